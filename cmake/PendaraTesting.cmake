@@ -1,0 +1,41 @@
+# Test helpers shared by every suite under tests/.
+#
+# Every test runs with a fresh sandbox: PENDARA_SANDBOX points at a folder below the build
+# tree that the test may fill; nothing a test does may reach /home/vyx, /tmp of the pendant
+# or the real working folder.  QML runs offscreen with the software scene graph (the
+# offscreen platform has no OpenGL).
+
+set(PENDARA_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen"
+    "QT_QUICK_BACKEND=software"
+    "QML2_IMPORT_PATH=${PENDARA_QML_DIR}"
+    "QT_PLUGIN_PATH=${PENDARA_PLUGIN_DIR}"
+    "QT_LOGGING_RULES=qt.qpa.*=false"
+)
+
+find_package(GTest QUIET)
+
+# pendara_add_test(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]
+#                  [LABELS <labels...>] [TIMEOUT <s>] [GTEST])
+# Builds one test program and registers it with CTest.  GTEST links GoogleTest's main.
+function(pendara_add_test name)
+    cmake_parse_arguments(T "GTEST" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin"
+        AUTOMOC ON AUTORCC ON)
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    if(T_GTEST)
+        target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+    endif()
+    set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${name}")
+    add_test(NAME ${name} COMMAND ${name} ${T_ARGS}
+             WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${PENDARA_TEST_ENV};PENDARA_SANDBOX=${sandbox};${T_ENV}"
+        TIMEOUT ${T_TIMEOUT}
+        LABELS "${T_LABELS}")
+endfunction()
