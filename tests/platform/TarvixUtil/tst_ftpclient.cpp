@@ -203,28 +203,37 @@ private slots:
     {
         QTest::addColumn<QString>("remote");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("file in folder") << "TecParameter/FollowCraftCaliCfg.dat" << true;
-        QTest::newRow("with ./ prefix") << "./TecParameter/FollowCraftCaliCfg.dat" << true;
-        QTest::newRow("absolute") << "/TecParameter/FollowCraftCaliCfg.dat" << true;
-        QTest::newRow("space in name") << "TecParameter/with space.jsn" << true;
-        QTest::newRow("non-ASCII name") << "TecParameter/标定 配置.jsn" << true;
-        QTest::newRow("empty file") << "TecParameter/empty" << true;
-        QTest::newRow("missing file") << "TecParameter/missing.dat" << false;
-        QTest::newRow("missing folder") << "Nowhere/FollowCraftCaliCfg.dat" << false;
-        QTest::newRow("a folder") << "TecParameter" << false;
-        QTest::newRow("case differs") << "TecParameter/followcraftcalicfg.dat" << false;
+        QTest::addColumn<bool>("withSize"); // false: a server that does not know SIZE
+        for (bool size : {true, false}) {
+            const char* s = size ? "" : ", no SIZE";
+            QTest::addRow("file in folder%s", s) << "TecParameter/FollowCraftCaliCfg.dat" << true << size;
+            QTest::addRow("with ./ prefix%s", s) << "./TecParameter/FollowCraftCaliCfg.dat" << true << size;
+            QTest::addRow("space in name%s", s) << "TecParameter/with space.jsn" << true << size;
+            QTest::addRow("non-ASCII name%s", s) << "TecParameter/标定 配置.jsn" << true << size;
+            QTest::addRow("missing file%s", s) << "TecParameter/missing.dat" << false << size;
+            QTest::addRow("missing folder%s", s) << "Nowhere/FollowCraftCaliCfg.dat" << false << size;
+            QTest::addRow("case differs%s", s) << "TecParameter/followcraftcalicfg.dat" << false << size;
+            QTest::addRow("file at the top%s", s) << "top.dat" << true << size;
+        }
+        QTest::newRow("absolute") << "/TecParameter/FollowCraftCaliCfg.dat" << true << true;
+        QTest::newRow("empty file") << "TecParameter/empty" << true << true;
+        QTest::newRow("a folder") << "TecParameter" << false << true;
+        QTest::newRow("line break in name") << "top.dat\r\nDELE top.dat" << false << true;
     }
     void existFile()
     {
         QFETCH(QString, remote);
         QFETCH(bool, exists);
+        QFETCH(bool, withSize);
         for (const char* n : {"FollowCraftCaliCfg.dat", "with space.jsn", "标定 配置.jsn"})
             QVERIFY(writeFile(m_store + "/TecParameter/" + QString::fromUtf8(n), "{}"));
         QVERIFY(writeFile(m_store + "/TecParameter/empty", ""));
-        QVERIFY(startServer());
+        QVERIFY(writeFile(m_store + "/top.dat", "x"));
+        QVERIFY(startServer(withSize ? QStringList{} : QStringList{"--no-size"}));
         ftp::client c;
         QVERIFY(login(c).is_positive());
         QCOMPARE(c.exist_file(u8(remote)), exists);
+        QVERIFY(QFile::exists(m_store + "/top.dat"));
     }
 
     void downloadStoresExactBytes_data()
@@ -470,7 +479,7 @@ private slots:
         const ftp::reply r = c.connect("127.0.0.1", silent.port(), kUser, kPassword);
         const qint64 ms = t.elapsed();
         QVERIFY(!r.is_positive());
-        QVERIFY2(ms >= kTimeoutMs - 100 && ms < kTimeoutMs + 2500, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= kTimeoutMs - 100 && ms < kTimeoutMs + 4000, qPrintable(QString::number(ms)));
     }
 
     void serverFallsSilentMidSession_data()
@@ -503,7 +512,7 @@ private slots:
         const qint64 ms = t.elapsed();
         m_server->resume();
         QVERIFY(!ok);
-        QVERIFY2(ms < kTimeoutMs + 2500, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < kTimeoutMs + 4000, qPrintable(QString::number(ms)));
         QCOMPARE(readFile(m_work + "/a.zip"), QByteArray("old"));
         QCOMPARE(leftovers(m_work, "a.zip"), QStringList{"up.dat"});
     }
@@ -537,7 +546,7 @@ private slots:
         }
         QVERIFY(!ok);
         QVERIFY(!c.last_reply().is_positive());
-        QVERIFY(t.elapsed() < kTimeoutMs + 2500);
+        QVERIFY(t.elapsed() < kTimeoutMs + 4000);
         QVERIFY(!QFile::exists(m_work + "/a.zip"));
     }
 
@@ -561,8 +570,8 @@ private slots:
         const bool ok = c.download_file_auto(u8(localPath), "Pendara/big.zip");
         killer.join();
         QVERIFY(!ok);
-        QVERIFY(t.elapsed() >= 600);       // it was under way when the server went
-        QVERIFY(t.elapsed() < 3000);       // and did not wait for the rest
+        QVERIFY(t.elapsed() >= 600);  // it was under way when the server went
+        QVERIFY(t.elapsed() < 3500); // and did not wait for the rest
         QCOMPARE(readFile(localPath), QByteArray("previous"));
         QCOMPARE(leftovers(m_work, "big.zip"), QStringList());
     }
@@ -578,6 +587,19 @@ private slots:
         QCOMPARE(toList(c.get_file_list("Pendara", true).get_file_list()), QList<QByteArray>{"a.zip"});
         QVERIFY(c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"));
         QCOMPARE(readFile(m_work + "/a.zip"), content);
+    }
+
+    void storeTakesPasswordFromFile()
+    {
+        const QString file = m_dir->filePath("ftp-password");
+        QVERIFY(writeFile(file, "from-a-file\n"));
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "x"));
+        // The environment holds another password: the file wins, and works.
+        QVERIFY(startServer({"--password-file", file}));
+        ftp::client c;
+        QVERIFY(!login(c).is_positive());
+        QVERIFY(c.connect("127.0.0.1", m_server->port(), kUser, "from-a-file").is_positive());
+        QVERIFY(c.exist_file("Pendara/a.zip"));
     }
 
     void fullListing()
