@@ -1,5 +1,7 @@
 // File and folder helpers on real files, and their refusal of paths outside the sandbox.
 
+#include "TestFiles.h"
+
 #include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Sandbox.h>
 
@@ -12,32 +14,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-std::string u8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
-
-QByteArray allBytes()
-{
-    QByteArray data("a\r\nb\nc\r");
-    for (int i = 0; i < 256; ++i)
-        data.append(static_cast<char>(i));
-    return data;
-}
-
 // Restores the working folder and the sandbox variable when a test ends.
 struct Scope
 {
@@ -124,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << "a.dat" << QByteArray();
-        QTest::newRow("line ends and every byte") << "a.dat" << allBytes();
+        QTest::newRow("line ends and every byte") << "a.dat" << binaryContent(300);
         QTest::newRow("large") << "big.dat" << QByteArray(3 * 1024 * 1024 + 7, 'z');
         QTest::newRow("non-ASCII name") << "标定 配置.jsn" << QByteArray("{}\r\n");
         QTest::newRow("absolute inside") << "ABS/tmp/x.dat" << QByteArray("abs");
@@ -187,20 +163,20 @@ private slots:
         QTest::addColumn<bool>("failIfExists");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QByteArray>("targetAfter");
-        QTest::newRow("to a new file") << "src.dat" << "new.dat" << false << true << allBytes();
+        QTest::newRow("to a new file") << "src.dat" << "new.dat" << false << true << binaryContent(300);
         QTest::newRow("over an existing file") << "src.dat" << "old.dat" << false << true
-                                               << allBytes();
+                                               << binaryContent(300);
         QTest::newRow("existing file kept when asked") << "src.dat" << "old.dat" << true << false
                                                        << QByteArray("old");
         QTest::newRow("to a new file when asked") << "src.dat" << "new.dat" << true << true
-                                                  << allBytes();
+                                                  << binaryContent(300);
         QTest::newRow("source missing") << "missing.dat" << "old.dat" << false << false
                                         << QByteArray("old");
         QTest::newRow("source is a folder") << "sub" << "old.dat" << false << false
                                             << QByteArray("old");
         QTest::newRow("into a missing folder") << "src.dat" << "nowhere/x.dat" << false << false
                                                << QByteArray("<unreadable>");
-        QTest::newRow("non-ASCII") << "src.dat" << "备份 文件.bk" << false << true << allBytes();
+        QTest::newRow("non-ASCII") << "src.dat" << "备份 文件.bk" << false << true << binaryContent(300);
     }
     void copy()
     {
@@ -209,12 +185,12 @@ private slots:
         QFETCH(bool, failIfExists);
         QFETCH(bool, ok);
         QFETCH(QByteArray, targetAfter);
-        QVERIFY(writeFile(box("work/src.dat"), allBytes()));
+        QVERIFY(writeFile(box("work/src.dat"), binaryContent(300)));
         QVERIFY(writeFile(box("work/old.dat"), "old"));
         QVERIFY(QDir().mkpath(box("work/sub")));
         QCOMPARE(TarvixUtil::FileCopy(u8(from), u8(to), failIfExists), ok);
         QCOMPARE(readFile(box("work/" + to)), targetAfter);
-        QCOMPARE(readFile(box("work/src.dat")), allBytes());
+        QCOMPARE(readFile(box("work/src.dat")), binaryContent(300));
     }
 
     void deleteFile_data()

@@ -1,6 +1,7 @@
 // The FTP client against a real FTP server on 127.0.0.1 over a folder of the sandbox.
 
 #include "FtpTestServer.h"
+#include "TestFiles.h"
 
 #include <TarvixUtil/Ftp.h>
 #include <TarvixUtil/Sandbox.h>
@@ -19,24 +20,6 @@ namespace {
 const char kUser[] = "robot";
 const char kPassword[] = "Pw-7f3k9q"; // the tests' own; the system takes it from a setting
 const int kTimeoutMs = 1500;
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-std::string u8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
 
 // Names in the folder's own (readdir) order, as a server that does not sort lists them.
 QList<QByteArray> directoryOrder(const QString& folder)
@@ -62,16 +45,6 @@ QList<QByteArray> toList(const std::vector<std::string>& v)
     for (const std::string& s : v)
         out << QByteArray::fromStdString(s);
     return out;
-}
-
-// Bytes that a text-mode transfer would change: CR LF, lone LF and CR, every byte value.
-QByteArray binaryContent(int size)
-{
-    QByteArray data("line one\r\nline two\nthree\r");
-    for (int i = 0; data.size() < size; ++i)
-        data.append(static_cast<char>(i * 7 % 256));
-    data.resize(size);
-    return data;
 }
 
 QStringList leftovers(const QString& folder, const QString& keep)
@@ -482,59 +455,31 @@ private slots:
         QVERIFY2(ms >= kTimeoutMs - 100 && ms < kTimeoutMs + 4000, qPrintable(QString::number(ms)));
     }
 
-    void serverFallsSilentMidSession_data()
+    void serverLostMidSession_data()
     {
         QTest::addColumn<int>("operation");
-        QTest::newRow("list") << 0;
-        QTest::newRow("exists") << 1;
-        QTest::newRow("download") << 2;
-        QTest::newRow("upload") << 3;
+        QTest::addColumn<bool>("silent"); // true: still connected but answers nothing
+        const char* names[] = {"list", "exists", "download", "upload"};
+        for (int op = 0; op < 4; ++op) {
+            QTest::addRow("%s, server falls silent", names[op]) << op << true;
+            QTest::addRow("%s, server gone", names[op]) << op << false;
+        }
     }
-    void serverFallsSilentMidSession()
+    void serverLostMidSession()
     {
         QFETCH(int, operation);
+        QFETCH(bool, silent);
         QVERIFY(writeFile(m_store + "/Pendara/a.zip", "content"));
         QVERIFY(writeFile(m_work + "/up.dat", "up"));
         QVERIFY(writeFile(m_work + "/a.zip", "old"));
         QVERIFY(startServer());
         ftp::client c;
         QVERIFY(login(c).is_positive());
-        m_server->pause();
-        QElapsedTimer t;
-        t.start();
-        bool ok = true;
-        switch (operation) {
-        case 0: ok = c.get_file_list("Pendara/", true).is_positive(); break;
-        case 1: ok = c.exist_file("Pendara/a.zip"); break;
-        case 2: ok = c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"); break;
-        case 3: ok = c.upload_file_auto(u8(m_work + "/up.dat"), "Pendara/up.dat"); break;
-        }
-        const qint64 ms = t.elapsed();
-        m_server->resume();
-        QVERIFY(!ok);
-        QVERIFY2(ms < kTimeoutMs + 4000, qPrintable(QString::number(ms)));
-        QCOMPARE(readFile(m_work + "/a.zip"), QByteArray("old"));
-        QCOMPARE(leftovers(m_work, "a.zip"), QStringList{"up.dat"});
-    }
-
-    void serverGoneMidSession_data()
-    {
-        QTest::addColumn<int>("operation");
-        QTest::newRow("list") << 0;
-        QTest::newRow("exists") << 1;
-        QTest::newRow("download") << 2;
-        QTest::newRow("upload") << 3;
-    }
-    void serverGoneMidSession()
-    {
-        QFETCH(int, operation);
-        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "content"));
-        QVERIFY(writeFile(m_work + "/up.dat", "up"));
-        QVERIFY(startServer());
-        ftp::client c;
-        QVERIFY(login(c).is_positive());
         QVERIFY(c.exist_file("Pendara/a.zip"));
-        m_server->kill();
+        if (silent)
+            m_server->pause();
+        else
+            m_server->kill();
         QElapsedTimer t;
         t.start();
         bool ok = true;
@@ -544,10 +489,13 @@ private slots:
         case 2: ok = c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"); break;
         case 3: ok = c.upload_file_auto(u8(m_work + "/up.dat"), "Pendara/up.dat"); break;
         }
+        const qint64 ms = t.elapsed();
+        m_server->resume();
         QVERIFY(!ok);
         QVERIFY(!c.last_reply().is_positive());
-        QVERIFY(t.elapsed() < kTimeoutMs + 4000);
-        QVERIFY(!QFile::exists(m_work + "/a.zip"));
+        QVERIFY2(ms < kTimeoutMs + 4000, qPrintable(QString::number(ms)));
+        QCOMPARE(readFile(m_work + "/a.zip"), QByteArray("old"));
+        QCOMPARE(leftovers(m_work, "a.zip"), QStringList{"up.dat"});
     }
 
     void serverGoneDuringDownload()
