@@ -442,17 +442,31 @@ private slots:
         QVERIFY(t.elapsed() < kTimeoutMs);
     }
 
+    void silentPeerTimesOut_data()
+    {
+        QTest::addColumn<int>("clientTimeoutMs"); // 0: the process-wide setting
+        QTest::newRow("setting") << 0;
+        QTest::newRow("this client's own, shorter") << 700;
+        QTest::newRow("this client's own, longer") << 2600;
+    }
     void silentPeerTimesOut()
     {
+        QFETCH(int, clientTimeoutMs);
+        const int expected = clientTimeoutMs ? clientTimeoutMs : kTimeoutMs;
         SilentListener silent;
         QVERIFY(silent.port() > 0);
         QElapsedTimer t;
         t.start();
         ftp::client c;
+        if (clientTimeoutMs)
+            c.set_timeout_ms(clientTimeoutMs);
         const ftp::reply r = c.connect("127.0.0.1", silent.port(), kUser, kPassword);
         const qint64 ms = t.elapsed();
         QVERIFY(!r.is_positive());
-        QVERIFY2(ms >= kTimeoutMs - 100 && ms < kTimeoutMs + 4000, qPrintable(QString::number(ms)));
+        QCOMPARE(r.get_code(), 0);
+        QVERIFY2(ms >= expected - 100 && ms < expected + 4000, qPrintable(QString::number(ms)));
+        if (clientTimeoutMs > kTimeoutMs)
+            QVERIFY2(ms >= kTimeoutMs + 500, qPrintable(QString::number(ms)));
     }
 
     void serverLostMidSession_data()
