@@ -3,15 +3,11 @@
 #include <GProxyBase.h>
 #include <MenuRegistry_p.h>
 
-#include <TarvixLog/CaptureSink.h>
-#include <TarvixLog/Knobs.h>
-#include <TarvixLog/TarvixLog.h>
+#include "LogSandbox.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTranslator>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QtTest>
@@ -109,25 +105,19 @@ private slots:
     void bootChecks();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<CaptureSink> m_capture;
+    std::unique_ptr<LogSandbox> m_logs;
+    CaptureSink *m_capture = nullptr;
 };
 
 void TestMenuRegistry::init()
 {
-    const QString sandbox = qEnvironmentVariable("PENDARA_SANDBOX", QDir::tempPath());
-    QDir().mkpath(sandbox);
-    m_dir = std::make_unique<QTemporaryDir>(sandbox + "/registry-XXXXXX");
-    knobs::setLogFolder((m_dir->path() + "/log/").toStdString());
-    createDefaultLogger()->set_level(spdlog::level::trace);
-    getSink(SINK_CONSOLE)->set_level(spdlog::level::off);
-    m_capture = CaptureSink::attach();
+    m_logs = std::make_unique<LogSandbox>();
+    m_capture = &m_logs->capture();
 }
 
 void TestMenuRegistry::cleanup()
 {
-    m_capture->detach();
-    shutdownLog();
+    m_logs.reset();
 }
 
 void TestMenuRegistry::registrations_data()

@@ -3,10 +3,7 @@
 #include "LogHelper.h"
 #include "MessageRecorder.h"
 
-#include <TarvixLog/CaptureSink.h>
-
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
+#include "LogSandbox.h"
 
 using namespace TarvixLog;
 
@@ -78,31 +75,25 @@ private slots:
     void waitingMessageSetsAndClears();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LogSandbox> m_logs;
     std::unique_ptr<MessageRecorder> m_recorder;
-    std::shared_ptr<CaptureSink> m_capture;
+    CaptureSink *m_capture = nullptr;
 };
 
 void TestLogHelper::init()
 {
-    const QString sandbox = qEnvironmentVariable("PENDARA_SANDBOX", QDir::tempPath());
-    QDir().mkpath(sandbox);
-    m_dir = std::make_unique<QTemporaryDir>(sandbox + "/helpers-XXXXXX");
-    knobs::setLogFolder((m_dir->path() + "/log/").toStdString());
-    createDefaultLogger()->set_level(spdlog::level::trace);
-    getSink(SINK_CONSOLE)->set_level(spdlog::level::off);
+    m_logs = std::make_unique<LogSandbox>();
+    m_capture = &m_logs->capture();
     knobs::setPrintLog(false);
-    m_capture = CaptureSink::attach();
     m_recorder = std::make_unique<MessageRecorder>();
     g_formatCount = 0;
 }
 
 void TestLogHelper::cleanup()
 {
-    m_capture->detach();
     m_recorder.reset();
     knobs::setPrintLog(false);
-    shutdownLog();
+    m_logs.reset();
 }
 
 void TestLogHelper::popHelpersRouteByFlags_data()

@@ -3,11 +3,9 @@
 #include "MessageRecorder.h"
 #include "RunAndWait.h"
 
-#include <TarvixLog/CaptureSink.h>
+#include "LogSandbox.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 
 #include <stdexcept>
@@ -51,28 +49,22 @@ private slots:
     void worksFromAWorkerThread();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LogSandbox> m_logs;
     std::unique_ptr<MessageRecorder> m_recorder;
-    std::shared_ptr<CaptureSink> m_capture;
+    CaptureSink *m_capture = nullptr;
 };
 
 void TestRunAndWait::init()
 {
-    const QString sandbox = qEnvironmentVariable("PENDARA_SANDBOX", QDir::tempPath());
-    QDir().mkpath(sandbox);
-    m_dir = std::make_unique<QTemporaryDir>(sandbox + "/wait-XXXXXX");
-    knobs::setLogFolder((m_dir->path() + "/log/").toStdString());
-    createDefaultLogger();
-    getSink(SINK_CONSOLE)->set_level(spdlog::level::off);
-    m_capture = CaptureSink::attach();
+    m_logs = std::make_unique<LogSandbox>(spdlog::level::info);
+    m_capture = &m_logs->capture();
     m_recorder = std::make_unique<MessageRecorder>();
 }
 
 void TestRunAndWait::cleanup()
 {
-    m_capture->detach();
     m_recorder.reset();
-    shutdownLog();
+    m_logs.reset();
 }
 
 void TestRunAndWait::returnsTheResultOfEachKind()

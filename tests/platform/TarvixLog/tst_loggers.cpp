@@ -1,12 +1,8 @@
 // Loggers by type against real files in a sandbox folder.
 
-#include <TarvixLog/CaptureSink.h>
-#include <TarvixLog/Knobs.h>
-#include <TarvixLog/TarvixLog.h>
+#include "LogSandbox.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <thread>
@@ -37,26 +33,19 @@ private slots:
 
 private:
     QString readFile(const QString &path) const;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LogSandbox> m_dir;
 };
 
 void TestLoggers::init()
 {
-    const QString sandbox = qEnvironmentVariable("PENDARA_SANDBOX", QDir::tempPath());
-    QDir().mkpath(sandbox);
-    m_dir = std::make_unique<QTemporaryDir>(sandbox + "/loggers-XXXXXX");
+    m_dir = std::make_unique<LogSandbox>(spdlog::level::info);
     QVERIFY(m_dir->isValid());
-    knobs::setLogFolder((m_dir->path() + "/log/").toStdString());
-    createDefaultLogger();
     createNetworkLogger();
     createOperationLogger();
-    // Start-up sets the console's level; here it would only fill the test output.
-    getSink(SINK_CONSOLE)->set_level(spdlog::level::off);
 }
 
 void TestLoggers::cleanup()
 {
-    shutdownLog();
     m_dir.reset();
 }
 
