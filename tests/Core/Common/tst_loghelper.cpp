@@ -31,13 +31,14 @@ namespace {
 template <typename... Args>
 void writeAt(int level, const std::string &format, Args &&...args)
 {
+    // Both spellings of a level name the same instance.
     switch (level) {
     case 0: writeLog<spdlog::level::trace>(format, args...); break;
-    case 1: writeLog<spdlog::level::debug>(format, args...); break;
+    case 1: writeLog<1>(format, args...); break;
     case 2: writeLog<spdlog::level::info>(format, args...); break;
-    case 3: writeLog<spdlog::level::warn>(format, args...); break;
+    case 3: writeLog<3>(format, args...); break;
     case 4: writeLog<spdlog::level::err>(format, args...); break;
-    default: writeLog<spdlog::level::critical>(format, args...); break;
+    default: writeLog<5>(format, args...); break;
     }
 }
 
