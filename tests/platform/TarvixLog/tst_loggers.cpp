@@ -29,6 +29,7 @@ private slots:
     void shutdownLosesNothingAndDropsLaterLines();
     void shutdownWhileAnotherThreadLogs();
     void filesRotateAtOneMebibyte();
+    void aDeletedLogFolderIsMadeAgain();
     void captureSinkSeesEveryLogger();
 
 private:
@@ -240,6 +241,23 @@ void TestLoggers::filesRotateAtOneMebibyte()
     QVERIFY(folder.exists("network.log"));
     QVERIFY(folder.exists("network.1.log"));
     QVERIFY(QFileInfo(folder.filePath("network.1.log")).size() <= 1024 * 1024);
+}
+
+void TestLoggers::aDeletedLogFolderIsMadeAgain()
+{
+    // Clearing the operation log deletes its folder while the logger keeps running.
+    const QString folder = QString::fromStdString(getLoggerPath(LOG_OPERATION));
+    logger(LOG_OPERATION)->info("用户操作: before");
+    QVERIFY(QDir(folder).removeRecursively());
+    logger(LOG_OPERATION)->info("用户操作: after");
+    const QString text = readFile(folder + "operation.log");
+    QVERIFY(text.contains("用户操作: after"));
+    QVERIFY(!text.contains("before"));
+
+    // The same for the default file, which every logger shares.
+    QVERIFY(QFile::remove(m_dir->path() + "/log/default/default.log"));
+    logger(LOG_NETWORK)->info("shared again");
+    QVERIFY(readFile(m_dir->path() + "/log/default/default.log").contains("shared again"));
 }
 
 void TestLoggers::captureSinkSeesEveryLogger()
