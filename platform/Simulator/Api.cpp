@@ -106,6 +106,7 @@ void turnWheel(int steps, int deltaPerStep)
 void configure(const Config& config) { core().configure(config); }
 Config currentConfig() { return core().config(); }
 void reset() { core().reset(); }
+bool flush(int timeoutMs) { return core().flush(timeoutMs); }
 
 void setTimeScale(double scale)
 {
@@ -215,7 +216,7 @@ Script& Script::writeOutOnFailure(bool on)
 }
 Script& Script::emitFrom(EmitThread thread)
 {
-    core().editScript(m_name, [thread](ScriptData& s) { s.thread = thread; });
+    core().editScript(m_name, [thread](ScriptData& s) { s.thread = thread; s.threadSet = true; });
     return *this;
 }
 Script& Script::emitTwice(bool on)

@@ -155,9 +155,31 @@ Services* Core::services()
     return m_services;
 }
 
+bool Core::flush(int timeoutMs)
+{
+    if (!m_dispatcher || QThread::currentThread() == m_thread)
+        return true;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    onController([done] { *done = true; });
+    QElapsedTimer t;
+    t.start();
+    const bool gui = QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+    while (!*done && t.elapsed() < timeoutMs) {
+        if (gui)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (gui)
+        QCoreApplication::processEvents();
+    return *done;
+}
+
 void Core::reset()
 {
     stopAllMotion("reset");
+    flush(2000);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_state = m_config.state;
@@ -311,14 +333,22 @@ void Core::onController(std::function<void()> f, int delayMs)
     }, Qt::QueuedConnection);
 }
 
-void Core::post(const char* signal, std::function<void()> emitter, int delayMs)
+void Core::post(const char* signal, std::function<void()> emitter, int delayMs,
+                EmitThread defaultThread)
 {
     ScriptData script;
+    script.thread = defaultThread;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_scripts.find(signal);
-        if (it != m_scripts.end())
-            script = it->second;
+        if (it != m_scripts.end()) {
+            const ScriptData& found = it->second;
+            script.failAlways = found.failAlways;
+            script.twice = found.twice;
+            script.delayMs = found.delayMs;
+            if (found.threadSet)
+                script.thread = found.thread;
+        }
     }
     if (script.failAlways)
         return;   // a signal scripted to fail is not emitted

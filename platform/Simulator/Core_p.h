@@ -37,6 +37,7 @@ struct ScriptData {
     int releases = 0;            // calls let through while blocked
     bool writeOut = false;
     EmitThread thread = EmitThread::Controller;
+    bool threadSet = false;
     bool twice = false;
 };
 
@@ -85,6 +86,7 @@ public:
     bool contextUsable();
     Services* services();          // creates them and starts the thread on first call
     void reset();
+    bool flush(int timeoutMs);
 
     // State.
     State snapshot();
@@ -123,7 +125,8 @@ public:
     void record(const std::string& name, const std::string& args, bool signal);
 
     // Signals: runs `emitter` on the scripted thread (the controller thread by default).
-    void post(const char* signal, std::function<void()> emitter, int delayMs = 0);
+    void post(const char* signal, std::function<void()> emitter, int delayMs = 0,
+              EmitThread defaultThread = EmitThread::Controller);
     // Runs `f` on the controller thread, after `delayMs` (scaled).
     void onController(std::function<void()> f, int delayMs = 0);
     int scaled(int ms) const;

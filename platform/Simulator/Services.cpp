@@ -127,7 +127,7 @@ bool Connection::tryConnect(int a, int b)
             return true;
         // Progress texts come from the calling thread, as the attempt runs there.
         core().post("IConnection::sigConnectDescribe",
-                    [this] { emit sigConnectDescribe("正在连接控制器"); });
+                    [this] { emit sigConnectDescribe("正在连接控制器"); }, 0, EmitThread::Caller);
         if (s.attemptTimeMs > 0)
             core().sleepScaled(s.attemptTimeMs);
         bool fail = s.neverConnect;
@@ -138,7 +138,7 @@ bool Connection::tryConnect(int a, int b)
         if (fail)
             return false;
         core().post("IConnection::sigConnectDescribe",
-                    [this] { emit sigConnectDescribe("读取控制器数据"); });
+                    [this] { emit sigConnectDescribe("读取控制器数据"); }, 0, EmitThread::Caller);
         core().update([](State& st) { st.link = 2; });
         afterConnect();
         return true;

@@ -181,8 +181,13 @@ bool loadConfigFile(const QString& path, Config& base, QString* error = nullptr)
 void configure(const Config& config);
 Config currentConfig();
 
-// Restores the configured state, clears scripts, logs and audits.  Service objects stay.
+// Restores the configured state, clears scripts, logs and audits, after letting queued
+// controller work finish.  No signals are sent for the restored values.  Service objects stay.
 void reset();
+
+// Waits until everything queued on the controller thread so far has run, processing the
+// caller's events meanwhile when it is the GUI thread.  False on time-out.
+bool flush(int timeoutMs = 2000);
 
 // Multiplies every simulated delay.
 void setTimeScale(double scale);
