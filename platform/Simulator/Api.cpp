@@ -108,15 +108,7 @@ Config currentConfig() { return core().config(); }
 void reset() { core().reset(); }
 bool flush(int timeoutMs) { return core().flush(timeoutMs); }
 
-void setTimeScale(double scale)
-{
-    Config c = core().config();
-    c.timeScale = scale < 0 ? 0 : scale;
-    // Keep the running state; only the scale changes.
-    const State running = core().snapshot();
-    core().configure(c);
-    core().update([&running](State& s) { s = running; });
-}
+void setTimeScale(double scale) { core().setTimeScale(scale); }
 
 State state() { return core().snapshot(); }
 void update(const std::function<void(State&)>& change) { core().update(change); }

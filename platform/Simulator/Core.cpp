@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTextCodec>
 #include <QThread>
 #include <QTimer>
 
@@ -76,6 +77,7 @@ void Core::configure(const Config& config)
         m_config = config;
         m_configured = true;
         m_state = config.state;
+        m_timeScale = config.timeScale;
     }
     if (config.registerSystemTypes) {
         qRegisterMetaType<std::string>("std::string");
@@ -105,6 +107,7 @@ bool Core::initContext()
                 qWarning("simulated controller: %s", qPrintable(error));
             m_config = loaded;
             m_state = loaded.state;
+            m_timeScale = loaded.timeScale;
             m_configured = true;
         }
         cfg = m_config;
@@ -303,7 +306,7 @@ void Core::record(const std::string& name, const std::string& args, bool signal)
 
 int Core::scaled(int ms) const
 {
-    const double scale = const_cast<Core*>(this)->config().timeScale;
+    const double scale = m_timeScale.load();
     return std::max(0, static_cast<int>(std::lround(ms * scale)));
 }
 
@@ -537,6 +540,8 @@ int derivedDeviceState(const State& s)
 
 TarvixBusiness::RunMode derivedRunMode(const State& s)
 {
+    if (s.runModeOverride != -1)
+        return static_cast<TarvixBusiness::RunMode>(s.runModeOverride);
     return s.deviceMode == TarvixBusiness::DeviceMode_Auto ? TarvixBusiness::RunMode_Auto
                                                            : TarvixBusiness::RunMode_Manual;
 }
@@ -553,6 +558,16 @@ std::vector<std::string> effectiveVersionList(const State& s)
     // Element 4 is the pendant version, so the version check stays quiet by default.
     return {"VRC-6", "SYS_" + s.controllerVersion, "Linux 4.19.90-rt35", "UBOOT 2019.07",
             s.pendantVersion, "FW_1.8.2", "MOTION_" + s.controllerVersion, "IO_1.2.0"};
+}
+
+std::string localText(const State& s, const std::string& utf8)
+{
+    if (!s.localTextsInGbk)
+        return utf8;
+    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    if (!gbk)
+        return utf8;
+    return gbk->fromUnicode(QString::fromStdString(utf8)).toStdString();
 }
 
 std::vector<TarvixBusiness::MechUnitRecord> effectiveUnits(const State& s)

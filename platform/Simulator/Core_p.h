@@ -130,6 +130,7 @@ public:
     // Runs `f` on the controller thread, after `delayMs` (scaled).
     void onController(std::function<void()> f, int delayMs = 0);
     int scaled(int ms) const;
+    void setTimeScale(double scale) { m_timeScale = scale < 0 ? 0 : scale; }
     void sleepScaled(int ms);
 
     // Scripts.
@@ -185,6 +186,7 @@ private:
     std::vector<bool> m_unavailable = std::vector<bool>(Service_Count, false);
     std::atomic<int> m_linkGeneration{0};
     std::atomic<bool> m_initThrew{false};
+    std::atomic<double> m_timeScale{1.0};
 
     std::mutex m_logMutex;
     std::condition_variable m_logCv;
@@ -218,6 +220,8 @@ int derivedDeviceState(const State& s);
 TarvixBusiness::RunMode derivedRunMode(const State& s);
 bool derivedOnline(const State& s);
 std::vector<std::string> effectiveVersionList(const State& s);
+// A text the callers decode as local 8-bit, in the encoding the state asks for.
+std::string localText(const State& s, const std::string& utf8);
 std::vector<TarvixBusiness::MechUnitRecord> effectiveUnits(const State& s);
 void forwardKinematics(const double* joints, double pose[6]);
 

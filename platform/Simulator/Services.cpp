@@ -203,7 +203,7 @@ int Connection::removeCallbacksOf(const void* receiver)
 MONITOR_QUERY(std::string, pendantVersion, {}, s.pendantVersion)
 MONITOR_QUERY(bool, isPowerFailSaving, false, s.powerFailSaving)
 MONITOR_QUERY(uint32_t, hardwareVersion, 0, s.hardwareVersion)
-MONITOR_QUERY(std::string, requiredPendantVersion, {}, s.requiredPendantVersion)
+MONITOR_QUERY(std::string, requiredPendantVersion, {}, localText(s, s.requiredPendantVersion))
 MONITOR_QUERY(bool, isFunctionSafetyEnabled, false, s.functionSafetyEnabled)
 MONITOR_QUERY(bool, hasExtendedFunctions, false, versionNewerThan(s.controllerVersion, 4, 24, 5))
 MONITOR_QUERY(bool, isNewerThanV4R24C5, false, versionNewerThan(s.controllerVersion, 4, 24, 5))
@@ -482,6 +482,8 @@ const std::vector<WarnRecord>& WarnInfo::readWarnings(int start, int count)
     const int from = std::clamp(start, 0, int(s.alarms.size()));
     const int to = std::clamp(from + std::max(0, count), from, int(s.alarms.size()));
     snapshot.assign(s.alarms.begin() + from, s.alarms.begin() + to);
+    for (WarnRecord& r : snapshot)
+        r.content = localText(s, r.content);
     return snapshot;
 }
 
@@ -1084,7 +1086,7 @@ int Project::parseReadiness()
 std::string Project::activeProjectName()
 {
     return query<std::string>("IProject::activeProjectName", Service_Project, {},
-                              [](const State& s) { return s.activeProject; });
+                              [](const State& s) { return localText(s, s.activeProject); });
 }
 
 } // namespace sim

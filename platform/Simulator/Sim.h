@@ -94,6 +94,7 @@ struct State {
     bool enabled = false;
     bool emergencyStop = false;
     int deviceStateOverride = -1;               // -1 derives it
+    int runModeOverride = -1;                   // -1 derives it from the device mode
     int testMode = 0;
     int debugMode = TarvixBusiness::Debug_Programming;
     int startReleaseMode = 0;
@@ -131,6 +132,10 @@ struct State {
     int parseNeeded = 0;
     int parseTimeMs = 200;
     int parseResult = 0;
+
+    // Texts the callers decode as local 8-bit (alarm texts, project and point-file names,
+    // the required version) are handed out as GBK bytes instead of UTF-8.
+    bool localTextsInGbk = false;
 
     // State checks: an answer per mask; masks without one are allowed.
     std::map<unsigned long long, bool> checks;

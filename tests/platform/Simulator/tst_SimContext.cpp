@@ -88,6 +88,18 @@ private slots:
         QCOMPARE(base.state.jogSpeed, sim::defaultConfig().state.jogSpeed);
     }
 
+    void exampleStateFileLoads()
+    {
+        sim::Config base = sim::defaultConfig();
+        QString error;
+        QVERIFY2(sim::loadConfigFile(QStringLiteral(PENDARA_SIM_EXAMPLE), base, &error), qPrintable(error));
+        QCOMPARE(base.state.failAttempts, 1);
+        QCOMPARE(base.state.units.size(), size_t(1));
+        QCOMPARE(base.state.alarms.size(), size_t(1));
+        QCOMPARE(base.state.languages.at(1).displayName, std::wstring(L"简体中文"));
+        QCOMPARE(base.state.activeProject, std::string("demo"));
+    }
+
     void missingFileIsNoError()
     {
         sim::Config base = sim::defaultConfig();

@@ -272,6 +272,34 @@ private slots:
         QVERIFY(!hw->versionSource());
     }
 
+    void localTextsCanComeAsGbk()
+    {
+        auto* warn = business<IWarnInfo>(m_controller, Service_WarnInfo);
+        sim::raiseAlarm("E1", "急停");
+        QCOMPARE(warn->readWarnings(0, 10).at(0).content, std::string("急停"));
+        sim::update([](sim::State& s) { s.localTextsInGbk = true; });
+        QCOMPARE(warn->readWarnings(0, 10).at(0).content, std::string("\xBC\xB1\xCD\xA3"));
+    }
+
+    void outOfRangeValuesPassThrough_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::newRow("run mode 0") << 0;
+        QTest::newRow("run mode 3") << 3;
+    }
+    void outOfRangeValuesPassThrough()
+    {
+        QFETCH(int, value);
+        QSignalSpy spy(m_monitor, &IMonitor::runModeChanged);
+        sim::update([&](sim::State& s) { s.runModeOverride = value; });
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(int(spy.at(0).at(0).value<RunMode>()), value);
+        QSignalSpy state(m_monitor, &IMonitor::sigDeviceStateChanged);
+        sim::update([](sim::State& s) { s.deviceStateOverride = 6; });
+        QTRY_COMPARE(state.count(), 1);
+        QCOMPARE(state.at(0).at(0).toInt(), 6);
+    }
+
     void stateChecksAnswerFromTheTableAndTellWhy()
     {
         sim::update([](sim::State& s) { s.checks[0x90] = false; });
