@@ -29,6 +29,19 @@ bool command(const char* name, const std::string& args, int service, F change)
     });
 }
 
+// A query that fills one out parameter the caller preset: 0 and the value, or a failure
+// code and the preset left alone.
+template<class T, class F>
+int fillOut(const char* name, int service, T* out, F get)
+{
+    return core().run<int>(name, {}, service, false, Refused, [&] {
+        if (!out)
+            return int(Malformed);
+        *out = static_cast<T>(core().read(get));
+        return 0;
+    });
+}
+
 template<class F>
 int commandCode(const char* name, const std::string& args, int service, F change)
 {
@@ -301,24 +314,14 @@ int16_t ControlAuthority::currentAuthority()
 
 int ControlAuthority::remoteDefaultSpeed(int* out)
 {
-    return core().run<int>("IControlAuthority::remoteDefaultSpeed", {}, Service_ControlAuthority,
-                           false, Refused, [&] {
-        if (!out)
-            return int(Malformed);
-        *out = core().snapshot().remoteDefaultSpeed;
-        return 0;
-    });
+    return fillOut("IControlAuthority::remoteDefaultSpeed", Service_ControlAuthority, out,
+                   [](const State& s) { return s.remoteDefaultSpeed; });
 }
 
 int ControlAuthority::stopFlag(uint8_t* out)
 {
-    return core().run<int>("IControlAuthority::stopFlag", {}, Service_ControlAuthority, false,
-                           Refused, [&] {
-        if (!out)
-            return int(Malformed);
-        *out = core().snapshot().stopFlag;
-        return 0;
-    });
+    return fillOut("IControlAuthority::stopFlag", Service_ControlAuthority, out,
+                   [](const State& s) { return s.stopFlag; });
 }
 
 // --- IControlService ---------------------------------------------------------------------
@@ -365,12 +368,8 @@ int ControlService::setDeviceMode(int mode)
 
 int ControlService::deviceMode(int* out)
 {
-    return core().run<int>("IControlService::deviceMode", {}, Service_Control, false, Refused, [&] {
-        if (!out)
-            return int(Malformed);
-        *out = core().snapshot().deviceMode;
-        return 0;
-    });
+    return fillOut("IControlService::deviceMode", Service_Control, out,
+                   [](const State& s) { return s.deviceMode; });
 }
 
 bool ControlService::setMechLock(uint8_t on)
@@ -836,12 +835,8 @@ int Debuger::answerTrajectoryRecovery(bool execute)
 
 int Debuger::startReleaseMode(int* out)
 {
-    return core().run<int>("IDebuger::startReleaseMode", {}, Service_Debuger, false, Refused, [&] {
-        if (!out)
-            return int(Malformed);
-        *out = core().snapshot().startReleaseMode;
-        return 0;
-    });
+    return fillOut("IDebuger::startReleaseMode", Service_Debuger, out,
+                   [](const State& s) { return s.startReleaseMode; });
 }
 
 int Debuger::debugActive()
@@ -854,12 +849,8 @@ int Debuger::debugActive()
 
 int ParseService::parseNeeded(int* out)
 {
-    return core().run<int>("IParseService::parseNeeded", {}, Service_Parse, false, Refused, [&] {
-        if (!out)
-            return int(Malformed);
-        *out = core().snapshot().parseNeeded;
-        return 0;
-    });
+    return fillOut("IParseService::parseNeeded", Service_Parse, out,
+                   [](const State& s) { return s.parseNeeded; });
 }
 
 int ParseService::triggerProjectParse(std::string folder, const ParseRequest* request)

@@ -1,8 +1,8 @@
 // The connection service against the running simulator: attempts, close without an event
 // loop, link loss in a blocking call, the callback list, and delivery across threads.
 
-#include <Simulator/Context.h>
-#include <Simulator/Sim.h>
+#include "SimTestSupport.h"
+
 #include <TarvixBusiness/IConnection.h>
 #include <TarvixBusiness/IController.h>
 #include <TarvixBusiness/IMonitor.h>
@@ -54,14 +54,7 @@ public slots:
     }
 };
 
-bool waitUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using simtest::waitUntil;
 
 } // namespace
 
@@ -75,10 +68,7 @@ class tst_SimConnection : public QObject
 private slots:
     void initTestCase()
     {
-        sim::Config cfg = sim::defaultConfig();
-        sim::configure(cfg);
-        QVERIFY(sim::initContext());
-        m_controller = sim::controller();
+        m_controller = simtest::start();
         QVERIFY(m_controller);
         m_conn = business<IConnection>(m_controller, Service_Connection);
         QVERIFY(m_conn);

@@ -1,8 +1,8 @@
 // Hold-to-run: jog keys move while held and stop on release, every move ends at once when
 // the enabling switch drops or the emergency stop comes, and unpaired presses are audited.
 
-#include <Simulator/Context.h>
-#include <Simulator/Sim.h>
+#include "SimTestSupport.h"
+
 #include <TarvixBusiness/IControlService.h>
 #include <TarvixBusiness/IController.h>
 #include <TarvixBusiness/IDebuger.h>
@@ -34,9 +34,8 @@ class tst_SimMotion : public QObject
 private slots:
     void initTestCase()
     {
-        sim::configure(sim::defaultConfig());
-        QVERIFY(sim::initContext());
-        m_controller = sim::controller();
+        m_controller = simtest::start();
+        QVERIFY(m_controller);
         m_jog = business<IJogService>(m_controller, Service_Jog);
         m_control = business<IControlService>(m_controller, Service_Control);
         QVERIFY(m_jog && m_control);
@@ -44,8 +43,7 @@ private slots:
 
     void init()
     {
-        sim::reset();
-        sim::link::connectNow();
+        simtest::resetConnected();
         sim::update([](sim::State& s) { s.enabled = true; s.jogSpeed = 100; s.stopTimeMs = 100; });
         sim::flush();
     }

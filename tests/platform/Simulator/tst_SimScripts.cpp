@@ -1,8 +1,8 @@
 // Fault scripts and presence switches: chosen results, failures, delays, blocked calls
 // released while the caller waits in a local event loop, out parameters, emitting threads.
 
-#include <Simulator/Context.h>
-#include <Simulator/Sim.h>
+#include "SimTestSupport.h"
+
 #include <TarvixBusiness/IConnection.h>
 #include <TarvixBusiness/IControlService.h>
 #include <TarvixBusiness/IController.h>
@@ -47,22 +47,14 @@ class tst_SimScripts : public QObject
 private slots:
     void initTestCase()
     {
-        sim::Config cfg = sim::defaultConfig();
-        sim::configure(cfg);
-        QVERIFY(sim::initContext());
-        m_controller = sim::controller();
+        m_controller = simtest::start();
         QVERIFY(m_controller);
         m_monitor = business<IMonitor>(m_controller, Service_Monitor);
         m_control = business<IControlService>(m_controller, Service_Control);
         QVERIFY(m_monitor && m_control);
     }
 
-    void init()
-    {
-        sim::reset();
-        sim::link::connectNow();
-        sim::flush();
-    }
+    void init() { simtest::resetConnected(); }
 
     void numbersGiveTheirServiceOrNull_data()
     {

@@ -1,7 +1,7 @@
 // State changes and the signals they send; derived values; data shapes of the queries.
 
-#include <Simulator/Context.h>
-#include <Simulator/Sim.h>
+#include "SimTestSupport.h"
+
 #include <TarvixBusiness/IControlAuthority.h>
 #include <TarvixBusiness/IControlService.h>
 #include <TarvixBusiness/IController.h>
@@ -42,20 +42,14 @@ class tst_SimState : public QObject
 private slots:
     void initTestCase()
     {
-        sim::configure(sim::defaultConfig());
-        QVERIFY(sim::initContext());
-        m_controller = sim::controller();
+        m_controller = simtest::start();
+        QVERIFY(m_controller);
         m_monitor = business<IMonitor>(m_controller, Service_Monitor);
         QVERIFY(m_monitor);
         qRegisterMetaType<std::string>("std::string");
     }
 
-    void init()
-    {
-        sim::reset();
-        sim::link::connectNow();
-        sim::flush();
-    }
+    void init() { simtest::resetConnected(); }
 
     void changesSendTheirSignal_data()
     {

@@ -1,8 +1,8 @@
 // The user and language services: log-in by mode with the test passwords, the signals the
 // proxies connect by signature, the stored password record, the language record and switch.
 
-#include <Simulator/Context.h>
-#include <Simulator/Sim.h>
+#include "SimTestSupport.h"
+
 #include <TarvixBusiness/IController.h>
 #include <TarvixBusiness/ILanguage.h>
 #include <TarvixBusiness/IUser.h>
@@ -35,8 +35,7 @@ private slots:
     {
         sim::Config cfg = sim::defaultConfig();
         cfg.state.passwords = {{2, "ed12"}, {3, "adm"}, {4, "fac999"}};
-        sim::configure(cfg);
-        QVERIFY(sim::initContext());
+        QVERIFY(simtest::start(cfg));
         m_user = sim::user();
         m_language = sim::language();
         QVERIFY(m_user && m_language);
