@@ -79,10 +79,6 @@ void Core::configure(const Config& config)
         m_state = config.state;
         m_timeScale = config.timeScale;
     }
-    if (config.registerSystemTypes) {
-        qRegisterMetaType<std::string>("std::string");
-        qRegisterMetaType<unsigned short>("int16u");
-    }
 }
 
 Config Core::config()
@@ -499,7 +495,7 @@ DeviceListener* Core::deviceListener() { return m_device.load(); }
 
 bool Core::check(unsigned long long mask, bool showTip)
 {
-    record("StatusChecks::check", joinArgs({arg(static_cast<int>(mask)), arg(int(showTip))}), false);
+    record("StatusChecks::check", joinArgs({std::to_string(mask), arg(int(showTip))}), false);
     bool answer = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -171,8 +171,6 @@ struct Config {
     Presence present;
     State state;
     double timeScale = 1.0;
-    // Also registers the types the system registers itself (for tests of single objects).
-    bool registerSystemTypes = false;
 };
 
 // --- configuration ------------------------------------------------------------------

@@ -171,17 +171,16 @@ private slots:
         }
     }
 
-    void layerRegistersItsTypesButNotTheSystemsOnes()
+    void layerRegistersEveryTypeItsSignalsCarry()
     {
         sim::configure(sim::defaultConfig());
         QVERIFY(sim::controller());
         for (const char* name : {"TarvixBusiness::ControllerConnectionStatus", "ControllerConnectionStatus",
                                  "TarvixBusiness::PosFormat", "PosFormat", "CoordType", "MoveStepGrade",
                                  "RunMode", "DebugMode", "TarvixBusiness::CtrlAuthority", "CtrlAuthority",
-                                 "ToolWobjMatchStatus", "_WarmUpMachineInfo_"})
+                                 "ToolWobjMatchStatus", "_WarmUpMachineInfo_", "std::string", "int16u"})
             QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
-        QCOMPARE(QMetaType::type("std::string"), int(QMetaType::UnknownType));
-        QCOMPARE(QMetaType::type("int16u"), int(QMetaType::UnknownType));
+        QCOMPARE(QMetaType::type("int16u"), QMetaType::type("ushort"));
     }
 };
 

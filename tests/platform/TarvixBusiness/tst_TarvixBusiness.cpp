@@ -32,6 +32,22 @@ public slots:
     void onAuthority(CtrlAuthority a) { got << a; }
 };
 
+class TextEmitter : public QObject
+{
+    Q_OBJECT
+signals:
+    void text(std::string t);
+};
+
+class TextSink : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList got;
+public slots:
+    void onText(std::string t) { got << QString::fromUtf8(t.c_str()); }
+};
+
 class tst_TarvixBusiness : public QObject
 {
     Q_OBJECT
@@ -66,9 +82,24 @@ private slots:
         QTRY_COMPARE(sink.got, (QList<int>{2, -3}));
         thread.quit();
         thread.wait();
-        QCOMPARE(QMetaType::type("std::string"), int(QMetaType::UnknownType));
-        QCOMPARE(QMetaType::type("int16u"), int(QMetaType::UnknownType));
         QVERIFY(QMetaType::type("WarmUpMachineInfo") != QMetaType::UnknownType);
+    }
+
+    void textsQueueWithoutTheSystemsRegistration()
+    {
+        // The layer registered "std::string" above; the system registering it again is harmless.
+        QVERIFY(QMetaType::type("std::string") != QMetaType::UnknownType);
+        QCOMPARE(qRegisterMetaType<std::string>("std::string"), QMetaType::type("std::string"));
+        QThread thread;
+        TextEmitter e;
+        e.moveToThread(&thread);
+        TextSink sink;
+        QVERIFY(connect(&e, SIGNAL(text(std::string)), &sink, SLOT(onText(std::string))));
+        thread.start();
+        QMetaObject::invokeMethod(&e, [&e] { emit e.text("连接 {0}"); }, Qt::BlockingQueuedConnection);
+        QTRY_COMPARE(sink.got, QStringList{QStringLiteral("连接 {0}")});
+        thread.quit();
+        thread.wait();
     }
 
     void callbackHolder()
