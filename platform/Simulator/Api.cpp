@@ -1,15 +1,11 @@
 // The public entry points of the simulator: the context's accessors and the test API.
 
-#include "Core_p.h"
+#include "ServiceCall_p.h"
 #include "Services_p.h"
 
 #include <QDateTime>
 
 namespace sim {
-
-namespace {
-Core& core() { return Core::get(); }
-} // namespace
 
 // --- context -----------------------------------------------------------------------------
 
