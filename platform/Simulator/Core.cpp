@@ -227,12 +227,24 @@ void Core::dropLink()
     m_scriptCv.notify_all();
 }
 
+namespace {
+thread_local int t_callGeneration = -1;
+}
+
+int Core::callGeneration() const
+{
+    return t_callGeneration >= 0 ? t_callGeneration : m_linkGeneration.load();
+}
+
 Outcome Core::enter(const char* name, const std::string& args, int service, bool needsLink)
 {
+    // Taken before the call is recorded: a test that waits for the record and then drops
+    // the link must find the call already watching for the drop.
+    const int generation = m_linkGeneration.load();
+    t_callGeneration = generation;
     record(name, args, false);
     Outcome o;
     int delay = 0;
-    const int generation = m_linkGeneration.load();
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (service >= 0 && service < Service_Count && m_unavailable[service]) {
@@ -278,7 +290,7 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
         }
     }
     if (delay > 0 && !o.fail)
-        sleepScaled(delay);
+        sleepScaled(delay, generation);
     if (!o.fail && m_linkGeneration.load() != generation && needsLink) {
         o.fail = true;
         o.code = NotConnected;
@@ -306,10 +318,11 @@ int Core::scaled(int ms) const
     return std::max(0, static_cast<int>(std::lround(ms * scale)));
 }
 
-void Core::sleepScaled(int ms)
+void Core::sleepScaled(int ms, int generation)
 {
     const int total = scaled(ms);
-    const int generation = m_linkGeneration.load();
+    if (generation < 0)
+        generation = callGeneration();
     // In small steps, so that a lost link ends the wait.
     QElapsedTimer t;
     t.start();
@@ -364,7 +377,7 @@ void Core::post(const char* signal, std::function<void()> emitter, int delayMs,
     switch (script.thread) {
     case EmitThread::Caller:
         if (delay > 0)
-            sleepScaled(delay);
+            sleepScaled(delay, m_linkGeneration.load());
         run();
         break;
     case EmitThread::Gui:

@@ -98,6 +98,9 @@ public:
     }
     void update(const std::function<void(State&)>& change);
     int linkGeneration() const { return m_linkGeneration.load(); }
+    // The link generation seen when the calling thread's current call began: a blocking
+    // operation compares against it, so that a drop at any moment of the call is seen.
+    int callGeneration() const;
     void dropLink();
 
     // Calls.
@@ -131,7 +134,8 @@ public:
     void onController(std::function<void()> f, int delayMs = 0);
     int scaled(int ms) const;
     void setTimeScale(double scale) { m_timeScale = scale < 0 ? 0 : scale; }
-    void sleepScaled(int ms);
+    // Sleeps, ending early when the link drops after `generation` (default: the call's).
+    void sleepScaled(int ms, int generation = -1);
 
     // Scripts.
     void editScript(const std::string& name, const std::function<void(ScriptData&)>& edit);

@@ -543,8 +543,8 @@ int ParseService::triggerProjectParse(std::string folder, const ParseRequest* re
     return core().run<int>("IParseService::triggerProjectParse", joinArgs({arg(folder), bytes}),
                            Service_Parse, true, Refused, [] {
         const State s = core().snapshot();
-        const int generation = core().linkGeneration();
-        core().sleepScaled(s.parseTimeMs);
+        const int generation = core().callGeneration();
+        core().sleepScaled(s.parseTimeMs, generation);
         if (core().linkGeneration() != generation)
             return int(NotConnected);
         if (s.parseResult == 0)

@@ -162,8 +162,12 @@ private slots:
         sim::script("IControlService::setEnable").block();
         QFuture<int> f = QtConcurrent::run([this] { return m_control->setEnable(true); });
         QVERIFY(sim::waitForCall("IControlService::setEnable", 2000));
+        // Dropped right after the call was recorded: the held call must still notice.
+        QElapsedTimer t;
+        t.start();
         sim::link::drop();
         QCOMPARE(f.result(), int(sim::NotConnected));
+        QVERIFY2(t.elapsed() < 5000, "a held call must end when the link drops");
         QVERIFY(!sim::state().enabled);
     }
 
