@@ -130,17 +130,20 @@ bool Core::contextUsable()
 void Core::startThread()
 {
     TarvixBusiness::registerMetaTypes();
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("controller"));
-    m_dispatcher = new Dispatcher;
-    m_dispatcher->moveToThread(m_thread);
-    m_services = new Services;
-    m_services->moveAllToThread(m_thread);
-    m_thread->start();
-    onController([this] {
-        m_ticker = new QTimer(m_dispatcher);
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("controller"));
+    auto* dispatcher = new Dispatcher;
+    dispatcher->moveToThread(thread);
+    auto* services = new Services;
+    services->moveAllToThread(thread);
+    thread->start();
+    m_thread = thread;
+    m_services = services;
+    m_dispatcher = dispatcher;
+    onController([this, dispatcher] {
+        m_ticker = new QTimer(dispatcher);
         m_ticker->setInterval(100);
-        QObject::connect(m_ticker, &QTimer::timeout, m_dispatcher, [this] { tick(); });
+        QObject::connect(m_ticker, &QTimer::timeout, dispatcher, [this] { tick(); });
         m_ticker->start();
     });
     qAddPostRoutine(stopControllerThread);
@@ -156,7 +159,7 @@ Services* Core::services()
 
 bool Core::flush(int timeoutMs)
 {
-    if (!m_dispatcher || QThread::currentThread() == m_thread)
+    if (!m_dispatcher.load() || QThread::currentThread() == m_thread.load())
         return true;
     auto done = std::make_shared<std::atomic<bool>>(false);
     onController([done] { *done = true; });
@@ -332,10 +335,10 @@ void Core::sleepScaled(int ms, int generation)
 
 void Core::onController(std::function<void()> f, int delayMs)
 {
-    if (!m_dispatcher)
+    Dispatcher* dispatcher = m_dispatcher.load();
+    if (!dispatcher)
         return;
     const int d = scaled(delayMs);
-    Dispatcher* dispatcher = m_dispatcher;
     if (d <= 0) {
         QMetaObject::invokeMethod(dispatcher, std::move(f), Qt::QueuedConnection);
         return;

@@ -171,7 +171,7 @@ public:
     int isMoving();
     void stopAllMotion(const char* why);
 
-    QThread* controllerThread() const { return m_thread; }
+    QThread* controllerThread() const { return m_thread.load(); }
     void setQmlEngine(QQmlEngine* e) { m_engine = e; }
     QQmlEngine* qmlEngine() const { return m_engine; }
 
@@ -202,10 +202,11 @@ private:
     QElapsedTimer m_clock;
 
     std::once_flag m_startOnce;
-    QThread* m_thread = nullptr;
-    Dispatcher* m_dispatcher = nullptr;
+    // Published once by startThread(), read from any thread.
+    std::atomic<QThread*> m_thread{nullptr};
+    std::atomic<Dispatcher*> m_dispatcher{nullptr};
     QTimer* m_ticker = nullptr;
-    Services* m_services = nullptr;
+    std::atomic<Services*> m_services{nullptr};
     std::atomic<DeviceListener*> m_device{nullptr};
     QQmlEngine* m_engine = nullptr;
     Motion* m_motion = nullptr;

@@ -24,7 +24,7 @@ bool sameUnits(const State& a, const State& b)
 
 void Core::emitDiff(const State& a, const State& b)
 {
-    Services* sv = m_services;
+    Services* sv = m_services.load();
     if (!sv)
         return;   // nobody can be connected before the services exist
     Connection* conn = &sv->connection;
