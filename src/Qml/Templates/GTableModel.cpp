@@ -16,6 +16,34 @@ QVariant toRowVariant(const QVariant &row)
     return row;
 }
 
+// A QML warning of the model whose pieces are separated by single spaces, texts written
+// as they are.
+template <typename... Pieces>
+void warn(const QObject *model, const Pieces &...pieces)
+{
+    QString text;
+    {
+        QDebug stream(&text);
+        stream.noquote();
+        (stream << ... << pieces);
+    }
+    qmlWarning(model) << text.trimmed();
+}
+
+// JavaScript has one number type: a column of numbers takes any number, whole or not.
+int columnTypeOf(const QVariant &cell)
+{
+    switch (cell.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QMetaType::Double;
+    default:
+        return cell.userType();
+    }
+}
+
 bool sameRows(const QVariantList &a, const QVariantList &b)
 {
     if (a.isSharedWith(b))
@@ -51,7 +79,7 @@ void GTableModel::setRows(const QVariant &rows)
     } else if (rows.userType() == QMetaType::QVariantList) {
         list = rows.toList();  // from C++ or a binding to another model's rows
     } else {
-        qmlWarning(this) << "rows类型需为QJSValue,实际为: " << rows.typeName();
+        warn(this, "rows类型需为QJSValue,实际为: ", rows.typeName());
         return;
     }
     if (sameRows(list, m_rows))
@@ -85,7 +113,7 @@ bool GTableModel::decideRowKind(const QVariantList &rows)
         m_rowKind = first.userType();
         return true;
     }
-    qmlWarning(this) << "rows must be an List or Map. actul type is" << first.typeName();
+    warn(this, "rows must be an List or Map. actul type is", first.typeName());
     return false;
 }
 
@@ -131,11 +159,11 @@ bool GTableModel::takeColumnTypes(const QVariant &firstRow)
     const QVariantList cells = firstRow.toList();
     if (cells.size() < m_columnCount) {
         // Types stay unknown, so every later row fails its check.
-        qmlWarning(this) << "每行数据须有: " << m_columnCount << "列";
+        warn(this, "每行数据须有: ", m_columnCount, "列");
         return false;
     }
     for (int i = 0; i < m_columnCount; ++i)
-        m_columnTypes[i] = cells.at(i).userType();
+        m_columnTypes[i] = columnTypeOf(cells.at(i));
     return true;
 }
 
@@ -149,22 +177,22 @@ bool GTableModel::validateRow(int rowIndex, const QVariant &row, Check check) co
         if (row.userType() == qMetaTypeId<QJSValue>()) {
             const QJSValue js = row.value<QJSValue>();
             if (!js.isArray() && !js.isObject()) {
-                qmlWarning(this) << "第" << row << "列" << "需为Object或arrary";
+                warn(this, "第", row, "列", "需为Object或arrary");
                 return false;
             }
             value = js.toVariant();
         } else if (row.userType() != QMetaType::QVariantList) {
-            qmlWarning(this) << "第" << row << "列" << "需为QJSValue类型";
+            warn(this, "第", row, "列", "需为QJSValue类型");
             return false;
         }
     }
     if (value.userType() != QMetaType::QVariantList) {
-        qmlWarning(this) << rowIndex << "该行数据需为列表";
+        warn(this, rowIndex, "该行数据需为列表");
         return false;
     }
     const QVariantList cells = value.toList();
     if (cells.size() < m_columnCount) {
-        qmlWarning(this) << rowIndex << "该行数据须有: " << m_columnCount << "列";
+        warn(this, rowIndex, "该行数据须有: ", m_columnCount, "列");
         return false;
     }
     for (int i = 0; i < m_columnCount; ++i) {
@@ -174,12 +202,12 @@ bool GTableModel::validateRow(int rowIndex, const QVariant &row, Check check) co
             continue;
         const char *typeName = QMetaType::typeName(type);
         if (!cell.canConvert(type)) {
-            qmlWarning(this) << rowIndex << "行" << i << "列" << "数据类型需为" << typeName;
+            warn(this, rowIndex, "行", i, "列", "数据类型需为", typeName);
             return false;
         }
         QVariant converted = cell;  // a test only: the row keeps the cells it came with
         if (!converted.convert(type)) {
-            qmlWarning(this) << rowIndex << "行" << i << "列" << "数据类型无法转成" << typeName;
+            warn(this, rowIndex, "行", i, "列", "数据类型无法转成", typeName);
             return false;
         }
     }
@@ -203,7 +231,7 @@ void GTableModel::clear()
 QVariant GTableModel::getRow(int rowIndex) const
 {
     if (rowIndex < 0 || rowIndex >= m_rowCount) {
-        qmlWarning(this) << "参数不合理";
+        warn(this, "参数不合理");
         return QVariant();
     }
     return m_rows.at(rowIndex);
@@ -212,7 +240,7 @@ QVariant GTableModel::getRow(int rowIndex) const
 void GTableModel::insertRow(int rowIndex, const QVariant &row)
 {
     if (rowIndex < 0 || rowIndex > m_rowCount) {
-        qmlWarning(this) << "参数不合理";
+        warn(this, "参数不合理");
         return;
     }
     if (!validateRow(rowIndex, row, Check::Insert))
@@ -224,7 +252,7 @@ void GTableModel::insertRow(int rowIndex, const QVariant &row)
     if (m_rowKind == -1 && m_columnCount > 0 && value.userType() == RowKindList) {
         const QVariantList cells = value.toList();
         if (cells.size() < m_columnCount) {
-            qmlWarning(this) << rowIndex << "该行数据须有: " << m_columnCount << "列";
+            warn(this, rowIndex, "该行数据须有: ", m_columnCount, "列");
             return;
         }
         m_rowKind = RowKindList;
@@ -244,14 +272,14 @@ void GTableModel::moveRow(int fromRowIndex, int toRowIndex, int rows)
     if (fromRowIndex == toRowIndex || rows <= 0 || fromRowIndex < 0
         || fromRowIndex >= m_rowCount || toRowIndex < 0 || toRowIndex >= m_rowCount
         || fromRowIndex + rows > m_rowCount || toRowIndex + rows > m_rowCount) {
-        qmlWarning(this) << "参数不合理";
+        warn(this, "参数不合理");
         return;
     }
     const bool down = fromRowIndex < toRowIndex;
     const int destination = down ? toRowIndex + rows : toRowIndex;
     if (!beginMoveRows(QModelIndex(), fromRowIndex, fromRowIndex + rows - 1, QModelIndex(),
                        destination)) {
-        qmlWarning(this) << "参数不合理";
+        warn(this, "参数不合理");
         return;
     }
     // Rotate the block [start, end + count) so that the moved rows land at the target.
@@ -272,7 +300,7 @@ void GTableModel::moveRow(int fromRowIndex, int toRowIndex, int rows)
 void GTableModel::removeRow(int rowIndex, int rows)
 {
     if (rowIndex < 0 || rowIndex >= m_rowCount || rows <= 0 || rowIndex + rows - 1 >= m_rowCount) {
-        qmlWarning(this) << "参数不合理";
+        warn(this, "参数不合理");
         return;
     }
     beginRemoveRows(QModelIndex(), rowIndex, rowIndex + rows - 1);
@@ -285,7 +313,7 @@ void GTableModel::removeRow(int rowIndex, int rows)
 void GTableModel::setRow(int rowIndex, const QVariant &row)
 {
     if (rowIndex < 0 || rowIndex >= m_rowCount) {
-        qmlWarning(this) << "参数不合理";
+        warn(this, "参数不合理");
         return;
     }
     m_rows[rowIndex] = toRowVariant(row);
