@@ -120,7 +120,9 @@ void GFileDialog::applyFilter()
     if (!m_model)
         return;
     if (m_dialogType == Files) {
-        m_model->setFilter(QDir::NoFilter);
+        // Every entry; Qt's NoFilter value would also set NoSymLinks and hide links.
+        m_model->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::Hidden | QDir::System
+                           | QDir::NoDotAndDotDot);
         m_model->setNameFilterDisables(false);  // hide, rather than grey out, other files
         m_model->setNameFilters(m_nameFilters);
     } else if (m_dialogType == Folders) {
