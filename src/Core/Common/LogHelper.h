@@ -1,0 +1,181 @@
+#pragma once
+
+// Logging and operator-message helpers shared by every deliverable.
+//
+// Each helper takes a format text with "{}" placeholders and the values to put in.  Texts
+// from outside the program (translations, controller texts) are safe in either place: a text
+// given without values is taken literally, and a text whose placeholders do not match its
+// values is written as it stands, followed by the values, instead of throwing.
+
+#include <TarvixLog/GlobalTip.h>
+#include <TarvixLog/PrintInfo.h>
+#include <TarvixLog/TarvixLog.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <fmt/format.h>
+#include <spdlog/logger.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+// Where a pop helper sends its text; only the low three bits count.
+enum OutputFlags : int {
+    ToPrintInfo = 1,  // an entry on the message bar
+    ToLog = 2,        // a line in the default log
+    ToTip = 4,        // a global pop-up tip
+};
+
+// QString values are formatted as UTF-8.
+template <>
+struct fmt::formatter<QString> : fmt::formatter<fmt::string_view> {
+    template <typename FormatContext>
+    auto format(const QString &value, FormatContext &ctx) const -> decltype(ctx.out())
+    {
+        const QByteArray utf8 = value.toUtf8();
+        return fmt::formatter<fmt::string_view>::format(
+            fmt::string_view(utf8.constData(), std::size_t(utf8.size())), ctx);
+    }
+};
+
+namespace pendara {
+namespace detail {
+
+// A format text, borrowed or (for QString and temporaries) owned.
+class FormatText
+{
+public:
+    FormatText(const char *text) : m_view(text ? text : "") {}
+    FormatText(std::string_view text) : m_view(text) {}
+    FormatText(const std::string &text) : m_view(text) {}
+    FormatText(std::string &&text) : m_owned(std::move(text)), m_view(m_owned) {}
+    FormatText(const QString &text) : m_owned(text.toStdString()), m_view(m_owned) {}
+    FormatText(const FormatText &) = delete;
+    FormatText &operator=(const FormatText &) = delete;
+
+    std::string_view view() const { return m_view; }
+
+private:
+    std::string m_owned;
+    std::string_view m_view;
+};
+
+// 250 bytes inline: most lines format without allocating.
+using LineBuffer = fmt::basic_memory_buffer<char, 250>;
+
+inline void appendText(LineBuffer &out, std::string_view text)
+{
+    out.append(text.data(), text.data() + text.size());
+}
+
+template <typename... Args>
+void formatLine(LineBuffer &out, std::string_view format, const Args &...args)
+{
+    if constexpr (sizeof...(Args) == 0) {
+        appendText(out, format);
+    } else {
+        try {
+            fmt::vformat_to(fmt::appender(out), fmt::string_view(format.data(), format.size()),
+                            fmt::make_format_args(args...));
+        } catch (const fmt::format_error &) {
+            // A broken format text loses nothing: the text as it stands, then the values.
+            out.clear();
+            appendText(out, format);
+            ((appendText(out, " "), fmt::format_to(fmt::appender(out), "{}", args)), ...);
+        }
+    }
+}
+
+template <typename... Args>
+std::string formatText(std::string_view format, const Args &...args)
+{
+    LineBuffer out;
+    formatLine(out, format, args...);
+    return fmt::to_string(out);
+}
+
+inline void logText(spdlog::level::level_enum level, std::string_view text)
+{
+    if (auto log = TarvixLog::logger(TarvixLog::LOG_DEFAULT))
+        log->log(spdlog::source_loc{}, level, spdlog::string_view_t(text.data(), text.size()));
+}
+
+template <typename... Args>
+void popMessage(spdlog::level::level_enum level, TarvixLog::PrintInfo::InfoType type,
+                void (*tip)(std::string), int flags, std::string_view format,
+                const Args &...args)
+{
+    std::string text = formatText(format, args...);
+    flags &= ToPrintInfo | ToLog | ToTip;
+    if (flags & ToLog)
+        logText(level, text);
+    if (flags & ToTip)
+        tip(text);
+    if (flags & ToPrintInfo)
+        TarvixLog::PrintInfo::getInstance()->addPendingMessage(type, std::move(text));
+}
+
+} // namespace detail
+} // namespace pendara
+
+// One line in the default log at the fixed level Level; when the echo to the message bar is
+// on and the logger admits the level, the same line goes to the message bar too.  Nothing is
+// formatted for a level the logger does not admit.
+template <spdlog::level::level_enum Level, typename... Args>
+void writeLog(const pendara::detail::FormatText &format, Args &&...args)
+{
+    auto log = TarvixLog::logger(TarvixLog::LOG_DEFAULT);
+    if (!log || !log->should_log(Level))
+        return;
+    pendara::detail::LineBuffer line;
+    pendara::detail::formatLine(line, format.view(), args...);
+    log->log(spdlog::source_loc{}, Level, spdlog::string_view_t(line.data(), line.size()));
+    if (TarvixLog::isPrintLog())
+        TarvixLog::printInfoToLog(fmt::to_string(line));
+}
+
+template <typename... Args>
+void popErrorMessage(int flags, const pendara::detail::FormatText &format, Args &&...args)
+{
+    pendara::detail::popMessage(spdlog::level::err, TarvixLog::PrintInfo::Error,
+                                &TarvixLog::popErrorTip, flags, format.view(), args...);
+}
+
+template <typename... Args>
+void popWarningMessage(int flags, const pendara::detail::FormatText &format, Args &&...args)
+{
+    pendara::detail::popMessage(spdlog::level::warn, TarvixLog::PrintInfo::Warning,
+                                &TarvixLog::popWarningTip, flags, format.view(), args...);
+}
+
+template <typename... Args>
+void popInfoMessage(int flags, const pendara::detail::FormatText &format, Args &&...args)
+{
+    pendara::detail::popMessage(spdlog::level::info, TarvixLog::PrintInfo::Information,
+                                &TarvixLog::popMessageTip, flags, format.view(), args...);
+}
+
+template <typename... Args>
+void popSuccessMessage(int flags, const pendara::detail::FormatText &format, Args &&...args)
+{
+    pendara::detail::popMessage(spdlog::level::info, TarvixLog::PrintInfo::Information,
+                                &TarvixLog::popSuccessTip, flags, format.view(), args...);
+}
+
+// An error entry on the message bar only.
+template <typename... Args>
+void printErrorInfo(const pendara::detail::FormatText &format, Args &&...args)
+{
+    TarvixLog::PrintInfo::getInstance()->addPendingMessage(
+        TarvixLog::PrintInfo::Error, pendara::detail::formatText(format.view(), args...));
+}
+
+// Sets the message bar's waiting indicator; an empty text clears it.
+template <typename... Args>
+void showWaitingMessage(const pendara::detail::FormatText &format, Args &&...args)
+{
+    emit TarvixLog::PrintInfo::getInstance()->waitingInfoSignal(
+        pendara::detail::formatText(format.view(), args...));
+}
