@@ -1,0 +1,268 @@
+#pragma once
+
+// Test control of the simulated controller.  Tests (and the manual run's configuration
+// file) set the presence of every service, the initial state, and per-operation scripts;
+// they change the state while the program runs and observe every call.  System code never
+// includes this header.
+
+#include <TarvixBusiness/Types.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Fault codes of the simulator, distinct from the system's own small negative numbers.
+enum FaultCode : int {
+    Refused = -1001,
+    NotConnected = -1002,
+    TimedOut = -1003,
+    Malformed = -1004,
+};
+
+enum class InitResult { Ready, Fail, Throw };
+enum class EmitThread { Controller, Gui, Caller };
+
+struct Language {
+    std::string code;
+    std::wstring displayName;
+};
+
+struct OsAnswer {
+    int result = 0;
+    std::string output;      // for commands with output
+};
+
+// The whole state of the simulated controller.  Derived values (device state, run mode,
+// online flag) are computed from it unless an override is set.
+struct State {
+    // Link and identity.
+    int link = 0;                               // 0 not connected, 1 connecting, 2 connected
+    std::string address = "127.0.0.1";
+    int onlineOverride = -1;                    // -1 follows the link; 0/1 forces isOnline
+    std::string controllerVersion = "4.24.6";
+    std::string pendantVersion = "TP_V2.6.1";
+    std::vector<std::string> versionList;       // empty = built from the fields above
+    std::string requiredPendantVersion = "2.6.1";
+    std::string robotModel = "VR6-900";
+    bool powerFailSaving = true;
+    uint32_t hardwareVersion = 3;
+    TarvixBusiness::HardwareVersionRecord hardware;
+    bool versionSourcePresent = true;
+    std::string bspVersion = "BSP-2.3.0";
+    bool functionSafetyEnabled = false;
+
+    // Robot and motion.
+    int robotType = 6;
+    int robotAxisCount = 6;
+    int displayedAxisCount = 6;
+    double joints[14] = {0, -20, 30, 0, 80, 0, 0, 0, 0, 0, 0, 0, 0, 0};   // degrees
+    double jointMin[8] = {-170, -120, -85, -190, -130, -360, -360, -360};
+    double jointMax[8] = {170, 85, 150, 190, 130, 360, 360, 360};
+    TarvixBusiness::PosFormat posFormat = TarvixBusiness::PosFormat_Joint;
+    TarvixBusiness::ToolWobjMatchStatus matchStatus = TarvixBusiness::Match_Ok;
+    std::vector<TarvixBusiness::MechUnitRecord> units;   // empty = "ROB1" robot body
+    int activeUnit = 0;
+    int jogSpeed = 30;
+    bool canChangeSpeed = true;
+    int jogMode = TarvixBusiness::Step_Continuous;
+    double stepSizes[3] = {0.1, 1.0, 0.5};
+    TarvixBusiness::CoordType jogCoordinate = TarvixBusiness::Coord_Joint;
+    bool singularAreaHandling = false;
+    int zeroPointState = 0;
+    bool mechLock = false;
+    bool dynamicBrake = false;
+    std::string cooperation;
+    bool cooperationOffered = false;
+    int cooperationSwitching = 0;
+    int startBackState = 0;
+    TarvixBusiness::_WarmUpMachineInfo_ warmUp = {0, 0};
+    int toolId = 0, wobjId = 0, loadId = 0;
+    uint8_t toolHeldByRobot[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    uint8_t indAxisActive[14] = {};
+    int indAxisAvailable = 0;
+
+    // Modes, safety and rights.
+    int deviceMode = TarvixBusiness::DeviceMode_ManualLow;
+    int keySwitch = 1;
+    bool enabled = false;
+    bool emergencyStop = false;
+    int deviceStateOverride = -1;               // -1 derives it
+    int testMode = 0;
+    int debugMode = TarvixBusiness::Debug_Programming;
+    int startReleaseMode = 0;
+    int recoveryCase = -1;                      // -1 leaves the caller's preset
+    int stopTimeMs = 300;
+    bool programRunning = false;
+    int authority = TarvixBusiness::TEACHPAD;
+    int remoteDefaultSpeed = 10;
+    uint8_t stopFlag = 0;
+    int funcSafetyState = 0;
+    int funcSafetyPasswordNeeded = 0;
+    int32_t funcSafetyPassword = 0;
+
+    // User.
+    int userMode = TarvixBusiness::UserMode_Customer;
+    std::map<int, std::string> passwords;       // per mode; customer mode takes any
+    int developerDebug = 0;
+
+    // Language.
+    bool languageReady = true;
+    bool languageChosen = true;
+    std::string languageCode = "ZH-CN";
+    std::vector<Language> languages = {{"EN", L"English"}, {"ZH-CN", L"简体中文"}};
+    bool languageSwitchSucceeds = true;
+
+    // Alarms: newest first.
+    std::vector<TarvixBusiness::WarnRecord> alarms;
+    bool alarmActive = false;
+    bool warningActive = false;
+
+    // Projects.
+    std::string activeProject;
+    std::string loadedPointFile;
+    int parseReadiness = 0;
+    int parseNeeded = 0;
+    int parseTimeMs = 200;
+    int parseResult = 0;
+
+    // State checks: an answer per mask; masks without one are allowed.
+    std::map<unsigned long long, bool> checks;
+
+    // Motion rules (each can be switched off for a test).
+    bool motionNeedsManualMode = true;
+    bool motionNeedsEnable = true;
+    int holdToRunWatchdogMs = 10000;
+
+    // Connection behaviour.
+    int failAttempts = 0;                       // attempts that fail before one succeeds
+    int attemptTimeMs = 0;
+    bool neverConnect = false;
+    int closeDelayMs = 50;
+    bool closeNever = false;
+
+    // Pendant commands.
+    std::map<std::string, OsAnswer> osAnswers;  // defaults: sync, reboot, getenv bsp_ver = 0
+};
+
+struct Presence {
+    bool controller = true;
+    bool language = true;
+    bool user = true;
+    bool project = true;
+    bool device = true;
+    std::set<int> missingServices;
+};
+
+struct Config {
+    InitResult init = InitResult::Ready;
+    bool workAfterThrow = true;
+    Presence present;
+    State state;
+    double timeScale = 1.0;
+    // Also registers the types the system registers itself (for tests of single objects).
+    bool registerSystemTypes = false;
+};
+
+// --- configuration ------------------------------------------------------------------
+
+Config defaultConfig();
+// Applies the JSON text onto `base`; false with `error` set when the text is malformed.
+bool applyConfigJson(const QByteArray& json, Config& base, QString* error = nullptr);
+bool loadConfigFile(const QString& path, Config& base, QString* error = nullptr);
+
+// Before InitContext(): the configuration the context and the services start from.
+void configure(const Config& config);
+Config currentConfig();
+
+// Restores the configured state, clears scripts, logs and audits.  Service objects stay.
+void reset();
+
+// Multiplies every simulated delay.
+void setTimeScale(double scale);
+
+// --- state --------------------------------------------------------------------------
+
+State state();
+// Changes the state under the simulator's lock, then emits the signals of what changed
+// from the controller thread.
+void update(const std::function<void(State&)>& change);
+
+// Marks a service absent at run time: the object stays, every call fails.
+void setServiceAvailable(int number, bool available);
+
+// --- events -------------------------------------------------------------------------
+
+namespace link {
+void connectNow();          // as a successful attempt
+void drop();                // connection lost: state 0 now, blocking calls fail
+void restore();             // the link comes back
+void runCallbacks();        // calls the connection's callback list on the controller thread
+}
+
+void raiseAlarm(const std::string& code, const std::string& text);
+void setWarmUp(int state, int speed);
+
+namespace device {
+void turnKeySwitch(int mode);
+void pressUnitKey();
+void sendCalibrationNotice();
+void turnWheel(int steps, int deltaPerStep = 120);
+}
+
+// --- scripts ------------------------------------------------------------------------
+
+// Per operation or signal, by its name ("IMonitor::jogSpeed", "IConnection::sigConnectDescribe").
+class Script
+{
+public:
+    explicit Script(std::string name) : m_name(std::move(name)) {}
+    Script& returns(int value);
+    Script& returns(bool value);
+    Script& returns(const std::string& value);
+    Script& failNext(int count, int code = Refused);
+    Script& failAlways(int code = Refused);
+    Script& delay(int ms);
+    Script& block();                 // calls wait until release()
+    Script& release();
+    Script& writeOutOnFailure(bool on = true);
+    Script& emitFrom(EmitThread thread);
+    Script& emitTwice(bool on = true);
+    Script& clear();
+    const std::string& name() const { return m_name; }
+
+private:
+    std::string m_name;
+};
+
+inline Script script(const std::string& name) { return Script(name); }
+
+// --- observation --------------------------------------------------------------------
+
+struct Call {
+    std::string name;
+    std::string args;
+    std::string thread;     // object name of the calling thread ("controller", "gui", ...)
+    bool signal = false;    // an emitted signal rather than a call
+    qint64 msecs = 0;       // since the simulator started
+};
+
+std::vector<Call> calls();
+int callCount(const std::string& name);
+// Waits (processing events) until `name` was called or emitted `count` times in total.
+bool waitForCall(const std::string& name, int timeoutMs, int count = 1);
+void clearCalls();
+
+std::vector<std::string> osCommands();
+std::vector<std::string> holdToRunViolations();
+struct CheckCall { unsigned long long mask; bool showTip; bool answer; };
+std::vector<CheckCall> checkCalls();
+std::vector<std::string> tips();         // texts the layer raised for the operator
+
+} // namespace sim

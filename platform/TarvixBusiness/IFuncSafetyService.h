@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+
+namespace TarvixBusiness {
+
+// Service 28: functional safety.
+class IFuncSafetyService : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~IFuncSafetyService() override = default;
+
+    virtual int funcSafetyState() = 0;          // 0 lets the entry show
+    virtual int passwordNeeded() = 0;           // 0 = no password needed
+    virtual int checkPassword(int32_t password) = 0;   // 0 = accepted
+};
+
+} // namespace TarvixBusiness
