@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "StartupLog.h"
+#include <LogHelper.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -65,8 +65,8 @@ int acquireSingleInstance(const SingleInstanceOptions& options)
     if (!options.waitFlagPath.isEmpty() && QFile::exists(options.waitFlagPath)) {
         waitMode = true;
         if (!QFile::remove(options.waitFlagPath))
-            startupLog(3, "remove wait failed");
-        startupLog(2, "needwait");
+            writeLog<spdlog::level::warn>("remove wait failed");
+        writeLog<spdlog::level::info>("needwait");
     }
     const QString name = singleInstanceLockName(options.programPath);
     while (true) {
@@ -81,7 +81,7 @@ int acquireSingleInstance(const SingleInstanceOptions& options)
             return InstanceLockFailed;
         if (!waitMode)
             return InstanceAlreadyRuns;
-        startupLog(2, "waiting.");
+        writeLog<spdlog::level::info>("waiting.");
         QThread::msleep(static_cast<unsigned long>(options.pollMs));
     }
 }
