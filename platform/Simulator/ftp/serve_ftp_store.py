@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""Serves the simulated controller's file store over plain FTP on the loopback interface.
+
+Usage:
+    serve_ftp_store.py --root DIR [--port N] [--user NAME] [--password-file FILE]
+                       [--listing sorted|directory] [--nlst-prefix] [--max-rate BYTES]
+
+The password is never taken from the command line (other users could read it there): it
+comes from the file given by --password-file, or else from the environment variable
+PENDARA_FTP_PASSWORD.  The port defaults to PENDARA_FTP_PORT or 0 (a free port chosen by the
+system).  Once listening, one line is printed and flushed:
+
+    READY 127.0.0.1 <port>
+
+SIGTERM and SIGINT stop the server cleanly.  Run with Debian's /usr/bin/python3, the one
+that imports pyftpdlib.
+"""
+
+import argparse
+import os
+import signal
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+HOST = "127.0.0.1"  # the store is never reachable from another machine
+
+
+class StoreHandler(FTPHandler):
+    """FTP handler with the listing forms of the controllers this store stands in for."""
+
+    listing_order = "sorted"
+    nlst_prefix = False
+
+    def ftp_NLST(self, path):
+        if self.listing_order == "sorted" and not self.nlst_prefix:
+            return FTPHandler.ftp_NLST(self, path)
+        try:
+            if not self.fs.isdir(path):
+                return FTPHandler.ftp_NLST(self, path)
+            names = list(self.run_as_current_user(self.fs.listdir, path))
+        except OSError as err:
+            self.respond("550 %s." % os.strerror(err.errno or 0))
+            return None
+        if self.listing_order == "sorted":
+            names.sort()
+        if self.nlst_prefix:
+            # Some servers answer NLST of a folder with "folder/name".
+            folder = self.fs.fs2ftp(path).lstrip("/")
+            if folder:
+                names = [folder.rstrip("/") + "/" + n for n in names]
+        data = "".join(n + "\r\n" for n in names)
+        self.push_dtp_data(data.encode("utf8", self.unicode_errors), cmd="NLST")
+        return path
+
+
+def read_password(args):
+    if args.password_file:
+        with open(args.password_file, "r", encoding="utf-8") as f:
+            return f.read().rstrip("\r\n")
+    password = os.environ.get("PENDARA_FTP_PASSWORD")
+    if password is None:
+        sys.exit("serve_ftp_store: no password: use --password-file or PENDARA_FTP_PASSWORD")
+    return password
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.environ.get("PENDARA_FTP_ROOT"), required=False)
+    parser.add_argument("--port", type=int, default=int(os.environ.get("PENDARA_FTP_PORT", "0")))
+    parser.add_argument("--user", default=os.environ.get("PENDARA_FTP_USER", "robot"))
+    parser.add_argument("--password-file")
+    parser.add_argument("--listing", choices=("sorted", "directory"), default="sorted",
+                        help="order of NLST answers: sorted, or the folder's own order")
+    parser.add_argument("--nlst-prefix", action="store_true",
+                        help="answer NLST of a folder with folder/name")
+    parser.add_argument("--max-rate", type=int, default=0,
+                        help="limit data transfers to this many bytes per second")
+    args = parser.parse_args()
+    if not args.root or not os.path.isdir(args.root):
+        sys.exit("serve_ftp_store: --root must name an existing folder")
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, read_password(args), os.path.abspath(args.root),
+                        perm="elradfmwMT")
+
+    handler = StoreHandler
+    handler.authorizer = authorizer
+    handler.listing_order = args.listing
+    handler.nlst_prefix = args.nlst_prefix
+    handler.banner = "controller file service ready"
+    # Answer a refused login at once: the store is reachable only from this machine, and
+    # clients wait for the answer with short time-outs.
+    handler.auth_failed_timeout = 0.1
+    handler.permit_foreign_addresses = False
+    handler.passive_ports = None
+    if args.max_rate > 0:
+        dtp = ThrottledDTPHandler
+        dtp.read_limit = args.max_rate
+        dtp.write_limit = args.max_rate
+        handler.dtp_handler = dtp
+
+    server = FTPServer((HOST, args.port), handler)
+    port = server.socket.getsockname()[1]
+
+    def stop(_signum, _frame):
+        server.close_all()
+        sys.exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+
+    print("READY %s %d" % (HOST, port), flush=True)
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()

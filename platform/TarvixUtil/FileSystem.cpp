@@ -1,0 +1,109 @@
+#include <TarvixUtil/FileSystem.h>
+
+#include <TarvixUtil/Sandbox.h>
+
+#include "ReplacingFile_p.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace TarvixUtil {
+
+bool FileExist(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(fs::u8path(path), ec);
+}
+
+bool DirectoryExist(std::string path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(fs::u8path(path), ec);
+}
+
+bool DirectoryDelete(const std::string& path)
+{
+    // Guard against wiping the working folder or the whole tree by an empty or short name.
+    const fs::path normal = fs::u8path(path).lexically_normal();
+    if (path.empty() || normal == "." || normal == ".." || normal == "/" || normal == "./"
+        || normal == "../" || normal.empty())
+        return false;
+    if (!sandbox::check("DirectoryDelete", path))
+        return false;
+    std::error_code ec;
+    const fs::path p = fs::u8path(path);
+    if (fs::is_symlink(p, ec) || !fs::is_directory(p, ec))
+        return false;
+    fs::remove_all(p, ec);
+    return !ec && !fs::exists(fs::symlink_status(p, ec));
+}
+
+bool FileCopy(const std::string& from, const std::string& to, bool failIfExists)
+{
+    if (!sandbox::check("FileCopy", to))
+        return false;
+    if (!FileExist(from))
+        return false;
+    std::error_code ec;
+    if (fs::is_directory(fs::u8path(to), ec))
+        return false;
+    if (failIfExists && fs::exists(fs::symlink_status(fs::u8path(to), ec)))
+        return false;
+    std::string content;
+    if (!ReadAllTextFromFile(from, content))
+        return false;
+    detail::ReplacingFile out(to);
+    return out.isOpen() && out.write(content.data(), content.size()) && out.commit();
+}
+
+bool FileDelete(const std::string& path)
+{
+    if (path.empty() || !sandbox::check("FileDelete", path))
+        return false;
+    std::error_code ec;
+    const fs::path p = fs::u8path(path);
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (ec || !fs::exists(st) || fs::is_directory(st))
+        return false;
+    return fs::remove(p, ec) && !ec;
+}
+
+bool ReadAllTextFromFile(const std::string& path, std::string& out)
+{
+    if (!FileExist(path))
+        return false;
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    if (!in)
+        return false;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    out.swap(content);
+    return true;
+}
+
+bool WriteAllTextToFile(const std::string& path, const std::string& text)
+{
+    if (path.empty() || !sandbox::check("WriteAllTextToFile", path))
+        return false;
+    std::error_code ec;
+    if (fs::is_directory(fs::u8path(path), ec))
+        return false;
+    detail::ReplacingFile out(path);
+    return out.isOpen() && out.write(text.data(), text.size()) && out.commit();
+}
+
+std::string GetFileNameWithoutExtension(std::string path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+} // namespace TarvixUtil

@@ -1,0 +1,461 @@
+#include <TarvixUtil/Ftp.h>
+
+#include <TarvixUtil/FileSystem.h>
+#include <TarvixUtil/Sandbox.h>
+
+#include "ReplacingFile_p.h"
+#include "ftpurl_p.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace TarvixUtil {
+namespace ftp {
+
+// ---------------------------------------------------------------- replies
+
+reply::reply(int code, std::string text)
+    : m_code(code), m_text(std::move(text))
+{
+}
+
+bool reply::is_positive() const
+{
+    return m_code >= 100 && m_code < 400;
+}
+
+file_list_reply::file_list_reply(const reply& r, std::vector<std::string> names)
+    : reply(r), m_names(std::move(names))
+{
+}
+
+// ---------------------------------------------------------------- settings
+
+namespace {
+std::mutex g_settingsMutex;
+bool g_settingsSet = false;
+client_settings g_settings;
+
+client_settings settingsFromEnvironment()
+{
+    client_settings s;
+    if (const char* t = std::getenv("PENDARA_FTP_TIMEOUT_MS")) {
+        const int ms = std::atoi(t);
+        if (ms > 0)
+            s.timeoutMs = ms;
+    }
+    if (const char* m = std::getenv("PENDARA_FTP_PORT_MAP")) {
+        // "from=to,from=to"
+        std::string map = m;
+        std::size_t start = 0;
+        while (start < map.size()) {
+            std::size_t end = map.find(',', start);
+            if (end == std::string::npos)
+                end = map.size();
+            const std::string item = map.substr(start, end - start);
+            const std::size_t eq = item.find('=');
+            if (eq != std::string::npos) {
+                const int from = std::atoi(item.substr(0, eq).c_str());
+                const int to = std::atoi(item.substr(eq + 1).c_str());
+                if (from > 0 && to > 0 && to < 65536)
+                    s.portMap[from] = to;
+            }
+            start = end + 1;
+        }
+    }
+    const char* sandbox = std::getenv("PENDARA_SANDBOX");
+    s.loopbackOnly = sandbox && *sandbox;
+    return s;
+}
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+} // namespace
+
+client_settings get_client_settings()
+{
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    return g_settingsSet ? g_settings : settingsFromEnvironment();
+}
+
+void set_client_settings(const client_settings& settings)
+{
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    g_settings = settings;
+    g_settingsSet = true;
+}
+
+void reset_client_settings()
+{
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    g_settings = client_settings();
+    g_settingsSet = false;
+}
+
+// ---------------------------------------------------------------- client
+
+struct client::Private
+{
+    int transferMode = 0;
+    int transferType = 0;
+    bool quitOnClose = true;
+
+    client_settings settings;
+
+    CURL* curl = nullptr;
+    std::string host;
+    int port = 0;
+    bool connected = false;
+    reply last;
+
+    // Per operation.
+    std::string lastServerLine;
+    int lastServerCode = 0;
+    std::chrono::steady_clock::time_point lastActivity;
+    curl_off_t lastBytes = -1;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    void trace(const std::string& line) const
+    {
+        if (settings.trace)
+            settings.trace(line);
+    }
+
+    // Prepares the handle for one request; the connection itself is kept between requests.
+    void prepare(const std::string& url)
+    {
+        curl_easy_reset(curl);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+        if (transferMode == 1)
+            curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
+        else
+            curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
+        curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, transferType == 1 ? 1L : 0L);
+
+        if (settings.timeoutMs <= 0)
+            settings.timeoutMs = client_settings().timeoutMs;
+        const long ms = settings.timeoutMs;
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms);
+        curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, ms);
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, (ms + 999) / 1000);
+        // Silence on an open connection (a stalled transfer, a server that went quiet) is
+        // caught by the progress callback with millisecond resolution.
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        if (settings.trace) {
+            curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+            curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
+            curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+        }
+        // Whatever a request transfers goes to a sink it sets; nothing reaches stdout.
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onDiscard);
+        lastServerLine.clear();
+        lastServerCode = 0;
+        errorBuffer[0] = '\0';
+        lastActivity = std::chrono::steady_clock::now();
+        lastBytes = -1;
+    }
+
+    // Runs the prepared request and turns its outcome into `last`.
+    CURLcode perform()
+    {
+        const CURLcode rc = curl_easy_perform(curl);
+        int code = lastServerCode;
+        std::string text = lastServerLine;
+        if (rc != CURLE_OK) {
+            std::string why = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+            if (rc == CURLE_ABORTED_BY_CALLBACK)
+                why = "no answer from the server within " + std::to_string(settings.timeoutMs)
+                    + " ms";
+            // Only a refusal by the server keeps its code: a positive last answer does not
+            // make a failed request positive.
+            if (code < 400) {
+                code = 0;
+                text = why;
+            }
+        }
+        last = reply(code, text);
+        return rc;
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+    {
+        auto* d = static_cast<Private*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        const curl_off_t bytes = dlnow + ulnow;
+        if (bytes != d->lastBytes) {
+            d->lastBytes = bytes;
+            d->lastActivity = now;
+            return 0;
+        }
+        const auto idle =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - d->lastActivity).count();
+        return idle > d->settings.timeoutMs ? 1 : 0;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    {
+        auto* d = static_cast<Private*>(self);
+        const size_t n = size * count;
+        std::string line(data, n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        d->lastActivity = std::chrono::steady_clock::now();
+        // Server replies start with a three-digit code; curl also passes its own header
+        // lines (sizes of files) this way.
+        if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0]))
+            && std::isdigit(static_cast<unsigned char>(line[1]))
+            && std::isdigit(static_cast<unsigned char>(line[2]))
+            && (line.size() == 3 || line[3] == ' ' || line[3] == '-')) {
+            d->lastServerCode = std::atoi(line.substr(0, 3).c_str());
+            d->lastServerLine = line;
+        }
+        return n;
+    }
+
+    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
+    {
+        auto* d = static_cast<Private*>(self);
+        const char* prefix = nullptr;
+        switch (type) {
+        case CURLINFO_TEXT: prefix = "* "; break;
+        case CURLINFO_HEADER_IN: prefix = "< "; break;
+        case CURLINFO_HEADER_OUT: prefix = "> "; break;
+        default: return 0; // data is not traced
+        }
+        for (const std::string& line : detail::parseLines(std::string(data, size)))
+            d->trace(prefix + detail::maskSecret(line));
+        return 0;
+    }
+
+    static size_t onWrite(char* data, size_t size, size_t count, void* sink)
+    {
+        const size_t n = size * count;
+        return static_cast<TarvixUtil::detail::ReplacingFile*>(sink)->write(data, n) ? n : 0;
+    }
+
+    static size_t onDiscard(char*, size_t size, size_t count, void*)
+    {
+        return size * count;
+    }
+
+    static size_t onWriteString(char* data, size_t size, size_t count, void* sink)
+    {
+        static_cast<std::string*>(sink)->append(data, size * count);
+        return size * count;
+    }
+
+    static size_t onRead(char* buffer, size_t size, size_t count, void* source)
+    {
+        return std::fread(buffer, size, count, static_cast<std::FILE*>(source));
+    }
+
+    bool refuse(const std::string& why)
+    {
+        last = reply(0, why);
+        return false;
+    }
+
+    std::string user;
+    std::string password;
+};
+
+client::client(int transferMode, int transferType, bool quitOnClose)
+    : d(new Private)
+{
+    initCurlOnce();
+    d->transferMode = transferMode;
+    d->transferType = transferType;
+    d->quitOnClose = quitOnClose;
+    d->settings = get_client_settings();
+    d->curl = curl_easy_init();
+}
+
+client::~client()
+{
+    if (d->curl)
+        curl_easy_cleanup(d->curl); // sends QUIT on a live connection
+}
+
+reply client::connect(const std::string& host, int port, const std::string& user,
+                      const std::string& password)
+{
+    d->connected = false;
+    if (!d->curl) {
+        d->refuse("FTP library not initialised");
+        return d->last;
+    }
+    if (!detail::isPlainHost(host)) {
+        d->refuse("invalid host name");
+        return d->last;
+    }
+    if (d->settings.loopbackOnly && !detail::isLoopbackHost(host)) {
+        d->refuse("host refused: only loopback addresses are allowed here");
+        return d->last;
+    }
+    const auto mapped = d->settings.portMap.find(port);
+    const int usedPort = mapped != d->settings.portMap.end() ? mapped->second : port;
+    if (usedPort <= 0 || usedPort > 65535) {
+        d->refuse("invalid port");
+        return d->last;
+    }
+    d->host = host;
+    d->port = usedPort;
+    d->user = user;
+    d->password = password;
+
+    d->prepare(detail::makeUrl(d->host, d->port, std::string(), true));
+    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L); // log in, transfer nothing
+    const CURLcode rc = d->perform();
+    d->connected = rc == CURLE_OK;
+    if (d->connected && !d->last.is_positive())
+        d->last = reply(230, d->last.get_status_string());
+    return d->last;
+}
+
+bool client::is_connected() const
+{
+    return d->connected;
+}
+
+file_list_reply client::get_file_list(const std::string& folder, bool namesOnly)
+{
+    if (!d->connected) {
+        d->refuse("not connected");
+        return file_list_reply(d->last, {});
+    }
+    if (!detail::isSafePath(folder)) {
+        d->refuse("invalid folder name");
+        return file_list_reply(d->last, {});
+    }
+    std::string data;
+    d->prepare(detail::makeUrl(d->host, d->port, folder, true));
+    curl_easy_setopt(d->curl, CURLOPT_DIRLISTONLY, namesOnly ? 1L : 0L);
+    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWriteString);
+    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &data);
+    if (d->perform() != CURLE_OK)
+        return file_list_reply(d->last, {});
+    return file_list_reply(d->last,
+                           namesOnly ? detail::parseNameList(data) : detail::parseLines(data));
+}
+
+bool client::exist_file(const std::string& remote)
+{
+    if (!d->connected)
+        return d->refuse("not connected");
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+        return d->refuse("invalid file name");
+    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
+    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L); // SIZE: 550 for a missing file or a folder
+    const CURLcode rc = d->perform();
+    if (rc == CURLE_OK)
+        return true;
+    const int code = d->last.get_code();
+    if (code != 500 && code != 502 && code != 504)
+        return false;
+
+    // The server does not know SIZE: look for the name in its folder instead.
+    const std::size_t slash = remote.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : remote.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? remote : remote.substr(slash + 1);
+    const file_list_reply list = get_file_list(folder, true);
+    for (const std::string& entry : list.get_file_list()) {
+        if (entry == name)
+            return true;
+    }
+    return false;
+}
+
+bool client::download_file_auto(const std::string& local, const std::string& remote)
+{
+    if (!d->connected)
+        return d->refuse("not connected");
+    if (remote.empty() || !detail::isSafePath(remote))
+        return d->refuse("invalid file name");
+    if (local.empty() || !sandbox::check("ftp download", local))
+        return d->refuse("local path refused");
+    TarvixUtil::detail::ReplacingFile file(local);
+    if (!file.isOpen())
+        return d->refuse("cannot write the local file");
+    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
+    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
+    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &file);
+    if (d->perform() != CURLE_OK)
+        return false; // the temporary file is discarded, the local path keeps its content
+    return file.commit() || d->refuse("cannot store the local file");
+}
+
+bool client::upload_file_auto(const std::string& local, const std::string& remote)
+{
+    if (!d->connected)
+        return d->refuse("not connected");
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+        return d->refuse("invalid file name");
+    if (!FileExist(local))
+        return d->refuse("local file missing");
+    std::FILE* in = std::fopen(local.c_str(), "rb");
+    if (!in)
+        return d->refuse("cannot read the local file");
+    std::fseek(in, 0, SEEK_END);
+    const long size = std::ftell(in);
+    std::fseek(in, 0, SEEK_SET);
+    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
+    curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, &Private::onRead);
+    curl_easy_setopt(d->curl, CURLOPT_READDATA, in);
+    if (size >= 0)
+        curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    const CURLcode rc = d->perform();
+    const bool readFailed = std::ferror(in) != 0;
+    std::fclose(in);
+    return rc == CURLE_OK && !readFailed;
+}
+
+const reply& client::last_reply() const
+{
+    return d->last;
+}
+
+void client::set_timeout_ms(int ms)
+{
+    d->settings.timeoutMs = ms;
+}
+
+void client::set_trace(std::function<void(const std::string&)> trace)
+{
+    d->settings.trace = std::move(trace);
+}
+
+int client::transfer_mode() const
+{
+    return d->transferMode;
+}
+
+int client::transfer_type() const
+{
+    return d->transferType;
+}
+
+bool client::quit_on_close() const
+{
+    return d->quitOnClose;
+}
+
+} // namespace ftp
+} // namespace TarvixUtil

@@ -1,0 +1,121 @@
+#pragma once
+// FTP client for the controller's file service (plain FTP, RFC 959), one client per
+// operation:
+//
+//     ftp::client c(0, 0, true);
+//     if (c.connect(host, 7777, "robot", password).is_positive())
+//         c.download_file_auto("tmp/local.dat", "TecParameter/remote.dat");
+//
+// Remote paths are relative to the account's home folder unless they start with '/'.
+// Entry names pass as raw bytes in both directions.  The password is never logged: the
+// trace shows "PASS ****", and it never appears in a URL.  A server that stops answering
+// makes the call fail after the time-out (client_settings), it never hangs.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace TarvixUtil {
+namespace ftp {
+
+// The outcome of a command: the server's reply code and text, or code 0 and a description
+// when no usable answer came (no server, time-out, broken connection, refused locally).
+class reply
+{
+public:
+    reply() = default;
+    reply(int code, std::string text);
+
+    // True for a 1xx, 2xx or 3xx answer, that is: the command was done.
+    bool is_positive() const;
+    int get_code() const { return m_code; }
+    const std::string& get_status_string() const { return m_text; }
+
+private:
+    int m_code = 0;
+    std::string m_text;
+};
+
+// A listing: the entry names of a folder in the server's order, without the folder.
+class file_list_reply : public reply
+{
+public:
+    file_list_reply() = default;
+    file_list_reply(const reply& r, std::vector<std::string> names);
+
+    const std::vector<std::string>& get_file_list() const { return m_names; }
+
+private:
+    std::vector<std::string> m_names;
+};
+
+// Process-wide settings of every client.  Until set_client_settings() is called they come
+// from the environment: PENDARA_FTP_TIMEOUT_MS (default 10000), PENDARA_FTP_PORT_MAP
+// ("7777=40123,21=40124": a port the caller names is replaced by another one, so that the
+// fixed controller port can reach a test server), and loopback-only while PENDARA_SANDBOX
+// is set (tests never reach another machine).
+struct client_settings
+{
+    int timeoutMs = 10000;            // longest wait for connection, answer or data
+    std::map<int, int> portMap;       // port asked for -> port used
+    bool loopbackOnly = false;        // refuse hosts other than 127.x.x.x, ::1, localhost
+    std::function<void(const std::string&)> trace; // protocol lines, password masked
+};
+client_settings get_client_settings();
+void set_client_settings(const client_settings& settings);
+void reset_client_settings(); // back to the environment
+
+class client
+{
+public:
+    // transferMode 0 = passive data connections, 1 = active; transferType 0 = binary
+    // (TYPE I), 1 = ASCII.  quitOnClose is kept for the callers (quit_on_close()); the
+    // session is always ended with QUIT when the client is destroyed.
+    explicit client(int transferMode = 0, int transferType = 0, bool quitOnClose = true);
+    ~client();
+    client(const client&) = delete;
+    client& operator=(const client&) = delete;
+
+    // Opens the control connection and logs in.  Positive when logged in.
+    reply connect(const std::string& host, int port, const std::string& user,
+                  const std::string& password);
+    bool is_connected() const;
+
+    // Entry names of `folder` (NLST when namesOnly, else the server's LIST lines).  Any
+    // failure gives a reply that is not positive and an empty list.
+    file_list_reply get_file_list(const std::string& folder, bool namesOnly);
+
+    // True when `remote` is an existing file (a folder does not count).
+    bool exist_file(const std::string& remote);
+
+    // Stores the remote file at `local` (local path first).  The file is received beside
+    // the local path and renamed over it when complete, so a broken transfer leaves the
+    // local path as it was.  Refuses a local path outside the sandbox.
+    bool download_file_auto(const std::string& local, const std::string& remote);
+
+    // Stores the local file as `remote`, replacing it (local path first).  False when the
+    // local file is missing or the transfer fails.
+    bool upload_file_auto(const std::string& local, const std::string& remote);
+
+    // The outcome of the last operation.
+    const reply& last_reply() const;
+
+    // Overrides, for this client, the settings' time-out and trace.
+    void set_timeout_ms(int ms);
+    void set_trace(std::function<void(const std::string&)> trace);
+
+    int transfer_mode() const;
+    int transfer_type() const;
+    bool quit_on_close() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace ftp
+} // namespace TarvixUtil
+
+namespace ftp = TarvixUtil::ftp;

@@ -1,0 +1,116 @@
+#include "ftpurl_p.h"
+
+#include <cctype>
+
+namespace TarvixUtil {
+namespace ftp {
+namespace detail {
+
+bool isPlainHost(const std::string& host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    for (unsigned char c : host) {
+        if (!(std::isalnum(c) || c == '.' || c == '-' || c == ':'))
+            return false;
+    }
+    return true;
+}
+
+bool isLoopbackHost(const std::string& host)
+{
+    if (host == "localhost" || host == "::1")
+        return true;
+    if (host.compare(0, 4, "127.") != 0)
+        return false;
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.')
+            ++dots;
+        else if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return dots == 3;
+}
+
+std::string makeUrl(const std::string& host, int port, const std::string& path, bool folder)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "ftp://";
+    url += host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    url += ":" + std::to_string(port) + "/";
+    std::string rest = path;
+    if (!rest.empty() && rest[0] == '/') {
+        url += "%2F"; // curl's way of naming a path from the server's root
+        rest.erase(0, 1);
+    }
+    for (unsigned char c : rest) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 0xF];
+        }
+    }
+    if (folder && url.back() != '/')
+        url += '/';
+    return url;
+}
+
+bool isSafePath(const std::string& path)
+{
+    return path.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+std::vector<std::string> parseLines(const std::string& data)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < data.size()) {
+        std::size_t end = data.find('\n', start);
+        if (end == std::string::npos)
+            end = data.size();
+        std::string line = data.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> parseNameList(const std::string& data)
+{
+    std::vector<std::string> names;
+    for (std::string& line : parseLines(data)) {
+        // Many servers answer NLST of a folder with "folder/name"; names hold no '/'.
+        const std::size_t slash = line.find_last_of('/');
+        if (slash != std::string::npos)
+            line.erase(0, slash + 1);
+        if (line.empty() || line == "." || line == "..")
+            continue;
+        names.push_back(line);
+    }
+    return names;
+}
+
+std::string maskSecret(const std::string& line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    if (line.size() >= i + 4) {
+        std::string verb = line.substr(i, 4);
+        for (char& c : verb)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (verb == "PASS" || verb == "ACCT")
+            return line.substr(0, i + 4) + " ****";
+    }
+    return line;
+}
+
+} // namespace detail
+} // namespace ftp
+} // namespace TarvixUtil

@@ -1,0 +1,38 @@
+#pragma once
+// URL and listing helpers of the FTP client.
+
+#include <string>
+#include <vector>
+
+namespace TarvixUtil {
+namespace ftp {
+namespace detail {
+
+// True for a host name or address that can stand in a URL as it is (letters, digits, '.',
+// '-', and ':' of an IPv6 address); nothing that could change what the URL means.
+bool isPlainHost(const std::string& host);
+
+// True for 127.x.x.x, ::1 and localhost.
+bool isLoopbackHost(const std::string& host);
+
+// "ftp://host:port/" with the path percent-encoded byte by byte.  A path starting with '/'
+// is absolute on the server, any other one relative to the login folder; `folder` makes
+// sure the URL ends with '/'.
+std::string makeUrl(const std::string& host, int port, const std::string& path, bool folder);
+
+// False for paths that could inject a command (CR, LF, NUL).
+bool isSafePath(const std::string& path);
+
+// Entry names from an NLST answer: one per line, line ends and any folder prefix removed,
+// empty lines and "." / ".." dropped, the server's order kept.
+std::vector<std::string> parseNameList(const std::string& data);
+
+// Lines of a LIST answer, line ends removed, empty lines dropped.
+std::vector<std::string> parseLines(const std::string& data);
+
+// A protocol line as it may be traced: the argument of PASS replaced by "****".
+std::string maskSecret(const std::string& line);
+
+} // namespace detail
+} // namespace ftp
+} // namespace TarvixUtil

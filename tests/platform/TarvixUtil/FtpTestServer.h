@@ -1,0 +1,48 @@
+#pragma once
+// A real FTP server (pyftpdlib, through the simulated controller's store script) on
+// 127.0.0.1 and a free port, over a folder of the test's sandbox.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class FtpTestServer
+{
+public:
+    ~FtpTestServer();
+
+    // Starts the server over `root`; false (with the reason in error()) when it does not come
+    // up within a few seconds.
+    bool start(const QString& root, const QString& user, const QString& password,
+               const QStringList& options = {});
+    int port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
+    QString error() const { return m_error; }
+
+    void kill();            // SIGKILL: the server disappears without a word
+    void pause();           // SIGSTOP: the server stays connected but answers nothing
+    void resume();          // SIGCONT
+    void stop();            // SIGTERM and wait
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    QString m_error;
+};
+
+// A TCP port on 127.0.0.1 that accepts connections (the kernel completes them) but never
+// sends a byte: a peer that does not answer.
+class SilentListener
+{
+public:
+    SilentListener();
+    ~SilentListener();
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int closedPort();

@@ -1,0 +1,598 @@
+// The FTP client against a real FTP server on 127.0.0.1 over a folder of the sandbox.
+
+#include "FtpTestServer.h"
+
+#include <TarvixUtil/Ftp.h>
+#include <TarvixUtil/Sandbox.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <dirent.h>
+#include <signal.h>
+#include <thread>
+
+namespace {
+const char kUser[] = "robot";
+const char kPassword[] = "Pw-7f3k9q"; // the tests' own; the system takes it from a setting
+const int kTimeoutMs = 1500;
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+std::string u8(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+
+// Names in the folder's own (readdir) order, as a server that does not sort lists them.
+QList<QByteArray> directoryOrder(const QString& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    while (dir) {
+        dirent* e = ::readdir(dir);
+        if (!e)
+            break;
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    if (dir)
+        ::closedir(dir);
+    return names;
+}
+
+QList<QByteArray> toList(const std::vector<std::string>& v)
+{
+    QList<QByteArray> out;
+    for (const std::string& s : v)
+        out << QByteArray::fromStdString(s);
+    return out;
+}
+
+// Bytes that a text-mode transfer would change: CR LF, lone LF and CR, every byte value.
+QByteArray binaryContent(int size)
+{
+    QByteArray data("line one\r\nline two\nthree\r");
+    for (int i = 0; data.size() < size; ++i)
+        data.append(static_cast<char>(i * 7 % 256));
+    data.resize(size);
+    return data;
+}
+
+QStringList leftovers(const QString& folder, const QString& keep)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(keep);
+    return names;
+}
+} // namespace
+
+class TestFtpClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    QString m_store; // the controller's side
+    QString m_work;  // the pendant's side
+    FtpTestServer* m_server = nullptr;
+
+    bool startServer(const QStringList& options = {})
+    {
+        delete m_server;
+        m_server = new FtpTestServer;
+        if (!m_server->start(m_store, kUser, kPassword, options)) {
+            qWarning("%s", qPrintable(m_server->error()));
+            return false;
+        }
+        return true;
+    }
+
+    ftp::reply login(ftp::client& c, const std::string& password = kPassword)
+    {
+        return c.connect("127.0.0.1", m_server->port(), kUser, password);
+    }
+
+private slots:
+    void init()
+    {
+        const QByteArray sandbox = qgetenv("PENDARA_SANDBOX");
+        QVERIFY(!sandbox.isEmpty());
+        QDir().mkpath(QString::fromLocal8Bit(sandbox));
+        m_dir = new QTemporaryDir(QString::fromLocal8Bit(sandbox) + "/ftp-XXXXXX");
+        QVERIFY(m_dir->isValid());
+        m_store = m_dir->filePath("controller/ftp");
+        m_work = m_dir->filePath("work");
+        QVERIFY(QDir().mkpath(m_store + "/Pendara"));
+        QVERIFY(QDir().mkpath(m_work));
+        ftp::client_settings s;
+        s.timeoutMs = kTimeoutMs;
+        s.loopbackOnly = true;
+        ftp::set_client_settings(s);
+        TarvixUtil::sandbox::clearRefusals();
+    }
+
+    void cleanup()
+    {
+        delete m_server;
+        m_server = nullptr;
+        delete m_dir;
+        m_dir = nullptr;
+        ftp::reset_client_settings();
+    }
+
+    void listsBareNamesInServerOrder_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("sorted") << QStringList{} << "./Pendara/" << true;
+        QTest::newRow("folder order") << QStringList{"--listing", "directory"} << "./Pendara/"
+                                      << false;
+        QTest::newRow("answered with folder prefix")
+            << QStringList{"--listing", "directory", "--nlst-prefix"} << "./Pendara/" << false;
+        QTest::newRow("folder without dot or slash")
+            << QStringList{"--nlst-prefix"} << "Pendara" << true;
+    }
+    void listsBareNamesInServerOrder()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, folder);
+        QFETCH(bool, sorted);
+        const QStringList names{"Pendant_SW_1.2.3.zip", "b file.zip", "z", "a",
+                                "升级包_SW_2.0.zip", "m-1", "Q", "0 lead", "tail ", "ñ"};
+        for (const QString& n : names)
+            QVERIFY(writeFile(m_store + "/Pendara/" + n, "x"));
+        QVERIFY(QDir().mkpath(m_store + "/Pendara/sub folder"));
+        QVERIFY(startServer(options));
+
+        QList<QByteArray> expected = directoryOrder(m_store + "/Pendara");
+        if (sorted)
+            std::sort(expected.begin(), expected.end());
+        else if (std::is_sorted(expected.begin(), expected.end()))
+            QSKIP("the file system lists these names sorted; folder order cannot be told apart");
+
+        ftp::client c(0, 0, true);
+        QVERIFY(login(c).is_positive());
+        const ftp::file_list_reply r = c.get_file_list(u8(folder), true);
+        QVERIFY(r.is_positive());
+        QCOMPARE(toList(r.get_file_list()), expected);
+    }
+
+    void listFailures_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("positive");
+        QTest::newRow("missing folder") << "./NoSuchFolder/" << false;
+        QTest::newRow("empty folder") << "Empty/" << true;
+        QTest::newRow("line break in name") << "Pendara\r\nDELE x" << false;
+    }
+    void listFailures()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, positive);
+        QVERIFY(QDir().mkpath(m_store + "/Empty"));
+        QVERIFY(writeFile(m_store + "/Pendara/x", "x"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        const ftp::file_list_reply r = c.get_file_list(u8(folder), true);
+        QCOMPARE(r.is_positive(), positive);
+        QVERIFY(r.get_file_list().empty());
+        QVERIFY(QFile::exists(m_store + "/Pendara/x"));
+        // The session is still usable afterwards.
+        QCOMPARE(toList(c.get_file_list("Pendara/", true).get_file_list()), QList<QByteArray>{"x"});
+    }
+
+    void existFile_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file in folder") << "TecParameter/FollowCraftCaliCfg.dat" << true;
+        QTest::newRow("with ./ prefix") << "./TecParameter/FollowCraftCaliCfg.dat" << true;
+        QTest::newRow("absolute") << "/TecParameter/FollowCraftCaliCfg.dat" << true;
+        QTest::newRow("space in name") << "TecParameter/with space.jsn" << true;
+        QTest::newRow("non-ASCII name") << "TecParameter/标定 配置.jsn" << true;
+        QTest::newRow("empty file") << "TecParameter/empty" << true;
+        QTest::newRow("missing file") << "TecParameter/missing.dat" << false;
+        QTest::newRow("missing folder") << "Nowhere/FollowCraftCaliCfg.dat" << false;
+        QTest::newRow("a folder") << "TecParameter" << false;
+        QTest::newRow("case differs") << "TecParameter/followcraftcalicfg.dat" << false;
+    }
+    void existFile()
+    {
+        QFETCH(QString, remote);
+        QFETCH(bool, exists);
+        for (const char* n : {"FollowCraftCaliCfg.dat", "with space.jsn", "标定 配置.jsn"})
+            QVERIFY(writeFile(m_store + "/TecParameter/" + QString::fromUtf8(n), "{}"));
+        QVERIFY(writeFile(m_store + "/TecParameter/empty", ""));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QCOMPARE(c.exist_file(u8(remote)), exists);
+    }
+
+    void downloadStoresExactBytes_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<int>("size");
+        QTest::newRow("package") << "Pendara/Pendant_SW_1.2.zip" << "TeachPandent.zip" << 300000;
+        QTest::newRow("config with CR LF") << "TecParameter/FollowCraftCaliCfg.dat"
+                                           << "tmp/FollowCraftCaliCfg.dat" << 5000;
+        QTest::newRow("names with spaces and non-ASCII") << "Pen dara/配置 文件.jsn"
+                                                         << "本地 文件.jsn" << 1000;
+        QTest::newRow("empty file") << "empty.dat" << "empty.dat" << 0;
+    }
+    void downloadStoresExactBytes()
+    {
+        QFETCH(QString, remote);
+        QFETCH(QString, local);
+        QFETCH(int, size);
+        const QByteArray content = binaryContent(size);
+        QVERIFY(writeFile(m_store + "/" + remote, content));
+        QVERIFY(QDir().mkpath(QFileInfo(m_work + "/" + local).absolutePath()));
+        QVERIFY(startServer());
+
+        ftp::client c(0, 0, true);
+        QVERIFY(login(c).is_positive());
+        const QString localPath = m_work + "/" + local;
+        QVERIFY(c.download_file_auto(u8(localPath), u8(remote)));
+        QCOMPARE(readFile(localPath), content);
+        QCOMPARE(QFileInfo(localPath).size(), qint64(size));
+        QCOMPARE(leftovers(QFileInfo(localPath).absolutePath(), QFileInfo(localPath).fileName()),
+                 QStringList());
+    }
+
+    void downloadFailureKeepsLocalFile_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::newRow("missing file") << "TecParameter/missing.dat";
+        QTest::newRow("missing folder") << "Nowhere/x.dat";
+        QTest::newRow("a folder") << "TecParameter";
+    }
+    void downloadFailureKeepsLocalFile()
+    {
+        QFETCH(QString, remote);
+        QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
+        const QString localPath = m_work + "/local.dat";
+        QVERIFY(writeFile(localPath, "old content"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QVERIFY(!c.download_file_auto(u8(localPath), u8(remote)));
+        QVERIFY(!c.last_reply().is_positive());
+        QCOMPARE(readFile(localPath), QByteArray("old content"));
+        QCOMPARE(leftovers(m_work, "local.dat"), QStringList());
+    }
+
+    void downloadRefusesLocalPathOutsideSandbox()
+    {
+        QVERIFY(writeFile(m_store + "/f.dat", "remote"));
+        QVERIFY(startServer());
+        // The sandbox is narrowed to the work folder: the folder beside it is "outside".
+        const QByteArray saved = qgetenv("PENDARA_SANDBOX");
+        qputenv("PENDARA_SANDBOX", QFile::encodeName(m_work));
+        const QString outside = m_dir->filePath("outside.dat");
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        const bool ok = c.download_file_auto(u8(outside), "f.dat");
+        const bool insideOk = c.download_file_auto(u8(m_work + "/inside.dat"), "f.dat");
+        qputenv("PENDARA_SANDBOX", saved);
+        QVERIFY(!ok);
+        QVERIFY(!QFile::exists(outside));
+        QCOMPARE(TarvixUtil::sandbox::refusals().size(), size_t(1));
+        QVERIFY(insideOk);
+        QCOMPARE(readFile(m_work + "/inside.dat"), QByteArray("remote"));
+    }
+
+    void uploadReplacesRemoteFile_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("size");
+        QTest::newRow("new file") << "TecParameter/FollowCraftCaliCfg.dat" << false << 5000;
+        QTest::newRow("replaces longer file") << "TecParameter/FollowCraftCaliCfg.dat" << true
+                                              << 100;
+        QTest::newRow("space and non-ASCII") << "TecParameter/相机 配置.jsn" << false << 2000;
+        QTest::newRow("large") << "big.bin" << true << 400000;
+    }
+    void uploadReplacesRemoteFile()
+    {
+        QFETCH(QString, remote);
+        QFETCH(bool, existing);
+        QFETCH(int, size);
+        QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
+        if (existing)
+            QVERIFY(writeFile(m_store + "/" + remote, QByteArray(size * 2 + 10, 'o')));
+        const QByteArray content = binaryContent(size);
+        const QString localPath = m_work + "/upload.dat";
+        QVERIFY(writeFile(localPath, content));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QVERIFY(c.upload_file_auto(u8(localPath), u8(remote)));
+        QCOMPARE(readFile(m_store + "/" + remote), content);
+        QVERIFY(c.exist_file(u8(remote)));
+    }
+
+    void uploadFailures_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("remote");
+        QTest::newRow("local file missing") << "missing.dat" << "x.dat";
+        QTest::newRow("local path is a folder") << "." << "x.dat";
+        QTest::newRow("remote folder missing") << "upload.dat" << "Nowhere/x.dat";
+        QTest::newRow("remote is a folder path") << "upload.dat" << "TecParameter/";
+    }
+    void uploadFailures()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, remote);
+        QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
+        QVERIFY(writeFile(m_work + "/upload.dat", "data"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QVERIFY(!c.upload_file_auto(u8(m_work + "/" + local), u8(remote)));
+        QVERIFY(!QFile::exists(m_store + "/x.dat"));
+        QVERIFY(!QFile::exists(m_store + "/Nowhere"));
+    }
+
+    void refusedLogin_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << kUser << "wrong";
+        QTest::newRow("empty password") << kUser << "";
+        QTest::newRow("wrong user") << "admin" << kPassword;
+    }
+    void refusedLogin()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "x"));
+        QVERIFY(startServer());
+        ftp::client c;
+        const ftp::reply r = c.connect("127.0.0.1", m_server->port(), u8(user), u8(password));
+        QVERIFY(!r.is_positive());
+        QVERIFY2(r.get_code() == 530, r.get_status_string().c_str());
+        QVERIFY(!c.is_connected());
+        QVERIFY(c.get_file_list("Pendara/", true).get_file_list().empty());
+        QVERIFY(!c.exist_file("Pendara/a.zip"));
+        QVERIFY(!c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"));
+        QVERIFY(!QFile::exists(m_work + "/a.zip"));
+    }
+
+    void passwordNeverInTrace()
+    {
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "x"));
+        QVERIFY(startServer());
+        QStringList trace;
+        for (const char* password : {kPassword, "Wr0ng-secret"}) {
+            ftp::client c;
+            c.set_trace([&trace](const std::string& line) {
+                trace << QString::fromStdString(line);
+            });
+            c.connect("127.0.0.1", m_server->port(), kUser, password);
+            c.get_file_list("Pendara/", true);
+        }
+        const QString all = trace.join('\n');
+        QVERIFY2(all.contains("> USER robot"), qPrintable(all));
+        QCOMPARE(trace.filter("> PASS ****").size(), 2);
+        QVERIFY(!all.contains(kPassword));
+        QVERIFY(!all.contains("Wr0ng-secret"));
+        QVERIFY(all.contains("NLST"));
+    }
+
+    void fixedPortMappedToTestServer()
+    {
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "x"));
+        QVERIFY(startServer());
+        ftp::client_settings s = ftp::get_client_settings();
+        s.portMap[7777] = m_server->port();
+        ftp::set_client_settings(s);
+        ftp::client c(0, 0, true);
+        QVERIFY(c.connect("127.0.0.1", 7777, kUser, kPassword).is_positive());
+        QCOMPARE(toList(c.get_file_list("./Pendara/", true).get_file_list()), QList<QByteArray>{"a.zip"});
+    }
+
+    void portMapFromEnvironment()
+    {
+        QVERIFY(startServer());
+        ftp::reset_client_settings();
+        qputenv("PENDARA_FTP_PORT_MAP", "21=1," + QByteArray::number(7777) + "="
+                                            + QByteArray::number(m_server->port()));
+        qputenv("PENDARA_FTP_TIMEOUT_MS", "1234");
+        const ftp::client_settings s = ftp::get_client_settings();
+        qunsetenv("PENDARA_FTP_PORT_MAP");
+        qunsetenv("PENDARA_FTP_TIMEOUT_MS");
+        QCOMPARE(s.timeoutMs, 1234);
+        QVERIFY(s.loopbackOnly); // PENDARA_SANDBOX is set
+        QCOMPARE(s.portMap.at(7777), m_server->port());
+        QCOMPARE(s.portMap.at(21), 1);
+    }
+
+    void refusedHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("other machine in test mode") << "192.0.2.10";
+        QTest::newRow("name of another machine") << "controller.example";
+        QTest::newRow("URL injection") << "127.0.0.1/x@192.0.2.10";
+        QTest::newRow("empty") << "";
+        QTest::newRow("space") << "127.0.0.1 ";
+    }
+    void refusedHosts()
+    {
+        QFETCH(QString, host);
+        QElapsedTimer t;
+        t.start();
+        ftp::client c;
+        const ftp::reply r = c.connect(u8(host), 7777, kUser, kPassword);
+        QVERIFY(!r.is_positive());
+        QCOMPARE(r.get_code(), 0);
+        QVERIFY(t.elapsed() < 500); // refused here, nothing was sent
+    }
+
+    void noServerFailsFast()
+    {
+        QElapsedTimer t;
+        t.start();
+        ftp::client c;
+        const ftp::reply r = c.connect("127.0.0.1", closedPort(), kUser, kPassword);
+        QVERIFY(!r.is_positive());
+        QVERIFY(!r.get_status_string().empty());
+        QVERIFY(t.elapsed() < kTimeoutMs);
+    }
+
+    void silentPeerTimesOut()
+    {
+        SilentListener silent;
+        QVERIFY(silent.port() > 0);
+        QElapsedTimer t;
+        t.start();
+        ftp::client c;
+        const ftp::reply r = c.connect("127.0.0.1", silent.port(), kUser, kPassword);
+        const qint64 ms = t.elapsed();
+        QVERIFY(!r.is_positive());
+        QVERIFY2(ms >= kTimeoutMs - 100 && ms < kTimeoutMs + 2500, qPrintable(QString::number(ms)));
+    }
+
+    void serverFallsSilentMidSession_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("list") << 0;
+        QTest::newRow("exists") << 1;
+        QTest::newRow("download") << 2;
+        QTest::newRow("upload") << 3;
+    }
+    void serverFallsSilentMidSession()
+    {
+        QFETCH(int, operation);
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "content"));
+        QVERIFY(writeFile(m_work + "/up.dat", "up"));
+        QVERIFY(writeFile(m_work + "/a.zip", "old"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        m_server->pause();
+        QElapsedTimer t;
+        t.start();
+        bool ok = true;
+        switch (operation) {
+        case 0: ok = c.get_file_list("Pendara/", true).is_positive(); break;
+        case 1: ok = c.exist_file("Pendara/a.zip"); break;
+        case 2: ok = c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"); break;
+        case 3: ok = c.upload_file_auto(u8(m_work + "/up.dat"), "Pendara/up.dat"); break;
+        }
+        const qint64 ms = t.elapsed();
+        m_server->resume();
+        QVERIFY(!ok);
+        QVERIFY2(ms < kTimeoutMs + 2500, qPrintable(QString::number(ms)));
+        QCOMPARE(readFile(m_work + "/a.zip"), QByteArray("old"));
+        QCOMPARE(leftovers(m_work, "a.zip"), QStringList{"up.dat"});
+    }
+
+    void serverGoneMidSession_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("list") << 0;
+        QTest::newRow("exists") << 1;
+        QTest::newRow("download") << 2;
+        QTest::newRow("upload") << 3;
+    }
+    void serverGoneMidSession()
+    {
+        QFETCH(int, operation);
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "content"));
+        QVERIFY(writeFile(m_work + "/up.dat", "up"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QVERIFY(c.exist_file("Pendara/a.zip"));
+        m_server->kill();
+        QElapsedTimer t;
+        t.start();
+        bool ok = true;
+        switch (operation) {
+        case 0: ok = !c.get_file_list("Pendara/", true).get_file_list().empty(); break;
+        case 1: ok = c.exist_file("Pendara/a.zip"); break;
+        case 2: ok = c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"); break;
+        case 3: ok = c.upload_file_auto(u8(m_work + "/up.dat"), "Pendara/up.dat"); break;
+        }
+        QVERIFY(!ok);
+        QVERIFY(!c.last_reply().is_positive());
+        QVERIFY(t.elapsed() < kTimeoutMs + 2500);
+        QVERIFY(!QFile::exists(m_work + "/a.zip"));
+    }
+
+    void serverGoneDuringDownload()
+    {
+        // A slow transfer, cut off by the server's end half-way.
+        const QByteArray content = binaryContent(400000);
+        QVERIFY(writeFile(m_store + "/Pendara/big.zip", content));
+        const QString localPath = m_work + "/big.zip";
+        QVERIFY(writeFile(localPath, "previous"));
+        QVERIFY(startServer({"--max-rate", "100000"}));
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        const pid_t pid = static_cast<pid_t>(m_server->pid());
+        std::thread killer([pid] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            ::kill(pid, SIGKILL);
+        });
+        QElapsedTimer t;
+        t.start();
+        const bool ok = c.download_file_auto(u8(localPath), "Pendara/big.zip");
+        killer.join();
+        QVERIFY(!ok);
+        QVERIFY(t.elapsed() >= 600);       // it was under way when the server went
+        QVERIFY(t.elapsed() < 3000);       // and did not wait for the rest
+        QCOMPARE(readFile(localPath), QByteArray("previous"));
+        QCOMPARE(leftovers(m_work, "big.zip"), QStringList());
+    }
+
+    void activeModeTransfers()
+    {
+        const QByteArray content = binaryContent(20000);
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", content));
+        QVERIFY(startServer());
+        ftp::client c(1, 0, true);
+        QCOMPARE(c.transfer_mode(), 1);
+        QVERIFY(login(c).is_positive());
+        QCOMPARE(toList(c.get_file_list("Pendara", true).get_file_list()), QList<QByteArray>{"a.zip"});
+        QVERIFY(c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"));
+        QCOMPARE(readFile(m_work + "/a.zip"), content);
+    }
+
+    void fullListing()
+    {
+        QVERIFY(writeFile(m_store + "/Pendara/a b.zip", "12345"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        const ftp::file_list_reply r = c.get_file_list("Pendara/", false);
+        QVERIFY(r.is_positive());
+        QCOMPARE(r.get_file_list().size(), size_t(1));
+        const QString line = QString::fromStdString(r.get_file_list()[0]);
+        QVERIFY2(line.endsWith(" a b.zip") && line.contains(" 5 "), qPrintable(line));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFtpClient)
+#include "tst_ftpclient.moc"
