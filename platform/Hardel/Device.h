@@ -46,6 +46,9 @@ public:
     static int osSystem(const std::string& command);
     static int osSystem(const std::string& command, std::string& output);
 
+    // Stops the device thread; run at process exit.
+    void stopDeviceThreadAtExit();
+
 signals:
     void pressRunMode(int mode);
     void keyMechUnit();

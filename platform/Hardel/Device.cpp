@@ -1,0 +1,122 @@
+#include <Hardel/Device.h>
+
+#include "DeviceWorker_p.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <mutex>
+
+namespace Hardel {
+
+namespace {
+std::shared_ptr<Device>& instanceSlot()
+{
+    static std::shared_ptr<Device> instance;
+    return instance;
+}
+std::mutex g_instanceMutex;
+
+void stopDeviceThread()
+{
+    std::shared_ptr<Device> d;
+    {
+        std::lock_guard<std::mutex> lock(g_instanceMutex);
+        d = instanceSlot();
+    }
+    if (d)
+        d->stopDeviceThreadAtExit();
+}
+} // namespace
+
+void DeviceWorker::keySwitchTurned(int mode)
+{
+    QMetaObject::invokeMethod(this, [d = m_device, mode] { emit d->pressRunMode(mode); },
+                              Qt::QueuedConnection);
+}
+
+void DeviceWorker::mechUnitKey()
+{
+    QMetaObject::invokeMethod(this, [d = m_device] { emit d->keyMechUnit(); }, Qt::QueuedConnection);
+}
+
+void DeviceWorker::calibrationNotice()
+{
+    QMetaObject::invokeMethod(this, [d = m_device] { emit d->completeCalibrateSignal(); },
+                              Qt::QueuedConnection);
+}
+
+void DeviceWorker::wheelTurned(int delta)
+{
+    QMetaObject::invokeMethod(this, [d = m_device, delta] { emit d->wheelEvent(delta); },
+                              Qt::QueuedConnection);
+}
+
+Device::Device() = default;
+
+Device::~Device()
+{
+    stopDeviceThreadAtExit();
+}
+
+std::shared_ptr<Device> Device::getInstance()
+{
+    if (!sim::devicePresent())
+        return {};
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    std::shared_ptr<Device>& slot = instanceSlot();
+    if (!slot)
+        slot.reset(new Device);
+    return slot;
+}
+
+void Device::createDeviceThread()
+{
+    if (m_thread)
+        return;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("device"));
+    m_worker = new DeviceWorker(this);
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+    sim::setDeviceListener(m_worker);
+    qAddPostRoutine(stopDeviceThread);
+}
+
+bool Device::isDeviceThreadRunning() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+void Device::stopDeviceThreadAtExit()
+{
+    if (!m_thread)
+        return;
+    sim::setDeviceListener(nullptr);
+    m_thread->quit();
+    m_thread->wait(2000);
+}
+
+bool Device::isInitFinished() const { return m_initFinished.load(); }
+void Device::setInitFinished() { m_initFinished = true; }
+
+KeySwitchMode Device::getKswMode() const
+{
+    return static_cast<KeySwitchMode>(sim::keySwitchMode());
+}
+
+int Device::osSystem(const std::string& command)
+{
+    return sim::osCommand(command, nullptr);
+}
+
+int Device::osSystem(const std::string& command, std::string& output)
+{
+    std::string out;
+    const int result = sim::osCommand(command, &out);
+    if (result == 0)
+        output = out;
+    return result;
+}
+
+} // namespace Hardel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <Hardel/Device.h>
+#include <Simulator/Context.h>
+
+#include <QObject>
+
+namespace Hardel {
+
+// Lives on the device thread; turns the simulator's key and wheel events into the
+// device's signals, emitted there.
+class DeviceWorker : public QObject, public sim::DeviceListener
+{
+    Q_OBJECT
+public:
+    explicit DeviceWorker(Device* device) : m_device(device) {}
+
+    void keySwitchTurned(int mode) override;
+    void mechUnitKey() override;
+    void calibrationNotice() override;
+    void wheelTurned(int delta) override;
+
+private:
+    Device* m_device;
+};
+
+} // namespace Hardel

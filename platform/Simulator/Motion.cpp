@@ -1,0 +1,208 @@
+// Hold-to-run motion: jog keys, back to zero, align and moves to a point run while held,
+// advance the joints every 100 ms and end on release, on arrival, or at once when the
+// enabling switch drops, the emergency stop comes or the mode leaves manual.  Presses and
+// releases that do not pair up, and moves held past the watchdog, are recorded.
+
+#include "Core_p.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace sim {
+
+enum MoveKind { Move_BackToZero = 1, Move_Align = 2, Move_ToPoint = 3, Move_AbsJ = 4 };
+
+struct Motion {
+    std::mutex mutex;
+    QElapsedTimer clock;
+    std::map<std::pair<int, int>, qint64> keys;   // (axis, dir) -> pressed at
+    std::map<int, qint64> moves;                  // kind -> started at
+    double target[14] = {};
+    qint64 stoppingUntil = 0;                     // a stop takes its time
+    bool watchdogReported = false;
+    Motion() { clock.start(); }
+};
+
+Motion* createMotion()
+{
+    return new Motion;
+}
+
+static Motion& motionOf(Motion* m)
+{
+    return *m;
+}
+
+bool Core::motionAllowed(const State& s) const
+{
+    if (s.emergencyStop || s.programRunning)
+        return false;
+    if (s.motionNeedsManualMode && s.deviceMode != 1 && s.deviceMode != 2)
+        return false;
+    if (s.motionNeedsEnable && !s.enabled)
+        return false;
+    return true;
+}
+
+bool Core::jog(int axis, int dir, bool pressed)
+{
+    Motion& m = motionOf(m_motion);
+    const State s = snapshot();
+    const auto key = std::make_pair(axis, dir);
+    if (!pressed) {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        if (m.keys.erase(key) == 0)
+            recordViolation("release without press: axis " + std::to_string(axis) + " dir "
+                            + std::to_string(dir));
+        else
+            m.stoppingUntil = m.clock.elapsed();
+        return true;
+    }
+    if (axis < 1 || axis > 6 || (dir != 0 && dir != 1) || !motionAllowed(s) || s.link != 2)
+        return false;
+    if (s.jogMode >= TarvixBusiness::Step_G1 && s.jogMode <= TarvixBusiness::Step_User) {
+        // A step: one increment, ends by itself.  The release still pairs with the press.
+        static const double grades[] = {1, 1, 5, 10, 1};
+        const double step = s.stepSizes[0] * grades[s.jogMode] * (dir == 0 ? 1 : -1);
+        update([axis, step](State& st) {
+            double& j = st.joints[axis - 1];
+            j = std::clamp(j + step, st.jointMin[axis - 1], st.jointMax[axis - 1]);
+        });
+    }
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (m.keys.count(key)) {
+        recordViolation("second press of an active key: axis " + std::to_string(axis));
+        return true;
+    }
+    if (s.jogMode == TarvixBusiness::Step_Continuous)
+        m.keys[key] = m.clock.elapsed();
+    else
+        m.keys[key] = -1;   // step already done; only waits for its release
+    return true;
+}
+
+bool Core::startMove(int kind, const double* targetJoints)
+{
+    Motion& m = motionOf(m_motion);
+    const State s = snapshot();
+    if (!motionAllowed(s) || s.link != 2)
+        return false;
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (m.moves.count(kind))
+        recordViolation("second start of a hold-to-run move " + std::to_string(kind));
+    m.moves[kind] = m.clock.elapsed();
+    if (targetJoints)
+        std::copy(targetJoints, targetJoints + 14, m.target);
+    return true;
+}
+
+bool Core::stopMove(int kind)
+{
+    Motion& m = motionOf(m_motion);
+    std::lock_guard<std::mutex> lock(m.mutex);
+    bool stopped = false;
+    for (auto it = m.moves.begin(); it != m.moves.end();) {
+        if (kind == 0 || it->first == kind || (kind == Move_ToPoint && it->first == Move_AbsJ)) {
+            it = m.moves.erase(it);
+            stopped = true;
+        } else {
+            ++it;
+        }
+    }
+    if (!stopped && kind != 0)
+        recordViolation("stop without start: move " + std::to_string(kind));
+    if (stopped)
+        m.stoppingUntil = m.clock.elapsed() + scaled(snapshot().stopTimeMs);
+    return true;
+}
+
+int Core::isMoving()
+{
+    Motion& m = motionOf(m_motion);
+    const bool running = snapshot().programRunning;
+    std::lock_guard<std::mutex> lock(m.mutex);
+    const bool anyKey = std::any_of(m.keys.begin(), m.keys.end(),
+                                    [](const auto& k) { return k.second >= 0; });
+    return running || anyKey || !m.moves.empty() || m.clock.elapsed() < m.stoppingUntil ? 1 : 0;
+}
+
+void Core::stopAllMotion(const char* why)
+{
+    if (!m_motion)
+        return;
+    Motion& m = *m_motion;
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (!m.keys.empty() || !m.moves.empty())
+        record("motion stopped", why, false);
+    m.keys.clear();
+    m.moves.clear();
+}
+
+void Core::tick()
+{
+    if (!m_motion)
+        return;
+    Motion& m = *m_motion;
+    const State s = snapshot();
+    double joints[14];
+    std::copy(s.joints, s.joints + 14, joints);
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        const qint64 now = m.clock.elapsed();
+        const qint64 watchdog = scaled(s.holdToRunWatchdogMs);
+        auto overdue = [&](qint64 since) { return since >= 0 && now - since > watchdog; };
+        for (auto it = m.keys.begin(); it != m.keys.end();) {
+            if (overdue(it->second)) {
+                recordViolation("jog key held past the watchdog: axis "
+                                + std::to_string(it->first.first));
+                it = m.keys.erase(it);
+                continue;
+            }
+            if (it->second >= 0) {
+                const int i = it->first.first - 1;
+                // 10 % of the axis range per second at 100 % speed.
+                const double rate = (s.jointMax[i] - s.jointMin[i]) * 0.1 * s.jogSpeed / 100.0;
+                const double d = rate * 0.1 * (it->first.second == 0 ? 1 : -1);
+                joints[i] = std::clamp(joints[i] + d, s.jointMin[i], s.jointMax[i]);
+                changed = true;
+            }
+            ++it;
+        }
+        for (auto it = m.moves.begin(); it != m.moves.end();) {
+            if (overdue(it->second)) {
+                recordViolation("move held past the watchdog: " + std::to_string(it->first));
+                it = m.moves.erase(it);
+                continue;
+            }
+            const bool towardTarget = it->first == Move_BackToZero || it->first == Move_AbsJ;
+            if (towardTarget) {
+                bool arrived = true;
+                const double maxStep = 2.0 * std::max(1, s.jogSpeed) / 100.0 * 10;
+                for (int i = 0; i < 14; ++i) {
+                    const double goal = it->first == Move_BackToZero ? 0.0 : m.target[i];
+                    const double d = std::clamp(goal - joints[i], -maxStep, maxStep);
+                    if (std::abs(d) > 1e-9) {
+                        joints[i] += d;
+                        changed = true;
+                    }
+                    if (std::abs(goal - joints[i]) > 1e-9)
+                        arrived = false;
+                }
+                if (arrived) {
+                    it = m.moves.erase(it);
+                    continue;
+                }
+            }
+            ++it;
+        }
+    }
+    if (changed)
+        update([&joints](State& st) { std::copy(joints, joints + 14, st.joints); });
+}
+
+} // namespace sim
