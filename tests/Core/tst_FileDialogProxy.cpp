@@ -1,0 +1,133 @@
+// The file-dialog proxy with Qt's own choosers, driven like an operator would.
+
+#include "Proxy/FileDialogProxy.h"
+
+#include <Ambrel/GlobalContext.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QElapsedTimer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class TestFileDialogProxy : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<FileDialogProxy> m_proxy;
+
+    // Runs `act` on the chooser once it is open (the chooser blocks in its own loop).
+    static void whenOpen(std::function<void(QFileDialog*)> act)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                act(dialog);
+            }
+        });
+        poll->start(20);
+    }
+
+    static QStringList visibleNames(QFileDialog* dialog)
+    {
+        // The names the operator sees in the list, once the folder has been read.
+        QAbstractItemView* view = nullptr;
+        for (auto* candidate : dialog->findChildren<QAbstractItemView*>()) {
+            if (candidate->isVisible() && (candidate->objectName() == QLatin1String("listView")
+                                           || candidate->objectName() == QLatin1String("treeView")))
+                view = candidate;
+        }
+        QStringList names;
+        if (!view)
+            return names;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+        names.sort();
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_proxy = std::make_unique<FileDialogProxy>();
+        for (const char* name : {"a.prj", "b.prj", "notes.txt"}) {
+            QFile file(m_dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("export")));
+    }
+
+    void publishedToQml()
+    {
+        QCOMPARE(g_pContext->GetQmlEngin()->rootContext()->contextProperty(QStringLiteral("_fileDialog")).value<QObject*>(),
+                 m_proxy.get());
+    }
+
+    void filterListsOnlyMatchingFiles()
+    {
+        QStringList seen;
+        QString caption;
+        whenOpen([&](QFileDialog* dialog) {
+            caption = dialog->windowTitle();
+            QElapsedTimer waited;
+            waited.start();
+            while (!visibleNames(dialog).contains(QStringLiteral("a.prj")) && waited.elapsed() < 5000)
+                QTest::qWait(20);
+            seen = visibleNames(dialog);
+            dialog->selectFile(m_dir.filePath(QStringLiteral("b.prj")));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        const QString chosen = m_proxy->openFileDialog(QStringLiteral("导入"), m_dir.path(),
+                                                       QStringLiteral("工程配置文件 (*.prj)"));
+        QCOMPARE(caption, QStringLiteral("导入"));
+        QCOMPARE(seen, QStringList({QStringLiteral("a.prj"), QStringLiteral("b.prj"), QStringLiteral("export")}));
+        QCOMPARE(chosen, m_dir.filePath(QStringLiteral("b.prj")));
+    }
+
+    void cancelGivesEmpty_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file") << false;
+        QTest::newRow("folder") << true;
+    }
+
+    void cancelGivesEmpty()
+    {
+        QFETCH(bool, folder);
+        whenOpen([](QFileDialog* dialog) { dialog->reject(); });
+        const QString chosen = folder ? m_proxy->openDirectoryDialog(QStringLiteral("导出"), m_dir.path())
+                                      : m_proxy->openFileDialog(QStringLiteral("导入"), m_dir.path(), QString());
+        QVERIFY(chosen.isEmpty());
+    }
+
+    void folderChooserShowsFoldersOnly()
+    {
+        bool dirsOnly = false;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        whenOpen([&](QFileDialog* dialog) {
+            dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
+            mode = dialog->fileMode();
+            dialog->selectFile(m_dir.filePath(QStringLiteral("export")));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        const QString chosen = m_proxy->openDirectoryDialog(QStringLiteral("导出"), m_dir.path());
+        QVERIFY(dirsOnly);
+        QVERIFY(mode == QFileDialog::Directory || mode == QFileDialog::DirectoryOnly);
+        QCOMPARE(chosen, m_dir.filePath(QStringLiteral("export")));
+    }
+};
+
+QTEST_MAIN(TestFileDialogProxy)
+#include "tst_FileDialogProxy.moc"
