@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include "SandboxDir.h"
+
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -22,19 +25,40 @@ class TestFileDialogProxy : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{sandboxTempTemplate()};
     std::unique_ptr<FileDialogProxy> m_proxy;
 
-    // Runs `act` on the chooser once it is open (the chooser blocks in its own loop).
-    static void whenOpen(std::function<void(QFileDialog*)> act)
+    // Runs `act` on the chooser once it is open and `ready` holds (or 3 s have passed); the
+    // chooser blocks in its own loop meanwhile. Never waits inside the chooser's loop. Should
+    // the chooser still be open 300 ms after an action (it can miss a selection made while it
+    // is still reading the folder), the action is repeated; after ten tries it is rejected.
+    static void whenOpen(std::function<void(QFileDialog*)> act,
+                         std::function<bool(QFileDialog*)> ready = [](QFileDialog*) { return true; })
     {
         auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                poll->stop();
-                poll->deleteLater();
-                act(dialog);
+        auto since = std::make_shared<QElapsedTimer>();
+        auto lastAct = std::make_shared<QElapsedTimer>();
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, poll, [=] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) {
+                if (*tries > 0) {
+                    poll->stop();
+                    poll->deleteLater();
+                }
+                return;
             }
+            if (!since->isValid())
+                since->start();
+            if (!ready(dialog) && since->elapsed() < 3000)
+                return;
+            if (lastAct->isValid() && lastAct->elapsed() < 300)
+                return;
+            lastAct->start();
+            if (++*tries > 10)
+                dialog->reject();
+            else
+                act(dialog);
         });
         poll->start(20);
     }
@@ -81,14 +105,12 @@ private slots:
         QString caption;
         whenOpen([&](QFileDialog* dialog) {
             caption = dialog->windowTitle();
-            QElapsedTimer waited;
-            waited.start();
-            while (!visibleNames(dialog).contains(QStringLiteral("a.prj")) && waited.elapsed() < 5000)
-                QTest::qWait(20);
             seen = visibleNames(dialog);
-            dialog->selectFile(m_dir.filePath(QStringLiteral("b.prj")));
+            // As the operator does it: the name typed into the name field, then Enter.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QStringLiteral("b.prj"));
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        });
+        }, [](QFileDialog* dialog) { return visibleNames(dialog).contains(QStringLiteral("b.prj")); });
         const QString chosen = m_proxy->openFileDialog(QStringLiteral("导入"), m_dir.path(),
                                                        QStringLiteral("工程配置文件 (*.prj)"));
         QCOMPARE(caption, QStringLiteral("导入"));
@@ -119,7 +141,7 @@ private slots:
         whenOpen([&](QFileDialog* dialog) {
             dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
             mode = dialog->fileMode();
-            dialog->selectFile(m_dir.filePath(QStringLiteral("export")));
+            dialog->setDirectory(m_dir.filePath(QStringLiteral("export")));
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         const QString chosen = m_proxy->openDirectoryDialog(QStringLiteral("导出"), m_dir.path());

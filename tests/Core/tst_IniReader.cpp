@@ -1,5 +1,7 @@
 #include "IniReader.h"
 
+#include "SandboxDir.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,7 +16,7 @@ class TestIniReader : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{sandboxTempTemplate()};
 
     std::string writeFile(const std::string& content)
     {

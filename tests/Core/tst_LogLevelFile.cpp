@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "SandboxDir.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,7 +38,7 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(int, applied);
-        QTemporaryDir dir;
+        QTemporaryDir dir(sandboxTempTemplate());
         const QString path = dir.filePath(QStringLiteral("LogLevel.json"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -52,7 +54,7 @@ private slots:
 
     void missingFileIsWrittenWithDefault()
     {
-        QTemporaryDir dir;
+        QTemporaryDir dir(sandboxTempTemplate());
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("config")));
         const QString path = dir.filePath(QStringLiteral("config/LogLevel.json"));
 
@@ -73,7 +75,7 @@ private slots:
 
     void missingFolderLeavesNothingBehind()
     {
-        QTemporaryDir dir;
+        QTemporaryDir dir(sandboxTempTemplate());
         const QString path = dir.filePath(QStringLiteral("config/LogLevel.json"));
         QCOMPARE(loadLogLevelFile(path), 2);
         QVERIFY(!QFile::exists(path));
@@ -82,7 +84,7 @@ private slots:
 
     void unreadableFileGivesDefault()
     {
-        QTemporaryDir dir;
+        QTemporaryDir dir(sandboxTempTemplate());
         // A folder where the file should be: it exists, but cannot be read as a file.
         const QString path = dir.filePath(QStringLiteral("LogLevel.json"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("LogLevel.json")));

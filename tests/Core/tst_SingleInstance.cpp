@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include "SandboxDir.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,7 +41,7 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{sandboxTempTemplate()};
     int m_counter = 0;
 
     QString lockFolder() const { return m_dir.filePath(QStringLiteral("run")); }
