@@ -1,15 +1,11 @@
 // The public entry points of the simulator: the context's accessors and the test API.
 
-#include "Core_p.h"
+#include "ServiceCall_p.h"
 #include "Services_p.h"
 
 #include <QDateTime>
 
 namespace sim {
-
-namespace {
-Core& core() { return Core::get(); }
-} // namespace
 
 // --- context -----------------------------------------------------------------------------
 
@@ -106,16 +102,9 @@ void turnWheel(int steps, int deltaPerStep)
 void configure(const Config& config) { core().configure(config); }
 Config currentConfig() { return core().config(); }
 void reset() { core().reset(); }
+bool flush(int timeoutMs) { return core().flush(timeoutMs); }
 
-void setTimeScale(double scale)
-{
-    Config c = core().config();
-    c.timeScale = scale < 0 ? 0 : scale;
-    // Keep the running state; only the scale changes.
-    const State running = core().snapshot();
-    core().configure(c);
-    core().update([&running](State& s) { s = running; });
-}
+void setTimeScale(double scale) { core().setTimeScale(scale); }
 
 State state() { return core().snapshot(); }
 void update(const std::function<void(State&)>& change) { core().update(change); }
@@ -215,7 +204,7 @@ Script& Script::writeOutOnFailure(bool on)
 }
 Script& Script::emitFrom(EmitThread thread)
 {
-    core().editScript(m_name, [thread](ScriptData& s) { s.thread = thread; });
+    core().editScript(m_name, [thread](ScriptData& s) { s.thread = thread; s.threadSet = true; });
     return *this;
 }
 Script& Script::emitTwice(bool on)

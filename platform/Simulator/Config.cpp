@@ -70,7 +70,6 @@ bool applyObject(const QJsonObject& root, Config& c, QString* error)
     }
     take(root, "workAfterThrow", c.workAfterThrow);
     take(root, "timeScale", c.timeScale);
-    take(root, "registerSystemTypes", c.registerSystemTypes);
 
     const QJsonObject p = root.value(QLatin1String("present")).toObject();
     take(p, "controller", c.present.controller);

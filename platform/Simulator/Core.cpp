@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTextCodec>
 #include <QThread>
 #include <QTimer>
 
@@ -76,10 +77,7 @@ void Core::configure(const Config& config)
         m_config = config;
         m_configured = true;
         m_state = config.state;
-    }
-    if (config.registerSystemTypes) {
-        qRegisterMetaType<std::string>("std::string");
-        qRegisterMetaType<unsigned short>("int16u");
+        m_timeScale = config.timeScale;
     }
 }
 
@@ -105,6 +103,7 @@ bool Core::initContext()
                 qWarning("simulated controller: %s", qPrintable(error));
             m_config = loaded;
             m_state = loaded.state;
+            m_timeScale = loaded.timeScale;
             m_configured = true;
         }
         cfg = m_config;
@@ -131,17 +130,20 @@ bool Core::contextUsable()
 void Core::startThread()
 {
     TarvixBusiness::registerMetaTypes();
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("controller"));
-    m_dispatcher = new Dispatcher;
-    m_dispatcher->moveToThread(m_thread);
-    m_services = new Services;
-    m_services->moveAllToThread(m_thread);
-    m_thread->start();
-    onController([this] {
-        m_ticker = new QTimer(m_dispatcher);
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("controller"));
+    auto* dispatcher = new Dispatcher;
+    dispatcher->moveToThread(thread);
+    auto* services = new Services;
+    services->moveAllToThread(thread);
+    thread->start();
+    m_thread = thread;
+    m_services = services;
+    m_dispatcher = dispatcher;
+    onController([this, dispatcher] {
+        m_ticker = new QTimer(dispatcher);
         m_ticker->setInterval(100);
-        QObject::connect(m_ticker, &QTimer::timeout, m_dispatcher, [this] { tick(); });
+        QObject::connect(m_ticker, &QTimer::timeout, dispatcher, [this] { tick(); });
         m_ticker->start();
     });
     qAddPostRoutine(stopControllerThread);
@@ -155,9 +157,31 @@ Services* Core::services()
     return m_services;
 }
 
+bool Core::flush(int timeoutMs)
+{
+    if (!m_dispatcher.load() || QThread::currentThread() == m_thread.load())
+        return true;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    onController([done] { *done = true; });
+    QElapsedTimer t;
+    t.start();
+    const bool gui = QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+    while (!*done && t.elapsed() < timeoutMs) {
+        if (gui)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (gui)
+        QCoreApplication::processEvents();
+    return *done;
+}
+
 void Core::reset()
 {
     stopAllMotion("reset");
+    flush(2000);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_state = m_config.state;
@@ -206,12 +230,24 @@ void Core::dropLink()
     m_scriptCv.notify_all();
 }
 
+namespace {
+thread_local int t_callGeneration = -1;
+}
+
+int Core::callGeneration() const
+{
+    return t_callGeneration >= 0 ? t_callGeneration : m_linkGeneration.load();
+}
+
 Outcome Core::enter(const char* name, const std::string& args, int service, bool needsLink)
 {
+    // Taken before the call is recorded: a test that waits for the record and then drops
+    // the link must find the call already watching for the drop.
+    const int generation = m_linkGeneration.load();
+    t_callGeneration = generation;
     record(name, args, false);
     Outcome o;
     int delay = 0;
-    const int generation = m_linkGeneration.load();
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (service >= 0 && service < Service_Count && m_unavailable[service]) {
@@ -257,7 +293,7 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
         }
     }
     if (delay > 0 && !o.fail)
-        sleepScaled(delay);
+        sleepScaled(delay, generation);
     if (!o.fail && m_linkGeneration.load() != generation && needsLink) {
         o.fail = true;
         o.code = NotConnected;
@@ -281,14 +317,15 @@ void Core::record(const std::string& name, const std::string& args, bool signal)
 
 int Core::scaled(int ms) const
 {
-    const double scale = const_cast<Core*>(this)->config().timeScale;
+    const double scale = m_timeScale.load();
     return std::max(0, static_cast<int>(std::lround(ms * scale)));
 }
 
-void Core::sleepScaled(int ms)
+void Core::sleepScaled(int ms, int generation)
 {
     const int total = scaled(ms);
-    const int generation = m_linkGeneration.load();
+    if (generation < 0)
+        generation = callGeneration();
     // In small steps, so that a lost link ends the wait.
     QElapsedTimer t;
     t.start();
@@ -298,10 +335,10 @@ void Core::sleepScaled(int ms)
 
 void Core::onController(std::function<void()> f, int delayMs)
 {
-    if (!m_dispatcher)
+    Dispatcher* dispatcher = m_dispatcher.load();
+    if (!dispatcher)
         return;
     const int d = scaled(delayMs);
-    Dispatcher* dispatcher = m_dispatcher;
     if (d <= 0) {
         QMetaObject::invokeMethod(dispatcher, std::move(f), Qt::QueuedConnection);
         return;
@@ -311,14 +348,22 @@ void Core::onController(std::function<void()> f, int delayMs)
     }, Qt::QueuedConnection);
 }
 
-void Core::post(const char* signal, std::function<void()> emitter, int delayMs)
+void Core::post(const char* signal, std::function<void()> emitter, int delayMs,
+                EmitThread defaultThread)
 {
     ScriptData script;
+    script.thread = defaultThread;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_scripts.find(signal);
-        if (it != m_scripts.end())
-            script = it->second;
+        if (it != m_scripts.end()) {
+            const ScriptData& found = it->second;
+            script.failAlways = found.failAlways;
+            script.twice = found.twice;
+            script.delayMs = found.delayMs;
+            if (found.threadSet)
+                script.thread = found.thread;
+        }
     }
     if (script.failAlways)
         return;   // a signal scripted to fail is not emitted
@@ -335,7 +380,7 @@ void Core::post(const char* signal, std::function<void()> emitter, int delayMs)
     switch (script.thread) {
     case EmitThread::Caller:
         if (delay > 0)
-            sleepScaled(delay);
+            sleepScaled(delay, m_linkGeneration.load());
         run();
         break;
     case EmitThread::Gui:
@@ -466,7 +511,7 @@ DeviceListener* Core::deviceListener() { return m_device.load(); }
 
 bool Core::check(unsigned long long mask, bool showTip)
 {
-    record("StatusChecks::check", joinArgs({arg(static_cast<int>(mask)), arg(int(showTip))}), false);
+    record("StatusChecks::check", joinArgs({std::to_string(mask), arg(int(showTip))}), false);
     bool answer = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -507,6 +552,8 @@ int derivedDeviceState(const State& s)
 
 TarvixBusiness::RunMode derivedRunMode(const State& s)
 {
+    if (s.runModeOverride != -1)
+        return static_cast<TarvixBusiness::RunMode>(s.runModeOverride);
     return s.deviceMode == TarvixBusiness::DeviceMode_Auto ? TarvixBusiness::RunMode_Auto
                                                            : TarvixBusiness::RunMode_Manual;
 }
@@ -523,6 +570,16 @@ std::vector<std::string> effectiveVersionList(const State& s)
     // Element 4 is the pendant version, so the version check stays quiet by default.
     return {"VRC-6", "SYS_" + s.controllerVersion, "Linux 4.19.90-rt35", "UBOOT 2019.07",
             s.pendantVersion, "FW_1.8.2", "MOTION_" + s.controllerVersion, "IO_1.2.0"};
+}
+
+std::string localText(const State& s, const std::string& utf8)
+{
+    if (!s.localTextsInGbk)
+        return utf8;
+    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    if (!gbk)
+        return utf8;
+    return gbk->fromUnicode(QString::fromStdString(utf8)).toStdString();
 }
 
 std::vector<TarvixBusiness::MechUnitRecord> effectiveUnits(const State& s)

@@ -37,6 +37,7 @@ struct ScriptData {
     int releases = 0;            // calls let through while blocked
     bool writeOut = false;
     EmitThread thread = EmitThread::Controller;
+    bool threadSet = false;
     bool twice = false;
 };
 
@@ -85,6 +86,7 @@ public:
     bool contextUsable();
     Services* services();          // creates them and starts the thread on first call
     void reset();
+    bool flush(int timeoutMs);
 
     // State.
     State snapshot();
@@ -96,6 +98,9 @@ public:
     }
     void update(const std::function<void(State&)>& change);
     int linkGeneration() const { return m_linkGeneration.load(); }
+    // The link generation seen when the calling thread's current call began: a blocking
+    // operation compares against it, so that a drop at any moment of the call is seen.
+    int callGeneration() const;
     void dropLink();
 
     // Calls.
@@ -123,11 +128,14 @@ public:
     void record(const std::string& name, const std::string& args, bool signal);
 
     // Signals: runs `emitter` on the scripted thread (the controller thread by default).
-    void post(const char* signal, std::function<void()> emitter, int delayMs = 0);
+    void post(const char* signal, std::function<void()> emitter, int delayMs = 0,
+              EmitThread defaultThread = EmitThread::Controller);
     // Runs `f` on the controller thread, after `delayMs` (scaled).
     void onController(std::function<void()> f, int delayMs = 0);
     int scaled(int ms) const;
-    void sleepScaled(int ms);
+    void setTimeScale(double scale) { m_timeScale = scale < 0 ? 0 : scale; }
+    // Sleeps, ending early when the link drops after `generation` (default: the call's).
+    void sleepScaled(int ms, int generation = -1);
 
     // Scripts.
     void editScript(const std::string& name, const std::function<void(ScriptData&)>& edit);
@@ -163,7 +171,7 @@ public:
     int isMoving();
     void stopAllMotion(const char* why);
 
-    QThread* controllerThread() const { return m_thread; }
+    QThread* controllerThread() const { return m_thread.load(); }
     void setQmlEngine(QQmlEngine* e) { m_engine = e; }
     QQmlEngine* qmlEngine() const { return m_engine; }
 
@@ -182,6 +190,7 @@ private:
     std::vector<bool> m_unavailable = std::vector<bool>(Service_Count, false);
     std::atomic<int> m_linkGeneration{0};
     std::atomic<bool> m_initThrew{false};
+    std::atomic<double> m_timeScale{1.0};
 
     std::mutex m_logMutex;
     std::condition_variable m_logCv;
@@ -193,10 +202,11 @@ private:
     QElapsedTimer m_clock;
 
     std::once_flag m_startOnce;
-    QThread* m_thread = nullptr;
-    Dispatcher* m_dispatcher = nullptr;
+    // Published once by startThread(), read from any thread.
+    std::atomic<QThread*> m_thread{nullptr};
+    std::atomic<Dispatcher*> m_dispatcher{nullptr};
     QTimer* m_ticker = nullptr;
-    Services* m_services = nullptr;
+    std::atomic<Services*> m_services{nullptr};
     std::atomic<DeviceListener*> m_device{nullptr};
     QQmlEngine* m_engine = nullptr;
     Motion* m_motion = nullptr;
@@ -215,6 +225,8 @@ int derivedDeviceState(const State& s);
 TarvixBusiness::RunMode derivedRunMode(const State& s);
 bool derivedOnline(const State& s);
 std::vector<std::string> effectiveVersionList(const State& s);
+// A text the callers decode as local 8-bit, in the encoding the state asks for.
+std::string localText(const State& s, const std::string& utf8);
 std::vector<TarvixBusiness::MechUnitRecord> effectiveUnits(const State& s);
 void forwardKinematics(const double* joints, double pose[6]);
 

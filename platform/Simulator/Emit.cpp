@@ -24,7 +24,7 @@ bool sameUnits(const State& a, const State& b)
 
 void Core::emitDiff(const State& a, const State& b)
 {
-    Services* sv = m_services;
+    Services* sv = m_services.load();
     if (!sv)
         return;   // nobody can be connected before the services exist
     Connection* conn = &sv->connection;
@@ -104,11 +104,11 @@ void Core::emitDiff(const State& a, const State& b)
     if (a.loadedPointFile != b.loadedPointFile) {
         IProject* p = &sv->project;
         post("IProject::loadRPFileNameChanged",
-             [p, v = b.loadedPointFile] { emit p->loadRPFileNameChanged(v); });
+             [p, v = localText(b, b.loadedPointFile)] { emit p->loadRPFileNameChanged(v); });
     }
     if (a.activeProject != b.activeProject) {
         IProject* p = &sv->project;
-        post("IProject::sigProjectSwitched", [p, v = b.activeProject] { emit p->sigProjectSwitched(v); });
+        post("IProject::sigProjectSwitched", [p, v = localText(b, b.activeProject)] { emit p->sigProjectSwitched(v); });
     }
 }
 

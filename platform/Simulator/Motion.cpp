@@ -115,7 +115,8 @@ bool Core::stopMove(int kind)
     }
     if (!stopped && kind != 0)
         recordViolation("stop without start: move " + std::to_string(kind));
-    if (stopped)
+    // kind 0 is the stop of a program run: the robot takes the stop time to come to rest.
+    if (stopped || kind == 0)
         m.stoppingUntil = m.clock.elapsed() + scaled(snapshot().stopTimeMs);
     return true;
 }

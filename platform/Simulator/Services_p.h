@@ -88,7 +88,6 @@ public:
     int deviceState() override;
     int isProgramRunning() override;
 
-    friend class Core;
 };
 
 class ControlAuthority final : public IControlAuthority

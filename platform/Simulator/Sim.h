@@ -94,6 +94,7 @@ struct State {
     bool enabled = false;
     bool emergencyStop = false;
     int deviceStateOverride = -1;               // -1 derives it
+    int runModeOverride = -1;                   // -1 derives it from the device mode
     int testMode = 0;
     int debugMode = TarvixBusiness::Debug_Programming;
     int startReleaseMode = 0;
@@ -132,6 +133,10 @@ struct State {
     int parseTimeMs = 200;
     int parseResult = 0;
 
+    // Texts the callers decode as local 8-bit (alarm texts, project and point-file names,
+    // the required version) are handed out as GBK bytes instead of UTF-8.
+    bool localTextsInGbk = false;
+
     // State checks: an answer per mask; masks without one are allowed.
     std::map<unsigned long long, bool> checks;
 
@@ -166,8 +171,6 @@ struct Config {
     Presence present;
     State state;
     double timeScale = 1.0;
-    // Also registers the types the system registers itself (for tests of single objects).
-    bool registerSystemTypes = false;
 };
 
 // --- configuration ------------------------------------------------------------------
@@ -181,8 +184,13 @@ bool loadConfigFile(const QString& path, Config& base, QString* error = nullptr)
 void configure(const Config& config);
 Config currentConfig();
 
-// Restores the configured state, clears scripts, logs and audits.  Service objects stay.
+// Restores the configured state, clears scripts, logs and audits, after letting queued
+// controller work finish.  No signals are sent for the restored values.  Service objects stay.
 void reset();
+
+// Waits until everything queued on the controller thread so far has run, processing the
+// caller's events meanwhile when it is the GUI thread.  False on time-out.
+bool flush(int timeoutMs = 2000);
 
 // Multiplies every simulated delay.
 void setTimeScale(double scale);

@@ -33,6 +33,12 @@ void registerMetaTypes()
                                           "_WarmUpMachineInfo_");
         qRegisterMetaType<_WarmUpMachineInfo_>("TarvixBusiness::WarmUpMachineInfo");
         qRegisterMetaType<_WarmUpMachineInfo_>("WarmUpMachineInfo");
+        // Texts and 16-bit numbers cross threads too; registering them here as well means a
+        // receiver never loses a signal because its own registration came late or not at all.
+        // By name only: the system may declare std::string itself.
+        qRegisterMetaType<std::string>("std::string");
+        qRegisterMetaType<int16u>("int16u");
+        qRegisterMetaType<std::vector<std::string>>("std::vector<std::string>");
     });
 }
 

@@ -227,8 +227,8 @@ static_assert(sizeof(RobotPosition) == 112 && offsetof(RobotPosition, cfg) == 48
 static_assert(offsetof(StoredPasswordRecord, password) == 4, "stored password layout");
 
 // Registers every enumeration and record that the controller's signals carry across
-// threads, under the qualified and the bare name.  "std::string" and "int16u" are left to
-// the system.  Safe to call more than once and from any thread.
+// threads, under the qualified and the bare name, and "std::string" and "int16u" by name.
+// Safe to call more than once and from any thread.
 void registerMetaTypes();
 
 } // namespace TarvixBusiness

@@ -1,0 +1,43 @@
+#pragma once
+
+// Shared start of the simulator tests: the default configuration, the context, the
+// controller, and a bounded wait that keeps the test's event loop running.
+
+#include <Simulator/Context.h>
+#include <Simulator/Sim.h>
+#include <TarvixBusiness/IController.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace simtest {
+
+// Starts the simulator with `config`; null when the controller is configured absent.
+inline TarvixBusiness::IController* start(const sim::Config& config = sim::defaultConfig())
+{
+    sim::configure(config);
+    if (!sim::initContext())
+        return nullptr;
+    return sim::controller();
+}
+
+// Restores the default state and connects, once queued work has settled.
+inline void resetConnected()
+{
+    sim::reset();
+    sim::link::connectNow();
+    sim::flush();
+}
+
+inline bool waitUntil(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+} // namespace simtest
