@@ -3,13 +3,12 @@
 #include <TarvixLog/TarvixLog.h>
 
 #include "Loggers_p.h"
+#include "RecreatingFileSink_p.h"
 
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <array>
 #include <atomic>
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -56,12 +55,8 @@ std::string folderOf(const std::string &root, int type)
 
 std::shared_ptr<spdlog::sinks::sink> makeFileSink(const std::string &folder, int type)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        throw spdlog::spdlog_ex("cannot create log folder " + folder + ": " + ec.message());
-    return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-        folder + kNames[type] + ".log", kFileSize, kFileCount);
+    return std::make_shared<detail::RecreatingFileSink>(folder, std::string(kNames[type]) + ".log",
+                                                        kFileSize, kFileCount);
 }
 
 std::shared_ptr<spdlog::logger> create(int type)

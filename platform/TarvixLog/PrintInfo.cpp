@@ -28,8 +28,12 @@ public:
         timer->moveToThread(&thread);
         QObject::connect(timer, &QTimer::timeout, pump, [owner] { owner->deliver(true); });
         QObject::connect(&thread, &QThread::started, timer, qOverload<>(&QTimer::start));
-        QObject::connect(&thread, &QThread::finished, timer, &QObject::deleteLater);
-        QObject::connect(&thread, &QThread::finished, pump, &QObject::deleteLater);
+        // Direct, so both go on the channel's thread as it ends, even when no application
+        // object is left to run deferred deletions.
+        QObject::connect(&thread, &QThread::finished, [t = timer, p = pump] {
+            delete t;
+            delete p;
+        });
         thread.start();
     }
 

@@ -120,18 +120,22 @@ void popMessage(spdlog::level::level_enum level, TarvixLog::PrintInfo::InfoType 
 } // namespace detail
 } // namespace pendara
 
-// One line in the default log at the fixed level Level; when the echo to the message bar is
-// on and the logger admits the level, the same line goes to the message bar too.  Nothing is
-// formatted for a level the logger does not admit.
-template <spdlog::level::level_enum Level, typename... Args>
+// One line in the default log at the fixed level Level (spdlog's: writeLog<spdlog::level::trace>
+// or writeLog<0>, up to critical, 5); when the echo to the message bar is on and the logger
+// admits the level, the same line goes to the message bar too.  Nothing is formatted for a
+// level the logger does not admit.
+template <int Level, typename... Args>
 void writeLog(const pendara::detail::FormatText &format, Args &&...args)
 {
+    static_assert(Level >= spdlog::level::trace && Level <= spdlog::level::critical,
+                  "writeLog takes the levels trace (0) to critical (5)");
+    constexpr auto level = spdlog::level::level_enum(Level);
     auto log = TarvixLog::logger(TarvixLog::LOG_DEFAULT);
-    if (!log || !log->should_log(Level))
+    if (!log || !log->should_log(level))
         return;
     pendara::detail::LineBuffer line;
     pendara::detail::formatLine(line, format.view(), args...);
-    log->log(spdlog::source_loc{}, Level, spdlog::string_view_t(line.data(), line.size()));
+    log->log(spdlog::source_loc{}, level, spdlog::string_view_t(line.data(), line.size()));
     if (TarvixLog::isPrintLog())
         TarvixLog::printInfoToLog(fmt::to_string(line));
 }

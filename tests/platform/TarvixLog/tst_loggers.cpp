@@ -1,12 +1,8 @@
 // Loggers by type against real files in a sandbox folder.
 
-#include <TarvixLog/CaptureSink.h>
-#include <TarvixLog/Knobs.h>
-#include <TarvixLog/TarvixLog.h>
+#include "LogSandbox.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <thread>
@@ -33,30 +29,24 @@ private slots:
     void shutdownLosesNothingAndDropsLaterLines();
     void shutdownWhileAnotherThreadLogs();
     void filesRotateAtOneMebibyte();
+    void aDeletedLogFolderIsMadeAgain();
     void captureSinkSeesEveryLogger();
 
 private:
     QString readFile(const QString &path) const;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LogSandbox> m_dir;
 };
 
 void TestLoggers::init()
 {
-    const QString sandbox = qEnvironmentVariable("PENDARA_SANDBOX", QDir::tempPath());
-    QDir().mkpath(sandbox);
-    m_dir = std::make_unique<QTemporaryDir>(sandbox + "/loggers-XXXXXX");
+    m_dir = std::make_unique<LogSandbox>(spdlog::level::info);
     QVERIFY(m_dir->isValid());
-    knobs::setLogFolder((m_dir->path() + "/log/").toStdString());
-    createDefaultLogger();
     createNetworkLogger();
     createOperationLogger();
-    // Start-up sets the console's level; here it would only fill the test output.
-    getSink(SINK_CONSOLE)->set_level(spdlog::level::off);
 }
 
 void TestLoggers::cleanup()
 {
-    shutdownLog();
     m_dir.reset();
 }
 
@@ -251,6 +241,23 @@ void TestLoggers::filesRotateAtOneMebibyte()
     QVERIFY(folder.exists("network.log"));
     QVERIFY(folder.exists("network.1.log"));
     QVERIFY(QFileInfo(folder.filePath("network.1.log")).size() <= 1024 * 1024);
+}
+
+void TestLoggers::aDeletedLogFolderIsMadeAgain()
+{
+    // Clearing the operation log deletes its folder while the logger keeps running.
+    const QString folder = QString::fromStdString(getLoggerPath(LOG_OPERATION));
+    logger(LOG_OPERATION)->info("用户操作: before");
+    QVERIFY(QDir(folder).removeRecursively());
+    logger(LOG_OPERATION)->info("用户操作: after");
+    const QString text = readFile(folder + "operation.log");
+    QVERIFY(text.contains("用户操作: after"));
+    QVERIFY(!text.contains("before"));
+
+    // The same for the default file, which every logger shares.
+    QVERIFY(QFile::remove(m_dir->path() + "/log/default/default.log"));
+    logger(LOG_NETWORK)->info("shared again");
+    QVERIFY(readFile(m_dir->path() + "/log/default/default.log").contains("shared again"));
 }
 
 void TestLoggers::captureSinkSeesEveryLogger()
