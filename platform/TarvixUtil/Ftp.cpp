@@ -119,6 +119,7 @@ struct client::Private
     // Per operation.
     std::string lastServerLine;
     int lastServerCode = 0;
+    bool sizeAnswered = false; // a 213 answer (SIZE) came during this request
     std::chrono::steady_clock::time_point lastActivity;
     curl_off_t lastBytes = -1;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -167,6 +168,7 @@ struct client::Private
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onDiscard);
         lastServerLine.clear();
         lastServerCode = 0;
+        sizeAnswered = false;
         errorBuffer[0] = '\0';
         lastActivity = std::chrono::steady_clock::now();
         lastBytes = -1;
@@ -224,6 +226,8 @@ struct client::Private
             && std::isdigit(static_cast<unsigned char>(line[2]))
             && (line.size() == 3 || line[3] == ' ' || line[3] == '-')) {
             d->lastServerCode = std::atoi(line.substr(0, 3).c_str());
+            if (d->lastServerCode == 213)
+                d->sizeAnswered = true;
             d->lastServerLine = line;
         }
         return n;
@@ -362,17 +366,17 @@ bool client::exist_file(const std::string& remote)
     if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
         return d->refuse("invalid file name");
     d->prepare(detail::makeUrl(d->host, d->port, remote, false));
-    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L); // SIZE: 550 for a missing file or a folder
+    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L); // SIZE: 213 for a file, 550 otherwise
     const CURLcode rc = d->perform();
-    if (rc == CURLE_OK)
-        return true;
-    const int code = d->last.get_code();
-    if (code != 500 && code != 502 && code != 504)
-        return false;
+    if (d->sizeAnswered)
+        return rc == CURLE_OK;
+    if (d->last.get_code() == 550 || d->last.get_code() == 0)
+        return false; // missing file or folder, or no usable answer
 
-    // The server does not know SIZE: look for the name in its folder instead.
+    // The server does not answer SIZE: look for the name in its folder instead.
     const std::size_t slash = remote.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : remote.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : remote.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? remote : remote.substr(slash + 1);
     const file_list_reply list = get_file_list(folder, true);
     for (const std::string& entry : list.get_file_list()) {

@@ -87,7 +87,8 @@ public:
     // failure gives a reply that is not positive and an empty list.
     file_list_reply get_file_list(const std::string& folder, bool namesOnly);
 
-    // True when `remote` is an existing file (a folder does not count).
+    // True when `remote` is an existing file (SIZE; a folder does not count).  A server
+    // without SIZE is asked for the folder's names instead.
     bool exist_file(const std::string& remote);
 
     // Stores the remote file at `local` (local path first).  The file is received beside

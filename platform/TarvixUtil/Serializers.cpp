@@ -3,6 +3,9 @@
 #include <cjson/cJSON.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -54,6 +57,31 @@ bool parseUnsigned(const std::string& text, unsigned long max, bool hex, unsigne
     if (errno != 0 || *end != '\0' || v > max)
         return false;
     out = static_cast<unsigned long>(v);
+    return true;
+}
+
+// Turns every finite number below `item` (and its siblings) into raw text that reads back
+// as exactly the same double; independent of the process locale.
+bool exactNumbers(cJSON* item)
+{
+    for (; item; item = item->next) {
+        if (cJSON_IsNumber(item) && std::isfinite(item->valuedouble)) {
+            char buffer[64];
+            const auto r = std::to_chars(buffer, buffer + sizeof(buffer), item->valuedouble);
+            if (r.ec != std::errc())
+                return false;
+            const std::size_t size = static_cast<std::size_t>(r.ptr - buffer);
+            char* raw = static_cast<char*>(cJSON_malloc(size + 1));
+            if (!raw)
+                return false;
+            std::memcpy(raw, buffer, size);
+            raw[size] = '\0';
+            item->type = cJSON_Raw;
+            item->valuestring = raw;
+        }
+        if (item->child && !exactNumbers(item->child))
+            return false;
+    }
     return true;
 }
 
@@ -138,7 +166,16 @@ std::string StrSerJson::ToStr(const cJSON* tree)
 {
     if (!tree)
         return std::string();
-    char* text = cJSON_Print(tree);
+    // cJSON prints numbers with 15 significant digits when that comes within an epsilon of
+    // the value, so values would not read back bit for bit.  Print a copy whose numbers are
+    // replaced by their shortest exact text.
+    cJSON* copy = cJSON_Duplicate(tree, 1);
+    if (!copy || !exactNumbers(copy)) {
+        cJSON_Delete(copy);
+        return std::string();
+    }
+    char* text = cJSON_Print(copy);
+    cJSON_Delete(copy);
     if (!text)
         return std::string();
     std::string out(text);

@@ -3,7 +3,8 @@
 
 Usage:
     serve_ftp_store.py --root DIR [--port N] [--user NAME] [--password-file FILE]
-                       [--listing sorted|directory] [--nlst-prefix] [--max-rate BYTES]
+                       [--listing sorted|directory] [--nlst-prefix] [--no-size]
+                       [--max-rate BYTES]
 
 The password is never taken from the command line (other users could read it there): it
 comes from the file given by --password-file, or else from the environment variable
@@ -76,6 +77,8 @@ def main():
                         help="order of NLST answers: sorted, or the folder's own order")
     parser.add_argument("--nlst-prefix", action="store_true",
                         help="answer NLST of a folder with folder/name")
+    parser.add_argument("--no-size", action="store_true",
+                        help="answer SIZE as an unknown command, as small servers do")
     parser.add_argument("--max-rate", type=int, default=0,
                         help="limit data transfers to this many bytes per second")
     args = parser.parse_args()
@@ -90,6 +93,8 @@ def main():
     handler.authorizer = authorizer
     handler.listing_order = args.listing
     handler.nlst_prefix = args.nlst_prefix
+    if args.no_size:
+        handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "SIZE"}
     handler.banner = "controller file service ready"
     # Answer a refused login at once: the store is reachable only from this machine, and
     # clients wait for the answer with short time-outs.

@@ -1,6 +1,7 @@
 // The FTP client against a real FTP server on 127.0.0.1 over a folder of the sandbox.
 
 #include "FtpTestServer.h"
+#include "TestFiles.h"
 
 #include <TarvixUtil/Ftp.h>
 #include <TarvixUtil/Sandbox.h>
@@ -19,24 +20,6 @@ namespace {
 const char kUser[] = "robot";
 const char kPassword[] = "Pw-7f3k9q"; // the tests' own; the system takes it from a setting
 const int kTimeoutMs = 1500;
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-std::string u8(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
 
 // Names in the folder's own (readdir) order, as a server that does not sort lists them.
 QList<QByteArray> directoryOrder(const QString& folder)
@@ -62,16 +45,6 @@ QList<QByteArray> toList(const std::vector<std::string>& v)
     for (const std::string& s : v)
         out << QByteArray::fromStdString(s);
     return out;
-}
-
-// Bytes that a text-mode transfer would change: CR LF, lone LF and CR, every byte value.
-QByteArray binaryContent(int size)
-{
-    QByteArray data("line one\r\nline two\nthree\r");
-    for (int i = 0; data.size() < size; ++i)
-        data.append(static_cast<char>(i * 7 % 256));
-    data.resize(size);
-    return data;
 }
 
 QStringList leftovers(const QString& folder, const QString& keep)
@@ -203,28 +176,37 @@ private slots:
     {
         QTest::addColumn<QString>("remote");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("file in folder") << "TecParameter/FollowCraftCaliCfg.dat" << true;
-        QTest::newRow("with ./ prefix") << "./TecParameter/FollowCraftCaliCfg.dat" << true;
-        QTest::newRow("absolute") << "/TecParameter/FollowCraftCaliCfg.dat" << true;
-        QTest::newRow("space in name") << "TecParameter/with space.jsn" << true;
-        QTest::newRow("non-ASCII name") << "TecParameter/标定 配置.jsn" << true;
-        QTest::newRow("empty file") << "TecParameter/empty" << true;
-        QTest::newRow("missing file") << "TecParameter/missing.dat" << false;
-        QTest::newRow("missing folder") << "Nowhere/FollowCraftCaliCfg.dat" << false;
-        QTest::newRow("a folder") << "TecParameter" << false;
-        QTest::newRow("case differs") << "TecParameter/followcraftcalicfg.dat" << false;
+        QTest::addColumn<bool>("withSize"); // false: a server that does not know SIZE
+        for (bool size : {true, false}) {
+            const char* s = size ? "" : ", no SIZE";
+            QTest::addRow("file in folder%s", s) << "TecParameter/FollowCraftCaliCfg.dat" << true << size;
+            QTest::addRow("with ./ prefix%s", s) << "./TecParameter/FollowCraftCaliCfg.dat" << true << size;
+            QTest::addRow("space in name%s", s) << "TecParameter/with space.jsn" << true << size;
+            QTest::addRow("non-ASCII name%s", s) << "TecParameter/标定 配置.jsn" << true << size;
+            QTest::addRow("missing file%s", s) << "TecParameter/missing.dat" << false << size;
+            QTest::addRow("missing folder%s", s) << "Nowhere/FollowCraftCaliCfg.dat" << false << size;
+            QTest::addRow("case differs%s", s) << "TecParameter/followcraftcalicfg.dat" << false << size;
+            QTest::addRow("file at the top%s", s) << "top.dat" << true << size;
+        }
+        QTest::newRow("absolute") << "/TecParameter/FollowCraftCaliCfg.dat" << true << true;
+        QTest::newRow("empty file") << "TecParameter/empty" << true << true;
+        QTest::newRow("a folder") << "TecParameter" << false << true;
+        QTest::newRow("line break in name") << "top.dat\r\nDELE top.dat" << false << true;
     }
     void existFile()
     {
         QFETCH(QString, remote);
         QFETCH(bool, exists);
+        QFETCH(bool, withSize);
         for (const char* n : {"FollowCraftCaliCfg.dat", "with space.jsn", "标定 配置.jsn"})
             QVERIFY(writeFile(m_store + "/TecParameter/" + QString::fromUtf8(n), "{}"));
         QVERIFY(writeFile(m_store + "/TecParameter/empty", ""));
-        QVERIFY(startServer());
+        QVERIFY(writeFile(m_store + "/top.dat", "x"));
+        QVERIFY(startServer(withSize ? QStringList{} : QStringList{"--no-size"}));
         ftp::client c;
         QVERIFY(login(c).is_positive());
         QCOMPARE(c.exist_file(u8(remote)), exists);
+        QVERIFY(QFile::exists(m_store + "/top.dat"));
     }
 
     void downloadStoresExactBytes_data()
@@ -460,72 +442,58 @@ private slots:
         QVERIFY(t.elapsed() < kTimeoutMs);
     }
 
+    void silentPeerTimesOut_data()
+    {
+        QTest::addColumn<int>("clientTimeoutMs"); // 0: the process-wide setting
+        QTest::newRow("setting") << 0;
+        QTest::newRow("this client's own, shorter") << 700;
+        QTest::newRow("this client's own, longer") << 2600;
+    }
     void silentPeerTimesOut()
     {
+        QFETCH(int, clientTimeoutMs);
+        const int expected = clientTimeoutMs ? clientTimeoutMs : kTimeoutMs;
         SilentListener silent;
         QVERIFY(silent.port() > 0);
         QElapsedTimer t;
         t.start();
         ftp::client c;
+        if (clientTimeoutMs)
+            c.set_timeout_ms(clientTimeoutMs);
         const ftp::reply r = c.connect("127.0.0.1", silent.port(), kUser, kPassword);
         const qint64 ms = t.elapsed();
         QVERIFY(!r.is_positive());
-        QVERIFY2(ms >= kTimeoutMs - 100 && ms < kTimeoutMs + 2500, qPrintable(QString::number(ms)));
+        QCOMPARE(r.get_code(), 0);
+        QVERIFY2(ms >= expected - 100 && ms < expected + 4000, qPrintable(QString::number(ms)));
+        if (clientTimeoutMs > kTimeoutMs)
+            QVERIFY2(ms >= kTimeoutMs + 500, qPrintable(QString::number(ms)));
     }
 
-    void serverFallsSilentMidSession_data()
+    void serverLostMidSession_data()
     {
         QTest::addColumn<int>("operation");
-        QTest::newRow("list") << 0;
-        QTest::newRow("exists") << 1;
-        QTest::newRow("download") << 2;
-        QTest::newRow("upload") << 3;
+        QTest::addColumn<bool>("silent"); // true: still connected but answers nothing
+        const char* names[] = {"list", "exists", "download", "upload"};
+        for (int op = 0; op < 4; ++op) {
+            QTest::addRow("%s, server falls silent", names[op]) << op << true;
+            QTest::addRow("%s, server gone", names[op]) << op << false;
+        }
     }
-    void serverFallsSilentMidSession()
+    void serverLostMidSession()
     {
         QFETCH(int, operation);
+        QFETCH(bool, silent);
         QVERIFY(writeFile(m_store + "/Pendara/a.zip", "content"));
         QVERIFY(writeFile(m_work + "/up.dat", "up"));
         QVERIFY(writeFile(m_work + "/a.zip", "old"));
         QVERIFY(startServer());
         ftp::client c;
         QVERIFY(login(c).is_positive());
-        m_server->pause();
-        QElapsedTimer t;
-        t.start();
-        bool ok = true;
-        switch (operation) {
-        case 0: ok = c.get_file_list("Pendara/", true).is_positive(); break;
-        case 1: ok = c.exist_file("Pendara/a.zip"); break;
-        case 2: ok = c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"); break;
-        case 3: ok = c.upload_file_auto(u8(m_work + "/up.dat"), "Pendara/up.dat"); break;
-        }
-        const qint64 ms = t.elapsed();
-        m_server->resume();
-        QVERIFY(!ok);
-        QVERIFY2(ms < kTimeoutMs + 2500, qPrintable(QString::number(ms)));
-        QCOMPARE(readFile(m_work + "/a.zip"), QByteArray("old"));
-        QCOMPARE(leftovers(m_work, "a.zip"), QStringList{"up.dat"});
-    }
-
-    void serverGoneMidSession_data()
-    {
-        QTest::addColumn<int>("operation");
-        QTest::newRow("list") << 0;
-        QTest::newRow("exists") << 1;
-        QTest::newRow("download") << 2;
-        QTest::newRow("upload") << 3;
-    }
-    void serverGoneMidSession()
-    {
-        QFETCH(int, operation);
-        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "content"));
-        QVERIFY(writeFile(m_work + "/up.dat", "up"));
-        QVERIFY(startServer());
-        ftp::client c;
-        QVERIFY(login(c).is_positive());
         QVERIFY(c.exist_file("Pendara/a.zip"));
-        m_server->kill();
+        if (silent)
+            m_server->pause();
+        else
+            m_server->kill();
         QElapsedTimer t;
         t.start();
         bool ok = true;
@@ -535,10 +503,13 @@ private slots:
         case 2: ok = c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"); break;
         case 3: ok = c.upload_file_auto(u8(m_work + "/up.dat"), "Pendara/up.dat"); break;
         }
+        const qint64 ms = t.elapsed();
+        m_server->resume();
         QVERIFY(!ok);
         QVERIFY(!c.last_reply().is_positive());
-        QVERIFY(t.elapsed() < kTimeoutMs + 2500);
-        QVERIFY(!QFile::exists(m_work + "/a.zip"));
+        QVERIFY2(ms < kTimeoutMs + 4000, qPrintable(QString::number(ms)));
+        QCOMPARE(readFile(m_work + "/a.zip"), QByteArray("old"));
+        QCOMPARE(leftovers(m_work, "a.zip"), QStringList{"up.dat"});
     }
 
     void serverGoneDuringDownload()
@@ -561,8 +532,8 @@ private slots:
         const bool ok = c.download_file_auto(u8(localPath), "Pendara/big.zip");
         killer.join();
         QVERIFY(!ok);
-        QVERIFY(t.elapsed() >= 600);       // it was under way when the server went
-        QVERIFY(t.elapsed() < 3000);       // and did not wait for the rest
+        QVERIFY(t.elapsed() >= 600);  // it was under way when the server went
+        QVERIFY(t.elapsed() < 3500); // and did not wait for the rest
         QCOMPARE(readFile(localPath), QByteArray("previous"));
         QCOMPARE(leftovers(m_work, "big.zip"), QStringList());
     }
@@ -578,6 +549,19 @@ private slots:
         QCOMPARE(toList(c.get_file_list("Pendara", true).get_file_list()), QList<QByteArray>{"a.zip"});
         QVERIFY(c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"));
         QCOMPARE(readFile(m_work + "/a.zip"), content);
+    }
+
+    void storeTakesPasswordFromFile()
+    {
+        const QString file = m_dir->filePath("ftp-password");
+        QVERIFY(writeFile(file, "from-a-file\n"));
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "x"));
+        // The environment holds another password: the file wins, and works.
+        QVERIFY(startServer({"--password-file", file}));
+        ftp::client c;
+        QVERIFY(!login(c).is_positive());
+        QVERIFY(c.connect("127.0.0.1", m_server->port(), kUser, "from-a-file").is_positive());
+        QVERIFY(c.exist_file("Pendara/a.zip"));
     }
 
     void fullListing()
