@@ -28,24 +28,6 @@ void pendaraMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
     }
 }
 
-namespace {
-
-// The platform name the QML tells the PC and the pendant apart by. PENDARA_PLATFORM_OS shows
-// the other layout on this machine (the QML's own Qt.platform.os cannot be changed).
-QString platformOs()
-{
-    const QByteArray forced = qgetenv("PENDARA_PLATFORM_OS");
-    if (!forced.isEmpty())
-        return QString::fromLatin1(forced);
-#if defined(Q_OS_WIN)
-    return QStringLiteral("windows");
-#else
-    return QStringLiteral("linux");
-#endif
-}
-
-} // namespace
-
 CMainWindow::CMainWindow()
     : QObject(nullptr)
 {
@@ -79,9 +61,16 @@ void CMainWindow::init()
     if (!m_engine)
         throw std::runtime_error("the context has no application engine");
     m_engine->rootContext()->setContextProperty(QStringLiteral("_mainWindow"), this);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("_platformOs"), platformOs());
     m_engine->load(QUrl(QStringLiteral("qrc:/Qml/Main.qml")));
     connect(m_engine, &QQmlEngine::quit, this, &CMainWindow::exitProgram);
+}
+
+void CMainWindow::requestQuit()
+{
+    if (m_engine)
+        emit m_engine->quit();
+    else
+        QCoreApplication::quit();
 }
 
 void CMainWindow::exitProgram()

@@ -25,6 +25,9 @@ public:
 
     Q_INVOKABLE void processAferMainWindowLoadOver();
 
+    // The same way out as the window's close button: the engine's quit request.
+    void requestQuit();
+
     // How often, and how long each time, the exit waits for the connection to close.
     static constexpr int kCloseWaitReads = 10;
     static constexpr int kCloseWaitStepMs = 100;

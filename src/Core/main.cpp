@@ -4,6 +4,7 @@
 #include "CMainWindow.h"
 #include "InitLog.h"
 #include "InstallLanguage.h"
+#include "QuitSignals.h"
 #include "Resources.h"
 #include "SingleInstance.h"
 #include "StartupMessage.h"
@@ -109,7 +110,12 @@ int main(int argc, char* argv[])
         return -1;
     }
 
+    CMainWindow* window = mainWindow.get();
+    quitOnTerminationSignals(window, [window] { window->requestQuit(); });
+
     const int result = app.exec();
     shutdown(mainWindow);
+    // After the log is closed nothing logs any more; this line goes to standard error.
+    qInfo("Pendara ended with %d", result);
     return result;
 }

@@ -112,7 +112,8 @@ private slots:
         QCOMPARE(window->size(), QSize(800, 480));
         QCOMPARE(window->minimumSize(), QSize(800, 480));
         QCOMPARE(window->maximumSize(), QSize(800, 480));
-        QCOMPARE(window->framePosition(), QPoint(0, 0));
+        QCOMPARE(window->position(), QPoint(0, 0));
+        QVERIFY(window->flags() & Qt::FramelessWindowHint);
         QVERIFY(window->isVisible());
 
         QElapsedTimer timer;

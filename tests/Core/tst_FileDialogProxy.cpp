@@ -146,7 +146,7 @@ private slots:
         });
         const QString chosen = m_proxy->openDirectoryDialog(QStringLiteral("导出"), m_dir.path());
         QVERIFY(dirsOnly);
-        QVERIFY(mode == QFileDialog::Directory || mode == QFileDialog::DirectoryOnly);
+        QVERIFY(mode != QFileDialog::AnyFile && mode != QFileDialog::ExistingFile && mode != QFileDialog::ExistingFiles);
         QCOMPARE(chosen, m_dir.filePath(QStringLiteral("export")));
     }
 };

@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/types.h>
+
 class TestPendaraStartup : public QObject
 {
     Q_OBJECT
@@ -56,7 +59,7 @@ private:
         env.remove(QStringLiteral("PENDARA_SIM_CONFIG"));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(run.work());
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start(QStringLiteral(PENDARA_PROGRAM), QStringList());
         process->waitForStarted(5000);
         m_processes.push_back(std::move(process));
@@ -152,6 +155,27 @@ private slots:
         // Without the flag the next copy is refused again.
         QProcess* fourth = start(*run);
         QCOMPARE(exitCodeWithin(fourth, 15000), 255);
+    }
+
+    void terminationSignalShutsDownCleanly_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void terminationSignalShutsDownCleanly()
+    {
+        QFETCH(int, signalNumber);
+        auto run = makeRun();
+        QProcess* pendara = start(*run);
+        QVERIFY(waitForLog(*run, appNameLine(pendara)));
+        const QByteArray before = log(*run);
+        ::kill(static_cast<pid_t>(pendara->processId()), signalNumber);
+        // The engine's quit request, the controller connection closed, the log shut last.
+        QCOMPARE(exitCodeWithin(pendara, 10000), 0);
+        QVERIFY(pendara->readAllStandardError().contains("Pendara ended with 0"));
+        QVERIFY(log(*run).startsWith(before));
     }
 
     void contextInitialisation_data()

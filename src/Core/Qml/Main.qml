@@ -1,15 +1,15 @@
 import QtQuick 2.14
 import QtQuick.Window 2.14
+import TPTemplates 1.0
 import TPSingleton 1.0
 
 // The root window. It shows the start picture at once and loads the main window's content
 // 50 ms after it is complete, so that the first frame is on screen quickly.
-Window {
+FramelessWindow {
     id: mainWindow
 
-    // "_platformOs" lets the PC layout be shown (and tested) on Linux; Qt.platform.os otherwise.
-    readonly property string platformOs: typeof _platformOs !== "undefined" ? _platformOs : Qt.platform.os
-    readonly property bool isPC: platformOs !== "linux"
+    // The pendant runs Linux, the PC Windows; PENDARA_IS_PENDANT changes it for a run.
+    readonly property bool isPC: !TP.isPendant
 
     readonly property int virtualPanelWidth: 207
     readonly property int titleHeight: 32
