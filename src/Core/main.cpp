@@ -69,6 +69,18 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
 
+    // Ctrl+C or a stop request: through the window's own way out once it exists; before that
+    // the start ends at its next step (and any open message box closes).
+    std::unique_ptr<CMainWindow> mainWindow;
+    bool quitRequested = false;
+    quitOnTerminationSignals(&app, [&mainWindow, &quitRequested] {
+        quitRequested = true;
+        if (mainWindow)
+            mainWindow->requestQuit();
+        else
+            QCoreApplication::quit();
+    });
+
     QTranslator translator;
     QString message;
     if (installLanguage(translator, message) <= LanguageFileMissing)
@@ -94,7 +106,12 @@ int main(int argc, char* argv[])
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
-    std::unique_ptr<CMainWindow> mainWindow(new (std::nothrow) CMainWindow);
+    if (quitRequested) {
+        TarvixLog::shutdownLog();
+        qInfo("Pendara ended with 0");
+        return 0;
+    }
+    mainWindow.reset(new (std::nothrow) CMainWindow);
     if (!mainWindow) {
         writeLog<spdlog::level::err>("new pMainWin failed");
         QThread::msleep(100);
@@ -110,8 +127,11 @@ int main(int argc, char* argv[])
         return -1;
     }
 
-    CMainWindow* window = mainWindow.get();
-    quitOnTerminationSignals(window, [window] { window->requestQuit(); });
+    if (quitRequested) {
+        shutdown(mainWindow);
+        qInfo("Pendara ended with 0");
+        return 0;
+    }
 
     const int result = app.exec();
     shutdown(mainWindow);
