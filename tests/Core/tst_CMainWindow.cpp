@@ -22,6 +22,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -101,18 +102,23 @@ private slots:
         QVERIFY(loader && picture);
         QCOMPARE(loader->property("source").toUrl(), QUrl());
         QVERIFY(picture->property("visible").toBool());
-        QCOMPARE(picture->property("x").toReal(), 0.0);
-        QCOMPARE(picture->property("y").toReal(), 0.0);
+        // The pendant's fixed 800 x 480 window at the origin; on the PC 1022 x 530, centred,
+        // with the view inside the PC frame's margins.
+        const bool pc = qgetenv("PENDARA_IS_PENDANT") == "0";
+        const QSize size = pc ? QSize(1022, 530) : QSize(800, 480);
+        QCOMPARE(picture->property("x").toReal(), pc ? 13.0 : 0.0);
+        QCOMPARE(picture->property("y").toReal(), pc ? 34.0 : 0.0);
         QCOMPARE(picture->property("width").toReal(), 800.0);
         QCOMPARE(picture->property("height").toReal(), 480.0);
         QCOMPARE(picture->property("source").toUrl(), QUrl(QStringLiteral("qrc:/Resource/startWallpaper.png")));
         QCOMPARE(picture->property("status").toInt(), 1); // Image.Ready: the picture is compiled in
 
-        // The pendant's fixed 800 x 480 window at the origin.
-        QCOMPARE(window->size(), QSize(800, 480));
-        QCOMPARE(window->minimumSize(), QSize(800, 480));
-        QCOMPARE(window->maximumSize(), QSize(800, 480));
-        QCOMPARE(window->position(), QPoint(0, 0));
+        QCOMPARE(window->size(), size);
+        QCOMPARE(window->minimumSize(), size);
+        QCOMPARE(window->maximumSize(), size);
+        const QSize screen = window->screen()->size();
+        QCOMPARE(window->position(), pc ? QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2)
+                                        : QPoint(0, 0));
         QVERIFY(window->flags() & Qt::FramelessWindowHint);
         QVERIFY(window->isVisible());
 
