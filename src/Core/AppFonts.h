@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Pendara {
+
+// The font files compiled into the program, in the order they are registered.
+QStringList applicationFontFiles();
+
+// The family the program's default font names, and the family of the compiled-in file
+// that stands for it.
+QString defaultFontFamily();
+QString defaultFontStandIn();
+
+// Registers the four fonts with the application font database; each refused file is passed
+// to `refused`. Afterwards the default family resolves to the compiled-in face.
+void registerApplicationFonts(void (*refused)(const QString& path));
+
+// Sets the application's default font: the default family, normal weight.
+void setApplicationDefaultFont();
+
+} // namespace Pendara

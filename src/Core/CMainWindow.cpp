@@ -1,0 +1,107 @@
+#include "CMainWindow.h"
+
+#include "Proxy/FileDialogProxy.h"
+
+#include <Ambrel/GlobalContext.h>
+#include <LogHelper.h>
+#include <TarvixBusiness/IController.h>
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QThread>
+#include <QUrl>
+#include <QtQml>
+
+#include <stdexcept>
+
+void pendaraMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    switch (type) {
+    case QtDebugMsg: writeLog<spdlog::level::debug>("v:{}", message); break;
+    case QtWarningMsg: writeLog<spdlog::level::warn>("v:{}", message); break;
+    case QtCriticalMsg: writeLog<spdlog::level::err>("v:{}", message); break;
+    case QtFatalMsg: writeLog<spdlog::level::critical>("v:{}", message); break;
+    case QtInfoMsg: writeLog<spdlog::level::info>("v:{}", message); break;
+    default: writeLog<spdlog::level::trace>("v:{}", message); break;
+    }
+}
+
+CMainWindow::CMainWindow()
+    : QObject(nullptr)
+{
+    // Queued across the controller library's thread: an unregistered type would be dropped.
+    qRegisterMetaType<TarvixBusiness::ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
+
+    m_fileDialog = std::make_shared<FileDialogProxy>(this);
+
+    if (TarvixBusiness::IController* controller = g_pContext->GetController()) {
+        m_connection = TarvixBusiness::business<TarvixBusiness::IConnection>(
+            controller, TarvixBusiness::Service_Connection);
+        if (m_connection) {
+            connect(m_connection, &TarvixBusiness::IConnection::connectionStatusChanged, this,
+                    &CMainWindow::onConnectionStatusChanged);
+        }
+    }
+}
+
+CMainWindow::~CMainWindow()
+{
+    m_connection = nullptr;
+    m_fileDialog.reset();
+}
+
+void CMainWindow::init()
+{
+    qInstallMessageHandler(pendaraMessageHandler);
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0,
+                             "Singleton");
+    m_engine = qobject_cast<QQmlApplicationEngine*>(g_pContext->GetQmlEngin());
+    if (!m_engine)
+        throw std::runtime_error("the context has no application engine");
+    m_engine->rootContext()->setContextProperty(QStringLiteral("_mainWindow"), this);
+    m_engine->load(QUrl(QStringLiteral("qrc:/Qml/Main.qml")));
+    connect(m_engine, &QQmlEngine::quit, this, &CMainWindow::exitProgram);
+}
+
+void CMainWindow::requestQuit()
+{
+    if (m_engine)
+        emit m_engine->quit();
+    else
+        QCoreApplication::quit();
+}
+
+void CMainWindow::exitProgram()
+{
+    if (m_engine && !m_engine->rootObjects().isEmpty()) {
+        if (auto* window = qobject_cast<QWindow*>(m_engine->rootObjects().first()))
+            window->hide();
+    }
+    if (!m_connection)
+        return;
+    if (m_connection->connectionStatus() == TarvixBusiness::ConnStatus_Connected)
+        m_connection->closeConnection(1);
+    for (int i = 0; i < kCloseWaitReads && m_connection->connectionStatus() != 0; ++i)
+        QThread::msleep(kCloseWaitStepMs);
+}
+
+void CMainWindow::onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status)
+{
+    writeLog<spdlog::level::trace>("CMainWindow::onConnectionStatusChanged, start");
+    if (status == TarvixBusiness::ConnStatus_NotConnected)
+        popWarningMessage(ToPrintInfo | ToTip, QCoreApplication::translate("Pendara", "控制器断开连接"));
+    writeLog<spdlog::level::trace>("CMainWindow::onConnectionStatusChanged, end");
+}
+
+void CMainWindow::processAferMainWindowLoadOver()
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return;
+    auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+    if (!window)
+        return;
+    if (QObject* overlay = window->property("_q_QQuickOverlay").value<QObject*>())
+        window->removeEventFilter(overlay);
+}

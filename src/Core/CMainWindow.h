@@ -1,0 +1,49 @@
+#pragma once
+
+#include <TarvixBusiness/IConnection.h>
+
+#include <QObject>
+
+#include <memory>
+
+class FileDialogProxy;
+class QQmlApplicationEngine;
+
+// Creates and owns the shell's proxies, loads the root QML into the one engine and handles
+// the engine's quit request.
+class CMainWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    CMainWindow();
+    ~CMainWindow() override;
+
+    // Second construction step: message handler, QML singleton, root QML. Throws
+    // std::runtime_error when the context hands out no application engine.
+    void init();
+
+    Q_INVOKABLE void processAferMainWindowLoadOver();
+
+    // The same way out as the window's close button: the engine's quit request.
+    void requestQuit();
+
+    // How often, and how long each time, the exit waits for the connection to close.
+    static constexpr int kCloseWaitReads = 10;
+    static constexpr int kCloseWaitStepMs = 100;
+
+private slots:
+    void exitProgram();
+    void onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status);
+
+private:
+    // Declaration order decides the order of release (reverse). The shell's other proxies
+    // take their places here as they are built.
+    std::shared_ptr<FileDialogProxy> m_fileDialog;
+
+    TarvixBusiness::IConnection* m_connection = nullptr; // not owned
+    QQmlApplicationEngine* m_engine = nullptr;
+};
+
+// Sends Qt's own messages into the default log as "v:<text>".
+void pendaraMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);

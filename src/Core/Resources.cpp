@@ -1,0 +1,10 @@
+#include "Resources.h"
+
+#include <QtGlobal>
+
+void pendaraInitResources()
+{
+    Q_INIT_RESOURCE(resource);
+    Q_INIT_RESOURCE(qml);
+    Q_INIT_RESOURCE(fonts);
+}

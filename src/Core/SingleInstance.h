@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace Pendara {
+
+// Results of the single-instance check.
+enum SingleInstanceResult : int {
+    InstanceIsOnly = 0,       // this copy holds the lock now
+    InstanceAlreadyRuns = -1, // another copy started from the same program file runs
+    InstanceLockFailed = -2   // the lock could not be created
+};
+
+struct SingleInstanceOptions {
+    QString programPath;  // the lock is named after this path
+    QString lockFolder;   // where the lock lives
+    QString waitFlagPath; // marker of a restart: wait for the previous copy instead of refusing
+    int pollMs = 500;
+};
+
+// The options of the running program: its own file, "./wait.flag" and the lock folder (the
+// sandbox's run folder when PENDARA_SANDBOX is set, else $XDG_RUNTIME_DIR, else /tmp).
+SingleInstanceOptions defaultSingleInstanceOptions();
+
+// Name of the lock for a program path: the path with every separator replaced by '#'.
+QString singleInstanceLockName(const QString& programPath);
+
+// Takes the system-wide lock named after the program path. The lock is kept for the rest of
+// the process (the kernel drops it when the process ends, however it ends).
+int acquireSingleInstance(const SingleInstanceOptions& options);
+
+} // namespace Pendara
+
+// The start-up's check with the running program's options.
+int checkMultiOpen();

@@ -1,0 +1,141 @@
+// Entry point of the pendant program: start-up and shutdown in their fixed order.
+
+#include "AppFonts.h"
+#include "CMainWindow.h"
+#include "InitLog.h"
+#include "InstallLanguage.h"
+#include "QuitSignals.h"
+#include "Resources.h"
+#include "SingleInstance.h"
+#include "StartupMessage.h"
+
+#include <Ambrel/GlobalContext.h>
+#include <LogHelper.h>
+#include <TarvixLog/TarvixLog.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTextCodec>
+#include <QThread>
+#include <QTranslator>
+
+#include <exception>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Shutdown: the window controller and its proxies go first, since they still log while they
+// are destroyed; Qt's messages then go back to the standard handler, and only then is the
+// log closed, so that nothing is written to a closed log and nothing is lost.
+void shutdown(std::unique_ptr<CMainWindow>& mainWindow)
+{
+    mainWindow.reset();
+    qInstallMessageHandler(nullptr);
+    TarvixLog::shutdownLog();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    pendaraInitResources();
+
+    if (!initLog())
+        return -1;
+    InitLog::initLogLevel();
+
+    try {
+        if (!g_pContext->InitContext()) {
+            writeLog<spdlog::level::err>("context init failed");
+            TarvixLog::shutdownLog();
+            return -1;
+        }
+    } catch (const std::exception& e) {
+        // The start goes on; every controller accessor then answers from a context that may
+        // hand out nothing, and every caller copes with that.
+        writeLog<spdlog::level::err>("exception, InitContext: {}", e.what());
+    }
+
+    qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
+
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, false);
+    QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, true);
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache, true);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QCoreApplication::setAttribute(Qt::AA_NativeWindows, true);
+
+    QCoreApplication::setOrganizationName(QStringLiteral("MARVESTO"));
+
+    QApplication app(argc, argv);
+
+    // Ctrl+C or a stop request: through the window's own way out once it exists; before that
+    // the start ends at its next step (and any open message box closes).
+    std::unique_ptr<CMainWindow> mainWindow;
+    bool quitRequested = false;
+    quitOnTerminationSignals(&app, [&mainWindow, &quitRequested] {
+        quitRequested = true;
+        if (mainWindow)
+            mainWindow->requestQuit();
+        else
+            QCoreApplication::quit();
+    });
+
+    QTranslator translator;
+    QString message;
+    if (installLanguage(translator, message) <= LanguageFileMissing)
+        showStartupMessage(message);
+
+    const int multiOpen = checkMultiOpen();
+    if (multiOpen != 0) {
+        writeLog<spdlog::level::warn>("checkMultiOpen return {}", multiOpen);
+        showStartupMessage(
+            QCoreApplication::translate("Pendara", "已有示教应用正在运行，若要双开请拷贝一份副本！"));
+        TarvixLog::shutdownLog();
+        return -1;
+    }
+
+    const QString appName = QCoreApplication::applicationName() + QLatin1Char('(')
+                            + QString::number(QCoreApplication::applicationPid()) + QLatin1Char(')');
+    writeLog<spdlog::level::info>("appName: {}", appName);
+    QCoreApplication::setApplicationName(appName);
+
+    Pendara::registerApplicationFonts(
+        [](const QString& path) { writeLog<spdlog::level::err>("font load failed{}", path); });
+    Pendara::setApplicationDefaultFont();
+
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    if (quitRequested) {
+        TarvixLog::shutdownLog();
+        qInfo("Pendara ended with 0");
+        return 0;
+    }
+    mainWindow.reset(new (std::nothrow) CMainWindow);
+    if (!mainWindow) {
+        writeLog<spdlog::level::err>("new pMainWin failed");
+        QThread::msleep(100);
+        TarvixLog::shutdownLog();
+        return -1;
+    }
+    try {
+        mainWindow->init();
+    } catch (const std::exception& e) {
+        writeLog<spdlog::level::err>("MainWindow init failed: {}", e.what());
+        QThread::msleep(100);
+        shutdown(mainWindow);
+        return -1;
+    }
+
+    if (quitRequested) {
+        shutdown(mainWindow);
+        qInfo("Pendara ended with 0");
+        return 0;
+    }
+
+    const int result = app.exec();
+    shutdown(mainWindow);
+    // After the log is closed nothing logs any more; this line goes to standard error.
+    qInfo("Pendara ended with %d", result);
+    return result;
+}

@@ -1,0 +1,155 @@
+// The file-dialog proxy with Qt's own choosers, driven like an operator would.
+
+#include "Proxy/FileDialogProxy.h"
+
+#include <Ambrel/GlobalContext.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include "SandboxDir.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class TestFileDialogProxy : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir{sandboxTempTemplate()};
+    std::unique_ptr<FileDialogProxy> m_proxy;
+
+    // Runs `act` on the chooser once it is open and `ready` holds (or 3 s have passed); the
+    // chooser blocks in its own loop meanwhile. Never waits inside the chooser's loop. Should
+    // the chooser still be open 300 ms after an action (it can miss a selection made while it
+    // is still reading the folder), the action is repeated; after ten tries it is rejected.
+    static void whenOpen(std::function<void(QFileDialog*)> act,
+                         std::function<bool(QFileDialog*)> ready = [](QFileDialog*) { return true; })
+    {
+        auto* poll = new QTimer;
+        auto since = std::make_shared<QElapsedTimer>();
+        auto lastAct = std::make_shared<QElapsedTimer>();
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, poll, [=] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) {
+                if (*tries > 0) {
+                    poll->stop();
+                    poll->deleteLater();
+                }
+                return;
+            }
+            if (!since->isValid())
+                since->start();
+            if (!ready(dialog) && since->elapsed() < 3000)
+                return;
+            if (lastAct->isValid() && lastAct->elapsed() < 300)
+                return;
+            lastAct->start();
+            if (++*tries > 10)
+                dialog->reject();
+            else
+                act(dialog);
+        });
+        poll->start(20);
+    }
+
+    static QStringList visibleNames(QFileDialog* dialog)
+    {
+        // The names the operator sees in the list, once the folder has been read.
+        QAbstractItemView* view = nullptr;
+        for (auto* candidate : dialog->findChildren<QAbstractItemView*>()) {
+            if (candidate->isVisible() && (candidate->objectName() == QLatin1String("listView")
+                                           || candidate->objectName() == QLatin1String("treeView")))
+                view = candidate;
+        }
+        QStringList names;
+        if (!view)
+            return names;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+        names.sort();
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_proxy = std::make_unique<FileDialogProxy>();
+        for (const char* name : {"a.prj", "b.prj", "notes.txt"}) {
+            QFile file(m_dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("export")));
+    }
+
+    void publishedToQml()
+    {
+        QCOMPARE(g_pContext->GetQmlEngin()->rootContext()->contextProperty(QStringLiteral("_fileDialog")).value<QObject*>(),
+                 m_proxy.get());
+    }
+
+    void filterListsOnlyMatchingFiles()
+    {
+        QStringList seen;
+        QString caption;
+        whenOpen([&](QFileDialog* dialog) {
+            caption = dialog->windowTitle();
+            seen = visibleNames(dialog);
+            // As the operator does it: the name typed into the name field, then Enter.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QStringLiteral("b.prj"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }, [](QFileDialog* dialog) { return visibleNames(dialog).contains(QStringLiteral("b.prj")); });
+        const QString chosen = m_proxy->openFileDialog(QStringLiteral("导入"), m_dir.path(),
+                                                       QStringLiteral("工程配置文件 (*.prj)"));
+        QCOMPARE(caption, QStringLiteral("导入"));
+        QCOMPARE(seen, QStringList({QStringLiteral("a.prj"), QStringLiteral("b.prj"), QStringLiteral("export")}));
+        QCOMPARE(chosen, m_dir.filePath(QStringLiteral("b.prj")));
+    }
+
+    void cancelGivesEmpty_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file") << false;
+        QTest::newRow("folder") << true;
+    }
+
+    void cancelGivesEmpty()
+    {
+        QFETCH(bool, folder);
+        whenOpen([](QFileDialog* dialog) { dialog->reject(); });
+        const QString chosen = folder ? m_proxy->openDirectoryDialog(QStringLiteral("导出"), m_dir.path())
+                                      : m_proxy->openFileDialog(QStringLiteral("导入"), m_dir.path(), QString());
+        QVERIFY(chosen.isEmpty());
+    }
+
+    void folderChooserShowsFoldersOnly()
+    {
+        bool dirsOnly = false;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        whenOpen([&](QFileDialog* dialog) {
+            dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
+            mode = dialog->fileMode();
+            dialog->setDirectory(m_dir.filePath(QStringLiteral("export")));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        const QString chosen = m_proxy->openDirectoryDialog(QStringLiteral("导出"), m_dir.path());
+        QVERIFY(dirsOnly);
+        QVERIFY(mode != QFileDialog::AnyFile && mode != QFileDialog::ExistingFile && mode != QFileDialog::ExistingFiles);
+        QCOMPARE(chosen, m_dir.filePath(QStringLiteral("export")));
+    }
+};
+
+QTEST_MAIN(TestFileDialogProxy)
+#include "tst_FileDialogProxy.moc"
