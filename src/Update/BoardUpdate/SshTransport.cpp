@@ -531,7 +531,8 @@ int SshTransport::scpWrite(const SSHCfg &cfg) const
         failed = libssh2_channel_wait_eof(s.channel) != 0 || failed;
         std::printf("Waiting for channel to close\n");
         failed = libssh2_channel_wait_closed(s.channel) != 0 || failed;
-        failed = failed || libssh2_channel_get_exit_status(s.channel) != 0;
+        const int exitStatus = libssh2_channel_get_exit_status(s.channel);
+        failed = failed || exitStatus != 0;
     }
     const int percent = uploadPercent(sent, size);
     if (failed || sent != size) {
