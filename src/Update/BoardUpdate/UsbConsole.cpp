@@ -3,22 +3,20 @@
 #include <memory>
 #include <vector>
 
-#if __has_include(<Pelquin.h>)
-#include <Pelquin.h>
-#define HAVREK_HAS_USB_LINK 1
-#endif
+#include <UsbLink.h>
+
+#include <cstring>
 
 namespace havrek::usb {
 
-#if defined(HAVREK_HAS_USB_LINK)
 void configureLog(const std::string &folder, bool enabled) { SetUSBLogCfg(folder, enabled); }
 void initialiseSlots() { Libmain(0, nullptr); }
 int rescan() { return DriverCheckUSBList(-1); }
-int send(const char *data, int length, int slot) { return SendCMD(const_cast<char *>(data), length, slot); }
+int send(const char *data, int length, int slot) { return SendCMD(data, length, slot); }
 int read(char *dst, int capacity, int slot) { return GetShellLineResult(dst, capacity, slot); }
 int sendFile(const std::string &folder, const std::string &local, int slot)
 {
-    return SendFile(const_cast<char *>(folder.c_str()), int(folder.size()), const_cast<char *>(local.c_str()), int(local.size() + 1), slot);
+    return SendFile(folder.c_str(), int(folder.size()), local.c_str(), int(local.size() + 1), slot);
 }
 int sendFileStatus(int slot) { return GetSendFileStatus(slot); }
 int sendFileProgress(int slot) { return GetSendFileProgress(slot); }
@@ -31,19 +29,6 @@ std::string deviceId(int slot)
         return {};
     return std::string(id, strnlen(id, sizeof id));
 }
-#else
-void configureLog(const std::string &, bool) {}
-void initialiseSlots() {}
-int rescan() { return 0; }
-int send(const char *, int length, int) { return length; }
-int read(char *, int, int) { return 0; }
-int sendFile(const std::string &, const std::string &, int) { return 0; }
-int sendFileStatus(int) { return 0; }
-int sendFileProgress(int) { return 0; }
-int reopen(int slot) { return slot; }
-int close(int slot) { return slot; }
-std::string deviceId(int) { return {}; }
-#endif
 
 int send(const std::string &text, int slot) { return send(text.data(), int(text.size()), slot); }
 
