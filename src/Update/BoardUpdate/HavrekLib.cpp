@@ -180,7 +180,7 @@ HavrekStatus HavrekLib::GetStatus()
             m_status.status = havrek::usb::sendFileStatus(-1);
             m_status.progress = havrek::usb::sendFileProgress(-1);
         }
-    } else if (m_cfg.update_mode == 7) {
+    } else if (m_factoryRunning) {
         refreshFactorySlots();
     } else {
         const HavrekStatus b = burnerStatus(-1);
@@ -197,7 +197,7 @@ HavrekStatus HavrekLib::GetStatus(int index)
         return GetStatus();
     }
     std::lock_guard<std::mutex> guard(m_statusLock);
-    if (m_burnMode && m_cfg.update_mode == 7)
+    if (m_burnMode && m_factoryRunning)
         refreshFactorySlots();
     return m_slotStatus[std::size_t(index)];
 }

@@ -113,6 +113,11 @@ int HavrekLib::PreFirmware(UpdateCfg &cfg)
     std::printf("preFirmware path=%s\n", cfg.firmware_path.c_str());
     const std::string ini = cfg.firmware_path + "/update.cfg";
     const int storedMode = cfg.update_mode;
+    {
+        // The mode written is worked out from the request being packed.
+        std::lock_guard<std::mutex> guard(m_statusLock);
+        m_cfg = cfg;
+    }
     if (SetUpdateMode(ini, int(ini.size())) != 0 || SetBSPForceUpdate(ini, int(ini.size()), cfg.force_update_flag) != 0) {
         logText("PreFirmware: cannot write " + ini + "\n");
         return kResultPackageFailed;
@@ -310,6 +315,8 @@ int HavrekLib::runImageBurn(const UpdateCfg &cfg, bool rk)
         m_factoryRunning = false;
         if (m_factoryThread.joinable())
             m_factoryThread.join();
+        // Later updates on this object report their own status again, not the burner's.
+        m_burnMode = false;
         return 0;
     case 6: {
         m_burnMode = true;
