@@ -155,6 +155,9 @@ int HavrekLib::boardFlow(UpdateCfg cfg, bool rk)
     }
     CleanStatus();
     clearLastSshError();
+    // Burn mode outlives a factory stop; any other request reports its own status again.
+    if (cfg.cmd_code != kCmdUsbImage)
+        m_burnMode = false;
     std::printf("dir =%s,size =%zu,cmd_code=%d\n", cfg.package_dir.c_str(), cfg.package_dir.size(), cfg.cmd_code);
     switch (cfg.cmd_code) {
     case kCmdUsbConsole:
@@ -315,8 +318,6 @@ int HavrekLib::runImageBurn(const UpdateCfg &cfg, bool rk)
         m_factoryRunning = false;
         if (m_factoryThread.joinable())
             m_factoryThread.join();
-        // Later updates on this object report their own status again, not the burner's.
-        m_burnMode = false;
         return 0;
     case 6: {
         m_burnMode = true;
