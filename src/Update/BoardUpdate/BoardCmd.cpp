@@ -63,7 +63,6 @@ BoardCommands::BoardCommands(const UpdateCfg &req)
     catLog = "cat " + log + "\n";
     script = shellWord(req.work_dir + "/update_package/bsp_image/vyx_bsp_update.sh") + " >> " + log + " 2>&1 &\n";
     scriptSsh = "cd " + w + " && " + script;
-    scriptFactory = "./update_package/bsp_image/vyx_bsp_update.sh >> " + log + " 2>&1 &\n";
     remotePackage = req.package_dir + "/update_package_tmp.zip";
     m_plain = plainText(req.package_dir) && plainText(req.work_dir);
 }

@@ -20,7 +20,7 @@ struct BoardCommands
     std::string listPackageUsb, listPackageSsh;
     std::string chmodAndReset;
     std::string catLog;
-    std::string script, scriptSsh, scriptFactory;
+    std::string script, scriptSsh;
     std::string remotePackage;
     // False when a request text holds a line break or NUL, or an SSH text exceeds its field.
     bool valid(bool forSsh) const;

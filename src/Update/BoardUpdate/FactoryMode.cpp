@@ -159,7 +159,8 @@ int HavrekLib::DetFactoryBurnProduct()
                 usb::send("exit\n", i);
                 logParts("Wait Retry,UnzipFirmwareInBoard_USB ERR ret=", r, "\n");
             } else {
-                usb::send(c.scriptFactory, i);
+                // By its full path: the package is unpacked into work_dir, the shell is in package_dir.
+                usb::send(c.script, i);
                 usb::read(i);
             }
         } else if (state == kStatusScriptRunning) {

@@ -35,7 +35,9 @@ TestFolder::~TestFolder()
 {
     std::error_code ec;
     fs::current_path(m_previous, ec);
-    fs::remove_all(m_path, ec);
+    // Kept on request, to read the logs of a failed run.
+    if (!std::getenv("HAVREK_KEEP_TEST_FOLDER"))
+        fs::remove_all(m_path, ec);
 }
 
 void writeText(const std::string &path, const std::string &text)
