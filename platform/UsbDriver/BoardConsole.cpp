@@ -148,6 +148,19 @@ void say(const std::string &text)
     }
 }
 
+volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_stop = 0;
+
+// Ends the console together with what runs on it, reaping it here so that nothing is left
+// behind for the system to collect.
+void onTerminate(int)
+{
+    g_stop = 1;
+    if (g_child > 0)
+        killpg(g_child, SIGKILL);
+}
+
+// Runs a program as the console's foreground job, so that ^C on the line reaches it.
 int run(const std::vector<std::string> &arguments)
 {
     std::vector<char *> argv;
@@ -156,16 +169,27 @@ int run(const std::vector<std::string> &arguments)
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
+        signal(SIGTTOU, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
         execv(argv[0], argv.data());
         _exit(127);
     }
     if (child < 0)
         return -1;
+    setpgid(child, child);
+    g_child = child;
+    tcsetpgrp(STDIN_FILENO, child);
+    if (g_stop)
+        killpg(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    g_child = 0;
+    tcsetpgrp(STDIN_FILENO, getpgrp());
     return status;
 }
 
@@ -231,6 +255,10 @@ int main(int argc, char **argv)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
+    signal(SIGTTOU, SIG_IGN);
+    struct sigaction terminate{};
+    terminate.sa_handler = onTerminate;
+    sigaction(SIGTERM, &terminate, nullptr);
 
     const auto answers = readScript(options.script);
     const std::string receiver = "/bin/" + fs::path(options.receiver).filename().string();
@@ -256,7 +284,7 @@ int main(int argc, char **argv)
 
     std::string pending;
     say("# ");
-    for (;;) {
+    while (!g_stop) {
         char chunk[512];
         const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
@@ -289,7 +317,10 @@ int main(int argc, char **argv)
             } else {
                 run({"/bin/busybox", "sh", "-c", line});
             }
+            if (g_stop)
+                return 0;
             say("# ");
         }
     }
+    return 0;
 }

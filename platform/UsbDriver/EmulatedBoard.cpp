@@ -30,6 +30,7 @@ namespace {
 constexpr int kNoDevice = -19;
 constexpr int kInvalid = -22;
 constexpr int kIoError = -5;
+constexpr std::size_t kInboundCopy = 64 * 1024;
 
 struct Endpoints
 {
@@ -66,6 +67,7 @@ struct Device
     long out = 0;
     long in = 0;
     std::deque<std::uint8_t> injected;
+    std::string inbound; // the first bytes the board sent, for tests to look at
     std::mutex io; // one transfer at a time on the line
 };
 
@@ -102,6 +104,8 @@ bool startConsole(Device &device)
     device.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (device.master < 0 || grantpt(device.master) != 0 || unlockpt(device.master) != 0)
         return false;
+    // Transfers wait with poll and end at their time-out, never inside read or write.
+    fcntl(device.master, F_SETFL, fcntl(device.master, F_GETFL) | O_NONBLOCK);
     char name[128] = {};
     if (ptsname_r(device.master, name, sizeof name) != 0)
         return false;
@@ -151,12 +155,20 @@ bool startConsole(Device &device)
 void stopConsole(Device &device)
 {
     if (device.console > 0) {
-        // The console leads its own session and process group; its receiver and commands
-        // run in that group.
-        killpg(device.console, SIGKILL);
-        kill(device.console, SIGKILL);
+        // The console ends its running job and reaps it; one that does not within two
+        // seconds is killed with its process group.
+        kill(device.console, SIGTERM);
         int status = 0;
-        while (waitpid(device.console, &status, 0) < 0 && errno == EINTR) {
+        pid_t ended = 0;
+        for (int i = 0; i < 200 && ended == 0; ++i) {
+            ended = waitpid(device.console, &status, WNOHANG);
+            if (ended == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (ended == 0) {
+            killpg(device.console, SIGKILL);
+            while (waitpid(device.console, &status, 0) < 0 && errno == EINTR) {
+            }
         }
         device.console = -1;
     }
@@ -293,6 +305,22 @@ long bytesIn(int id)
     std::lock_guard<std::mutex> guard(g_lock);
     Device *device = deviceById(id);
     return device ? device->in : 0;
+}
+
+std::string inboundCopy(int id)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    Device *device = deviceById(id);
+    return device ? device->inbound : std::string();
+}
+
+void signalConsole(int id, int signal)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    Device *device = deviceById(id);
+    pid_t job = 0;
+    if (device && device->master >= 0 && ioctl(device->master, TIOCGPGRP, &job) == 0 && job > 0)
+        killpg(job, signal);
 }
 
 } // namespace UsbBoardEmu
@@ -479,6 +507,8 @@ VYX_EXPORT int usb_bulk_read(vyx_usb_dev_handle *handle, int ep, char *bytes, in
             bytes[kept++] = bytes[i];
         }
         device->in += kept;
+        if (device->inbound.size() < kInboundCopy)
+            device->inbound.append(bytes, static_cast<std::size_t>(kept));
         if (kept > 0)
             return kept;
     }

@@ -70,6 +70,10 @@ void corruptOutbound(int id, long offset);
 void injectInbound(int id, const std::vector<std::uint8_t> &bytes);
 // Bytes written to the board and read from it since plugging.
 long bytesOut(int id);
+// The first 64 KiB the board sent since plugging.
+std::string inboundCopy(int id);
+// Sends a signal to the console's foreground job (the receiver or command running).
+void signalConsole(int id, int signal);
 long bytesIn(int id);
 
 } // namespace UsbBoardEmu

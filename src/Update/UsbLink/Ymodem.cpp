@@ -166,6 +166,8 @@ void Ymodem::step()
 {
     if (m_stage == StageNone) {
         reset();
+        // Nothing to send again until block 0 exists: the last transfer's frame is stale.
+        m_transmitLength = 0;
         m_stage = StageEstablishing;
         return;
     }
