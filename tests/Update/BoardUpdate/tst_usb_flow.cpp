@@ -1,6 +1,8 @@
 // Whole USB-console updates on the USB link's emulated board: a busybox shell on a
-// pseudo-terminal behind an emulated USB device, confined to its own root folder, with
-// lrzsz's receiver for the YMODEM upload.  The update script that runs there is the test's.
+// pseudo-terminal behind an emulated USB device, confined to its own root folder.  The
+// upload goes to the board-style YMODEM receiver of the USB link's tests (the link sends
+// the board's 128 KiB blocks, which lrzsz's rb does not take).  The update script that runs
+// there is the test's own.
 
 #include "FirmwareFolder.h"
 #include "HavrekLib.h"
@@ -34,6 +36,8 @@ protected:
         fs::create_directories(root + "/home/vyx/pkg");
         fs::create_directories(root + "/home/vyx/work");
         fs::create_directories(folder.file("logs"));
+        // The board's shell gives background jobs /dev/null as input; an empty file does.
+        writeText(root + "/dev/null", "");
         req.package_dir = "/home/vyx/pkg";
         req.work_dir = "/home/vyx/work";
         req.update_mode = 1;
@@ -47,12 +51,13 @@ protected:
     }
 
     // Plugs the board and creates the library (which opens the boards present).
-    void start(const std::string &script = kScriptDone, int processTimeOut = 30, const std::string &consoleScript = {})
+    void start(const std::string &script = kScriptDone, int processTimeOut = 15, const std::string &consoleScript = {})
     {
         firmware = std::make_unique<boardemu::FirmwareFolder>(folder.file("fw"), script);
         req.firmware_path = firmware->path;
         UsbBoardEmu::DeviceSpec spec;
         spec.root = root;
+        spec.receiver = YMODEM_TEST_RECEIVER_PATH;
         if (!consoleScript.empty()) {
             writeText(folder.file("console.script"), consoleScript);
             spec.script = folder.file("console.script");
@@ -157,7 +162,7 @@ TEST_F(UsbFlowTest, LoginPromptGetsTheUserAndThePassword)
 {
     // The console asks for the password after the user name; the password line then runs
     // as a command on the board, which leaves a mark we can see.
-    start(kScriptDone, 30, "pendant\tPassword: \n");
+    start(kScriptDone, 15, "pendant\tPassword: \n");
     std::strcpy(req.login_user, "pendant");
     std::strcpy(req.login_passwd, "touch /tmp/password_arrived");
     req.update_mode = 9;
