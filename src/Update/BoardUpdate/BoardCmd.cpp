@@ -12,6 +12,7 @@
 
 namespace havrek {
 
+const char *const kPromptProbe = "\n";
 const char *const kResetCommand = "echo 0 > /tmp/bsp_progress && echo 0 > /tmp/bsp_err_file\n";
 const char *const kProgressCommand = "tail /tmp/bsp_progress -n 1\n";
 const char *const kErrorCommand = "tail /tmp/bsp_err_file -n 1\n";
@@ -108,9 +109,8 @@ int BoardCmd::RescanDevices() { return usb::rescan(); }
 
 int BoardCmd::CheckLogin_USB(int checks, int slot)
 {
-    static const char kLineFeed[2] = {'\n', '\0'};
     auto probe = [&](bool first) {
-        usb::send(kLineFeed, 2, slot);
+        usb::send(kPromptProbe, 1, slot);
         const std::string answer = usb::read(slot, 1024);
         if (answer.find("login:") != std::string::npos) {
             if (first)

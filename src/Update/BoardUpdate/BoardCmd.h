@@ -29,6 +29,9 @@ private:
     bool m_plain = true;
 };
 
+// Asks the console for its prompt.  Only the line feed: a NUL after it would start the
+// board's next command line.
+extern const char *const kPromptProbe;
 extern const char *const kResetCommand;
 extern const char *const kProgressCommand;
 extern const char *const kErrorCommand;

@@ -19,8 +19,6 @@ namespace {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-const char kLineFeed[2] = {'\n', '\0'};
-
 } // namespace
 
 int HavrekLib::DetFactoryBurnImg_thread(UpdateCfg cfg)
@@ -81,9 +79,9 @@ int HavrekLib::DetFactoryBurnImg(UpdateCfg cfg)
         std::snprintf(passwordLine, sizeof passwordLine, "%.*s\n", int(strnlen(cfg.login_passwd, sizeof cfg.login_passwd)), cfg.login_passwd);
         const int b = DetFactoryIfPowerup();
         if (b >= 0) {
-            usb::send(loginLine, 64, b);
+            usb::send(loginLine, int(std::strlen(loginLine)), b);
             pause(500);
-            usb::send(passwordLine, 64, b);
+            usb::send(passwordLine, int(std::strlen(passwordLine)), b);
             {
                 std::lock_guard<std::mutex> guard(m_statusLock);
                 m_factory[std::size_t(b)].status = 0;
@@ -113,10 +111,10 @@ int HavrekLib::DetFactoryIfPowerup()
         // A slot whose script is being followed is not started again until it prompts anew.
         usb::reopen(i);
         std::string answer;
-        if (usb::send(kLineFeed, 2, i) > 0)
+        if (usb::send(kPromptProbe, 1, i) > 0)
             answer = usb::read(i, 1024);
         answer.clear();
-        if (usb::send(kLineFeed, 2, i) > 0)
+        if (usb::send(kPromptProbe, 1, i) > 0)
             answer = usb::read(i, 1024);
         if (answer.find("login:") != std::string::npos) {
             std::printf("m_USB_TTY_Status[%d]power up ,please login\n", i);

@@ -201,7 +201,8 @@ int HavrekLib::runUsbConsole(const UpdateCfg &request, bool rk)
             }
             std::printf("Send login username\n");
             usb::send(loginLine, int(std::strlen(loginLine)), -1);
-            if (usb::read(-1).find("Password") != std::string::npos) {
+            const std::string answer = usb::read(-1);
+            if (answer.find("Password") != std::string::npos) {
                 logText("get Password\n");
                 std::printf("Send login login_passwd\n");
                 usb::send(passwordLine, int(std::strlen(passwordLine)), -1);
@@ -213,10 +214,10 @@ int HavrekLib::runUsbConsole(const UpdateCfg &request, bool rk)
             return r;
         if (r != 1) {
             std::printf("Send login username\n");
-            usb::send(loginLine, 64, -1);
+            usb::send(loginLine, int(std::strlen(loginLine)), -1);
             pause(500);
             std::printf("Send login login_passwd\n");
-            usb::send(passwordLine, 64, -1);
+            usb::send(passwordLine, int(std::strlen(passwordLine)), -1);
         }
     }
     if (const int r = m_board->CheckDirStatus_USB(cfg))
@@ -441,12 +442,11 @@ int HavrekLib::WaitBurnImg()
         pause(1000);
         s = GetStatus();
     }
-    static const char kLineFeed[2] = {'\n', '\0'};
     usb::reopen(-1);
-    usb::send(kLineFeed, 2, -1);
+    usb::send(kPromptProbe, 1, -1);
     usb::read(-1, 1024);
     for (int pass = 0; pass < t.ImgBurnTimeout; ++pass) {
-        usb::send(kLineFeed, 2, -1);
+        usb::send(kPromptProbe, 1, -1);
         if (usb::read(-1, 1024).find("login:") != std::string::npos) {
             std::printf("power up ,please login\n");
             return 0;

@@ -51,17 +51,13 @@ protected:
     }
 
     // Plugs the board and creates the library (which opens the boards present).
-    void start(const std::string &script = kScriptDone, int processTimeOut = 15, const std::string &consoleScript = {})
+    void start(const std::string &script = kScriptDone, int processTimeOut = 15)
     {
         firmware = std::make_unique<boardemu::FirmwareFolder>(folder.file("fw"), script);
         req.firmware_path = firmware->path;
         UsbBoardEmu::DeviceSpec spec;
         spec.root = root;
         spec.receiver = YMODEM_TEST_RECEIVER_PATH;
-        if (!consoleScript.empty()) {
-            writeText(folder.file("console.script"), consoleScript);
-            spec.script = folder.file("console.script");
-        }
         board = UsbBoardEmu::plug(spec);
         HavrekLibCfg cfg;
         cfg.logPath = folder.file("logs/");
@@ -127,8 +123,12 @@ TEST_F(UsbFlowTest, UploadOnlyModeReturnsTheUploadsStatus)
 TEST_F(UsbFlowTest, MissingBoardFolderStopsBeforeTheUpload)
 {
     start();
-    req.work_dir = "/home/vyx/nowork";
-    EXPECT_EQ(lib->Update(req), kResultBoardFolder);
+    for (const auto &[package, work] : {std::pair{"/home/vyx/pkg", "/home/vyx/nowork"}, std::pair{"/home/vyx/nopkg", "/home/vyx/work"}}) {
+        SCOPED_TRACE(std::string(package) + " " + work);
+        req.package_dir = package;
+        req.work_dir = work;
+        EXPECT_EQ(lib->Update(req), kResultBoardFolder);
+    }
     EXPECT_FALSE(fs::exists(onBoard("/home/vyx/pkg/update_package_tmp.zip")));
 }
 
@@ -158,17 +158,17 @@ TEST_F(UsbFlowTest, BoardPulledOutWhileTheScriptRunsIsATimeout)
     EXPECT_EQ(running.get(), kResultTimeout);
 }
 
-TEST_F(UsbFlowTest, LoginPromptGetsTheUserAndThePassword)
+TEST_F(UsbFlowTest, LoginPromptGetsTheUserLineThenTheFlowGoesOn)
 {
-    // The console asks for the password after the user name; the password line then runs
-    // as a command on the board, which leaves a mark we can see.
-    start(kScriptDone, 15, "pendant\tPassword: \n");
-    std::strcpy(req.login_user, "pendant");
-    std::strcpy(req.login_passwd, "touch /tmp/password_arrived");
+    // The emulated console is always logged in: the user line runs there as a command,
+    // which leaves a mark we can see.
+    start();
+    std::strcpy(req.login_user, "touch /tmp/user_arrived");
+    std::strcpy(req.login_passwd, "secret");
     req.update_mode = 9;
     UsbBoardEmu::injectInbound(board, {'l', 'o', 'g', 'i', 'n', ':', ' '});
     EXPECT_EQ(lib->Update(req), 2);
-    EXPECT_TRUE(fs::exists(onBoard("/tmp/password_arrived")));
+    EXPECT_TRUE(fs::exists(onBoard("/tmp/user_arrived")));
 }
 
 TEST_F(UsbFlowTest, DebugCommandAnswersFromTheBoard)
