@@ -1,8 +1,6 @@
 #include "BoardShell.h"
 
-#include <sys/wait.h>
-#include <spawn.h>
-#include <unistd.h>
+#include "TestFolder.h"
 
 #include <cstdio>
 #include <ctime>
@@ -10,8 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -120,36 +116,6 @@ void writeFile(const std::string &path, const std::string &text, bool append)
     out << text;
 }
 
-int runProgram(const std::vector<std::string> &args, std::string &output)
-{
-    int pipefd[2];
-    if (::pipe(pipefd) != 0)
-        return 127;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 2);
-    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-    std::vector<char *> argv;
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(pipefd[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-        output.append(buf, std::size_t(n));
-    ::close(pipefd[0]);
-    if (rc != 0)
-        return 127;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
 } // namespace
 
 BoardShell::BoardShell(std::string root, std::string recordFile) : m_root(std::move(root)), m_record(std::move(recordFile))
@@ -244,7 +210,7 @@ int BoardShell::run(const std::string &line, std::string &out, std::string &errO
                 e = "unzip:  cannot find or open " + words[2] + "\n";
                 status = 9;
             } else {
-                status = runProgram({"/usr/bin/unzip", "-o", hostPath(words[2]), "-d", hostPath(words[4])}, o);
+                status = runCommand({"/usr/bin/unzip", "-o", hostPath(words[2]), "-d", hostPath(words[4])}, &o);
             }
         } else if (cmd == "rm" && words.size() == 2) {
             std::error_code ec;
