@@ -252,7 +252,7 @@ int HavrekLib::runSsh(const UpdateCfg &request, bool rk)
     }
     auto failWithSshText = [this](int r) {
         const std::string why = lastSshError();
-        if (!why.empty()) {
+        if (r < 0 && !why.empty()) {
             std::lock_guard<std::mutex> guard(m_statusLock);
             m_status.errorString = why;
         }

@@ -102,7 +102,8 @@ TEST_F(UsbFlowTest, ScriptErrorEndsWithTheBoardsNumber)
 
 TEST_F(UsbFlowTest, StalledScriptRunsOutOfTries)
 {
-    start("#!/bin/sh\necho 57 > /tmp/bsp_progress\n", 4);
+    // Eight tries; the same limit is the upload watchdog, which must not be what ends it.
+    start("#!/bin/sh\necho 57 > /tmp/bsp_progress\n", 8);
     EXPECT_EQ(lib->Update(req), kResultTimeout);
     const HavrekStatus s = lib->GetStatus();
     EXPECT_EQ(s.status, kStatusScriptRunning);
@@ -149,7 +150,7 @@ TEST_F(UsbFlowTest, SilentConsoleIsALoginTimeout)
 
 TEST_F(UsbFlowTest, BoardPulledOutWhileTheScriptRunsIsATimeout)
 {
-    start("#!/bin/sh\necho 10 > /tmp/bsp_progress\nsleep 30\necho 100 > /tmp/bsp_progress\n", 6);
+    start("#!/bin/sh\necho 10 > /tmp/bsp_progress\nsleep 30\necho 100 > /tmp/bsp_progress\n", 8);
     auto running = std::async(std::launch::async, [&] { return lib->Update(req); });
     for (int i = 0; i < 1200 && lib->GetStatus().status != kStatusScriptRunning; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
