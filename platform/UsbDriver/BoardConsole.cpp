@@ -1,0 +1,326 @@
+// The emulated board's serial console: runs on the slave side of the pseudo-terminal
+// behind an emulated USB device, the way the board's shell runs on its USB console.
+//
+//   UsbBoardConsole --root DIR [--script FILE] [--receiver PATH] [--receiver-timeout TENTHS]
+//
+// DIR becomes the board's root folder: the console copies busybox and the receiver with
+// their libraries into it and confines itself there (chroot, in a user namespace when not
+// run as root), so that nothing the host sends can reach files outside it.  Each line read
+// is answered from the script (lines "command<TAB>answer", \n \r \t \\ escapes), or is
+// "cd", or starts the YMODEM receiver for "lrz ...", or runs as "busybox sh -c line".
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sched.h>
+#include <sstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options
+{
+    std::string root;
+    std::string script;
+    std::string receiver = "/usr/bin/rb";
+    int receiverTimeout = 0;
+};
+
+std::string unescape(const std::string &text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+    }
+    return out;
+}
+
+std::map<std::string, std::string> readScript(const std::string &path)
+{
+    std::map<std::string, std::string> answers;
+    if (path.empty())
+        return answers;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const auto tab = line.find('\t');
+        if (tab != std::string::npos)
+            answers[line.substr(0, tab)] = unescape(line.substr(tab + 1));
+    }
+    return answers;
+}
+
+// Shared libraries a program needs, as ldd lists them.
+std::vector<std::string> libraries(const std::string &program)
+{
+    std::vector<std::string> found;
+    const std::string command = "ldd '" + program + "' 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return found;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        auto start = text.find("=> /");
+        start = start == std::string::npos ? text.find('/') : start + 3;
+        if (start == std::string::npos)
+            continue;
+        const auto end = text.find(' ', start);
+        found.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+    }
+    pclose(pipe);
+    return found;
+}
+
+bool copyInto(const std::string &root, const std::string &file, const std::string &target)
+{
+    std::error_code error;
+    const fs::path destination = fs::path(root) / fs::path(target).relative_path();
+    fs::create_directories(destination.parent_path(), error);
+    fs::copy_file(file, destination, fs::copy_options::skip_existing, error);
+    return !error;
+}
+
+bool prepareRoot(const Options &options)
+{
+    const std::string receiverInside = "/bin/" + fs::path(options.receiver).filename().string();
+    bool ok = copyInto(options.root, "/usr/bin/busybox", "/bin/busybox")
+              && copyInto(options.root, options.receiver, receiverInside);
+    for (const auto &program : {std::string("/usr/bin/busybox"), options.receiver})
+        for (const auto &library : libraries(program))
+            ok = copyInto(options.root, library, library) && ok;
+    std::error_code error;
+    fs::create_directories(fs::path(options.root) / "tmp", error);
+    return ok;
+}
+
+void writeFile(const char *path, const std::string &text)
+{
+    const int fd = ::open(path, O_WRONLY);
+    if (fd < 0)
+        return;
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    (void)written;
+    ::close(fd);
+}
+
+bool enterRoot(const std::string &root)
+{
+    if (geteuid() != 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER) != 0)
+            return false;
+        writeFile("/proc/self/setgroups", "deny");
+        writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    return chroot(root.c_str()) == 0 && chdir("/") == 0;
+}
+
+void say(const std::string &text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_stop = 0;
+
+// Ends the console together with what runs on it, reaping it here so that nothing is left
+// behind for the system to collect.
+void onTerminate(int)
+{
+    g_stop = 1;
+    if (g_child > 0)
+        killpg(g_child, SIGKILL);
+}
+
+// Runs a program as the console's foreground job, so that ^C on the line reaches it.
+int run(const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv;
+    for (const auto &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+        signal(SIGTTOU, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0)
+        return -1;
+    setpgid(child, child);
+    g_child = child;
+    tcsetpgrp(STDIN_FILENO, child);
+    if (g_stop)
+        killpg(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    g_child = 0;
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    return status;
+}
+
+// Words of a command line, with single and double quotes and backslashes as the shell
+// reads them.
+std::vector<std::string> words(const std::string &line)
+{
+    std::vector<std::string> all;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else if (c == '\\' && quote == '"' && i + 1 < line.size())
+                word += line[++i];
+            else
+                word += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            inWord = true;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            word += line[++i];
+            inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord)
+                all.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        all.push_back(word);
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const std::string value = argv[i + 1];
+        if (key == "--root")
+            options.root = value;
+        else if (key == "--script")
+            options.script = value;
+        else if (key == "--receiver")
+            options.receiver = value;
+        else if (key == "--receiver-timeout")
+            options.receiverTimeout = std::atoi(value.c_str());
+    }
+    if (options.root.empty()) {
+        std::cerr << "usage: UsbBoardConsole --root DIR [--script FILE] [--receiver PATH]\n";
+        return 2;
+    }
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    signal(SIGTTOU, SIG_IGN);
+    struct sigaction terminate{};
+    terminate.sa_handler = onTerminate;
+    sigaction(SIGTERM, &terminate, nullptr);
+
+    const auto answers = readScript(options.script);
+    const std::string receiver = "/bin/" + fs::path(options.receiver).filename().string();
+    if (!prepareRoot(options) || !enterRoot(options.root)) {
+        say("console: cannot prepare the board root\n");
+        return 1;
+    }
+    setenv("PATH", "/bin", 1);
+    setenv("HOME", "/", 1);
+    if (!fs::exists("/bin/ls"))
+        run({"/bin/busybox", "--install", "-s", "/bin"});
+
+    // A serial console: canonical input with echo, CR read as newline, ^C as interrupt.
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) == 0) {
+        mode.c_iflag |= ICRNL;
+        mode.c_oflag |= OPOST | ONLCR;
+        mode.c_lflag |= ICANON | ECHO | ECHOE | ECHOCTL | ISIG;
+        cfsetispeed(&mode, B115200);
+        cfsetospeed(&mode, B115200);
+        tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    }
+
+    std::string pending;
+    say("# ");
+    while (!g_stop) {
+        char chunk[512];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        pending.append(chunk, static_cast<std::size_t>(n));
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            const auto parts = words(line);
+            const auto scripted = answers.find(line);
+            if (parts.empty()) {
+            } else if (scripted != answers.end()) {
+                say(scripted->second);
+            } else if (parts[0] == "cd") {
+                const std::string target = parts.size() > 1 ? parts[1] : "/";
+                if (chdir(target.c_str()) != 0)
+                    say("sh: cd: can't cd to " + target + ": " + std::strerror(errno) + "\n");
+            } else if (parts[0] == "lrz") {
+                std::vector<std::string> command{receiver};
+                if (options.receiverTimeout > 0) {
+                    command.push_back("-t");
+                    command.push_back(std::to_string(options.receiverTimeout));
+                }
+                command.insert(command.end(), parts.begin() + 1, parts.end());
+                run(command);
+            } else {
+                run({"/bin/busybox", "sh", "-c", line});
+            }
+            if (g_stop)
+                return 0;
+            say("# ");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,186 @@
+#include "SshdServer.h"
+
+#include "TestFolder.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+#ifndef BOARD_EMULATOR_PATH
+#error "BOARD_EMULATOR_PATH must name the board emulator program"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace boardemu {
+
+namespace {
+
+int freeLoopbackPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sin;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&sin), sizeof sin) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr *>(&sin), &len) == 0)
+        port = ntohs(sin.sin_port);
+    ::close(s);
+    return port;
+}
+
+bool accepting(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(uint16_t(port));
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr *>(&sin), sizeof sin) == 0;
+    ::close(s);
+    return ok;
+}
+
+} // namespace
+
+SshdServer::SshdServer(const std::string &folder) : m_folder(folder)
+{
+    const passwd *pw = ::getpwuid(::geteuid());
+    m_user = pw ? pw->pw_name : "root";
+    fs::create_directories(boardRoot());
+}
+
+SshdServer::~SshdServer() { stop(); }
+
+bool SshdServer::makeKeys(bool hostOnly)
+{
+    std::error_code ec;
+    fs::remove(m_folder + "/host_key", ec);
+    fs::remove(m_folder + "/host_key.pub", ec);
+    if (runCommand({"/usr/bin/ssh-keygen", "-q", "-t", "ecdsa", "-N", "", "-f", m_folder + "/host_key"}) != 0)
+        return false;
+    if (hostOnly)
+        return true;
+    for (const std::string &key : {privateKey(), strangerKey()})
+        if (runCommand({"/usr/bin/ssh-keygen", "-q", "-t", "ecdsa", "-m", "PEM", "-N", "", "-f", key}) != 0)
+            return false;
+    fs::copy_file(publicKey(), m_folder + "/authorized_keys", fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+bool SshdServer::writeConfig()
+{
+    writeText(m_folder + "/sshd_config",
+              "Port " + std::to_string(m_port) + "\n"
+              "ListenAddress 127.0.0.1\n"
+              "HostKey " + m_folder + "/host_key\n"
+              "PidFile " + m_folder + "/sshd.pid\n"
+              "AuthorizedKeysFile " + m_folder + "/authorized_keys\n"
+              "UsePAM no\n"
+              "StrictModes no\n"
+              "PermitRootLogin yes\n"
+              "PasswordAuthentication yes\n"
+              "KbdInteractiveAuthentication no\n"
+              "PubkeyAuthentication yes\n"
+              "MaxStartups 50\n"
+              "LogLevel ERROR\n"
+              "ForceCommand " BOARD_EMULATOR_PATH " --root " + boardRoot() + " --record " + recordFile() + "\n");
+    return true;
+}
+
+bool SshdServer::start()
+{
+    if (m_port == 0) {
+        if (!makeKeys(false)) {
+            m_reason = "ssh-keygen failed";
+            return false;
+        }
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (m_port == 0 || attempt > 0)
+            m_port = freeLoopbackPort();
+        writeConfig();
+        const std::string config = m_folder + "/sshd_config";
+        std::vector<std::string> args;
+        // As root sshd insists on its privilege-separation folder under /run; when it is
+        // missing it gets one on a private, in-memory /run that only this server sees.
+        if (::geteuid() == 0 && !fs::exists("/run/sshd"))
+            args = {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                    "mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd && exec /usr/sbin/sshd -D -e -f \"$0\"",
+                    config};
+        else
+            args = {"/usr/sbin/sshd", "-D", "-e", "-f", config};
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        const std::string log = m_folder + "/sshd.log";
+        posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        std::vector<char *> argv;
+        for (auto &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = ::posix_spawn(&m_pid, argv[0], &fa, &attr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        posix_spawnattr_destroy(&attr);
+        if (rc != 0) {
+            m_pid = -1;
+            m_reason = "cannot start sshd";
+            return false;
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (accepting(m_port))
+                return true;
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        stop();
+    }
+    m_reason = "sshd did not start: " + readText(m_folder + "/sshd.log");
+    return false;
+}
+
+void SshdServer::stop()
+{
+    if (m_pid <= 0)
+        return;
+    // The server and its per-connection children share the group we gave them.
+    ::kill(-m_pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(-m_pid, SIGKILL);
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+}
+
+bool SshdServer::restartWithNewHostKey()
+{
+    stop();
+    return makeKeys(true) && start();
+}
+
+} // namespace boardemu

@@ -1,0 +1,41 @@
+#pragma once
+// A real OpenSSH server on a free loopback port for the tests: its own host key, its own
+// configuration, the test user's key, and the board emulator as forced command.  Everything
+// lives below the given folder; the server is stopped at destruction.
+
+#include <string>
+#include <sys/types.h>
+
+namespace boardemu {
+
+class SshdServer
+{
+public:
+    explicit SshdServer(const std::string &folder);
+    ~SshdServer();
+    // Starts the server; false with reason() when it cannot run on this machine.
+    bool start();
+    void stop();
+    // A new host key, as a board that was re-installed would have.
+    bool restartWithNewHostKey();
+
+    int port() const { return m_port; }
+    std::string user() const { return m_user; }
+    std::string boardRoot() const { return m_folder + "/board"; }
+    std::string recordFile() const { return m_folder + "/commands.log"; }
+    std::string privateKey() const { return m_folder + "/client_key"; }
+    std::string publicKey() const { return m_folder + "/client_key.pub"; }
+    std::string strangerKey() const { return m_folder + "/stranger_key"; }
+    std::string reason() const { return m_reason; }
+
+private:
+    bool makeKeys(bool hostOnly);
+    bool writeConfig();
+    std::string m_folder;
+    std::string m_user;
+    std::string m_reason;
+    int m_port = 0;
+    pid_t m_pid = -1;
+};
+
+} // namespace boardemu

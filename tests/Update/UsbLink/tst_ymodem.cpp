@@ -1,0 +1,338 @@
+// YMODEM uploads over the emulated board's console: to lrzsz's rb (1024-byte blocks) and
+// to the board-style receiver of the test tree (131072-byte blocks), with faults injected
+// on the line and in the receiver.
+#include "EmulatedBoardFixture.h"
+
+#include <USBDriver.h>
+#include <USBTerminal.h>
+#include <Ymodem.h>
+#include <YmodemFileTransmit.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+using namespace UsbLinkTest;
+using UsbBoardEmu::DeviceSpec;
+
+namespace {
+
+TEST(YmodemCrc, MatchesTheXmodemCheckValues)
+{
+    struct Case
+    {
+        std::string data;
+        std::uint16_t crc;
+    } cases[] = {
+        {"123456789", 0x31C3},
+        {"", 0x0000},
+        {std::string(1, '\x01'), 0x1021},
+        {"A", 0x58E5},
+        {std::string(128, '\0'), 0x0000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Ymodem::crc16(reinterpret_cast<const std::uint8_t *>(c.data.data()), c.data.size()),
+                  c.crc)
+            << c.data;
+}
+
+// One board, its driver with short time-outs, a terminal and a sender.
+class UploadTest : public EmulatedBoardTest
+{
+protected:
+    void plugAndOpen(DeviceSpec spec, int longBlock)
+    {
+        m_id = plugBoard(spec);
+        m_driver = std::make_unique<USBDriver>(0, m_folder.string() + "/", false);
+        ASSERT_TRUE(m_driver->open());
+        m_driver->setTimeout(20);
+        m_terminal = std::make_unique<USBTerminal>(m_driver.get());
+        m_terminal->readAll(); // the console's first prompt
+        m_sender = std::make_unique<YmodemFileTransmit>();
+        m_sender->setDriver(m_driver.get());
+        m_sender->setLongBlockSize(longBlock);
+        // A resend after 50 silent polls (about a second), giving up after six periods.
+        m_sender->setTimeDivide(49);
+        m_sender->setTimeMax(5);
+        fs::create_directories(m_folder / "host");
+    }
+
+    void TearDown() override
+    {
+        if (m_sender)
+            m_sender->stop();
+        EmulatedBoardTest::TearDown();
+    }
+
+    fs::path hostFile(const std::string &name, const std::vector<unsigned char> &bytes)
+    {
+        const fs::path path = m_folder / "host" / name;
+        writeFile(path, bytes);
+        return path;
+    }
+
+    // Starts the sender, then the board's receiver, and waits for the outcome.
+    int upload(const fs::path &path, int limitSeconds = 60)
+    {
+        const std::string text = path.string();
+        EXPECT_EQ(m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1)), 0);
+        EXPECT_TRUE(m_sender->start());
+        m_terminal->write("lrz --ymodem --overwrite\r\n");
+        return waitForOutcome(limitSeconds);
+    }
+
+    int waitForOutcome(int limitSeconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+        while (m_sender->isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(m_sender->isRunning())
+            << "upload did not end in " << limitSeconds << " s: stage " << m_sender->stage()
+            << ", status " << m_sender->status() << ", line " << lineTail();
+        if (m_sender->isRunning())
+            m_sender->stop();
+        m_sender->wait();
+        return m_sender->status();
+    }
+
+    std::string lineTail() const
+    {
+        const std::string in = UsbBoardEmu::inboundCopy(m_id);
+        std::ostringstream out;
+        for (std::size_t i = in.size() > 64 ? in.size() - 64 : 0; i < in.size(); ++i)
+            out << std::hex << static_cast<int>(static_cast<unsigned char>(in[i])) << ' ';
+        return out.str();
+    }
+
+    std::string receiverLog() const { return readText(boardRoot(1) / "receiver.log"); }
+
+    int m_id = 0;
+    std::unique_ptr<USBDriver> m_driver;
+    std::unique_ptr<USBTerminal> m_terminal;
+    std::unique_ptr<YmodemFileTransmit> m_sender;
+};
+
+struct FileCase
+{
+    const char *name;
+    std::size_t size;
+};
+
+std::ostream &operator<<(std::ostream &out, const FileCase &c)
+{
+    return out << c.name << " (" << c.size << " bytes)";
+}
+
+class UploadToRb : public UploadTest, public ::testing::WithParamInterface<FileCase>
+{
+};
+
+TEST_P(UploadToRb, ArrivesIntact)
+{
+    const FileCase &c = GetParam();
+    plugAndOpen(DeviceSpec{}, 1024);
+    const auto bytes = randomBytes(c.size, static_cast<unsigned>(c.size) + 7);
+    const fs::path source = hostFile(c.name, bytes);
+
+    EXPECT_EQ(upload(source), StatusFinish);
+    EXPECT_EQ(m_sender->progress(), c.size == 0 ? 0 : 100);
+    const fs::path received = boardRoot(1) / c.name;
+    ASSERT_TRUE(fs::exists(received)) << received;
+    EXPECT_TRUE(readFile(received) == bytes) << "content differs";
+    // rb announces itself on its standard error, which is the console: its "a" is text,
+    // not a cancel.
+    EXPECT_NE(UsbBoardEmu::inboundCopy(m_id).find("rb waiting to receive."), std::string::npos);
+}
+
+const FileCase kFiles[] = {
+    {"empty.bin", 0},
+    {"one.bin", 1},
+    {"short-block.bin", 128},
+    {"one-block.bin", 1024},
+    {"two-blocks.bin", 2048},
+    {"mebibyte.bin", 1024 * 1024},
+    {"name with spaces.txt", 3000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, UploadToRb, ::testing::ValuesIn(kFiles),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST_F(UploadTest, CorruptedBlockIsNakedAndSentAgain)
+{
+    plugAndOpen(DeviceSpec{}, 1024);
+    const auto bytes = randomBytes(5000, 11);
+    const fs::path source = hostFile("nak.bin", bytes);
+    // The command line (26 bytes), block 0 (133) and block 1 (1029) go first; spoil a byte
+    // of block 2 (rb answers a bad first block with "C", later ones with NAK).
+    UsbBoardEmu::corruptOutbound(m_id, 26 + 133 + 1029 + 500);
+    EXPECT_EQ(upload(source), StatusFinish);
+    EXPECT_TRUE(readFile(boardRoot(1) / "nak.bin") == bytes);
+    // Five data blocks plus the one sent again.
+    EXPECT_GE(UsbBoardEmu::bytesOut(m_id), 26 + 133 + 6 * 1029);
+    EXPECT_NE(UsbBoardEmu::inboundCopy(m_id).find('\x15'), std::string::npos) << "no NAK seen: " << lineTail();
+}
+
+TEST_F(UploadTest, LostAcknowledgementIsRecoveredByResending)
+{
+    plugAndOpen(DeviceSpec{}, 1024);
+    const auto bytes = randomBytes(4000, 12);
+    const fs::path source = hostFile("lost-ack.bin", bytes);
+    // The first ACK answers block 0; lose the one of block 1.
+    UsbBoardEmu::dropInbound(m_id, 0x06, 1);
+    EXPECT_EQ(upload(source), StatusFinish);
+    EXPECT_TRUE(readFile(boardRoot(1) / "lost-ack.bin") == bytes);
+}
+
+TEST_F(UploadTest, LoneCanIsNoiseButARunCancels)
+{
+    plugAndOpen(DeviceSpec{}, 1024);
+    const auto bytes = randomBytes(3000, 13);
+    UsbBoardEmu::injectInbound(m_id, {0x18});
+    EXPECT_EQ(upload(hostFile("noise.bin", bytes)), StatusFinish);
+    EXPECT_TRUE(readFile(boardRoot(1) / "noise.bin") == bytes);
+
+    // Wait for the console's prompt so that the next receiver starts cleanly.
+    m_terminal->readAll();
+    UsbBoardEmu::injectInbound(m_id, {0x18, 0x18});
+    EXPECT_EQ(upload(hostFile("cancelled.bin", bytes)), StatusAbort);
+}
+
+TEST_F(UploadTest, ReceiverInterruptedCancelsTheUpload)
+{
+    DeviceSpec spec;
+    spec.receiver = testReceiver();
+    plugAndOpen(spec, Ymodem::kLongBlock);
+    const auto bytes = randomBytes(5 * 131072, 14);
+    const fs::path source = hostFile("cancel.bin", bytes);
+    const long before = UsbBoardEmu::bytesOut(m_id);
+    (void)before;
+    // The receiver acknowledges block 2, then sends its cancel run.
+    m_terminal->write("lrz --ymodem --overwrite --cancel-after 2\r\n");
+    const std::string text = source.string();
+    m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
+    ASSERT_TRUE(m_sender->start());
+    EXPECT_EQ(waitForOutcome(30), StatusAbort);
+    const std::string log = receiverLog();
+    EXPECT_NE(log.find("cancelling"), std::string::npos) << log;
+    EXPECT_EQ(log.find("block 3 "), std::string::npos) << log;
+}
+
+TEST_F(UploadTest, StopSendsCancelAndEndsTheThread)
+{
+    DeviceSpec spec;
+    spec.receiver = testReceiver();
+    plugAndOpen(spec, Ymodem::kLongBlock);
+    const fs::path source = hostFile("stopped.bin", randomBytes(8 * 131072, 15));
+    m_terminal->write("lrz --ymodem --overwrite --slow-ms 300\r\n");
+    const std::string text = source.string();
+    m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
+    ASSERT_TRUE(m_sender->start());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_sender->progress() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(m_sender->progress(), 0);
+    m_sender->stop();
+    EXPECT_FALSE(m_sender->isRunning());
+    EXPECT_EQ(m_sender->status(), StatusAbort);
+    // The receiver reads the five CAN bytes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (receiverLog().find("cancelled by sender") == std::string::npos
+           && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(receiverLog().find("cancelled by sender"), std::string::npos) << receiverLog();
+}
+
+struct FaultCase
+{
+    const char *name;
+    const char *receiverOptions;
+    int status;
+    bool intact;
+};
+
+std::ostream &operator<<(std::ostream &out, const FaultCase &c)
+{
+    return out << c.name;
+}
+
+class ReceiverFaults : public UploadTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(ReceiverFaults, EndAsTheProtocolSays)
+{
+    const FaultCase &c = GetParam();
+    DeviceSpec spec;
+    spec.receiver = testReceiver();
+    plugAndOpen(spec, Ymodem::kLongBlock);
+    // Quicker limits: giving up after three resend periods (150 polls; the console's echo
+    // of the command line counts among them).
+    m_sender->setTimeMax(2);
+    const auto bytes = randomBytes(3 * 131072 + 100, 16);
+    const fs::path source = hostFile("fault.bin", bytes);
+    m_terminal->write(std::string("lrz --ymodem --overwrite ") + c.receiverOptions + "\r\n");
+    const std::string text = source.string();
+    m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
+    ASSERT_TRUE(m_sender->start());
+    EXPECT_EQ(waitForOutcome(30), c.status) << receiverLog();
+    const fs::path received = boardRoot(1) / "fault.bin";
+    EXPECT_EQ(fs::exists(received) && readFile(received) == bytes, c.intact) << receiverLog();
+}
+
+const FaultCase kFaults[] = {
+    {"NakedBlockGoesAgain", "--nak-block 2", StatusFinish, true},
+    {"ReceiverNeverAsks", "--never-start", StatusTimeout, false},
+    {"ReceiverFallsSilent", "--silent-after 1", StatusError, false},
+    {"ClosingAckMissing", "--drop-final-ack", StatusFinish, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Receiver, ReceiverFaults, ::testing::ValuesIn(kFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UploadTest, LongBlocksCarryTheBoardSizeAndShortFilesOneShortBlock)
+{
+    DeviceSpec spec;
+    spec.receiver = testReceiver();
+    plugAndOpen(spec, Ymodem::kLongBlock);
+    struct Case
+    {
+        std::size_t size;
+        std::string blocks; // the receiver's block lines
+    } cases[] = {
+        {300000, "block 1 131072\nblock 2 131072\nblock 3 131072\n"},
+        {128, "block 1 128\n"},
+        {129, "block 1 131072\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string name = "long" + std::to_string(c.size) + ".bin";
+        const auto bytes = randomBytes(c.size, static_cast<unsigned>(c.size));
+        EXPECT_EQ(upload(hostFile(name, bytes)), StatusFinish) << c.size;
+        EXPECT_TRUE(readFile(boardRoot(1) / name) == bytes) << c.size;
+        const std::string expected = "header " + name + " " + std::to_string(c.size) + "\n"
+                                     + c.blocks + "eot\neot\nend of batch\n";
+        EXPECT_EQ(receiverLog(), expected);
+        m_terminal->readAll();
+    }
+}
+
+TEST_F(UploadTest, MissingFileEndsInErrorAndPathsAreBounded)
+{
+    plugAndOpen(DeviceSpec{}, 1024);
+    EXPECT_EQ(upload(m_folder / "host" / "absent.bin", 30), StatusError);
+
+    const std::string tooLong(260, 'x');
+    EXPECT_EQ(m_sender->setPath(tooLong.c_str(), 261), -1);
+    EXPECT_EQ(m_sender->setPath(nullptr, 4), -1);
+    EXPECT_EQ(m_sender->setPath(tooLong.c_str(), 260), 0);
+}
+
+} // namespace
