@@ -1,4 +1,5 @@
 import QtQuick 2.14
+import TPTemplates 1.0 as TPV
 import TPTemplates 2.14 as TPT
 import TPControls 1.0
 import "qrc:/Qml/Platform.js" as Platform
@@ -8,7 +9,7 @@ import "qrc:/Qml/Platform.js" as Platform
 TPT.GTextField {
     id: control
 
-    property int keyboardHints: TPT.TP.KbFull
+    property int keyboardHints: TPV.TP.KbFull
     property string keyboardTitle
     property bool keyboardSelectAll: true
 
@@ -38,14 +39,14 @@ TPT.GTextField {
         RegularExpressionValidator { regularExpression: /^-?\d+$/ },
         RegularExpressionValidator { regularExpression: /^\d+$/ },
         RegularExpressionValidator { regularExpression: /^-?\d+(\.\d{1,3})?$/ },
-        TPT.GIntValidator { bottom: 0; top: 255 },
-        TPT.GIntValidator { bottom: 0; top: 65535 },
-        TPT.GIntValidator { bottom: -65535; top: 65535 },
-        TPT.GDoubleValidator { bottom: -9999999.999; top: 9999999.999; decimals: 3 },
-        TPT.GIntValidator { bottom: -2147483648; top: 2147483647 },
-        TPT.GIntValidator { bottom: 0; top: 2147483647 },
+        TPV.GIntValidator { bottom: 0; top: 255 },
+        TPV.GIntValidator { bottom: 0; top: 65535 },
+        TPV.GIntValidator { bottom: -65535; top: 65535 },
+        TPV.GDoubleValidator { bottom: -9999999.999; top: 9999999.999; decimals: 3 },
+        TPV.GIntValidator { bottom: -2147483648; top: 2147483647 },
+        TPV.GIntValidator { bottom: 0; top: 2147483647 },
         RegularExpressionValidator { regularExpression: /^[a-zA-Z_][a-zA-Z0-9_]*$/ },
-        TPT.GDoubleValidator { bottom: 0; top: 9999999.999; decimals: 3 }
+        TPV.GDoubleValidator { bottom: 0; top: 9999999.999; decimals: 3 }
     ]
 
     width: autoWitdh ? Math.min(maxWidth, Math.max(minWitdh, contentWidth + 2 * leftPadding)) : minWitdh
