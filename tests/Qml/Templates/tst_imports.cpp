@@ -1,4 +1,8 @@
+#include <GFileSystemModel.h>
+
 #include <QtCore/QScopedPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtTest/QtTest>
@@ -14,6 +18,7 @@ private Q_SLOTS:
     void resolve();
     void singletonValues_data();
     void singletonValues();
+    void fileSystemModelWithoutWidgets();
 };
 
 void TestImports::resolve_data()
@@ -21,7 +26,7 @@ void TestImports::resolve_data()
     QTest::addColumn<QString>("qml");
     QTest::addColumn<QString>("error");  // empty: must load
 
-    const QString v1 = QStringLiteral("import QtQuick 2.14\nimport TPTemplates 1.0\n");
+    const QString v1 = QStringLiteral("import QtQuick 2.14\nimport QtQuick.Window 2.14\nimport TPTemplates 1.0\n");
     const QString v2 = QStringLiteral("import QtQuick 2.14\nimport TPTemplates 2.14\n");
     const QString t2 = QStringLiteral("import QtQuick 2.14\nimport TPTemplates 2.14 as T\n");
     const QString both = QStringLiteral("import QtQuick 2.14\nimport TPTemplates 1.0\n"
@@ -31,6 +36,19 @@ void TestImports::resolve_data()
     QTest::newRow("1.0 double validator") << v1 + "GDoubleValidator { decimals: 2 }" << "";
     QTest::newRow("1.0 code editor area") << v1 + "GCodeEditorMouseArea {}" << "";
     QTest::newRow("1.0 singleton") << v1 + "QtObject { property int hint: TP.KbDigits }" << "";
+    QTest::newRow("1.0 table model") << v1 + "GTableModel { columnCount: 1; rows: [[1]] }" << "";
+    QTest::newRow("1.0 header model")
+        << v1 + "GHeaderModel { GHeaderElement { name: 'a' } GHeaderElement { role: 'Check' } }" << "";
+    QTest::newRow("1.0 delegate chooser")
+        << v1 + "GTableDelegateChooser { GTableDelegateChoice { roleValue: 'Text'; Item {} } }" << "";
+    QTest::newRow("1.0 file-system model")
+        << v1 + "GFileSystemModel { property int role: GFileSystemModel.UrlStringRole }" << "";
+    QTest::newRow("1.0 frameless window with revisioned window members")
+        << v1 + "FramelessWindow { opacity: 0.5; onClosing: {}\n property var f: activeFocusItem;"
+                " visibility: Window.Hidden; onActiveChanged: {} }"
+        << "";
+    QTest::newRow("1.0 no scroll bar") << v1 + "GScrollBar {}" << "GScrollBar is not a type";
+    QTest::newRow("1.0 no file dialog") << v1 + "GFileDialog {}" << "GFileDialog is not a type";
     QTest::newRow("1.0 no text field") << v1 + "GTextField {}" << "GTextField is not a type";
     QTest::newRow("1.0 no template button") << v1 + "Button {}" << "Button is not a type";
     QTest::newRow("2.14 text field") << v2 + "GTextField {}" << "";
@@ -39,6 +57,15 @@ void TestImports::resolve_data()
         << "";
     QTest::newRow("2.14 no singleton") << v2 + "QtObject { property int hint: TP.KbDigits }"
                                        << "ReferenceError: TP is not defined";
+    QTest::newRow("2.14 scroll bar parts")
+        << v2 + "GScrollBar { handle.background: Rectangle {} up.background: Item {} }" << "";
+    QTest::newRow("2.14 scroll bar control members") << v2 + "GScrollBar { padding: 2; hoverEnabled: true }"
+                                                     << "";
+    QTest::newRow("2.14 file dialog") << v2 + "GFileDialog { nameFilters: ['*.zip']; dialogType: 1 }"
+                                      << "";
+    QTest::newRow("2.14 no table model") << v2 + "GTableModel {}" << "GTableModel is not a type";
+    QTest::newRow("2.14 no frameless window") << v2 + "FramelessWindow {}"
+                                              << "FramelessWindow is not a type";
     QTest::newRow("2.14 no validator") << v2 + "GIntValidator {}" << "GIntValidator is not a type";
     QTest::newRow("2.14 as T button") << t2 + "T.Button { text: 'x'; icon.name: 'a' }" << "";
     QTest::newRow("2.14 as T check box") << t2 + "T.CheckBox { tristate: true }" << "";
@@ -133,5 +160,35 @@ void TestImports::singletonValues()
     QCOMPARE(actual, value);
 }
 
-QTEST_MAIN(TestImports)
+// The program may run under a QGuiApplication (as qmltestrunner does): the model must not
+// reach for the widget style when the view asks for icons.
+void TestImports::fileSystemModelWithoutWidgets()
+{
+    QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"a.txt", "b.zip"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+
+    GFileSystemModel model;
+    QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+    const QModelIndex root = model.setRootPath(dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(model.rowCount(root) == 3, 5000);
+    for (int row = 0; row < model.rowCount(root); ++row) {
+        const QModelIndex index = model.index(row, 0, root);
+        model.data(index, Qt::DecorationRole);
+        QVERIFY(!model.data(index, Qt::DisplayRole).toString().isEmpty());
+    }
+}
+
+// A QGuiApplication on purpose: what the module needs must work without widgets.
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    TestImports test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_imports.moc"
