@@ -65,19 +65,20 @@ TestCase {
         compare(withIcon.leftPadding, 4 + 20 + 8)
     }
 
-    function test_button_no_hover_on_pendant() {
-        verify(TPV.TP.isPendant, "run on the pendant settings")
+    // The pendant (a touch screen) never shows hover colours; the PC does.
+    function test_button_hover_follows_platform() {
         var b = createTemporaryObject(button, this)
         waitForRendering(b)
         mouseMove(b, b.width / 2, b.height / 2)
         mouseMove(b, b.width / 2 + 1, b.height / 2)
-        compare(b.hovering, false)
-        compare(b.color, b.bgColor)
+        compare(b.hovering, !TPV.TP.isPendant)
+        compare(b.color, TPV.TP.isPendant ? b.bgColor : b.bgColorHover)
         mousePress(b)
         compare(b.color, b.bgColorPress)
         mouseRelease(b)
         b.enabled = false
         compare(b.color, b.bgColorDisable)
+        compare(b.hovering, false)
     }
 
     function test_check_box_multi_init_data() {
