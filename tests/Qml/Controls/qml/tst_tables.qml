@@ -28,6 +28,14 @@ TestCase {
         }
     }
     Component { id: table; GTableView { width: 600; height: 200 } }
+    Component {
+        id: editHeaders
+        TPV.GHeaderModel { TPV.GHeaderElement { name: "Value"; role: "TextField"; width: 300 } }
+    }
+    Component {
+        id: editRows
+        TableModel { TableModelColumn { display: "v"; checkState: "kb" } }
+    }
 
     function makeRows(n) {
         var list = []
@@ -130,5 +138,48 @@ TestCase {
         var cellModel = { display: data.old }
         t.writeCell(cellModel, data.text)
         compare(cellModel.display, data.stored)
+    }
+
+    function test_text_cell_editor_uses_keyboard_parameters_data() {
+        return [ { tag: "int 1..9 refuses 0", kb: { keyboardHints: 2, validator: { type: "Int", bottom: 1, top: 9 } },
+                   text: "0", ok: false, hints: 2 },
+                 { tag: "int 1..9 takes 5", kb: { keyboardHints: 2, validator: { type: "Int", bottom: 1, top: 9 } },
+                   text: "5", ok: true, hints: 2 },
+                 { tag: "double decimals", kb: { keyboardHints: 2, validator: { type: "Double", bottom: 0, top: 10, decimals: 1 } },
+                   text: "1.25", ok: false, hints: 2 },
+                 { tag: "no parameters", kb: null, text: "anything", ok: true, hints: 1 } ]
+    }
+    function test_text_cell_editor_uses_keyboard_parameters(data) {
+        var h = createTemporaryObject(editHeaders, this)
+        var m = createTemporaryObject(editRows, this, { rows: [ { v: 3, kb: data.kb } ] })
+        var t = createTemporaryObject(table, this, { headerModel: h, tableModel: m })
+        waitForRendering(t)
+        var cell = cellAt(t, 0, 0)
+        verify(cell)
+        mouseClick(cell)
+        var editor = named(cell, "cellEditor")
+        verify(editor.visible)
+        verify(editor.activeFocus)
+        compare(editor.keyboardHints, data.hints)
+        compare(editor.text, "3")
+        editor.text = data.text
+        compare(editor.acceptableInput, data.ok)
+    }
+
+    function test_text_cell_writes_number_back() {
+        var h = createTemporaryObject(editHeaders, this)
+        var m = createTemporaryObject(editRows, this, { rows: [ { v: 3, kb: null } ] })
+        var t = createTemporaryObject(table, this, { headerModel: h, tableModel: m })
+        waitForRendering(t)
+        var cell = cellAt(t, 0, 0)
+        mouseClick(cell)
+        var editor = named(cell, "cellEditor")
+        editor.text = "7.5"
+        editor.focus = false
+        compare(m.getRow(0).v, 7.5)
+        mouseClick(cell)
+        editor.text = "seven"
+        editor.focus = false
+        compare(m.getRow(0).v, 7.5) // no NaN, no made-up zero
     }
 }
