@@ -68,7 +68,8 @@ struct Device
     long in = 0;
     std::deque<std::uint8_t> injected;
     std::string inbound; // the first bytes the board sent, for tests to look at
-    std::mutex io; // one transfer at a time on the line
+    std::mutex ioIn;  // one transfer at a time in each direction of the line
+    std::mutex ioOut;
 };
 
 std::mutex g_lock; // the device table, the bus snapshots and every device's state
@@ -232,7 +233,8 @@ void unplug(int id)
             return;
         device->present = false;
     }
-    std::lock_guard<std::mutex> line(device->io);
+    std::lock_guard<std::mutex> lineIn(device->ioIn);
+    std::lock_guard<std::mutex> lineOut(device->ioOut);
     std::lock_guard<std::mutex> guard(g_lock);
     stopConsole(*device);
 }
@@ -460,7 +462,7 @@ VYX_EXPORT int usb_bulk_read(vyx_usb_dev_handle *handle, int ep, char *bytes, in
         return kInvalid;
     Device *device = handle->device;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
-    std::lock_guard<std::mutex> line(device->io);
+    std::lock_guard<std::mutex> line(device->ioIn);
     int fd = -1;
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -521,7 +523,7 @@ VYX_EXPORT int usb_bulk_write(vyx_usb_dev_handle *handle, int ep, const char *by
         return kInvalid;
     Device *device = handle->device;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
-    std::lock_guard<std::mutex> line(device->io);
+    std::lock_guard<std::mutex> line(device->ioOut);
     int fd = -1;
     std::vector<char> data(bytes, bytes + size);
     {
