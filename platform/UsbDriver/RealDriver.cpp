@@ -4,6 +4,7 @@
 // Only devices of the boards' vendors are listed; each is numbered "libusb0-000N" by the
 // lowest position free when it was first seen, and keeps it while it stays plugged in.
 // Records are never freed, so a caller's pointer stays readable after a rescan.
+#include "BusListing.h"
 #include "LibusbBackend.h"
 #include "UsbDriver/VyxUsb.h"
 
@@ -42,9 +43,7 @@ struct Record
 
 std::mutex g_lock;
 std::map<std::string, std::unique_ptr<Record>> g_records; // by bus and file name
-std::vector<std::unique_ptr<vyx_usb_bus>> g_buses;
-std::vector<std::unique_ptr<vyx_usb_device>> g_listed; // the records of every listing
-vyx_usb_bus *g_current = nullptr;
+BusListing g_listing;
 
 int lowestFreePosition()
 {
@@ -104,28 +103,18 @@ VYX_EXPORT int usb_find_devices()
         record->device.driver_data = record.get();
         present.push_back(record.get());
     }
-    // Snapshots stay alive: a caller may still walk an older list.
-    auto bus = std::make_unique<vyx_usb_bus>();
-    std::memset(bus.get(), 0, sizeof(vyx_usb_bus));
-    std::snprintf(bus->dirname, sizeof bus->dirname, "host");
-    vyx_usb_device **link = &bus->devices;
-    for (Record *record : present) {
-        // The listed copy names its live record, which knows whether the device is there.
-        auto copy = std::make_unique<vyx_usb_device>(record->device);
-        copy->next = nullptr;
-        *link = copy.get();
-        link = &copy->next;
-        g_listed.push_back(std::move(copy));
-    }
-    g_current = bus.get();
-    g_buses.push_back(std::move(bus));
+    // The listed copies name their live record, which knows whether the device is there.
+    std::vector<vyx_usb_device> records;
+    for (Record *record : present)
+        records.push_back(record->device);
+    g_listing.publish(records, "host");
     return static_cast<int>(present.size());
 }
 
 VYX_EXPORT vyx_usb_bus *usb_get_busses()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    return g_current;
+    return g_listing.current();
 }
 
 VYX_EXPORT vyx_usb_dev_handle *usb_open(vyx_usb_device *device)
