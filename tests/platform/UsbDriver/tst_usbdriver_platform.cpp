@@ -122,9 +122,10 @@ protected:
     {
         auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
         auto read = reinterpret_cast<vyx_usb_bulk_read_t>(dlsym(m_library, "usb_bulk_read"));
-        if (!line.empty())
+        if (!line.empty()) {
             EXPECT_EQ(write(m_handle, 1, line.data(), static_cast<int>(line.size()), 1000),
                       static_cast<int>(line.size()));
+        }
         std::string answer;
         char chunk[512];
         for (int n; (n = read(m_handle, 0x81, chunk, sizeof chunk, 300)) > 0;)
