@@ -1,5 +1,6 @@
 // Emulated board driver: the driver library's C calls over devices that live in this
 // process, each with a pseudo-terminal to the board console behind its bulk endpoints.
+#include "BusListing.h"
 #include "UsbDriver/EmulatedBoard.h"
 #include "UsbDriver/VyxUsb.h"
 
@@ -68,16 +69,13 @@ struct Device
     long in = 0;
     std::deque<std::uint8_t> injected;
     std::string inbound; // the first bytes the board sent, for tests to look at
-    std::mutex io; // one transfer at a time on the line
+    std::mutex ioIn;  // one transfer at a time in each direction of the line
+    std::mutex ioOut;
 };
 
 std::mutex g_lock; // the device table, the bus snapshots and every device's state
 std::vector<std::unique_ptr<Device>> g_devices;
-// Snapshots of the bus list stay valid for the life of the process: callers keep pointers
-// to device records across later rescans.
-std::vector<std::unique_ptr<vyx_usb_bus>> g_buses;
-std::vector<std::unique_ptr<vyx_usb_device>> g_records;
-vyx_usb_bus *g_current = nullptr;
+BusListing g_listing;
 
 Device *deviceById(int id)
 {
@@ -232,7 +230,8 @@ void unplug(int id)
             return;
         device->present = false;
     }
-    std::lock_guard<std::mutex> line(device->io);
+    std::lock_guard<std::mutex> lineIn(device->ioIn);
+    std::lock_guard<std::mutex> lineOut(device->ioOut);
     std::lock_guard<std::mutex> guard(g_lock);
     stopConsole(*device);
 }
@@ -344,33 +343,27 @@ VYX_EXPORT int usb_find_devices()
     std::sort(present.begin(), present.end(),
               [](Device *a, Device *b) { return a->spec.position < b->spec.position; });
 
-    auto bus = std::make_unique<vyx_usb_bus>();
-    std::memset(bus.get(), 0, sizeof(vyx_usb_bus));
-    std::snprintf(bus->dirname, sizeof bus->dirname, "bus-0");
-    vyx_usb_device **link = &bus->devices;
+    std::vector<vyx_usb_device> records;
     for (Device *device : present) {
-        auto record = std::make_unique<vyx_usb_device>();
-        std::memset(record.get(), 0, sizeof(vyx_usb_device));
-        std::snprintf(record->filename, sizeof record->filename,
+        vyx_usb_device record;
+        std::memset(&record, 0, sizeof record);
+        std::snprintf(record.filename, sizeof record.filename,
                       "\\\\.\\libusb0-%04d--0x%04x-0x%04x", device->spec.position,
                       device->spec.vendor, device->spec.product);
-        std::snprintf(record->location, 257, "%s", device->spec.location.c_str());
-        record->idVendor = device->spec.vendor;
-        record->idProduct = device->spec.product;
-        record->driver_data = device;
-        *link = record.get();
-        link = &record->next;
-        g_records.push_back(std::move(record));
+        std::snprintf(record.location, 257, "%s", device->spec.location.c_str());
+        record.idVendor = device->spec.vendor;
+        record.idProduct = device->spec.product;
+        record.driver_data = device;
+        records.push_back(record);
     }
-    g_current = bus.get();
-    g_buses.push_back(std::move(bus));
+    g_listing.publish(records, "bus-0");
     return static_cast<int>(present.size());
 }
 
 VYX_EXPORT vyx_usb_bus *usb_get_busses()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    return g_current;
+    return g_listing.current();
 }
 
 VYX_EXPORT vyx_usb_dev_handle *usb_open(vyx_usb_device *record)
@@ -460,7 +453,7 @@ VYX_EXPORT int usb_bulk_read(vyx_usb_dev_handle *handle, int ep, char *bytes, in
         return kInvalid;
     Device *device = handle->device;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
-    std::lock_guard<std::mutex> line(device->io);
+    std::lock_guard<std::mutex> line(device->ioIn);
     int fd = -1;
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -521,7 +514,7 @@ VYX_EXPORT int usb_bulk_write(vyx_usb_dev_handle *handle, int ep, const char *by
         return kInvalid;
     Device *device = handle->device;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
-    std::lock_guard<std::mutex> line(device->io);
+    std::lock_guard<std::mutex> line(device->ioOut);
     int fd = -1;
     std::vector<char> data(bytes, bytes + size);
     {

@@ -57,15 +57,16 @@ FileLogger::~FileLogger()
 
 void FileLogger::write(std::ostringstream &entry)
 {
-    if (!m_enabled)
-        return;
-    std::lock_guard<std::mutex> guard(m_lock);
-    writeEntry("]: ", entry.str());
-    entry.str("");
-    entry.clear();
+    writeStream(entry);
 }
 
 void FileLogger::write(std::stringstream &entry)
+{
+    writeStream(entry);
+}
+
+template <typename Stream>
+void FileLogger::writeStream(Stream &entry)
 {
     if (!m_enabled)
         return;

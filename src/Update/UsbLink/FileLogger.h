@@ -43,6 +43,8 @@ public:
     static constexpr int kFileLimit = 15;
 
 private:
+    template <typename Stream>
+    void writeStream(Stream &entry);
     void writeEntry(const std::string &separator, const std::string &text);
     void openNextFile();
     void removeOldestFiles();

@@ -224,22 +224,42 @@ void Ymodem::stepEstablishing(std::uint8_t code)
     writeFrame();
 }
 
+Ymodem::Code Ymodem::requestData(int &length)
+{
+    std::memset(m_transmitFrame + 3, 0, static_cast<std::size_t>(m_longBlock));
+    length = m_longBlock;
+    const Code answer = callback(StatusTransmit, m_transmitFrame + 3, length);
+    length = std::clamp(length, 1, m_longBlock);
+    return answer;
+}
+
+void Ymodem::prepareEot()
+{
+    m_transmitFrame[0] = CodeEot;
+    m_transmitLength = 1;
+}
+
+// A NAK asks for the frame again; silence runs the timer.  Either may end in status 5.
+void Ymodem::nakOrSilence(std::uint8_t code)
+{
+    if (code == CodeNak ? errorLimitReached() : timerExpired())
+        giveUp(StatusError);
+}
+
 void Ymodem::stepEstablished(std::uint8_t code)
 {
     if (code == CodeAck) {
-        std::memset(m_transmitFrame + 3, 0, static_cast<std::size_t>(m_longBlock));
-        int length = m_longBlock;
-        const Code answer = callback(StatusTransmit, m_transmitFrame + 3, length);
+        int length = 0;
+        const Code answer = requestData(length);
         if (answer == CodeEot) {
             resetCounters();
             m_blockNumber = 2;
-            m_transmitFrame[0] = CodeEot;
-            m_transmitLength = 1;
+            prepareEot();
             writeFrame();
         } else if (answer == CodeAck) {
             resetCounters();
             m_blockNumber = 1;
-            buildFrame(1, std::clamp(length, 1, m_longBlock));
+            buildFrame(1, length);
         } else {
             reset();
             writeCancel();
@@ -260,45 +280,31 @@ void Ymodem::stepEstablished(std::uint8_t code)
         writeFrame();
         return;
     }
-    if (code == CodeNak) {
-        if (errorLimitReached())
-            giveUp(StatusError);
-        return;
-    }
-    if (timerExpired())
-        giveUp(StatusError);
+    nakOrSilence(code);
 }
 
 void Ymodem::stepTransmitting(std::uint8_t code)
 {
-    if (code == CodeAck) {
-        std::memset(m_transmitFrame + 3, 0, static_cast<std::size_t>(m_longBlock));
-        int length = m_longBlock;
-        const Code answer = callback(StatusTransmit, m_transmitFrame + 3, length);
-        if (answer == CodeAck) {
-            resetCounters();
-            ++m_blockNumber;
-            buildFrame(m_blockNumber, std::clamp(length, 1, m_longBlock));
-            writeFrame();
-        } else if (answer == CodeEot) {
-            resetCounters();
-            m_stage = StageFinishing;
-            m_transmitFrame[0] = CodeEot;
-            m_transmitLength = 1;
-            writeFrame();
-        } else {
-            reset();
-            writeCancel();
-        }
+    if (code != CodeAck) {
+        nakOrSilence(code);
         return;
     }
-    if (code == CodeNak) {
-        if (errorLimitReached())
-            giveUp(StatusError);
-        return;
+    int length = 0;
+    const Code answer = requestData(length);
+    if (answer == CodeAck) {
+        resetCounters();
+        ++m_blockNumber;
+        buildFrame(m_blockNumber, length);
+        writeFrame();
+    } else if (answer == CodeEot) {
+        resetCounters();
+        m_stage = StageFinishing;
+        prepareEot();
+        writeFrame();
+    } else {
+        reset();
+        writeCancel();
     }
-    if (timerExpired())
-        giveUp(StatusError);
 }
 
 void Ymodem::stepFinishing(std::uint8_t code)

@@ -95,6 +95,9 @@ private:
     bool timerExpired();
     bool errorLimitReached();
     void buildFrame(std::uint8_t block, int dataLength);
+    Code requestData(int &length);
+    void prepareEot();
+    void nakOrSilence(std::uint8_t code);
     void stepEstablishing(std::uint8_t code);
     void stepEstablished(std::uint8_t code);
     void stepTransmitting(std::uint8_t code);

@@ -141,10 +141,12 @@ int main(int argc, char **argv)
         int asks = 0;
         send('C');
         for (;;) {
-            int code = readByte(1000);
+            // Asks again after three silent seconds, as receivers do: a sender's console
+            // read that waits for one second of silence is never kept busy by the asking.
+            int code = readByte(3000);
             if (code < 0) {
                 if (!haveHeader || eots > 0) {
-                    if (++asks > 20) {
+                    if (++asks > 10) {
                         report("gave up waiting");
                         finish(1);
                     }

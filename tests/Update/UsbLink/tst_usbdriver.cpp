@@ -62,8 +62,9 @@ TEST_P(DriverOpenRoad, OpensOrFailsAndReleasesTheHandle)
         EXPECT_EQ(stats.controlLineSets, 0);
     }
     // The plain bulk console never sees a CDC request, not even when it is closed.
-    if (c.vendor == 0x2207)
+    if (c.vendor == 0x2207) {
         EXPECT_EQ(stats.controlLineClears, 0);
+    }
     if (c.opens) {
         EXPECT_FALSE(driver.location().empty());
         // Opening an open device changes nothing.
@@ -73,8 +74,9 @@ TEST_P(DriverOpenRoad, OpensOrFailsAndReleasesTheHandle)
         EXPECT_FALSE(driver.isOpen());
         EXPECT_TRUE(driver.location().empty());
         EXPECT_EQ(UsbBoardEmu::stats(id).openHandles, 0);
-        if (c.vendor == 0x2207)
+        if (c.vendor == 0x2207) {
             EXPECT_EQ(UsbBoardEmu::stats(id).controlLineClears, 0);
+        }
     }
 }
 

@@ -206,6 +206,27 @@ TEST_F(UploadTest, LoneCanIsNoiseButARunCancels)
     EXPECT_EQ(upload(hostFile("cancelled.bin", bytes)), StatusAbort);
 }
 
+TEST_F(UploadTest, RbInterruptedOnTheBoardNeverEndsAsSuccess)
+{
+    plugAndOpen(DeviceSpec{}, 1024);
+    const fs::path source = hostFile("interrupted.bin", randomBytes(4 * 1024 * 1024, 17));
+    const std::string text = source.string();
+    m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
+    ASSERT_TRUE(m_sender->start());
+    m_terminal->write("lrz --ymodem --overwrite\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_sender->progress() < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(m_sender->progress(), 5);
+    // ^C on the board: rb says so and ends without a cancel run; the shell then echoes the
+    // blocks, which the sender takes as noise (or, for two cancel letters in a row, as a
+    // cancel) until it gives up.
+    UsbBoardEmu::signalConsole(m_id, SIGINT);
+    const int status = waitForOutcome(30);
+    EXPECT_TRUE(status == StatusAbort || status == StatusError) << status << ": " << lineTail();
+    EXPECT_LT(m_sender->progress(), 100);
+}
+
 TEST_F(UploadTest, ReceiverInterruptedCancelsTheUpload)
 {
     DeviceSpec spec;

@@ -1,0 +1,175 @@
+// The two driver libraries through their exported C interface, loaded by file name the
+// way the USB link loads them.
+#include <UsbDriver/EmulatedBoard.h>
+#include <UsbDriver/VyxUsb.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const kEntryPoints[] = {
+    "usb_init", "usb_find_busses", "usb_find_devices", "usb_get_busses", "usb_open",
+    "usb_close", "usb_close_unexpected", "usb_set_configuration", "usb_claim_interface",
+    "usb_release_interface", "usb_bulk_read", "usb_bulk_write", "usb_clear_halt",
+    "usb_strerror", "cdc_set_ctrl_line_status_ext", "cdc_set_ctrl_line_status",
+    "cdc_clr_ctrl_line_status", "cdc_get_serial_status", "cdc_load_line_coding_default",
+    "cdc_set_line_coding_req", "cdc_get_line_coding_resp",
+};
+
+class DriverLibrary : public ::testing::TestWithParam<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        m_library = dlopen(GetParam(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_library, nullptr) << dlerror();
+    }
+    void TearDown() override
+    {
+        if (m_library)
+            dlclose(m_library);
+    }
+    template <typename T>
+    T call(const char *name)
+    {
+        return reinterpret_cast<T>(dlsym(m_library, name));
+    }
+    void *m_library = nullptr;
+};
+
+TEST_P(DriverLibrary, ExportsEveryEntryPointAndListsOnlyBoards)
+{
+    for (const char *name : kEntryPoints)
+        EXPECT_NE(dlsym(m_library, name), nullptr) << name;
+
+    call<vyx_usb_init_t>("usb_init")();
+    EXPECT_GE(call<vyx_usb_find_busses_t>("usb_find_busses")(), 0);
+    EXPECT_GE(call<vyx_usb_find_devices_t>("usb_find_devices")(), 0);
+    for (vyx_usb_bus *bus = call<vyx_usb_get_busses_t>("usb_get_busses")(); bus; bus = bus->next)
+        for (vyx_usb_device *device = bus->devices; device; device = device->next) {
+            EXPECT_NE(std::strstr(device->filename, "libusb0-00"), nullptr) << device->filename;
+            EXPECT_LE(strnlen(device->location, sizeof device->location), 256u);
+        }
+
+    vyx_line_coding coding{};
+    call<vyx_cdc_load_line_coding_default_t>("cdc_load_line_coding_default")(&coding);
+    EXPECT_EQ(coding.dwDTERate, 115200u);
+    EXPECT_EQ(coding.bCharFormat, 0);
+    EXPECT_EQ(coding.bParityType, 0);
+    EXPECT_EQ(coding.bDataBits, 8);
+
+    // No handle: a failure, never a crash.
+    EXPECT_EQ(call<vyx_usb_open_t>("usb_open")(nullptr), nullptr);
+    char byte = 0;
+    EXPECT_LT(call<vyx_usb_bulk_read_t>("usb_bulk_read")(nullptr, 0x81, &byte, 1, 10), 0);
+    EXPECT_LT(call<vyx_usb_close_t>("usb_close")(nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealAndEmulated, DriverLibrary,
+                         ::testing::Values(REAL_DRIVER_PATH, USB_BOARD_EMU_PATH));
+
+class EmulatedConsole : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char *sandbox = std::getenv("PENDARA_SANDBOX");
+        m_root = fs::absolute(fs::path(sandbox ? sandbox : "/tmp") / "console"
+                              / ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+        std::ofstream(m_root.parent_path() / "script.txt")
+            << "board-version\tA40i 5.2\\r\\n\n"
+            << "uname -n\tpendant\\n\n";
+        UsbBoardEmu::DeviceSpec spec;
+        spec.root = m_root.string();
+        spec.script = (m_root.parent_path() / "script.txt").string();
+        m_id = UsbBoardEmu::plug(spec);
+        ASSERT_GT(m_id, 0);
+
+        m_library = dlopen(USB_BOARD_EMU_PATH, RTLD_NOW | RTLD_LOCAL);
+        reinterpret_cast<vyx_usb_find_devices_t>(dlsym(m_library, "usb_find_devices"))();
+        vyx_usb_bus *bus = reinterpret_cast<vyx_usb_get_busses_t>(dlsym(m_library, "usb_get_busses"))();
+        ASSERT_NE(bus, nullptr);
+        ASSERT_NE(bus->devices, nullptr);
+        EXPECT_NE(std::strstr(bus->devices->filename, "libusb0-0001"), nullptr);
+        m_handle = reinterpret_cast<vyx_usb_open_t>(dlsym(m_library, "usb_open"))(bus->devices);
+        ASSERT_NE(m_handle, nullptr);
+        say("");
+    }
+
+    void TearDown() override
+    {
+        if (m_handle)
+            reinterpret_cast<vyx_usb_close_t>(dlsym(m_library, "usb_close"))(m_handle);
+        UsbBoardEmu::unplugAll();
+        dlclose(m_library);
+    }
+
+    // Writes a line and gathers the answer until the line is silent for 300 ms.
+    std::string say(const std::string &line)
+    {
+        auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
+        auto read = reinterpret_cast<vyx_usb_bulk_read_t>(dlsym(m_library, "usb_bulk_read"));
+        if (!line.empty()) {
+            EXPECT_EQ(write(m_handle, 1, line.data(), static_cast<int>(line.size()), 1000),
+                      static_cast<int>(line.size()));
+        }
+        std::string answer;
+        char chunk[512];
+        for (int n; (n = read(m_handle, 0x81, chunk, sizeof chunk, 300)) > 0;)
+            answer.append(chunk, static_cast<std::size_t>(n));
+        return answer;
+    }
+
+    fs::path m_root;
+    int m_id = 0;
+    void *m_library = nullptr;
+    vyx_usb_dev_handle *m_handle = nullptr;
+};
+
+TEST_F(EmulatedConsole, AnswersFromItsScriptAndRunsBusyboxInsideItsRoot)
+{
+    EXPECT_NE(say("board-version\n").find("A40i 5.2\r"), std::string::npos);
+    EXPECT_NE(say("uname -n\r").find("pendant"), std::string::npos);
+    EXPECT_NE(say("cat /etc/passwd\n").find("cat: can't open '/etc/passwd': No such file or directory"),
+              std::string::npos);
+    say("mkdir -p '/home/vyx/a b'\n");
+    // The console keeps its folder across lines, as a shell does.
+    say("cd '/home/vyx/a b'\n");
+    say("echo kept > note.txt\n");
+    std::ifstream note(m_root / "home/vyx/a b/note.txt");
+    std::string text;
+    std::getline(note, text);
+    EXPECT_EQ(text, "kept");
+    EXPECT_NE(say("cd /missing\n").find("can't cd to /missing"), std::string::npos);
+}
+
+TEST_F(EmulatedConsole, InterruptEndsTheRunningCommandAndUnplugEndsTheConsole)
+{
+    auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
+    say("sleep 30\n");
+    const auto start = std::chrono::steady_clock::now();
+    const char interrupt = 0x03;
+    write(m_handle, 1, &interrupt, 1, 1000);
+    EXPECT_NE(say("echo after\n").find("after"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    const pid_t console = UsbBoardEmu::consolePid(m_id);
+    UsbBoardEmu::unplug(m_id);
+    EXPECT_NE(kill(console, 0), 0);
+    EXPECT_EQ(write(m_handle, 1, "x", 1, 100), -19);
+}
+
+} // namespace
