@@ -5,7 +5,14 @@
 # or the real working folder.  QML runs offscreen with the software scene graph (the
 # offscreen platform has no OpenGL).
 
+# Qt keeps its runtime folder under XDG_RUNTIME_DIR (else it makes /tmp/runtime-<user>): give
+# the tests one inside the build tree, owner-only as Qt requires.
+set(PENDARA_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/tests/runtime")
+file(MAKE_DIRECTORY "${PENDARA_TEST_RUNTIME_DIR}")
+file(CHMOD "${PENDARA_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 set(PENDARA_TEST_ENV
+    "XDG_RUNTIME_DIR=${PENDARA_TEST_RUNTIME_DIR}"
     "QT_QPA_PLATFORM=offscreen"
     "QT_QUICK_BACKEND=software"
     "QML2_IMPORT_PATH=${PENDARA_QML_DIR}"
@@ -29,6 +36,7 @@ function(pendara_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     endif()
     set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${name}")
+    file(MAKE_DIRECTORY "${sandbox}")
     add_test(NAME ${name} COMMAND ${name} ${T_ARGS}
              WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
     if(NOT T_TIMEOUT)
