@@ -1,0 +1,152 @@
+import QtQuick 2.14
+import QtQuick.Templates 2.14 as T
+import QtQuick.Controls 2.14 as C
+import TPControls 1.0
+import "qrc:/Qml/Platform.js" as Platform
+
+// Shared body of the two combo boxes; `translate` runs the entries through TR.qtr and
+// `imageModel` puts one picture before each entry.
+T.ComboBox {
+    id: control
+
+    property real maxHeight: 200
+    property real rightEdgeSpacing: 1000
+    property bool translate: true
+    property var imageModel: []
+    property bool popupAsWide: false
+
+    function entryText(i) {
+        var t = control.textAt(i)
+        return translate ? TR.qtr(t) : t
+    }
+
+    implicitWidth: 148
+    implicitHeight: 36
+    font.pixelSize: 14
+    hoverEnabled: !Platform.pendant
+    focusPolicy: Qt.NoFocus
+    displayText: translate ? TR.qtr(currentText) : currentText
+    readonly property bool hoverShown: hovered && !Platform.pendant
+
+    delegate: T.ItemDelegate {
+        id: entry
+        width: ListView.view ? ListView.view.width : implicitWidth
+        implicitHeight: 32
+        leftPadding: 10
+        highlighted: control.highlightedIndex === index
+        hoverEnabled: control.hoverEnabled
+        contentItem: Row {
+            spacing: 4
+            Image {
+                visible: control.imageModel.length > 0
+                source: control.imageModel.length > index ? control.imageModel[index] : ""
+                width: 20
+                height: 20
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: control.entryText(index)
+                font: control.font
+                color: text === control.displayText ? GColor.brandColor10 : GColor.gray8
+                elide: Text.ElideRight
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        background: Rectangle {
+            radius: 4
+            color: index === control.currentIndex ? GColor.b3 : entry.highlighted ? GColor.bGray2 : GColor.gray1
+        }
+    }
+
+    contentItem: Row {
+        leftPadding: 10
+        spacing: 4
+        clip: true
+        Image {
+            visible: control.imageModel.length > 0 && control.currentIndex >= 0
+            source: visible && control.imageModel.length > control.currentIndex ? control.imageModel[control.currentIndex] : ""
+            width: 20
+            height: 20
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            width: control.width - control.indicator.width * 3 - 10
+            height: control.height
+            text: control.displayText
+            font: control.font
+            color: GColor.gray8
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    indicator: Canvas {
+        x: control.width - width * 2
+        y: (control.height - height) / 2
+        width: 12
+        height: 8
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.strokeStyle = GColor.grayB8
+            ctx.lineWidth = 1.5
+            ctx.beginPath()
+            ctx.moveTo(1, 1)
+            ctx.lineTo(width / 2, height - 1)
+            ctx.lineTo(width - 1, 1)
+            ctx.stroke()
+        }
+    }
+
+    background: Rectangle {
+        radius: 4
+        color: control.enabled ? GColor.gray1 : GColor.bGray3
+        border.width: 1
+        border.color: (control.popup.visible || control.hoverShown) ? GColor.b10 : GColor.bGray5
+    }
+
+    popup: T.Popup {
+        id: pop
+        y: control.height + 2
+        padding: 4
+        // At least as wide as the box, wider for long entries; kept inside the window's edge.
+        readonly property real wanted: control.popupAsWide ? control.width
+                                       : Math.max(control.width, widest.longest + leftPadding + rightPadding + 48)
+        width: wanted
+        x: (control.rightEdgeSpacing < 1000 && wanted - control.width > control.rightEdgeSpacing)
+           ? -(wanted - control.width - control.rightEdgeSpacing) : 0
+        implicitHeight: Math.min(control.maxHeight, list.contentHeight + topPadding + bottomPadding)
+
+        TextMetrics { id: metrics; font: control.font }
+        QtObject {
+            id: widest
+            readonly property real longest: {
+                var w = 0
+                for (var i = 0; i < control.count; ++i) {
+                    metrics.text = control.entryText(i)
+                    w = Math.max(w, metrics.advanceWidth + (control.imageModel.length > 0 ? 24 : 0))
+                }
+                return w
+            }
+        }
+
+        contentItem: ListView {
+            id: list
+            clip: true
+            spacing: 2
+            implicitHeight: contentHeight
+            model: control.delegateModel
+            currentIndex: control.highlightedIndex
+            C.ScrollBar.vertical: C.ScrollBar {
+                policy: C.ScrollBar.AlwaysOn
+                width: 16
+            }
+        }
+        background: Rectangle {
+            radius: 4
+            color: GColor.gray1
+            border.width: 1
+            border.color: GColor.gray5
+        }
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick 2.14
+import TPTemplates 1.0 as TPV
+import TPTemplates 2.14 as TPT
+import TPControls 1.0
+import "qrc:/Qml/Platform.js" as Platform
+
+// The one-line input of every page.  editType picks a preset validator; the keyboard reads
+// keyboardHints, keyboardTitle and keyboardSelectAll when the field takes the focus.
+TPT.GTextField {
+    id: control
+
+    property int keyboardHints: TPV.TP.KbFull
+    property string keyboardTitle
+    property bool keyboardSelectAll: true
+
+    property int editType: 0
+    property int fontSize: 16
+    property color textColor: GColor.bGray10
+    property color txtColorDisable: GColor.bGray8
+    property color bgColor: GColor.gray1
+    property color bgColorDisable: GColor.bGray3
+    property color bordColor: GColor.bGray5
+    property color bordColorHover: GColor.b10
+    property color bordColorDisable: GColor.bGray5
+    property real radius: 4
+    property string iconSource
+    property real iconBordMargin: 4
+    property real iconW: 20
+    property real iconH: 20
+    property real minWitdh: 100
+    property bool autoWitdh: false
+    property real maxWidth: 300
+
+    signal clicked()
+
+    // Created once per field; index = editType.
+    property list<QtObject> presetValidators: [
+        RegularExpressionValidator { regularExpression: /.*/ },
+        RegularExpressionValidator { regularExpression: /^-?\d+$/ },
+        RegularExpressionValidator { regularExpression: /^\d+$/ },
+        RegularExpressionValidator { regularExpression: /^-?\d+(\.\d{1,3})?$/ },
+        TPV.GIntValidator { bottom: 0; top: 255 },
+        TPV.GIntValidator { bottom: 0; top: 65535 },
+        TPV.GIntValidator { bottom: -65535; top: 65535 },
+        TPV.GDoubleValidator { bottom: -9999999.999; top: 9999999.999; decimals: 3 },
+        TPV.GIntValidator { bottom: -2147483648; top: 2147483647 },
+        TPV.GIntValidator { bottom: 0; top: 2147483647 },
+        RegularExpressionValidator { regularExpression: /^[a-zA-Z_][a-zA-Z0-9_]*$/ },
+        TPV.GDoubleValidator { bottom: 0; top: 9999999.999; decimals: 3 }
+    ]
+
+    width: autoWitdh ? Math.min(maxWidth, Math.max(minWitdh, contentWidth + 2 * leftPadding)) : minWitdh
+    height: 32
+    validator: (editType >= 0 && editType < presetValidators.length) ? presetValidators[editType]
+                                                                      : presetValidators[0]
+    horizontalAlignment: TextInput.AlignLeft
+    verticalAlignment: TextInput.AlignVCenter
+    selectByMouse: true
+    maximumLength: 11
+    color: enabled ? textColor : txtColorDisable
+    font.pixelSize: fontSize
+    font.weight: Font.Normal
+    selectionColor: GColor.b7
+    selectedTextColor: GColor.gray1
+    cursorVisible: activeFocus
+    hoverEnabled: !Platform.pendant
+    topPadding: 0
+    bottomPadding: 0
+    leftPadding: iconSource !== "" ? iconBordMargin + iconW + 8 : 8
+    rightPadding: 8
+
+    onEditingFinished: cursorPosition = 0
+
+    background: Rectangle {
+        radius: control.radius
+        color: control.enabled ? control.bgColor : control.bgColorDisable
+        border.width: 1
+        border.color: !control.enabled ? control.bordColorDisable
+                    : (control.hovered || control.cursorVisible) ? control.bordColorHover : control.bordColor
+        Image {
+            visible: control.iconSource !== ""
+            source: control.iconSource
+            asynchronous: true
+            x: control.iconBordMargin
+            width: control.iconW
+            height: control.iconH
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: {
+            control.clicked()
+            mouse.accepted = false
+        }
+    }
+}

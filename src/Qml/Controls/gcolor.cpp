@@ -1,0 +1,6 @@
+#include "gcolor.h"
+
+GColor::GColor(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,106 @@
+#include "GQuickDoubleValidator.h"
+#include "GValidatorRules_p.h"
+
+#include <limits>
+
+GQuickDoubleValidator::GQuickDoubleValidator(QObject *parent)
+    : GQuickDoubleValidator(std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                            3, parent)
+{
+}
+
+GQuickDoubleValidator::GQuickDoubleValidator(double bottom, double top, int decimals,
+                                             QObject *parent)
+    : QValidator(parent), m_bottom(bottom), m_top(top), m_decimals(decimals)
+{
+}
+
+GQuickDoubleValidator::~GQuickDoubleValidator() = default;
+
+bool GQuickDoubleValidator::storeBottom(double bottom)
+{
+    if (m_bottom == bottom)
+        return false;
+    m_bottom = bottom;
+    Q_EMIT bottomChanged(bottom);
+    return true;
+}
+
+bool GQuickDoubleValidator::storeTop(double top)
+{
+    if (m_top == top)
+        return false;
+    m_top = top;
+    Q_EMIT topChanged(top);
+    return true;
+}
+
+// As for the integer validator: every change of what is accepted re-validates the field.
+void GQuickDoubleValidator::setBottom(double bottom)
+{
+    if (storeBottom(bottom))
+        Q_EMIT changed();
+}
+
+void GQuickDoubleValidator::setTop(double top)
+{
+    if (storeTop(top))
+        Q_EMIT changed();
+}
+
+void GQuickDoubleValidator::setDecimals(int decimals)
+{
+    if (m_decimals == decimals)
+        return;
+    m_decimals = decimals;
+    Q_EMIT decimalsChanged(decimals);
+    Q_EMIT changed();
+}
+
+void GQuickDoubleValidator::setRange(double bottom, double top)
+{
+    const bool bottomDiffers = storeBottom(bottom);
+    const bool topDiffers = storeTop(top);
+    if (bottomDiffers || topDiffers)
+        Q_EMIT changed();
+}
+
+QValidator::State GQuickDoubleValidator::validate(QString &text, int &) const
+{
+    if (text.isEmpty())
+        return Intermediate;
+    const bool negativeAllowed = m_bottom < 0;
+    if (text == QLatin1String("-"))
+        return negativeAllowed ? Intermediate : Invalid;
+    if (text.startsWith(QLatin1Char('-')) && !negativeAllowed)
+        return Invalid;
+    if (text.startsWith(QLatin1String("00"))
+        || (text.size() >= 3 && text.startsWith(QLatin1String("-00"))))
+        return Invalid;
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0 && text.size() - point - 1 > m_decimals)
+        return Invalid;
+    if (!GValidatorRules::hasOnlyNumberCharacters(text, true))
+        return Invalid;
+
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return Invalid;
+    if (m_bottom <= value && value <= m_top)
+        return Acceptable;
+    if (m_bottom > 0 && value < m_bottom)
+        return Intermediate;
+    if (m_top < 0 && value > m_top)
+        return Intermediate;
+    return Invalid;
+}
+
+void GQuickDoubleValidator::fixup(QString &) const {}
+
+QString GQuickDoubleValidator::getRangeInfo() const
+{
+    return GValidatorRules::rangeWord() + QLatin1String(" [")
+        + QString::number(m_bottom, 'f', m_decimals) + QLatin1Char('-')
+        + QString::number(m_top, 'f', m_decimals) + QLatin1Char(']');
+}
