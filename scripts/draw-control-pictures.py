@@ -214,7 +214,6 @@ def controls(root):
     for n, dirn, col in (("up.png", "up", DARK), ("down.png", "down", DARK),
                          ("up_disable.png", "up", GREY), ("down_disable.png", "down", GREY)):
         c = Canvas(20, 20); chevron(c, 20, col, dirn, 2.2); png(p(n), c)
-    c = Canvas(8, 8); c.rect(0, 4, 2, 6, GREY); c.rect(3, 4, 5, 6, GREY); c.rect(6, 4, 8, 6, GREY)
     c = Canvas(8, 8); [c.rect(1, y, 7, y + 1, GREY) for y in (2, 4, 6)]; png(p("handle.png"), c)
     # Joints that round the menu's selected item into its neighbours.
     c = Canvas(8, 8); c.fill(lambda x, y: (x - 0) ** 2 + (y - 0) ** 2 >= 64, hexc("FFFFFF")); png(p("bottom_right.png"), c)

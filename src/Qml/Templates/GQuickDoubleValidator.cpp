@@ -19,20 +19,12 @@ GQuickDoubleValidator::~GQuickDoubleValidator() = default;
 
 bool GQuickDoubleValidator::storeBottom(double bottom)
 {
-    if (m_bottom == bottom)
-        return false;
-    m_bottom = bottom;
-    Q_EMIT bottomChanged(bottom);
-    return true;
+    return GValidatorRules::storeIfChanged(this, m_bottom, bottom, &GQuickDoubleValidator::bottomChanged);
 }
 
 bool GQuickDoubleValidator::storeTop(double top)
 {
-    if (m_top == top)
-        return false;
-    m_top = top;
-    Q_EMIT topChanged(top);
-    return true;
+    return GValidatorRules::storeIfChanged(this, m_top, top, &GQuickDoubleValidator::topChanged);
 }
 
 // As for the integer validator: every change of what is accepted re-validates the field.
@@ -67,13 +59,9 @@ void GQuickDoubleValidator::setRange(double bottom, double top)
 
 QValidator::State GQuickDoubleValidator::validate(QString &text, int &) const
 {
-    if (text.isEmpty())
-        return Intermediate;
-    const bool negativeAllowed = m_bottom < 0;
-    if (text == QLatin1String("-"))
-        return negativeAllowed ? Intermediate : Invalid;
-    if (text.startsWith(QLatin1Char('-')) && !negativeAllowed)
-        return Invalid;
+    State state = Invalid;
+    if (GValidatorRules::decideSign(text, m_bottom, &state))
+        return state;
     if (text.startsWith(QLatin1String("00"))
         || (text.size() >= 3 && text.startsWith(QLatin1String("-00"))))
         return Invalid;
@@ -87,13 +75,7 @@ QValidator::State GQuickDoubleValidator::validate(QString &text, int &) const
     const double value = text.toDouble(&ok);
     if (!ok)
         return Invalid;
-    if (m_bottom <= value && value <= m_top)
-        return Acceptable;
-    if (m_bottom > 0 && value < m_bottom)
-        return Intermediate;
-    if (m_top < 0 && value > m_top)
-        return Intermediate;
-    return Invalid;
+    return GValidatorRules::rangeState(value, m_bottom, m_top);
 }
 
 void GQuickDoubleValidator::fixup(QString &) const {}

@@ -24,20 +24,12 @@ GQuickIntValidator::~GQuickIntValidator() = default;
 
 bool GQuickIntValidator::storeBottom(int bottom)
 {
-    if (m_bottom == bottom)
-        return false;
-    m_bottom = bottom;
-    Q_EMIT bottomChanged(bottom);
-    return true;
+    return GValidatorRules::storeIfChanged(this, m_bottom, bottom, &GQuickIntValidator::bottomChanged);
 }
 
 bool GQuickIntValidator::storeTop(int top)
 {
-    if (m_top == top)
-        return false;
-    m_top = top;
-    Q_EMIT topChanged(top);
-    return true;
+    return GValidatorRules::storeIfChanged(this, m_top, top, &GQuickIntValidator::topChanged);
 }
 
 // A changed bound changes what the field accepts: changed() makes the field validate its
@@ -64,13 +56,9 @@ void GQuickIntValidator::setRange(int bottom, int top)
 
 QValidator::State GQuickIntValidator::validate(QString &text, int &) const
 {
-    if (text.isEmpty())
-        return Intermediate;
-    const bool negativeAllowed = m_bottom < 0;
-    if (text == QLatin1String("-"))
-        return negativeAllowed ? Intermediate : Invalid;
-    if (text.startsWith(QLatin1Char('-')) && !negativeAllowed)
-        return Invalid;
+    State state = Invalid;
+    if (GValidatorRules::decideSign(text, m_bottom, &state))
+        return state;
     if (text.size() >= 2
         && (text.startsWith(QLatin1Char('0')) || text.startsWith(QLatin1String("-0"))))
         return Invalid;
@@ -81,14 +69,7 @@ QValidator::State GQuickIntValidator::validate(QString &text, int &) const
     const int value = text.toInt(&ok, 10);
     if (!ok)
         return Invalid;
-    if (m_bottom <= value && value <= m_top)
-        return Acceptable;
-    // More digits can still bring the value into a range that lies away from zero.
-    if (m_bottom > 0 && value < m_bottom)
-        return Intermediate;
-    if (m_top < 0 && value > m_top)
-        return Intermediate;
-    return Invalid;
+    return GValidatorRules::rangeState(value, m_bottom, m_top);
 }
 
 void GQuickIntValidator::fixup(QString &) const {}

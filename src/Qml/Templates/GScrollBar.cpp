@@ -140,6 +140,7 @@ void GScrollBar::setOrientation(Qt::Orientation orientation)
         return;
     m_orientation = orientation;
     layoutButtons();
+    updateHandleSize();
     layoutHandle();
     Q_EMIT orientationChanged();
 }
@@ -207,14 +208,17 @@ void GScrollBar::layoutButtons()
 
 void GScrollBar::updateHandleSize()
 {
-    if (height() <= 0)
+    // The content is measured against the view along the bar's own axis (the width for a
+    // horizontal bar), so that a horizontal bar's handle is not always the shortest.
+    const qreal view = viewLength();
+    if (view <= 0)
         return;
     if (m_contentSize <= 0) {
         layoutHandle();
         return;
     }
     // The longer the content, the shorter the handle, within 0.15 .. 0.8 of the track.
-    const qreal r = m_contentSize / height();
+    const qreal r = m_contentSize / view;
     qreal size;
     if (r < 3)
         size = 0.8;

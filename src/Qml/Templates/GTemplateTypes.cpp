@@ -1,5 +1,8 @@
 #include "GTemplateTypes_p.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QLibrary>
+#include <QtQml/QQmlEngine>
 #include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -90,9 +93,9 @@ void anonymous(const char *uri)
 
 void registerTemplateTypes(const char *uri)
 {
-    // The template library's value types (palette, icon, font) and meta-types.
+    // The template library's meta-types; its palette value type comes with Qt's own
+    // template plug-in (see ensurePaletteType).
     QQuickTemplates_initializeModule();
-    QQuickPaletteProvider::init();
     qRegisterMetaType<QQuickIcon>();
 
     // 2.0
@@ -273,6 +276,34 @@ void registerTemplateTypes(const char *uri)
 
     // 2.14
     at<QQuickComboBox, 14>(uri, "ComboBox");
+}
+
+// The palette value type must be installed exactly once per process: installing it a
+// second time links the provider to itself and hangs every later lookup.  Qt's own template
+// plug-in installs it when it loads, so that plug-in is loaded here, once, before the first
+// component that imports this module is compiled; where Qt's module is not installed it
+// can never load later, and the provider is installed directly.
+void ensurePaletteType(QQmlEngine *engine)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QStringList importPaths = engine->importPathList();
+    for (const QString &importPath : importPaths) {
+        const QDir folder(importPath + QStringLiteral("/QtQuick/Templates.2"));
+        if (!folder.exists(QStringLiteral("qmldir")))
+            continue;
+        const QFileInfoList files = folder.entryInfoList(QDir::Files);
+        for (const QFileInfo &file : files) {
+            if (!QLibrary::isLibrary(file.fileName()))
+                continue;
+            QList<QQmlError> errors;
+            if (engine->importPlugin(file.absoluteFilePath(), QStringLiteral("QtQuick.Templates"), &errors))
+                return;
+        }
+    }
+    QQuickPaletteProvider::init();
 }
 
 void registerWindowRevisions(const char *uri, int versionMajor)

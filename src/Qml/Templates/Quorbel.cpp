@@ -50,3 +50,9 @@ void Quorbel::registerTypes(const char *uri)
     registerTemplateTypes(uri);
     registerWindowRevisions(uri, 1);
 }
+
+void Quorbel::initializeEngine(QQmlEngine *engine, const char *uri)
+{
+    ensurePaletteType(engine);
+    QQmlExtensionPlugin::initializeEngine(engine, uri);
+}

@@ -14,4 +14,5 @@ public:
     ~Quorbel() override;
 
     void registerTypes(const char *uri) override;
+    void initializeEngine(QQmlEngine *engine, const char *uri) override;
 };

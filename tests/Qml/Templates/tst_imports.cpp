@@ -91,6 +91,12 @@ void TestImports::resolve_data()
         << t2 + "T.HorizontalHeaderView {}" << "HorizontalHeaderView is not a type";
     QTest::newRow("both imports") << both + "Item { GIntValidator { id: v } T.TextField { validator: v } }"
                                   << "";
+    // Qt's own controls in the same process share the template library's palette type.
+    QTest::newRow("with Qt's controls")
+        << t2 + "import QtQuick.Controls 2.14\n"
+                "Item { T.Button { palette.button: 'red' } Button { palette.button: 'blue' } }" << "";
+    QTest::newRow("tool tip attached (made from Qt's controls)")
+        << t2 + "T.Control { T.ToolTip.text: 'x'; property string tip: T.ToolTip.toolTip.text }" << "";
     QTest::newRow("unknown major") << QStringLiteral("import TPTemplates 3.0\nQtObject {}")
                                    << "module \"TPTemplates\" version 3.0 is not installed";
     QTest::newRow("2.15 not provided") << QStringLiteral("import TPTemplates 2.15\nQtObject {}")

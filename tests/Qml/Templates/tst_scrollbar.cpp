@@ -170,6 +170,12 @@ void TestScrollBar::handleSizeFromContent()
     QCOMPARE(m_bar->handleSize(), handleSize);
     // The handle item follows: its length is the track times the handle size.
     QCOMPARE(m_bar->handle()->height(), (300.0 - 48) * handleSize);
+
+    // Turned on its side the bar measures the content against its width.
+    m_bar->setOrientation(Qt::Horizontal);
+    m_bar->setSize(QSizeF(300, 40));
+    QCOMPARE(m_bar->handleSize(), handleSize);
+    QCOMPARE(m_bar->handle()->width(), (300.0 - 48) * handleSize);
 }
 
 void TestScrollBar::steps_data()

@@ -1,6 +1,5 @@
 import QtQuick 2.14
-import QtQuick.Templates 2.14 as T
-import QtQuick.Controls 2.14 as C
+import TPTemplates 2.14 as T
 import TPControls 1.0
 import "qrc:/Qml/Platform.js" as Platform
 
@@ -137,9 +136,14 @@ T.ComboBox {
             implicitHeight: contentHeight
             model: control.delegateModel
             currentIndex: control.highlightedIndex
-            C.ScrollBar.vertical: C.ScrollBar {
-                policy: C.ScrollBar.AlwaysOn
+            T.ScrollBar.vertical: T.ScrollBar {
+                policy: T.ScrollBar.AlwaysOn
                 width: 16
+                contentItem: Rectangle {
+                    implicitWidth: 16
+                    radius: 8
+                    color: parent.pressed ? GColor.bGray7 : GColor.bGray4
+                }
             }
         }
         background: Rectangle {

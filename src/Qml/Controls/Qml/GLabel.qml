@@ -1,8 +1,8 @@
 import QtQuick 2.14
-import QtQuick.Controls 2.14
+import TPTemplates 2.14 as T
 import TPControls 1.0
 
-Label {
+T.Label {
     id: root
 
     readonly property int labelType_TitleLevel0: 0

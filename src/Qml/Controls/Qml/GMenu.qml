@@ -1,4 +1,5 @@
 import QtQuick 2.14
+import TPTemplates 2.14 as T
 import TPControls 1.0
 
 // Paged side menu: a title row that goes back, items below and page buttons when needed.
@@ -87,7 +88,7 @@ Rectangle {
                 bgColors: [GColor.bGray3, GColor.bGray4, GColor.bGray2, GColor.bGray3, GColor.bGray3]
                 iconColors: [GColor.bGray6, GColor.bGray9, GColor.bGray9, GColor.bGray9, GColor.bGray9]
                 icon.source: "qrc:/Resource/flipUp.svg"
-                display: 1
+                display: T.AbstractButton.IconOnly
                 enabled: root.page > 0
                 onClicked: root.page = root.page - 1
             }
@@ -100,7 +101,7 @@ Rectangle {
                 bgColors: [GColor.bGray3, GColor.bGray4, GColor.bGray2, GColor.bGray3, GColor.bGray3]
                 iconColors: [GColor.bGray6, GColor.bGray9, GColor.bGray9, GColor.bGray9, GColor.bGray9]
                 icon.source: "qrc:/Resource/flipDown.svg"
-                display: 1
+                display: T.AbstractButton.IconOnly
                 enabled: root.page < root.pageCount - 1
                 onClicked: root.page = root.page + 1
             }

@@ -1,5 +1,5 @@
 import QtQuick 2.14
-import QtQuick.Templates 2.14 as T
+import TPTemplates 2.14 as T
 import TPControls 1.0
 import "qrc:/Qml/Platform.js" as Platform
 

@@ -1,5 +1,5 @@
 import QtQuick 2.14
-import QtQuick.Controls 2.14 as C
+import TPTemplates 2.14 as C
 import TPControls 1.0
 
 // One-field input dialog.  It sits over the main window's content area ("winRect") and

@@ -1,4 +1,6 @@
 import QtQuick 2.14
+// The Controls module registers its impl types when it loads.
+import QtQuick.Controls 2.14 as QQC2
 import QtQuick.Controls.impl 2.14
 import TPTemplates 2.14 as TPT
 

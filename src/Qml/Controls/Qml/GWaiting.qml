@@ -1,5 +1,5 @@
 import QtQuick 2.14
-import QtQuick.Controls 2.14 as C
+import TPTemplates 2.14 as C
 import TPControls 1.0
 
 // Waiting indicator shown during blocking calls; it hides itself after its time-out.

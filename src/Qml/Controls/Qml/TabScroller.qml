@@ -6,7 +6,7 @@ import TPControls 1.0
 Item {
     id: root
 
-    default property alias content: flick.contentData
+    default property alias content: holder.data
     property real contentWidth: 0
     readonly property bool overflow: contentWidth > width
     readonly property alias stripWidth: flick.width
@@ -32,6 +32,7 @@ Item {
         contentWidth: root.contentWidth
         contentHeight: height
         onVisibleChanged: if (visible) contentX = 0
+        Item { id: holder; width: root.contentWidth; height: root.height }
     }
     GButtonIcon {
         id: leftButton
@@ -48,7 +49,7 @@ Item {
         radius: 4
         bordColor: GColor.grayB4
         bordWidth: 1
-        iconSource: "qrc:/../../resource/left.png"
+        iconSource: ":/../../resource/left.png"
         onClicked: root.scrollTo(flick.contentX - root.step)
     }
     GButtonIcon {
@@ -65,7 +66,7 @@ Item {
         radius: 4
         bordColor: GColor.grayB4
         bordWidth: 1
-        iconSource: "qrc:/../../resource/right.png"
+        iconSource: ":/../../resource/right.png"
         onClicked: root.scrollTo(flick.contentX + root.step)
     }
 }

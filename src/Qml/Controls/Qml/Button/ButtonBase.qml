@@ -1,5 +1,7 @@
 import QtQuick 2.14
-import QtQuick.Templates 2.14 as T
+import TPTemplates 2.14 as T
+// The Controls module registers its impl types when it loads.
+import QtQuick.Controls 2.14 as QQC2
 import QtQuick.Controls.impl 2.14
 import TPControls 1.0
 import "qrc:/Qml/Platform.js" as Platform

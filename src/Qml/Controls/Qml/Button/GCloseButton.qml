@@ -1,10 +1,11 @@
 import QtQuick 2.14
+import TPTemplates 2.14 as T
 import TPControls 1.0
 
 // Placed at a dialog's top-right corner its cross sits 24 px from the right and 16 px from the top.
 ButtonBase {
     hasBackground: false
-    display: 1 // icon only
+    display: T.AbstractButton.IconOnly
     icon.source: "qrc:/Resource/close.svg"
     icon.width: 20
     icon.height: 20

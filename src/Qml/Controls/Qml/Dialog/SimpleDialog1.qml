@@ -1,5 +1,6 @@
 import QtQuick 2.14
-import QtQuick.Controls 2.14 as C
+import TPTemplates 2.14 as T
+import TPTemplates 2.14 as C
 import TPControls 1.0
 
 // Confirmation pop-up.
@@ -36,7 +37,7 @@ C.Popup {
         topPadding: 16
         visible: root.closeVisable
         icon.source: "qrc:/resource/close.png"
-        display: 1
+        display: T.AbstractButton.IconOnly
         onClicked: root.close()
     }
     Rectangle {

@@ -1,0 +1,142 @@
+import QtQuick 2.14
+import QtTest 1.14
+import TPControls 1.0
+
+TestCase {
+    id: test
+    name: "Dialogs"
+    width: 1022
+    height: 530
+    visible: true
+    when: windowShown
+
+    Item { id: winRect; objectName: "winRect"; anchors.fill: parent }
+    Item { id: page; width: 300; height: 200 } // a page that creates the dialogs
+
+    Component { id: messageBox; GMessageBox {} }
+    Component { id: editDialog; GSimpleEditDialog {} }
+    SignalSpy { id: closedSpy; signalName: "closed" }
+
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function shownButtons(box) {
+        var names = ["okButton", "cancelButton", "deleteButton", "firstButton", "secondButton", "thirdButton"]
+        var shown = []
+        for (var i = 0; i < names.length; ++i) {
+            var b = findNamed(box, names[i])
+            var visibleNow = b && b.visible && (b.parent.visible === undefined || b.parent.visible)
+            if (visibleNow)
+                shown.push(names[i])
+        }
+        return shown.join(",")
+    }
+
+    function test_message_box_attaches_to_winRect() {
+        var box = createTemporaryObject(messageBox, page)
+        compare(box.parent, winRect)
+        compare(box.width, winRect.width)
+        compare(box.visible, false)
+        box.openWith("T", "c1", "c2", box.level_Warning, box.type_Ok)
+        compare(box.visible, true)
+        verify(box.activeFocus)
+    }
+
+    function test_message_box_buttons_data() {
+        return [
+            { tag: "ok", type: 0, buttons: "okButton,cancelButton" },
+            { tag: "delete", type: 1, buttons: "cancelButton,deleteButton" },
+            { tag: "only ok", type: 2, buttons: "okButton" },
+            { tag: "none", type: 3, buttons: "" },
+            { tag: "three", type: 4, buttons: "firstButton,secondButton,thirdButton" },
+            { tag: "unknown type", type: 9, buttons: "okButton,cancelButton" }
+        ]
+    }
+    function test_message_box_buttons(data) {
+        var box = createTemporaryObject(messageBox, page)
+        // A box opened for deleting first shows only its own buttons afterwards.
+        box.openWith("T", "c", "", 0, box.type_Delete)
+        box.close()
+        box.openWith("T", "c", "", 0, data.type)
+        compare(shownButtons(box), data.buttons)
+    }
+
+    function test_message_box_levels_data() {
+        return [ { tag: "info", level: 0, picture: "msgbox_info" }, { tag: "success", level: 1, picture: "msgbox_success" },
+                 { tag: "warning", level: 2, picture: "msgbox_warning" }, { tag: "caution", level: 3, picture: "msgbox_caution" },
+                 { tag: "failure", level: 4, picture: "msgbox_failure" }, { tag: "other", level: 9, picture: "msgbox_info" } ]
+    }
+    function test_message_box_levels(data) {
+        var box = createTemporaryObject(messageBox, page)
+        box.openWith("T", "c", "", data.level, 2)
+        var found = false
+        var stack = [box]
+        while (stack.length) {
+            var it = stack.pop()
+            if (it.source !== undefined && String(it.source).indexOf("msgbox_") >= 0) {
+                compare(String(it.source), "qrc:/Resource/" + data.picture + ".png")
+                compare(it.status, Image.Ready)
+                found = true
+            }
+            for (var i = 0; i < it.children.length; ++i)
+                stack.push(it.children[i])
+        }
+        verify(found)
+    }
+
+    function test_message_box_closes_then_reports_data() {
+        return [ { tag: "ok", type: 0, button: "okButton", id: 1 }, { tag: "cancel", type: 0, button: "cancelButton", id: 2 },
+                 { tag: "delete", type: 1, button: "deleteButton", id: 3 }, { tag: "third", type: 4, button: "thirdButton", id: 6 } ]
+    }
+    function test_message_box_closes_then_reports(data) {
+        var box = createTemporaryObject(messageBox, page)
+        closedSpy.target = box
+        closedSpy.clear()
+        box.openWith("T", "c", "", 0, data.type)
+        var button = findNamed(box, data.button)
+        waitForRendering(box)
+        mouseClick(button)
+        compare(closedSpy.count, 1)
+        compare(closedSpy.signalArguments[0][0], data.id)
+        compare(box.visible, false)
+    }
+
+    function test_edit_dialog_attaches_and_reports() {
+        var dialog = createTemporaryObject(editDialog, page)
+        compare(dialog.parent, winRect)
+        compare(dialog.x, (winRect.width - 480) / 2)
+        closedSpy.target = dialog
+        closedSpy.clear()
+        dialog.openWith("Name", "Label", "abc_1", 10, "desc")
+        compare(dialog.textField.text, "abc_1")
+        compare(dialog.textField.maximumLength, 26)
+        var ok = findNamed(dialog.textField.parent, "okButton")
+        verify(ok.enabled)
+        waitForRendering(ok)
+        mouseClick(ok)
+        compare(closedSpy.count, 1)
+        compare(closedSpy.signalArguments[0][0], dialog.btnType_Ok)
+        compare(closedSpy.signalArguments[0][1], "abc_1")
+    }
+
+    // A value the field refuses is never confirmed.
+    function test_edit_dialog_ok_needs_acceptable_text_data() {
+        return [ { tag: "identifier starting with a digit", type: 10, value: "1abc", ok: false },
+                 { tag: "empty identifier", type: 10, value: "", ok: false },
+                 { tag: "byte", type: 4, value: "200", ok: true },
+                 { tag: "empty byte", type: 4, value: "", ok: false },
+                 { tag: "any text", type: 0, value: "", ok: true } ]
+    }
+    function test_edit_dialog_ok_needs_acceptable_text(data) {
+        var dialog = createTemporaryObject(editDialog, page)
+        dialog.openWith("T", "L", data.value, data.type, "")
+        compare(findNamed(dialog.textField.parent, "okButton").enabled, data.ok)
+    }
+}

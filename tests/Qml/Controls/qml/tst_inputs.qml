@@ -1,0 +1,107 @@
+import QtQuick 2.14
+import QtTest 1.14
+import TPControls 1.0
+import TPTemplates 1.0 as TPV
+
+TestCase {
+    name: "Inputs"
+    width: 800
+    height: 480
+    visible: true
+    when: windowShown
+
+    Component { id: lineEdit; GLineEdit {} }
+    Component { id: button; GButton { text: "b" } }
+    Component { id: multi; GCheckBoxMulti {} }
+    Component { id: label; GLabel {} }
+
+    // What each edit type lets through, as the operator types it.
+    function test_edit_types_data() {
+        return [
+            { tag: "0 anything", type: 0, text: "a b-1.5", ok: true },
+            { tag: "1 integer", type: 1, text: "-12", ok: true },
+            { tag: "1 refuses decimal", type: 1, text: "1.5", ok: false },
+            { tag: "2 refuses minus", type: 2, text: "-3", ok: false },
+            { tag: "3 three decimals", type: 3, text: "-1.125", ok: true },
+            { tag: "3 refuses four", type: 3, text: "1.1234", ok: false },
+            { tag: "4 byte", type: 4, text: "255", ok: true },
+            { tag: "4 above", type: 4, text: "256", ok: false },
+            { tag: "5 word", type: 5, text: "65535", ok: true },
+            { tag: "6 signed word", type: 6, text: "-65535", ok: true },
+            { tag: "7 refuses fourth decimal", type: 7, text: "1.0001", ok: false },
+            { tag: "7 refuses above top", type: 7, text: "10000000", ok: false },
+            { tag: "7 top", type: 7, text: "9999999.999", ok: true },
+            { tag: "8 int32", type: 8, text: "-2147483648", ok: true },
+            { tag: "9 refuses negative", type: 9, text: "-1", ok: false },
+            { tag: "10 identifier", type: 10, text: "_a1", ok: true },
+            { tag: "10 refuses leading digit", type: 10, text: "1a", ok: false },
+            { tag: "11 refuses negative", type: 11, text: "-1", ok: false },
+            { tag: "unknown type is any text", type: 42, text: "x", ok: true }
+        ]
+    }
+    function test_edit_types(data) {
+        var f = createTemporaryObject(lineEdit, this, { editType: data.type, maximumLength: 30 })
+        f.text = data.text
+        compare(f.acceptableInput, data.ok)
+    }
+
+    function test_explicit_validator_wins() {
+        var f = createTemporaryObject(lineEdit, this, { editType: 4 })
+        f.validator = Qt.createQmlObject("import TPTemplates 1.0; GIntValidator { bottom: 0; top: 9 }", f)
+        f.text = "200"
+        verify(!f.acceptableInput)
+    }
+
+    function test_defaults() {
+        var f = createTemporaryObject(lineEdit, this)
+        compare(f.maximumLength, 11)
+        compare(f.keyboardHints, TPV.TP.KbFull)
+        compare(f.keyboardSelectAll, true)
+        compare(f.height, 32)
+        compare(f.leftPadding, 8)
+        f.text = "123456789012345"
+        compare(f.text.length, 11)
+        var withIcon = createTemporaryObject(lineEdit, this, { iconSource: "qrc:/Resource/file.png" })
+        compare(withIcon.leftPadding, 4 + 20 + 8)
+    }
+
+    // The pendant (a touch screen) never shows hover colours; the PC does.
+    function test_button_hover_follows_platform() {
+        var b = createTemporaryObject(button, this)
+        waitForRendering(b)
+        mouseMove(b, b.width / 2, b.height / 2)
+        mouseMove(b, b.width / 2 + 1, b.height / 2)
+        compare(b.hovering, !TPV.TP.isPendant)
+        compare(b.color, TPV.TP.isPendant ? b.bgColor : b.bgColorHover)
+        mousePress(b)
+        compare(b.color, b.bgColorPress)
+        mouseRelease(b)
+        b.enabled = false
+        compare(b.color, b.bgColorDisable)
+        compare(b.hovering, false)
+    }
+
+    function test_check_box_multi_init_data() {
+        return [ { tag: "same length", init: [true, false, true], status: [true, false, true] },
+                 { tag: "other length ignored", init: [true], status: [false, false, false] },
+                 { tag: "non-booleans skipped", init: [true, "x", true], status: [true, false, true] } ]
+    }
+    function test_check_box_multi_init(data) {
+        var m = createTemporaryObject(multi, this, { optionNameList: ["a", "b", "c"], initStatusList: data.init })
+        compare(m.currentStatusList, data.status)
+        verify(!m.setChecked(5, true))
+        verify(!m.setChecked(1, "yes"))
+        verify(!m.setChecked(1.5, true))
+        verify(m.setChecked(1, true))
+        compare(m.currentStatusList[1], true)
+    }
+
+    function test_label_sizes_data() {
+        return [ { tag: "title 0", type: 0, px: 24 }, { tag: "title 2 (18.5 rounds to a whole pixel)", type: 2, px: 19 },
+                 { tag: "auxiliary", type: 7, px: 12 }, { tag: "custom", type: 8, px: 30 } ]
+    }
+    function test_label_sizes(data) {
+        var l = createTemporaryObject(label, this, { labelType: data.type, fontSize: 30 })
+        compare(l.font.pixelSize, data.px)
+    }
+}
