@@ -15,6 +15,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QQmlContext>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +30,7 @@ class TestPendaraScreens : public QObject
     QTemporaryDir m_work;
     QString m_sandbox;
     std::unique_ptr<CMainWindow> m_window;
+    std::unique_ptr<QSignalSpy> m_descriptions;
 
     static QQuickWindow *rootWindow()
     {
@@ -50,6 +53,8 @@ class TestPendaraScreens : public QObject
                 colours.insert(image.pixel(x, y));
         return int(colours.size());
     }
+    // The offscreen platform gives no window pictures; a real X server (xvfb-run) does.
+    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
     QImage grab(const QString &name)
     {
         const QImage image = rootWindow()->grabWindow();
@@ -80,34 +85,51 @@ private slots:
 
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
-        config.state.failAttempts = 2; // the boot shows its connection attempts
+        config.state.failAttempts = 4; // the boot shows its connection attempts
         config.state.attemptTimeMs = 100;
         sim::configure(config);
         QVERIFY(g_pContext->InitContext());
-        qputenv("PENDARA_BOOT_RETRY_MS", "300");
+        qputenv("PENDARA_BOOT_RETRY_MS", "400");
         pendaraInitResources();
 
         m_window = std::make_unique<CMainWindow>();
+        QObject *boot = g_pContext->GetQmlEngin()->rootContext()->contextProperty("m_boot").value<QObject *>();
+        QVERIFY(boot);
+        m_descriptions = std::make_unique<QSignalSpy>(boot, SIGNAL(sigBootDescription(QString)));
         m_window->init();
         QVERIFY(rootWindow());
     }
 
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase()
+    {
+        m_descriptions.reset();
+        m_window.reset();
+    }
 
     void bootScreenThenBody()
     {
+        QVERIFY(QTest::qWaitForWindowExposed(rootWindow()));
         QTRY_VERIFY_WITH_TIMEOUT(find("bootFrame"), 5000);
         QObject *boot = find("bootFrame");
         QVERIFY(shown(boot));
         QObject *status = find("bootStatus");
         QVERIFY(status);
-        QTRY_VERIFY_WITH_TIMEOUT(status->property("text").toString() == QStringLiteral("正在与控制器进行通讯连接......"),
-                                 15000);
+        // The connection attempts reach the status line while the boot screen shows.
+        auto attempting = [this]() {
+            for (const QList<QVariant> &args : qAsConst(*m_descriptions))
+                if (args.at(0).toString() == QStringLiteral("正在与控制器进行通讯连接......"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(attempting(), 15000);
+        QVERIFY(shown(boot));
         QVERIFY(boot->property("progressValue").toReal() > 0);
         QVERIFY(boot->property("progressValue").toReal() <= 98);
-        const QImage bootPicture = grab(QStringLiteral("boot.png"));
-        QCOMPARE(bootPicture.size(), QSize(800, 480) * rootWindow()->devicePixelRatio());
-        QVERIFY(colourCount(bootPicture) > 20);
+        if (picturesTaken()) {
+            const QImage bootPicture = grab(QStringLiteral("boot.png"));
+            QCOMPARE(bootPicture.size(), QSize(800, 480) * rootWindow()->devicePixelRatio());
+            QVERIFY(colourCount(bootPicture) > 20);
+        }
 
         // All pages loaded, the controller connected, and one second later the main item.
         QObject *frame = nullptr;
@@ -125,19 +147,20 @@ private slots:
                                           Q_ARG(QVariant, QStringLiteral("连接控制器"))));
         QCOMPARE(switched.toBool(), true);
         QTRY_VERIFY(shown(frame));
-        QObject *menu = nullptr;
-        for (QObject *candidate : frame->findChildren<QObject *>(QStringLiteral("leftMenu"))) {
-            if (shown(candidate))
-                menu = candidate;
+        QVariant groupPage;
+        QVERIFY(QMetaObject::invokeMethod(frame, "pageAt", Q_RETURN_ARG(QVariant, groupPage),
+                                          Q_ARG(QVariant, frame->property("currentIndex"))));
+        QObject *group = groupPage.value<QObject *>();
+        QVERIFY(group && shown(group));
+        QCOMPARE(group->property("title").toString(), QStringLiteral("系统设置"));
+        QVariant selected;
+        QVERIFY(QMetaObject::invokeMethod(group, "getCurrPageName", Q_RETURN_ARG(QVariant, selected)));
+        QCOMPARE(selected.toString(), QStringLiteral("连接控制器"));
+        QVERIFY(group->property("allLoaded").toBool());
+        if (picturesTaken()) {
+            QTest::qWait(300);
+            QVERIFY(colourCount(grab(QStringLiteral("body.png"))) > 4);
         }
-        QVERIFY(menu);
-        QCOMPARE(menu->property("title").toString(), QStringLiteral("系统设置"));
-        bool titleShown = false;
-        for (QObject *title : frame->findChildren<QObject *>(QStringLiteral("placeholderTitle")))
-            titleShown |= shown(title) && title->property("text").toString() == QStringLiteral("连接控制器");
-        QVERIFY(titleShown);
-        QTest::qWait(200);
-        QVERIFY(colourCount(grab(QStringLiteral("body.png"))) > 4);
 
         // A title the registry does not know leaves the view as it is.
         QVERIFY(QMetaObject::invokeMethod(view, "switchWindowsByName", Q_RETURN_ARG(QVariant, switched),

@@ -58,11 +58,16 @@ protected:
 
 } // namespace PageKit
 
-// One placeholder class of a page library, with the constructor the registry calls.
+// One placeholder class of a page library. The constructor is defined in the library (see
+// PAGEKIT_PLACEHOLDER_IMPL), so that the page's code and its QML live there.
 #define PAGEKIT_PLACEHOLDER(Library, Name)                                                    \
     class Name : public PageKit::PlaceholderPage<Name>                                        \
     {                                                                                         \
     public:                                                                                   \
-        explicit Name(QObject *parent = nullptr)                                              \
-            : PageKit::PlaceholderPage<Name>(#Name, #Library, parent) {}                      \
+        explicit Name(QObject *parent = nullptr);                                             \
+        ~Name() override;                                                                     \
     };
+
+#define PAGEKIT_PLACEHOLDER_IMPL(Library, Name)                                               \
+    Name::Name(QObject *parent) : PageKit::PlaceholderPage<Name>(#Name, #Library, parent) {}  \
+    Name::~Name() = default;
