@@ -3,7 +3,7 @@
 // program (the menu registry lives for the process).
 
 #include "Proxy/CBodyProxy.h"
-#include "InitLog.h"
+#include "ProxyTestSupport.h"
 
 #include <Ambrel/GlobalContext.h>
 #include <Confira/ConfiraPages.h>
@@ -29,11 +29,7 @@ namespace {
 
 void startLogAndController(bool languageReady)
 {
-    const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-    TarvixLog::knobs::setLogFolder((sandbox + QStringLiteral("/log/")).toStdString());
-    TarvixLog::knobs::registerAllMetaTypes();
-    initLog();
-    setLogLevel(0);
+    startTestLog();
     sim::Config config = sim::defaultConfig();
     config.state.languageReady = languageReady;
     sim::configure(config);
@@ -325,11 +321,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    if (qgetenv("TEST_CHILD") == "1")
-        return runChild();
-    TestCBodyProxy test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestsOrChild<TestCBodyProxy>(argc, argv, "1", runChild);
 }
 
 #include "tst_CBodyProxy.moc"

@@ -1,7 +1,7 @@
 // The boot proxy against the simulated controller: the start-up checks, the connection run
 // with shortened limits, the progress, and the language restart with real processes.
 
-#include "InitLog.h"
+#include "ProxyTestSupport.h"
 #include "Proxy/CBootProxy.h"
 #include "RestartProgram.h"
 #include "SingleInstance.h"
@@ -30,11 +30,7 @@ namespace {
 
 void startLogAndController()
 {
-    const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-    TarvixLog::knobs::setLogFolder((sandbox + QStringLiteral("/log/")).toStdString());
-    TarvixLog::knobs::registerAllMetaTypes();
-    initLog();
-    setLogLevel(0);
+    startTestLog();
     sim::Config config = sim::defaultConfig();
     config.state.link = 0;
     config.state.attemptTimeMs = 10;
@@ -361,11 +357,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    if (qgetenv("TEST_CHILD") == "language")
-        return runLanguageChild();
-    TestCBootProxy test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestsOrChild<TestCBootProxy>(argc, argv, "language", runLanguageChild);
 }
 
 #include "tst_CBootProxy.moc"

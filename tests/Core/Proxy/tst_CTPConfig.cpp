@@ -1,7 +1,7 @@
 // The layout configuration and the translator with real layout files in a working folder,
 // the simulated controller's language, and the boot check through the boot proxy.
 
-#include "InitLog.h"
+#include "ProxyTestSupport.h"
 #include "Proxy/CBootProxy.h"
 #include "Proxy/CTPConfig.h"
 #include "Proxy/CTranslator.h"
@@ -60,11 +60,7 @@ class TestCTPConfig : public QObject
 private slots:
     void initTestCase()
     {
-        const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        TarvixLog::knobs::setLogFolder((sandbox + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        setLogLevel(0);
+        startTestLog();
         sim::configure(sim::defaultConfig());
         QVERIFY(g_pContext->InitContext());
         m_capture = TarvixLog::CaptureSink::attach();
