@@ -1,5 +1,9 @@
 #include "CMainWindow.h"
 
+#include "Proxy/CBodyProxy.h"
+#include "Proxy/CBootProxy.h"
+#include "Proxy/CTPConfig.h"
+#include "Proxy/CTranslator.h"
 #include "Proxy/FileDialogProxy.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -34,6 +38,11 @@ CMainWindow::CMainWindow()
     // Queued across the controller library's thread: an unregistered type would be dropped.
     qRegisterMetaType<TarvixBusiness::ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
 
+    m_translator = std::make_shared<CTranslator>(this);
+    // Before the layout configuration, which registers its check with the boot proxy.
+    m_boot = std::make_shared<CBootProxy>(this);
+    m_config = std::make_shared<CTPConfig>(this);
+    m_body = std::make_shared<CBodyProxy>(this);
     m_fileDialog = std::make_shared<FileDialogProxy>(this);
 
     if (TarvixBusiness::IController* controller = g_pContext->GetController()) {
@@ -49,7 +58,17 @@ CMainWindow::CMainWindow()
 CMainWindow::~CMainWindow()
 {
     m_connection = nullptr;
+    // The QML goes first: it uses the proxies, the pages and the plug-ins' objects, and the
+    // plug-ins can only be unloaded once nothing of their QML is left.
+    if (m_engine) {
+        const QList<QObject*> roots = m_engine->rootObjects();
+        qDeleteAll(roots);
+    }
+    m_config.reset();
+    m_translator.reset();
     m_fileDialog.reset();
+    m_boot.reset();
+    m_body.reset();
 }
 
 void CMainWindow::init()

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+class CBodyProxy;
+class CBootProxy;
+class CTPConfig;
+class CTranslator;
 class FileDialogProxy;
 class QQmlApplicationEngine;
 
@@ -39,7 +43,11 @@ private slots:
 private:
     // Declaration order decides the order of release (reverse). The shell's other proxies
     // take their places here as they are built.
+    std::shared_ptr<CBodyProxy> m_body;
+    std::shared_ptr<CBootProxy> m_boot;
     std::shared_ptr<FileDialogProxy> m_fileDialog;
+    std::shared_ptr<CTranslator> m_translator;
+    std::shared_ptr<CTPConfig> m_config;
 
     TarvixBusiness::IConnection* m_connection = nullptr; // not owned
     QQmlApplicationEngine* m_engine = nullptr;

@@ -7,4 +7,5 @@ void pendaraInitResources()
     Q_INIT_RESOURCE(resource);
     Q_INIT_RESOURCE(qml);
     Q_INIT_RESOURCE(fonts);
+    Q_INIT_RESOURCE(shell_resource);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The page and plug-in registry, published to QML as "_body": it files the home groups,
+// creates the built-in pages (each registers its own menu entry), loads the technology
+// plug-ins from the working folder and answers QML about the menu.
+
+#include <GProxyBase.h>
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class IPlugin;
+class QPluginLoader;
+
+class CBodyProxy : public GProxyBase
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant layout READ getBodyAreaData CONSTANT)
+    Q_PROPERTY(int backPageIdx READ getBackPageIdx WRITE setBackPageIdx)
+
+public:
+    explicit CBodyProxy(QObject *parent = nullptr);
+    ~CBodyProxy() override;
+
+    Q_INVOKABLE QVariant getBodyAreaData();
+    Q_INVOKABLE QStringList getPathByName(QString name);
+    Q_INVOKABLE QVariantList getEnableList(QStringList titles);
+    Q_INVOKABLE QVariant getEnable(QString title);
+    Q_INVOKABLE QObject *getObj(QString title);
+    Q_INVOKABLE int getBackPageIdx();
+    Q_INVOKABLE void setBackPageIdx(int idx);
+
+    // The file a plug-in is loaded from: "./" and the platform's library file name.
+    static QString pluginFilePath(const QString &baseName);
+
+    int pageCount() const { return m_pages.size(); }
+
+private:
+    void registerHomeGroups();
+    void createPages();
+    void loadPlugins();
+
+    QMap<QString, std::shared_ptr<QPluginLoader>> m_loaders; // by translated title; owned
+    QMap<QString, IPlugin *> m_plugins;                      // root objects; the loaders own them
+    QList<IPlugin *> m_pages;                                // built-in pages; owned
+    int m_backPageIdx = 0;
+};

@@ -1,0 +1,38 @@
+#include "CVisionCalibration.h"
+
+#include <CZondrel.h>
+#include <LogHelper.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace VisionCalibration {
+
+CVisionCalibration::CVisionCalibration(QObject *parent)
+    : CPluginBase2<CVisionCalibration>(parent)
+{
+    m_titleName = QCoreApplication::translate("Pendara", "视觉标定");
+    m_icon = QStringLiteral("../../resource/vision_calibration.svg");
+    m_area = QStringLiteral("SettingArea");
+    m_qml = QStringLiteral("qrc:/VisionCalibration/View/VisionCalibration.qml");
+    if (QQmlEngine *engine = CZondrel::Instance()->qmlEngin())
+        engine->rootContext()->setContextProperty(QStringLiteral("_calib"), this);
+}
+
+CVisionCalibration::~CVisionCalibration()
+{
+    // The engine outlives the plug-in: leave no name behind that points at a freed object.
+    if (QQmlEngine *engine = CZondrel::Instance()->qmlEngin())
+        engine->rootContext()->setContextProperty(QStringLiteral("_calib"), nullptr);
+}
+
+QString CVisionCalibration::getQml() const
+{
+    writeLog<spdlog::level::trace>("func:{} ({}:{})", "getQml", QFileInfo(QStringLiteral(__FILE__)).fileName(),
+                                   __LINE__);
+    return m_qml;
+}
+
+} // namespace VisionCalibration

@@ -1,0 +1,174 @@
+// The program's window booting against the simulated controller: the boot screen with its
+// progress and connection texts, then the body with its pages. Pictures of both screens go
+// into the sandbox (boot.png, body.png).
+
+#include "CMainWindow.h"
+#include "InitLog.h"
+#include "Resources.h"
+
+#include <Ambrel/GlobalContext.h>
+#include <Simulator/Sim.h>
+#include <TarvixLog/Knobs.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QQmlContext>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+
+class TestPendaraScreens : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_work;
+    QString m_sandbox;
+    std::unique_ptr<CMainWindow> m_window;
+    std::unique_ptr<QSignalSpy> m_descriptions;
+
+    static QQuickWindow *rootWindow()
+    {
+        auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
+        return engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
+                                                           : nullptr;
+    }
+    static QObject *find(const char *name) { return rootWindow()->findChild<QObject *>(QLatin1String(name)); }
+    static bool shown(QObject *object)
+    {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        return item && item->isVisible();
+    }
+    // Distinct colours in a picture: a blank or single-colour screen has very few.
+    static int colourCount(const QImage &image)
+    {
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                colours.insert(image.pixel(x, y));
+        return int(colours.size());
+    }
+    // The offscreen platform gives no window pictures; a real X server (xvfb-run) does.
+    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+    QImage grab(const QString &name)
+    {
+        const QImage image = rootWindow()->grabWindow();
+        image.save(m_sandbox + QLatin1Char('/') + name);
+        return image;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
+        QDir().mkpath(m_sandbox);
+        TarvixLog::knobs::setLogFolder((m_sandbox + QStringLiteral("/log/")).toStdString());
+        TarvixLog::knobs::registerAllMetaTypes();
+        QVERIFY(initLog());
+        setLogLevel(0);
+
+        // The working folder: layout files and plug-ins, as the build prepares them.
+        QVERIFY(m_work.isValid());
+        for (const char *name : {"layout_ZH.json", "layout_EN.json"}) {
+            QDir().mkpath(m_work.path() + "/static_config/layout");
+            QVERIFY(QFile::copy(QStringLiteral(LAYOUT_DIR "/layout/") + name,
+                                m_work.path() + "/static_config/layout/" + name));
+        }
+        QVERIFY(QFile::copy(MARLISH_FILE, m_work.path() + "/" + QFileInfo(MARLISH_FILE).fileName()));
+        QVERIFY(QFile::copy(TERNOVAL_FILE, m_work.path() + "/" + QFileInfo(TERNOVAL_FILE).fileName()));
+        QVERIFY(QDir::setCurrent(m_work.path()));
+
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 0;
+        config.state.failAttempts = 4; // the boot shows its connection attempts
+        config.state.attemptTimeMs = 100;
+        sim::configure(config);
+        QVERIFY(g_pContext->InitContext());
+        qputenv("PENDARA_BOOT_RETRY_MS", "400");
+        pendaraInitResources();
+
+        m_window = std::make_unique<CMainWindow>();
+        QObject *boot = g_pContext->GetQmlEngin()->rootContext()->contextProperty("m_boot").value<QObject *>();
+        QVERIFY(boot);
+        m_descriptions = std::make_unique<QSignalSpy>(boot, SIGNAL(sigBootDescription(QString)));
+        m_window->init();
+        QVERIFY(rootWindow());
+    }
+
+    void cleanupTestCase()
+    {
+        m_descriptions.reset();
+        m_window.reset();
+    }
+
+    void bootScreenThenBody()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(rootWindow()));
+        QTRY_VERIFY_WITH_TIMEOUT(find("bootFrame"), 5000);
+        QObject *boot = find("bootFrame");
+        QVERIFY(shown(boot));
+        QObject *status = find("bootStatus");
+        QVERIFY(status);
+        // The connection attempts reach the status line while the boot screen shows.
+        auto attempting = [this]() {
+            for (const QList<QVariant> &args : qAsConst(*m_descriptions))
+                if (args.at(0).toString() == QStringLiteral("正在与控制器进行通讯连接......"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(attempting(), 15000);
+        QVERIFY(shown(boot));
+        QVERIFY(boot->property("progressValue").toReal() > 0);
+        QVERIFY(boot->property("progressValue").toReal() <= 98);
+        if (picturesTaken()) {
+            const QImage bootPicture = grab(QStringLiteral("boot.png"));
+            QCOMPARE(bootPicture.size(), QSize(800, 480) * rootWindow()->devicePixelRatio());
+            QVERIFY(colourCount(bootPicture) > 20);
+        }
+
+        // All pages loaded, the controller connected, and one second later the main item.
+        QObject *frame = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((frame = find("bodyFrame")) && frame->property("allLoaded").toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("mainItem")), 15000);
+        QVERIFY(!shown(boot));
+        QCOMPARE(boot->property("code").toInt(), 1);
+        QCOMPARE(boot->property("progressValue").toReal(), 100.0);
+        QCOMPARE(sim::state().link, 2);
+
+        // The body shows a page of a settings group.
+        QObject *view = find("mainView");
+        QVariant switched;
+        QVERIFY(QMetaObject::invokeMethod(view, "switchWindowsByName", Q_RETURN_ARG(QVariant, switched),
+                                          Q_ARG(QVariant, QStringLiteral("连接控制器"))));
+        QCOMPARE(switched.toBool(), true);
+        QTRY_VERIFY(shown(frame));
+        QVariant groupPage;
+        QVERIFY(QMetaObject::invokeMethod(frame, "pageAt", Q_RETURN_ARG(QVariant, groupPage),
+                                          Q_ARG(QVariant, frame->property("currentIndex"))));
+        QObject *group = groupPage.value<QObject *>();
+        QVERIFY(group && shown(group));
+        QCOMPARE(group->property("title").toString(), QStringLiteral("系统设置"));
+        QVariant selected;
+        QVERIFY(QMetaObject::invokeMethod(group, "getCurrPageName", Q_RETURN_ARG(QVariant, selected)));
+        QCOMPARE(selected.toString(), QStringLiteral("连接控制器"));
+        QVERIFY(group->property("allLoaded").toBool());
+        if (picturesTaken()) {
+            QTest::qWait(300);
+            QVERIFY(colourCount(grab(QStringLiteral("body.png"))) > 4);
+        }
+
+        // A title the registry does not know leaves the view as it is.
+        QVERIFY(QMetaObject::invokeMethod(view, "switchWindowsByName", Q_RETURN_ARG(QVariant, switched),
+                                          Q_ARG(QVariant, QStringLiteral("无此页面"))));
+        QCOMPARE(switched.toBool(), false);
+        QVERIFY(shown(frame));
+    }
+};
+
+QTEST_MAIN(TestPendaraScreens)
+#include "tst_PendaraScreens.moc"
