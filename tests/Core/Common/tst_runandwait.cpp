@@ -169,8 +169,8 @@ void TestRunAndWait::nestedCallsReturnInnermostFirst()
     QCOMPARE(outer, 1);
     QCOMPARE(inner, 2);
     QCOMPARE(order, (std::vector<std::string>{"inner returned", "outer returned"}));
-    // The innermost call clears the indicator even though the outer wait goes on.
-    QCOMPARE(m_recorder->waiting, (std::vector<std::string>{"outer", "inner", "", ""}));
+    // The indicator (and with it the input blocker) stays until the outermost wait ends.
+    QCOMPARE(m_recorder->waiting, (std::vector<std::string>{"outer", "inner", ""}));
 }
 
 void TestRunAndWait::aThrowingTaskGivesTheDefault_data()

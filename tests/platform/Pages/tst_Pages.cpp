@@ -28,7 +28,6 @@ private slots:
     {
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
-        config.registerSystemTypes = true;
         sim::configure(config);
         QVERIFY(g_pContext->InitContext());
     }
