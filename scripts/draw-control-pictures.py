@@ -284,7 +284,24 @@ def keyboard(root):
     c = Canvas(24, 24); hook(c, 24, WHITE, 2.4); png(p("confirmed.png"), c)
 
 
+def shell(root):
+    # The main program's own pictures that the controls and the frame ask for.
+    d = os.path.join(root, "src/Core/resource")
+    p = lambda n: os.path.join(d, n)
+    c = Canvas(24, 24); chevron(c, 24, DARK, "left"); png(p("left.png"), c)
+    c = Canvas(24, 24); chevron(c, 24, DARK, "right"); png(p("right.png"), c)
+    c = Canvas(24, 24); c.polygon([(15, 5), (7, 12), (15, 19)], DARK); png(p("left_arrow.png"), c)
+    c = Canvas(24, 24); cross(c, 24, DARK, 2.0, 0.3); png(p("close.png"), c)
+    c = Canvas(96, 96)
+    c.rect(20, 14, 76, 82, GREY, r=6)
+    c.rect(30, 30, 66, 35, WHITE); c.rect(30, 44, 66, 49, WHITE); c.rect(30, 58, 54, 63, WHITE)
+    png(p("no_info.png"), c)
+    svg(p("win_close.svg"), '<path d="M5 5 L15 15 M15 5 L5 15" stroke="#454E66" stroke-width="1.6" fill="none"/>')
+    svg(p("win_minimize.svg"), '<path d="M4 14 L16 14" stroke="#454E66" stroke-width="1.6" fill="none"/>')
+
+
 if __name__ == "__main__":
     root = sys.argv[1] if len(sys.argv) > 1 else "."
     controls(root)
     keyboard(root)
+    shell(root)

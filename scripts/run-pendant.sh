@@ -49,6 +49,13 @@ work="$sandbox/work"
 store="$sandbox/controller/ftp"
 mkdir -p "$work/config" "$store/Pendara" "$sandbox/tmp" "$sandbox/home/vyx/vyxdata" "$sandbox/home/vyx/vyxcfg"
 [ -f "$work/TeachPadVersion.ini" ] || printf '[TeachPadVersion]\nVersion=TP_V2.6.1\n' > "$work/TeachPadVersion.ini"
+# The working folder holds the layout files and the technology plug-ins the program loads by
+# file name; link them from the build so a rebuild is picked up.
+mkdir -p "$work/static_config"
+ln -sfn "$build/bin/static_config/layout" "$work/static_config/layout"
+for plugin in libMarlish.so libTernoval.so; do
+    ln -sf "$build/bin/$plugin" "$work/$plugin"
+done
 runtime="${XDG_RUNTIME_DIR:-$sandbox/runtime}"
 mkdir -p -m 700 "$runtime"
 

@@ -118,7 +118,7 @@ Rectangle {
                 onStatusChanged: {
                     if (status === Loader.Error) {
                         console.error("sub-page", subTitle, "failed to load")
-                        countLoaded()
+                        Qt.callLater(countLoaded)
                         return
                     }
                     if (status !== Loader.Ready)
@@ -144,7 +144,9 @@ Rectangle {
                             page.enableArray = flags
                         })
                     }
-                    countLoaded()
+                    // Counted after this change settles: the count drives `active`, and
+                    // changing it from inside the loader's own status change is a loop.
+                    Qt.callLater(countLoaded)
                 }
             }
         }

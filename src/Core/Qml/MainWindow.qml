@@ -74,7 +74,7 @@ Item {
             y: 0
             width: 32
             height: 32
-            icon.source: "qrc:/Resource/win_close.svg"
+            icon.source: "qrc:/resource/win_close.svg"
             background: Rectangle {
                 radius: 2
                 color: closeButton.pressed ? GColor.gray7 : closeButton.hovered ? GColor.gray6 : "transparent"
@@ -90,7 +90,7 @@ Item {
             x: closeButton.x - 8 - width
             width: 32
             height: 32
-            icon.source: "qrc:/Resource/win_minimize.svg"
+            icon.source: "qrc:/resource/win_minimize.svg"
             background: Rectangle {
                 radius: 2
                 color: minimizeButton.pressed ? GColor.gray7 : minimizeButton.hovered ? GColor.gray6 : "transparent"

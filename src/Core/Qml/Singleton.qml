@@ -22,7 +22,8 @@ QtObject {
 
     property var curCtrlAuthority: 0 // TEACHPAD
     property string curWindowName: "Unkonw"
-    readonly property string editorWindowName: typeof TR !== "undefined" ? TR.qtr("编程") : "编程"
+    // TR leaves the root context before this singleton at shutdown.
+    readonly property string editorWindowName: typeof TR !== "undefined" && TR ? TR.qtr("编程") : "编程"
 
     onCurWindowNameChanged: sigCurWindowChanged(curWindowName)
 }
