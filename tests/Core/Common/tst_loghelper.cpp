@@ -223,7 +223,7 @@ void TestLogHelper::outsideTextsAreSafe_data()
     QTest::newRow("stray brace after value") << "值 {} 与 {" << true << "值 {} 与 { 42";
     QTest::newRow("more placeholders than values") << "{} {}" << true << "{} {} 42";
     QTest::newRow("named field") << "{name}" << true << "{name} 42";
-    QTest::newRow("bad specification") << "{:q}" << true << "{:q} 42";
+    QTest::newRow("malformed format field") << "{:q}" << true << "{:q} 42";
     QTest::newRow("well formed") << "连接失败，错误码：{}" << true << "连接失败，错误码：42";
     QTest::newRow("index") << "{0}-{0}" << true << "42-42";
 }
