@@ -1,0 +1,324 @@
+// The key-switch run-mode change of the main window frame with the real QML engine, the
+// real pendant device and the simulated controller: the confirmation dialogs, the save and
+// the parse before the mode is set, cancelling, and a key switch turned back while the
+// change waits.
+
+#include "CMainWindow.h"
+#include "Common/RunAndWait.h"
+#include "InitLog.h"
+#include "Resources.h"
+
+#include <Ambrel/GlobalContext.h>
+#include <Hardel/Device.h>
+#include <Simulator/Sim.h>
+#include <TarvixBusiness/IControlService.h>
+#include <TarvixBusiness/IController.h>
+#include <TarvixBusiness/IParseService.h>
+#include <TarvixLog/Knobs.h>
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The virtual panel's proxy is not part of the program yet: this one does what the frame
+// asks of it against the simulated controller, waiting as the program does (runAndWait),
+// and hands the device's key-switch turns to the frame as the panel's QML would.
+class PanelProxy : public QObject
+{
+    Q_OBJECT
+public:
+    QObject *frame = nullptr;
+    int trajectoryResult = 0;
+    QVariantList trajectoryCmds;
+
+    Q_INVOKABLE bool setModeToManualLow() { return setMode(TarvixBusiness::DeviceMode_ManualLow); }
+    Q_INVOKABLE bool setModeToManualHigh() { return setMode(TarvixBusiness::DeviceMode_ManualHigh); }
+    Q_INVOKABLE bool setModeToAuto() { return setMode(TarvixBusiness::DeviceMode_Auto); }
+    Q_INVOKABLE int controllerParseProject(bool)
+    {
+        auto *parse = TarvixBusiness::business<TarvixBusiness::IParseService>(g_pContext->GetController(),
+                                                                               TarvixBusiness::Service_Parse);
+        TarvixBusiness::ParseRequest request{};
+        return runAndWait([parse, request] { return parse->triggerProjectParse(std::string(), &request); });
+    }
+    Q_INVOKABLE int setTrajectoryRecoveryCmd(bool recover)
+    {
+        trajectoryCmds << recover;
+        return trajectoryResult;
+    }
+    Q_INVOKABLE int getKswMode() { return Device::getInstance()->getKswMode(); }
+
+    void keySwitchTurned(int mode)
+    {
+        static const char *const handlers[] = {nullptr, "onSwitchToManualLowMode", "onSwitchToManualHighMode",
+                                               "onSwitchToAutoMode"};
+        if (frame && mode >= 1 && mode <= 3)
+            QMetaObject::invokeMethod(frame, handlers[mode]);
+    }
+
+signals:
+    void sigCloseChangeModePopup();
+
+private:
+    static bool setMode(int mode)
+    {
+        auto *control = TarvixBusiness::business<TarvixBusiness::IControlService>(g_pContext->GetController(),
+                                                                                   TarvixBusiness::Service_Control);
+        return runAndWait([control, mode] { return control->setDeviceMode(mode); }) == 0;
+    }
+};
+
+// The open project: whether it is modified, and a save that takes a while.
+class ProjectDetails : public QObject
+{
+    Q_OBJECT
+public:
+    bool modified = false;
+    int saveResult = 0;
+    int saves = 0;
+    Q_INVOKABLE bool isModified() { return modified; }
+    Q_INVOKABLE int saveProject()
+    {
+        ++saves;
+        const int result = saveResult;
+        return runAndWait([result] {
+            QThread::msleep(400);
+            return result;
+        });
+    }
+};
+
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool getConnectStatus() { return true; }
+};
+
+} // namespace
+
+class TestRunModeChange : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CMainWindow> m_window;
+    PanelProxy m_panel;
+    ProjectDetails m_details;
+    Connection m_connect;
+    QObject *m_frame = nullptr;
+
+    static QQuickWindow *rootWindow()
+    {
+        auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
+        return engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
+                                                           : nullptr;
+    }
+    static QObject *find(const char *name) { return rootWindow()->findChild<QObject *>(QLatin1String(name)); }
+    static bool shown(const char *name)
+    {
+        auto *item = qobject_cast<QQuickItem *>(find(name));
+        return item && item->isVisible();
+    }
+    static int deviceMode() { return sim::state().deviceMode; }
+    // The modes the controller was asked to take, in order.
+    static QStringList modeRequests()
+    {
+        QStringList out;
+        for (const sim::Call &call : sim::calls())
+            if (call.name == "IControlService::setDeviceMode")
+                out << QString::fromStdString(call.args);
+        return out;
+    }
+    static void press(const char *box, int button)
+    {
+        QVERIFY(QMetaObject::invokeMethod(find(box), "finish", Q_ARG(QVariant, button)));
+    }
+    static void turnKeySwitch(int mode) { sim::device::turnKeySwitch(mode); }
+
+private slots:
+    void initTestCase()
+    {
+        const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
+        QVERIFY(!sandbox.isEmpty());
+        QDir().mkpath(sandbox);
+        TarvixLog::knobs::setLogFolder((sandbox + QStringLiteral("/log/")).toStdString());
+        TarvixLog::knobs::registerAllMetaTypes();
+        QVERIFY(initLog());
+        setLogLevel(0);
+
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 2;
+        sim::configure(config);
+        QVERIFY(g_pContext->InitContext());
+        pendaraInitResources();
+
+        std::shared_ptr<Device> device = Device::getInstance();
+        QVERIFY(device);
+        device->createDeviceThread();
+        connect(device.get(), &Device::pressRunMode, &m_panel, &PanelProxy::keySwitchTurned);
+
+        m_window = std::make_unique<CMainWindow>();
+        QQmlContext *context = g_pContext->GetQmlEngin()->rootContext();
+        context->setContextProperty(QStringLiteral("m_VPanel"), &m_panel);
+        context->setContextProperty(QStringLiteral("m_projectDetails"), &m_details);
+        context->setContextProperty(QStringLiteral("m_connect"), &m_connect);
+        m_window->init();
+        QVERIFY(rootWindow());
+        QTRY_VERIFY_WITH_TIMEOUT((m_frame = find("mainWindowFrame")), 5000);
+        m_panel.frame = m_frame;
+    }
+
+    void cleanupTestCase()
+    {
+        m_panel.frame = nullptr;
+        m_window.reset();
+    }
+
+    // Every case starts in manual low speed with the key switch in the middle.
+    void init()
+    {
+        sim::update([](sim::State &s) {
+            s.deviceMode = TarvixBusiness::DeviceMode_ManualLow;
+            s.keySwitch = 1;
+            s.parseResult = 0;
+            s.parseTimeMs = 400;
+        });
+        for (const char *box : {"manualHighBox", "autoBox", "saveBox", "modeFailedBox", "kswMismatchBox"})
+            QMetaObject::invokeMethod(find(box), "close");
+        m_details.modified = false;
+        m_details.saveResult = 0;
+        m_details.saves = 0;
+        sim::clearCalls();
+    }
+
+    void confirmChangesMode_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("saveResult");
+        QTest::addColumn<int>("parseResult");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("parses");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("askTurnBack"); // on the pendant
+
+        QTest::newRow("high, unmodified") << 2 << false << 0 << 0 << 0 << 1 << 2 << false;
+        QTest::newRow("auto, unmodified") << 3 << false << 0 << 0 << 0 << 1 << 3 << false;
+        QTest::newRow("auto, modified, saved") << 3 << true << 0 << 0 << 1 << 1 << 3 << false;
+        QTest::newRow("high, modified, saved") << 2 << true << 0 << 0 << 1 << 1 << 2 << false;
+        QTest::newRow("auto, save fails") << 3 << true << -1 << 0 << 1 << 0 << 1 << false;
+        QTest::newRow("high, parse fails") << 2 << false << 0 << -5 << 0 << 1 << 1 << true;
+        QTest::newRow("auto, modified, parse fails") << 3 << true << 0 << -5 << 1 << 1 << 1 << true;
+    }
+    void confirmChangesMode()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, modified);
+        QFETCH(int, saveResult);
+        QFETCH(int, parseResult);
+        QFETCH(int, saves);
+        QFETCH(int, parses);
+        QFETCH(int, mode);
+        QFETCH(bool, askTurnBack);
+        m_details.modified = modified;
+        m_details.saveResult = saveResult;
+        sim::update([parseResult](sim::State &s) { s.parseResult = parseResult; });
+        const char *box = target == 3 ? "autoBox" : "manualHighBox";
+
+        turnKeySwitch(target);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 3000);
+        QVERIFY(!shown("kswMismatchBox"));
+        QCOMPARE(modeRequests(), QStringList());
+        press(box, 1);
+        QVERIFY(!shown(box));
+        if (modified) {
+            // The save is asked first; nothing went to the controller yet.
+            QVERIFY(shown("saveBox"));
+            QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), 0);
+            press("saveBox", 1);
+        }
+        QCOMPARE(m_details.saves, saves);
+        QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), parses);
+        QCOMPARE(deviceMode(), mode);
+        QCOMPARE(modeRequests(), mode == 1 ? QStringList() : QStringList{QString::number(mode)});
+        // A failure with the key switch out of the middle asks the operator to turn it back.
+        QCOMPARE(shown("modeFailedBox"), askTurnBack && !m_frame->property("isPC").toBool());
+        QCOMPARE(m_frame->property("isToAuto").toBool(), target == 3);
+    }
+
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("high dialog") << 2 << false << "manualHighBox";
+        QTest::newRow("auto dialog") << 3 << false << "autoBox";
+        QTest::newRow("save dialog, high") << 2 << true << "saveBox";
+        QTest::newRow("save dialog, auto") << 3 << true << "saveBox";
+    }
+    void cancelChangesNothing()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, modified);
+        QFETCH(QString, box);
+        m_details.modified = modified;
+        const char *modeBox = target == 3 ? "autoBox" : "manualHighBox";
+        turnKeySwitch(target);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(modeBox), 3000);
+        if (box == QLatin1String("saveBox")) {
+            press(modeBox, 1);
+            QVERIFY(shown("saveBox"));
+        }
+        press(box.toLatin1().constData(), 2);
+        QVERIFY(!shown(box.toLatin1().constData()));
+        QCOMPARE(m_details.saves, 0);
+        QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), 0);
+        QCOMPARE(modeRequests(), QStringList());
+        QCOMPARE(deviceMode(), 1);
+    }
+
+    // The key switch goes back to the middle while the save or the parse runs: the change
+    // ends in manual low speed and the old target is never set.
+    void keySwitchBackDuringWaitStops_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("duringSave");
+        QTest::newRow("high, during parse") << 2 << false;
+        QTest::newRow("auto, during parse") << 3 << false;
+        QTest::newRow("high, during save") << 2 << true;
+        QTest::newRow("auto, during save") << 3 << true;
+    }
+    void keySwitchBackDuringWaitStops()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, duringSave);
+        m_details.modified = duringSave;
+        const char *box = target == 3 ? "autoBox" : "manualHighBox";
+        turnKeySwitch(target);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 3000);
+        press(box, 1);
+        if (duringSave)
+            QVERIFY(shown("saveBox"));
+        // Turned back 100 ms into the 400 ms wait, while the frame is still inside it.
+        QTimer::singleShot(100, [] { turnKeySwitch(1); });
+        press(duringSave ? "saveBox" : box, 1);
+        QCOMPARE(m_details.saves, duringSave ? 1 : 0);
+        QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), duringSave ? 0 : 1);
+        QCOMPARE(modeRequests(), QStringList{QStringLiteral("1")});
+        QCOMPARE(deviceMode(), 1);
+        QVERIFY(!shown("modeFailedBox"));
+        QVERIFY(!shown(box));
+    }
+};
+
+QTEST_MAIN(TestRunModeChange)
+#include "tst_RunModeChange.moc"
