@@ -305,9 +305,10 @@ private slots:
         const char *box = target == 3 ? "autoBox" : "manualHighBox";
         turnKeySwitch(target);
         QTRY_VERIFY_WITH_TIMEOUT(shown(box), 3000);
-        press(box, 1);
-        if (duringSave)
+        if (duringSave) {
+            press(box, 1);
             QVERIFY(shown("saveBox"));
+        }
         // Turned back 100 ms into the 400 ms wait, while the frame is still inside it.
         QTimer::singleShot(100, [] { turnKeySwitch(1); });
         press(duringSave ? "saveBox" : box, 1);
@@ -317,6 +318,58 @@ private slots:
         QCOMPARE(deviceMode(), 1);
         QVERIFY(!shown("modeFailedBox"));
         QVERIFY(!shown(box));
+    }
+
+    // The trajectory-recovery question: what the controller is told and what is confirmed.
+    void trajectoryRecovery_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("itemCount");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("cmdResult");
+        QTest::addColumn<QVariantList>("cmds");
+        QTest::addColumn<QString>("confirmation"); // empty: no confirmation shown
+
+        const QString recovered = QStringLiteral("已选择轨迹恢复，再次点击启动或者单步时会执行轨迹恢复");
+        const QString dropped = QStringLiteral("已放弃轨迹恢复，再次点击启动或者单步时不会执行轨迹恢复");
+        const QString blue = QStringLiteral("已确定再次启动或者单步以蓝色光标对应目标点运动");
+        QTest::newRow("1, recover") << 1 << 2 << 0 << 1 << 0 << QVariantList{true} << recovered;
+        QTest::newRow("1, drop") << 1 << 2 << 1 << 1 << 0 << QVariantList{false} << dropped;
+        QTest::newRow("2, confirm") << 2 << 0 << 0 << 1 << 0 << QVariantList{false} << dropped;
+        QTest::newRow("3, confirm") << 3 << 0 << 0 << 1 << 0 << QVariantList{true} << blue;
+        QTest::newRow("1, cancel") << 1 << 2 << 0 << 2 << 0 << QVariantList{} << QString();
+        QTest::newRow("3, closed") << 3 << 0 << 0 << 0 << 0 << QVariantList{} << QString();
+        QTest::newRow("1, command fails") << 1 << 2 << 0 << 1 << -3 << QVariantList{true} << QString();
+        QTest::newRow("unknown mode") << 7 << 0 << 0 << 1 << 0 << QVariantList{} << QString();
+    }
+    void trajectoryRecovery()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, itemCount);
+        QFETCH(int, item);
+        QFETCH(int, button);
+        QFETCH(int, cmdResult);
+        QFETCH(QVariantList, cmds);
+        QFETCH(QString, confirmation);
+        m_panel.trajectoryResult = cmdResult;
+        m_panel.trajectoryCmds.clear();
+        QMetaObject::invokeMethod(find("trajectoryInfoBox"), "close");
+
+        QVERIFY(QMetaObject::invokeMethod(m_frame, "onCheckTrajectoryRecovery", Q_ARG(QVariant, mode)));
+        QObject *box = find("trajectoryBox");
+        QVERIFY(shown("trajectoryBox"));
+        QCOMPARE(box->property("title").toString(), QStringLiteral("提示"));
+        QCOMPARE(box->property("level").toInt(), 2);
+        QCOMPARE(box->property("items").toList().size(), itemCount);
+        QCOMPARE(box->property("content").toString().isEmpty(), mode > 3);
+        box->setProperty("selectIndex", item);
+        press("trajectoryBox", button);
+        QVERIFY(!shown("trajectoryBox"));
+        QCOMPARE(m_panel.trajectoryCmds, cmds);
+        QCOMPARE(shown("trajectoryInfoBox"), !confirmation.isEmpty());
+        if (!confirmation.isEmpty())
+            QCOMPARE(find("trajectoryInfoBox")->property("content1").toString(), confirmation);
     }
 };
 
