@@ -101,7 +101,8 @@ class Connection : public QObject
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE bool getConnectStatus() { return true; }
+    bool connected = true;
+    Q_INVOKABLE bool getConnectStatus() { return connected; }
 };
 
 } // namespace
@@ -197,6 +198,7 @@ private slots:
         m_details.modified = false;
         m_details.saveResult = 0;
         m_details.saves = 0;
+        m_connect.connected = true;
         sim::clearCalls();
     }
 
@@ -318,6 +320,69 @@ private slots:
         QCOMPARE(deviceMode(), 1);
         QVERIFY(!shown("modeFailedBox"));
         QVERIFY(!shown(box));
+    }
+
+    // The mode dialogs' kind per layout, and what closes them.
+    void dialogsOpenAndClose()
+    {
+        const bool pc = m_frame->property("isPC").toBool();
+        QVERIFY(QMetaObject::invokeMethod(m_frame, "onKswAndDevModeDiff"));
+        QVERIFY(shown("kswMismatchBox"));
+        QVERIFY(QMetaObject::invokeMethod(m_frame, "onKswAndDevModeSame"));
+        QVERIFY(!shown("kswMismatchBox"));
+
+        for (const char *box : {"manualHighBox", "autoBox"}) {
+            QVERIFY(QMetaObject::invokeMethod(m_frame, "onKswAndDevModeDiff"));
+            turnKeySwitch(QByteArray(box) == "autoBox" ? 3 : 2);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(box), 3000);
+            // Opening a mode dialog closes the mismatch notice.
+            QVERIFY(!shown("kswMismatchBox"));
+            QCOMPARE(find(box)->property("rtCloseBtnVisible").toBool(), pc);
+            QCOMPARE(find(box)->property("type").toInt(), pc ? 0 : 2); // type_Ok : type_OnlyOk
+            // Control authority leaving the pendant closes it.
+            emit m_panel.sigCloseChangeModePopup();
+            QVERIFY(!shown(box));
+        }
+
+        // Back to the middle: the controller is set to manual low speed; on the pendant the
+        // open mode dialogs close, on the PC they stay.
+        turnKeySwitch(3);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("autoBox"), 3000);
+        sim::update([](sim::State &s) { s.deviceMode = TarvixBusiness::DeviceMode_Auto; });
+        turnKeySwitch(1);
+        QTRY_COMPARE_WITH_TIMEOUT(deviceMode(), 1, 3000);
+        QCOMPARE(modeRequests(), QStringList{QStringLiteral("1")});
+        QCOMPARE(shown("autoBox"), pc);
+    }
+
+    // A refused save dialog asks to turn the key switch back only on the pendant, with the
+    // switch out of the middle and the controller connected.
+    void turnBackAsked_data()
+    {
+        QTest::addColumn<int>("keySwitch");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("auto, connected") << 3 << true << true;
+        QTest::newRow("high, connected") << 2 << true << true;
+        QTest::newRow("middle, connected") << 1 << true << false;
+        QTest::newRow("auto, not connected") << 3 << false << false;
+    }
+    void turnBackAsked()
+    {
+        QFETCH(int, keySwitch);
+        QFETCH(bool, connected);
+        QFETCH(bool, asked);
+        m_details.modified = true;
+        m_connect.connected = connected;
+        turnKeySwitch(3);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("autoBox"), 3000);
+        press("autoBox", 1);
+        QVERIFY(shown("saveBox"));
+        // Moved without an event, as the device reads it now.
+        sim::update([keySwitch](sim::State &s) { s.keySwitch = keySwitch; });
+        press("saveBox", 0);
+        QCOMPARE(shown("modeFailedBox"), asked && !m_frame->property("isPC").toBool());
+        QCOMPARE(modeRequests(), QStringList());
     }
 
     // The trajectory-recovery question: what the controller is told and what is confirmed.
