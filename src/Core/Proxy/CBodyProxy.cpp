@@ -1,4 +1,5 @@
 #include "CBodyProxy.h"
+#include "PendaraTr.h"
 
 #include <CPluginBase.h>
 #include <CProjectManage.h>
@@ -56,11 +57,6 @@ const PluginFile kPluginFiles[] = {
     {"视觉标定", "Ternoval"},
     {"跟随工艺", "Marlish"},
 };
-
-QString tr(const char *source)
-{
-    return QCoreApplication::translate("Pendara", source);
-}
 
 bool languagePageWanted()
 {
@@ -230,7 +226,7 @@ QStringList CBodyProxy::getPathByName(QString name)
     if (!path.endsWith(tail))
         return path.split(QLatin1Char('/'), Qt::KeepEmptyParts);
     const QString head = path.left(path.size() - tail.size());
-    for (const QString &caption : {tr("设置"), tr("监控")}) {
+    for (const QString &caption : {pendaraTr("设置"), pendaraTr("监控")}) {
         if (head == caption)
             return QStringList{caption, name};
         if (head.startsWith(caption + QLatin1Char('/')))

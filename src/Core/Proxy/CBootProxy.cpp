@@ -1,4 +1,5 @@
 #include "CBootProxy.h"
+#include "PendaraTr.h"
 
 #include "RestartProgram.h"
 
@@ -27,11 +28,6 @@
 #include <chrono>
 
 namespace {
-
-QString tr(const char *source)
-{
-    return QCoreApplication::translate("Pendara", source);
-}
 
 QString sourceFile()
 {
@@ -157,7 +153,7 @@ void CBootProxy::connectionRun()
             writeLog<spdlog::level::trace>("CBootProxy::bootStart, time out: {} ", int(m_elapsed));
             if (m_connection)
                 m_connection->closeConnection(0);
-            emit sigBootDescription(tr("系统初始化超时！请查看信息并重新上电系统！"));
+            emit sigBootDescription(pendaraTr("系统初始化超时！请查看信息并重新上电系统！"));
             emit sigBootTimeOut();
             break;
         }
@@ -177,7 +173,7 @@ bool CBootProxy::refreshBootStatus()
         finishConnected();
         return true;
     }
-    emit sigBootDescription(tr("正在与控制器进行通讯连接......"));
+    emit sigBootDescription(pendaraTr("正在与控制器进行通讯连接......"));
     if (!m_connection->tryConnect(2, 512)) {
         writeLog<spdlog::level::warn>("connect failed (func:{} {}:{})", "refreshBootStatus", sourceFile(),
                                       __LINE__);
@@ -264,7 +260,7 @@ void CBootProxy::confirmationLanguage(QString name)
     writeLog<spdlog::level::info>("name:{}({})", name, "confirmationLanguage");
     TarvixBusiness::ILanguage *language = readyLanguage();
     if (!language) {
-        popErrorMessage(ToPrintInfo | ToLog, tr("语言切换失败"));
+        popErrorMessage(ToPrintInfo | ToLog, pendaraTr("语言切换失败"));
         return;
     }
     TarvixBusiness::LanguageInfo info;
@@ -278,12 +274,12 @@ void CBootProxy::confirmationLanguage(QString name)
         }
     }
     if (!chosen) {
-        popErrorMessage(ToPrintInfo | ToLog, tr("语言切换失败"));
+        popErrorMessage(ToPrintInfo | ToLog, pendaraTr("语言切换失败"));
         return;
     }
     writeLog<spdlog::level::trace>("set code:{}", chosen->code);
     if (!language->switchLanguage(chosen->code)) {
-        popErrorMessage(ToPrintInfo | ToLog, tr("语言切换失败"));
+        popErrorMessage(ToPrintInfo | ToLog, pendaraTr("语言切换失败"));
         return;
     }
     writeLog<spdlog::level::info>("confirmation code succ:{}", chosen->code);

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -221,6 +222,32 @@ private slots:
             QVERIFY(texts.count() >= attempts);
             QCOMPARE(texts.at(0).at(0).toString(), QStringLiteral("正在与控制器进行通讯连接......"));
         }
+    }
+
+    void textsAreTranslatedInThePendaraContext()
+    {
+        // Marks only texts asked for in the context "Pendara": a text translated under a
+        // class's own context would come out unmarked.
+        struct MarkingTranslator : QTranslator
+        {
+            bool isEmpty() const override { return false; }
+            QString translate(const char *context, const char *source, const char *, int) const override
+            {
+                return qstrcmp(context, "Pendara") == 0 ? QStringLiteral("EN:") + QString::fromUtf8(source)
+                                                        : QString();
+            }
+        } translator;
+        QCoreApplication::installTranslator(&translator);
+        sim::update([](sim::State &s) { s.failAttempts = 1; s.neverConnect = false; });
+        CBootProxy boot;
+        boot.setConnectLimits(800, 50);
+        QSignalSpy texts(&boot, &CBootProxy::sigBootDescription);
+        QSignalSpy done(&boot, &CBootProxy::sigBootFinished);
+        QVERIFY(boot.bootStart());
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000);
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY(!texts.isEmpty());
+        QCOMPARE(texts.at(0).at(0).toString(), QStringLiteral("EN:正在与控制器进行通讯连接......"));
     }
 
     void lostAfterConnecting()
