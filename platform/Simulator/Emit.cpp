@@ -3,6 +3,7 @@
 
 #include "Core_p.h"
 #include "Services_p.h"
+#include "Conveyor/Events_p.h"
 
 #include <cstring>
 
@@ -24,6 +25,7 @@ bool sameUnits(const State& a, const State& b)
 
 void Core::emitDiff(const State& a, const State& b)
 {
+    conveyor::fireStateEvents(a, b);   // the model library's events, with or without services
     Services* sv = m_services.load();
     if (!sv)
         return;   // nobody can be connected before the services exist

@@ -7,6 +7,8 @@
 
 #include <TarvixBusiness/Types.h>
 
+#include "Conveyor/ConveyorState.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -154,6 +156,9 @@ struct State {
 
     // Pendant commands.
     std::map<std::string, OsAnswer> osAnswers;  // defaults: sync, reboot, getenv bsp_ver = 0
+
+    // Conveyor tracking and the model library's view of the controller.
+    ConveyorState conveyor;
 };
 
 struct Presence {

@@ -1,13 +1,17 @@
 #pragma once
 
-// Root object of the conveyor-tracking plug-in, published to QML as "_follow". The tracking
-// pages come with their own work; this is the plug-in's identity and menu entry.
+// Root object of the conveyor-tracking plug-in, published to QML as "_follow".  It owns the
+// plug-in's one belt parameter store, created before anything that uses it.
 
 #include "CPluginBase2.h"
 
+#include <memory>
+
 namespace FollowCraft {
 
-class CFollowCraft : public CPluginBase2<CFollowCraft>
+class CFollowFunc;
+
+class CFollowCraft : public CPluginBase2
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "TP.CFollowCraft")
@@ -16,6 +20,17 @@ class CFollowCraft : public CPluginBase2<CFollowCraft>
 public:
     explicit CFollowCraft(QObject *parent = nullptr);
     ~CFollowCraft() override;
+
+    bool PluginInit() override;
+    QString pluginName() const override { return QStringLiteral("FollowCraft"); }
+    QString getQml() const override;
+    QString getArea() override { return QStringLiteral("SettingArea"); }
+
+    CFollowFunc *store() const { return m_store.get(); }
+
+private:
+    QString m_qml;
+    std::unique_ptr<CFollowFunc> m_store;
 };
 
 } // namespace FollowCraft

@@ -1,6 +1,6 @@
 #include "CVisionCalibration.h"
 
-#include <CZondrel.h>
+#include <Ambrel/GlobalContext.h>
 #include <LogHelper.h>
 
 #include <QCoreApplication>
@@ -11,20 +11,18 @@
 namespace VisionCalibration {
 
 CVisionCalibration::CVisionCalibration(QObject *parent)
-    : CPluginBase2<CVisionCalibration>(parent)
+    : CPluginBase2(parent), m_qml(QStringLiteral("qrc:/VisionCalibration/View/VisionCalibration.qml"))
 {
-    m_titleName = QCoreApplication::translate("Pendara", "视觉标定");
-    m_icon = QStringLiteral("../../resource/vision_calibration.svg");
-    m_area = QStringLiteral("SettingArea");
-    m_qml = QStringLiteral("qrc:/VisionCalibration/View/VisionCalibration.qml");
-    if (QQmlEngine *engine = CZondrel::Instance()->qmlEngin())
+    title = QCoreApplication::translate("Pendara", "视觉标定");
+    icon = QStringLiteral("../../resource/vision_calibration.svg");
+    if (QQmlEngine *engine = g_pContext->GetQmlEngin())
         engine->rootContext()->setContextProperty(QStringLiteral("_calib"), this);
 }
 
 CVisionCalibration::~CVisionCalibration()
 {
     // The engine outlives the plug-in: leave no name behind that points at a freed object.
-    if (QQmlEngine *engine = CZondrel::Instance()->qmlEngin())
+    if (QQmlEngine *engine = g_pContext->GetQmlEngin())
         engine->rootContext()->setContextProperty(QStringLiteral("_calib"), nullptr);
 }
 

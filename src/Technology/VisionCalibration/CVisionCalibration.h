@@ -7,7 +7,7 @@
 
 namespace VisionCalibration {
 
-class CVisionCalibration : public CPluginBase2<CVisionCalibration>
+class CVisionCalibration : public CPluginBase2
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "TP.CVisionCalibration")
@@ -17,7 +17,12 @@ public:
     explicit CVisionCalibration(QObject *parent = nullptr);
     ~CVisionCalibration() override;
 
+    QString pluginName() const override { return QStringLiteral("VisionCalibration"); }
     QString getQml() const override;
+    QString getArea() override { return QStringLiteral("SettingArea"); }
+
+private:
+    QString m_qml;
 };
 
 } // namespace VisionCalibration

@@ -1,0 +1,194 @@
+#pragma once
+
+// The conveyor plug-in's model of the controller's belt configuration and its one door to
+// the controller: the sixteen belt records, the current belt, the configuration file loaded
+// from and written back to the controller by FTP, the group commits (command 1553), and
+// every command and bulk exchange, each run on a worker while the caller waits.
+
+#include "ControllerLink.h"
+#include "FollowCoorCfg.h"
+
+#include <TarvixUtil/Serializers.h>
+
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace FollowCraft {
+
+struct FtpAccount {
+    int port = 7777;
+    std::string user = "robot";
+    std::string password;       // a setting of the controller's FTP account
+
+    // PENDARA_FTP_USER and PENDARA_FTP_PASSWORD, else the account's defaults.
+    static FtpAccount fromSettings();
+};
+
+class CFollowFunc
+{
+public:
+    // Parameter groups of command 1553.
+    enum Group : uint16_t {
+        Group_CapPosComp = 0, Group_Basic = 1, Group_Encoder = 2, Group_ObjCali = 3,
+        Group_Boundary = 4, Group_SensorOrCamera = 5, Group_Points = 6, Group_OneToMore = 7,
+    };
+
+    static const char* const LocalPath;     // "tmp/FollowCraftCaliCfg.dat"
+    static const char* const RemotePath;    // "TecParameter/FollowCraftCaliCfg.dat"
+    static const char* const SoftwareTag;   // "V4R24C1"
+
+    explicit CFollowFunc(RecordTransport transport = RecordTransport::controller(),
+                         FtpAccount account = FtpAccount::fromSettings());
+    virtual ~CFollowFunc();
+
+    CFollowFunc(const CFollowFunc&) = delete;
+    CFollowFunc& operator=(const CFollowFunc&) = delete;
+
+    // --- belts and flags ------------------------------------------------------------------
+    bool selectBelt(unsigned index);
+    int getCurrentBelt() const { return int(m_current); }
+    bool isBeltEnabled(unsigned index) const;
+    bool isBeltMonitored(unsigned index) const;
+    bool setBeltEnableFlag(unsigned index, bool on);
+    bool setBeltMonitorFlag(unsigned index, bool on);
+    // Belts whose enable or monitor flag was changed in memory and not yet saved.
+    std::bitset<BeltCount> unsavedFlagBelts() const { return m_unsavedFlags; }
+    bool isConfigLoaded() const { return m_loaded.load(); }
+    void setConfigLoaded(bool loaded) { m_loaded = loaded; }
+
+    const std::vector<FollowCoorCfg>& records() const { return m_records; }
+
+    // --- the current belt's groups ---------------------------------------------------------
+    const CapPosCompPara* getCapPosCompPara() const;
+    void setCapPosComp(double dX, double dY, double dZ, double dA, double dB, double dC);
+    int getBasicPara(BasicPara& out) const;
+    int16_t getBeltType() const;
+    int16_t getBeltType(unsigned index) const;
+    int16_t getWobjCoorId() const;
+    int16_t getDetectType() const;
+    void setBeltType(int16_t v);
+    void setEncoderId(int16_t v);
+    void setWobjCoorId(int16_t v);
+    void setDetectType(int16_t v);
+    int getEncoderPara(EncoderPara& out) const;
+    double getEncoderResolutionRatio() const;
+    void setEncoderPoints(const EncoderPoint& first, const EncoderPoint& second);
+    void setEncoderResolutionRatio(double v);
+    int getObjHeights(std::vector<double>& out) const;
+    double getObjHeight(int position) const;
+    int getBoundaryPara(BoundaryPara& out) const;
+    bool getTiltPoint(int number, PointXY& out) const;
+    void setBoundaryType(int32_t v);
+    void setOrdinaryBoundary(double workUp, double workDown, double pickDown, double stopLen);
+    void setTiltPoint(int number, const PointXY& p);
+    void setTiltPickDownAndStop(double pickDown, double stopLen);
+    int getCameraBasicPara(CameraBasicPara& out) const;
+    int16_t getTriggerDoId() const;
+    int16_t getTriggerEdge() const;
+    void setDataType(int16_t v);
+    int getVisionPoints(std::array<PointXY, 9>& out) const;
+    int getVisionConnectPara(VisionConnectPara& out) const;
+    int64_t getBeltPosForVision() const;
+    void setBeltPosForVision(int64_t v);
+    int getRobotPoints(std::array<PointXY, 9>& out) const;
+    int setRobotPoints(const std::array<PointXY, 9>& points);
+    int64_t getBeltPosForTeach() const;
+    void setBeltPosForTeach(int64_t v);
+    bool getHasOffsetForTeach() const;
+    void setHasOffsetForTeach(bool v);
+    double getBeltPosOffsetDisForTeach() const;
+    void setBeltPosOffsetDisForTeach(double v);
+    int getCaliMat(std::array<double, 9>& out) const;
+    void setCaliMat(const std::array<double, 9>& v);
+    int getCaliErr(std::array<double, 8>& out) const;
+    void setCaliErr(const std::array<double, 8>& v);
+    int getSensorPara(SensorPara& out) const;
+    bool getOneToMore(VisionOneToMorePara& out) const;
+    void setOneToMoreState(uint8_t v);
+    void setOneToMoreDevice(uint8_t num, uint8_t index, uint8_t type);
+    void setMasterIP(const std::string& ip);
+
+    // --- loading and saving ---------------------------------------------------------------
+    int readFollowCraftCfg();
+    int downloadFollowCraftCfg();
+    int loadFollowCraftCfgFile();
+    int saveFollowCraftCfg();
+    int writeFollowCraftCfgFile();
+    int uploadFollowCraftCfg();
+    int commitBeltParam(uint16_t group);
+
+    // Committing setters: 0, -1 (invalid current belt or bad value), -2 (commit failed, the
+    // old value restored).
+    int setBasicPara(int16_t beltType, int16_t encoderId, int16_t wobjCoorId, int16_t detectType);
+    int setEncoderPara(const EncoderPara& v);
+    int setObjHeights(const std::vector<double>& heights);
+    int setSensorPara(const SensorPara& v);
+    int setCameraBasicPara(const CameraBasicPara& v);
+    int setVisionPoints(const std::array<PointXY, 9>& v);
+    int setVisionConnectPara(const VisionConnectPara& v);
+
+    // --- controller exchanges (on a worker) -----------------------------------------------
+    int clearWorkpieceBeyondBoundaryNum(unsigned belt);
+    int readMonitorData(unsigned belt, std::array<uint32_t, 56>& words);
+    int readBeltPosition(unsigned belt, uint16_t kind, int64_t& position, uint16_t& triggers);
+    int calcAccuracy(unsigned belt, const std::array<double, 3>& point, std::array<double, 3>& result);
+    int calibrateBelt(const std::array<double, 36>& points, std::array<double, 17>& result);
+    int readVisionCommParam(VisionConnectPara& block);
+    int writeVisionCommParam(const VisionConnectPara& block);
+    int offsetRobotPoints(std::array<uint32_t, 90>& block);
+    int readForcedIo(uint64_t& w0, uint64_t& w1, uint64_t& w2, uint64_t& w3);
+    int writeForcedIo(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3);
+    int readIoData(uint64_t& w0, uint64_t& w1);
+    int readOneToMoreCfg(std::array<uint8_t, 5>& bytes);
+    int readMasterSlaveState(uint8_t operation, uint8_t& state);
+    int cmdDisconnectAllSlave();
+    int readSlaveConnectInfo(std::string& address, uint32_t& port, uint8_t index);
+    int readRemoteDeviceInfo(std::string& address, uint32_t& port, uint8_t& state, uint8_t index);
+    int readMasterConnectInfo(std::array<std::string, 4>& addresses, std::array<uint32_t, 4>& ports,
+                              std::array<uint8_t, 4>& connected);
+    int setMonitorBelt(uint8_t belt);
+    int readVisionMonitorHeader(uint8_t& beltByte, uint16_t& count, std::vector<uint16_t>& values,
+                                uint8_t side);
+    int readVisionMonitorPages(std::vector<uint8_t>& buffer, uint8_t a, uint8_t b);
+    int readMasterVisionData(std::vector<uint8_t>& stream, std::vector<uint8_t>& items,
+                             const std::vector<uint16_t>& sizes);
+    int readSlaveVisionData(std::vector<uint8_t>& items, const std::vector<uint16_t>& sizes);
+
+    // --- positions --------------------------------------------------------------------------
+    bool getCurPosChecked(double& x, double& y, double& z);
+    int getCurPosAsync(double& x, double& y, double& z, double& w, int64_t& beltPosition);
+    int getPosWithBelt(double& x, double& y, double& z, int64_t& beltPosition);
+    bool getCurrentZ(double& z);
+    bool getCurrentXY(double& x, double& y);
+    void getCurrentAngle(double& value, bool plain);
+
+    // --- one-to-many --------------------------------------------------------------------------
+    bool findOtherOneToMoreBelt(int& index) const;
+    int getOneToMoreState(std::array<uint8_t, 2>& states);
+    // The two state bytes from the five configuration bytes.
+    static std::array<uint8_t, 2> oneToMoreStates(const std::array<uint8_t, 5>& b);
+
+private:
+    FollowCoorCfg* cur();
+    const FollowCoorCfg* cur() const;
+    bool online();
+    // A committing setter: `store` writes the new value into the current belt; when the
+    // commit fails the belt's old record is put back.
+    int commitWith(const std::function<void(FollowCoorCfg&)>& store, int group);
+
+    std::vector<FollowCoorCfg> m_records;
+    unsigned m_current = 0;
+    std::atomic<bool> m_loaded{false};
+    // What the controller holds: the records of the last load or successful commit.
+    std::vector<FollowCoorCfg> m_committed;
+    std::bitset<BeltCount> m_unsavedFlags;
+    ControllerLink m_link;
+    FtpAccount m_account;
+};
+
+} // namespace FollowCraft

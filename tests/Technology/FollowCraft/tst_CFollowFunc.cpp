@@ -1,0 +1,475 @@
+// The belt store against the simulated controller and a real FTP server on 127.0.0.1: the
+// configuration's load, save and group commit, the rollback of refused values, and the
+// controller exchanges on a worker.
+
+#include <CFollowFunc.h>
+#include <FollowCraftFile.h>
+
+#include <FtpTestServer.h>
+#include <SimTestSupport.h>
+#include <Simulator/Conveyor/Conveyor.h>
+#include <Simulator/FtpStore.h>
+#include <TarvixLog/Knobs.h>
+#include <TarvixLog/PrintInfo.h>
+#include <TarvixUtil/FileSystem.h>
+#include <TarvixUtil/Ftp.h>
+
+#include <QtTest>
+
+#include <cstring>
+
+using namespace FollowCraft;
+using TarvixLog::PrintInfo;
+
+namespace {
+const char kPassword[] = "Tq-5m2x"; // the tests' own; the store takes it from the setting
+const char kRemote[] = "TecParameter/FollowCraftCaliCfg.dat";
+const int32_t kVersion[3] = {4, 24, 6};
+
+std::vector<FollowCoorCfg> controllerRecords()
+{
+    std::vector<FollowCoorCfg> list(16);
+    for (int i = 0; i < 16; ++i) {
+        list[size_t(i)].CoorId = i;
+        list[size_t(i)].BasicPara.WobjCoorId = int16_t(i + 1);
+        list[size_t(i)].EncoderPara.EncoderResolutionRatio = 10.0 + i;
+    }
+    list[1].IsEnable = true;
+    list[1].IsMonitor = true;
+    return list;
+}
+} // namespace
+
+class TestCFollowFunc : public QObject
+{
+    Q_OBJECT
+
+    QString m_store, m_work;
+    FtpTestServer m_server;
+    QStringList m_messages;
+
+    QString storeFile() const { return m_store + "/" + kRemote; }
+
+    void seedController(const std::vector<FollowCoorCfg>& records)
+    {
+        TarvixUtil::tagFileInfo none;
+        const std::string text = FollowCraftFile::BuildText(records, "VR6", "V4R24C1", none, kVersion);
+        QVERIFY(TarvixUtil::WriteAllTextToFile(storeFile().toStdString(), text));
+    }
+
+    std::vector<FollowCoorCfg> controllerFile()
+    {
+        std::vector<FollowCoorCfg> out(16);
+        TarvixUtil::tagFileInfo info;
+        const int rt = FollowCraftFile().GetIoObjFromFile(storeFile().toStdString(), &out, &info);
+        if (rt != 0)
+            qWarning("controller file unreadable: %d", rt);
+        return out;
+    }
+
+    bool said(const QString& text) const
+    {
+        for (const QString& m : m_messages)
+            if (m.contains(text))
+                return true;
+        return false;
+    }
+
+    bool waitSaid(const QString& text)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!said(text) && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return said(text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
+        QVERIFY(!sandbox.isEmpty());
+        m_store = sandbox + "/store";
+        m_work = sandbox + "/work";
+        QDir(m_store).removeRecursively();
+        QDir(m_work).removeRecursively();
+        QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
+        QVERIFY(QDir().mkpath(m_work + "/tmp"));
+        QVERIFY(QDir::setCurrent(m_work));
+        sim::ftp::setStoreRoot(m_store.toStdString());
+        qputenv("PENDARA_FTP_PASSWORD", kPassword);
+
+        QVERIFY2(m_server.start(m_store, "robot", kPassword), qPrintable(m_server.error()));
+        ftp::client_settings settings = ftp::get_client_settings();
+        settings.portMap[7777] = m_server.port();
+        settings.loopbackOnly = true;
+        settings.timeoutMs = 10000;
+        ftp::set_client_settings(settings);
+
+        QVERIFY(simtest::start());
+        TarvixLog::knobs::registerAllMetaTypes();
+        PrintInfo::getInstance()->setDelivery(PrintInfo::Delivery::Single);
+        connect(PrintInfo::getInstance(), &PrintInfo::printInfoSignal, this,
+                [this](PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
+    }
+
+    void init()
+    {
+        simtest::resetConnected();
+        sim::conveyor::clearExchanges();
+        m_messages.clear();
+        QFile::remove(m_work + "/tmp/FollowCraftCaliCfg.dat");
+        seedController(controllerRecords());
+    }
+
+    void selectBelt()
+    {
+        CFollowFunc store;
+        QVERIFY(store.selectBelt(15));
+        QVERIFY(!store.selectBelt(16));
+        QCOMPARE(store.getCurrentBelt(), 15);
+    }
+
+    // Loaded once; a disconnect makes the next read download again.
+    void loadsOnceUntilDisconnect()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QCOMPARE(store.records()[3].BasicPara.WobjCoorId, int16_t(4));
+        QVERIFY(store.isBeltMonitored(1));
+        const QString local = m_work + "/tmp/FollowCraftCaliCfg.dat";
+        QVERIFY(QFile::remove(local));
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QVERIFY(!QFile::exists(local));   // no second download
+
+        sim::link::drop();
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isConfigLoaded(), 10000);
+        sim::link::connectNow();
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QVERIFY(QFile::exists(local));
+    }
+
+    void loadFailures_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file on the controller") << 0 << -2 << QStringLiteral("跟随工艺配置文件不存在");
+        QTest::newRow("damaged file") << 1 << -3 << QStringLiteral("跟随工艺数据读取失败");
+        QTest::newRow("data service not ready") << 2 << -1 << QString();
+        QTest::newRow("no address") << 3 << -2 << QStringLiteral("ip为空");
+    }
+
+    void loadFailures()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        CFollowFunc store;
+        store.setBeltType(1);   // a value in memory that a failed load must not lose
+        if (fault == 0)
+            QVERIFY(QFile::remove(storeFile()));
+        if (fault == 1) {
+            QFile f(storeFile());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(f.size() - 20);
+            f.write("#");
+        }
+        if (fault == 2)
+            sim::update([](sim::State& s) { s.conveyor.dataServiceReady = false; });
+        if (fault == 3)
+            sim::update([](sim::State& s) { s.address.clear(); });
+        QCOMPARE(store.readFollowCraftCfg(), result);
+        QVERIFY(!store.isConfigLoaded());
+        QCOMPARE(int(store.getBeltType()), 1);
+        if (!message.isEmpty())
+            QVERIFY2(waitSaid(message), qPrintable(m_messages.join('|')));
+    }
+
+    // The group commit: file written, uploaded byte for byte, command 1553 sent, and the
+    // controller takes over the belt from the uploaded file.
+    void groupCommit()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QVERIFY(store.selectBelt(2));
+        QCOMPARE(store.setBasicPara(1, 3, 7, 2), 0);
+
+        const auto sent = sim::conveyor::exchanges(1553);
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sent[0].request.data()), 10).toHex(),
+                 QByteArray("1106020000000200" "0100"));
+        const sim::State s = sim::state();
+        QCOMPARE(int(s.conveyor.belts[2].wobjCoorId), 7);
+        QCOMPARE(int(s.conveyor.belts[2].beltType), 1);
+        QCOMPARE(s.conveyor.belts[2].resolution, 12.0);
+        QCOMPARE(s.conveyor.belts[2].lastGroup, 1);
+
+        // Binary transfer: the controller's copy is the local file, CR LF and all.
+        QFile local(m_work + "/tmp/FollowCraftCaliCfg.dat"), remote(storeFile());
+        QVERIFY(local.open(QIODevice::ReadOnly) && remote.open(QIODevice::ReadOnly));
+        const QByteArray bytes = local.readAll();
+        QVERIFY(bytes.contains("EndFileInfo\r\n"));
+        QCOMPARE(remote.readAll(), bytes);
+        QCOMPARE(int(controllerFile()[2].BasicPara.DetectType), 2);
+    }
+
+    // A refused commit: the setter gives -2, memory holds the old values, and they do not
+    // reach the controller with the next commit of another group.
+    void refusedCommitRollsBack()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QVERIFY(store.selectBelt(4));
+        sim::script("Technology::Command.1553").failNext(1, 0x77);
+        QCOMPARE(store.setBasicPara(1, 2, 9, 3), -2);
+        QVERIFY(waitSaid(QStringLiteral("传送带参数设置通讯失败 rt:119")));
+        BasicPara basic;
+        QCOMPARE(store.getBasicPara(basic), 0);
+        QCOMPARE(int(basic.WobjCoorId), 5);
+        QCOMPARE(int(basic.BeltType), 0);
+
+        // Plain setters followed by a refused commit: also back.
+        sim::script("Technology::Command.1553").failNext(1, 0x78);
+        store.setOrdinaryBoundary(1, 2, 3, 4);
+        QCOMPARE(store.commitBeltParam(CFollowFunc::Group_Boundary), -3);
+        BoundaryPara boundary;
+        store.getBoundaryPara(boundary);
+        QCOMPARE(boundary.OrdinaryBoundaryPara.StopLen, 0.0);
+
+        EncoderPara enc;
+        store.getEncoderPara(enc);
+        enc.EncoderResolutionRatio = -4.5;
+        QCOMPARE(store.setEncoderPara(enc), 0);
+        const auto onController = controllerFile();
+        QCOMPARE(int(onController[4].BasicPara.WobjCoorId), 5);
+        QCOMPARE(onController[4].BoundaryPara.OrdinaryBoundaryPara.StopLen, 0.0);
+        QCOMPARE(onController[4].EncoderPara.EncoderResolutionRatio, -4.5);
+        QCOMPARE(sim::state().conveyor.belts[4].resolution, -4.5);
+    }
+
+    void refusedUploadRollsBack()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        sim::update([](sim::State& s) { s.address = "127.0.0.2"; });   // nobody listens there
+        ftp::client_settings settings = ftp::get_client_settings();
+        const auto saved = settings;
+        settings.portMap[7777] = closedPort();
+        ftp::set_client_settings(settings);
+        SensorPara sensor;
+        sensor.TriggerDiId = 12;
+        const int rt = store.setSensorPara(sensor);
+        ftp::set_client_settings(saved);
+        QCOMPARE(rt, -2);
+        SensorPara now;
+        store.getSensorPara(now);
+        QCOMPARE(int(now.TriggerDiId), 0);
+        QVERIFY(sim::conveyor::exchanges(1553).empty());
+        QVERIFY(waitSaid(QStringLiteral("跟随工艺文件下发控制器失败 rt:-1")));
+    }
+
+    void heightsBounded()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.setObjHeights(std::vector<double>(17, 1.0)), -1);
+        QVERIFY(sim::conveyor::exchanges(1553).empty());
+        std::vector<double> heights;
+        store.getObjHeights(heights);
+        QCOMPARE(heights, std::vector<double>(16, 0.0));
+    }
+
+    // Without the controller's version no file is written, the old one stays, and the
+    // save is reported as failed.
+    void versionReadFailure()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        std::string before;
+        QVERIFY(TarvixUtil::ReadAllTextFromFile("tmp/FollowCraftCaliCfg.dat", before));
+        sim::update([](sim::State& s) { s.conveyor.versionResult = 0x31; });
+        QCOMPARE(store.writeFollowCraftCfgFile(), -3);
+        QCOMPARE(store.saveFollowCraftCfg(), -1);
+        std::string after;
+        QVERIFY(TarvixUtil::ReadAllTextFromFile("tmp/FollowCraftCaliCfg.dat", after));
+        QVERIFY(before == after);
+        QVERIFY(waitSaid(QStringLiteral("跟随工艺数据写入文件失败 rt:-3")));
+    }
+
+    void flags()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QVERIFY(store.isBeltMonitored(1));
+        QVERIFY(store.setBeltEnableFlag(1, false));
+        QVERIFY(!store.isBeltMonitored(1));
+        QVERIFY(store.setBeltMonitorFlag(1, true));
+        QVERIFY(store.setBeltEnableFlag(1, true));
+        QVERIFY(store.isBeltMonitored(1));
+        QVERIFY(!store.setBeltEnableFlag(16, true));
+
+        // Changed only in memory, then replaced by a reload: the operator is told.
+        QVERIFY(store.setBeltEnableFlag(5, true));
+        QVERIFY(store.unsavedFlagBelts().test(5));
+        store.setConfigLoaded(false);
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QVERIFY(!store.isBeltEnabled(5));
+        QVERIFY(store.unsavedFlagBelts().none());
+        QVERIFY(waitSaid(QStringLiteral("未保存的传送带启用或监控设置已被控制器中的配置替换")));
+
+        // Saved flags travel and raise nothing.
+        m_messages.clear();
+        QVERIFY(store.setBeltEnableFlag(6, true));
+        QCOMPARE(store.saveFollowCraftCfg(), 0);
+        QVERIFY(controllerFile()[6].IsEnable);
+        store.setConfigLoaded(false);
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QVERIFY(store.isBeltEnabled(6));
+        QVERIFY(!said(QStringLiteral("未保存")));
+    }
+
+    void onlineGuard()
+    {
+        CFollowFunc store;
+        sim::update([](sim::State& s) { s.onlineOverride = 0; });
+        std::array<std::string, 4> a;
+        std::array<uint32_t, 4> p{};
+        std::array<uint8_t, 4> c{};
+        QCOMPARE(store.readMasterConnectInfo(a, p, c), -1);
+        QCOMPARE(store.setMonitorBelt(2), -1);
+        QVERIFY(waitSaid(QStringLiteral("控制器未连接，操作无效")));
+        QVERIFY(sim::conveyor::exchanges().empty());
+
+        sim::update([](sim::State& s) { s.onlineOverride = -1; });
+        QCOMPARE(store.readMasterConnectInfo(a, p, c), 0);
+        QCOMPARE(QString::fromStdString(a[0]), QStringLiteral("192.168.1.21"));
+        QCOMPARE(p[1], 6000u);
+    }
+
+    void oneToMoreStates_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("s0");
+        QTest::addColumn<int>("s1");
+        QTest::newRow("0 1 1 2 0") << QByteArray::fromHex("0001010200") << 3 << 3;
+        QTest::newRow("0 0 0 0 1") << QByteArray::fromHex("0000000001") << 0 << 1;
+        QTest::newRow("1 0 0 0 0") << QByteArray::fromHex("0100000000") << 1 << 0;
+        QTest::newRow("0 0 1 1 0") << QByteArray::fromHex("0000010100") << 2 << 2;
+        QTest::newRow("0 0 1 1 1") << QByteArray::fromHex("0000010101") << 2 << 4;
+        QTest::newRow("0 0 1 3 0") << QByteArray::fromHex("0000010300") << 2 << 5;
+        QTest::newRow("0 1 0 0 0") << QByteArray::fromHex("0001000000") << 1 << 0;
+    }
+
+    void oneToMoreStates()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, s0);
+        QFETCH(int, s1);
+        sim::update([&](sim::State& s) { std::memcpy(s.conveyor.oneToMore.config.data(), bytes.constData(), 5); });
+        CFollowFunc store;
+        std::array<uint8_t, 2> states{};
+        QCOMPARE(store.getOneToMoreState(states), 0);
+        QCOMPARE(int(states[0]), s0);
+        QCOMPARE(int(states[1]), s1);
+    }
+
+    void beltPositionAndSensor()
+    {
+        CFollowFunc store;
+        sim::conveyor::setBeltSpeed(2, 5000.0);
+        int64_t first = 0, later = 0;
+        uint16_t triggers = 0;
+        QCOMPARE(store.readBeltPosition(2, 0, first, triggers), 0);
+        QTRY_VERIFY_WITH_TIMEOUT((store.readBeltPosition(2, 0, later, triggers), later > first), 10000);
+        sim::conveyor::triggerSensor(2);
+        int64_t latched = -1;
+        QCOMPARE(store.readBeltPosition(2, 1, latched, triggers), 0);
+        QCOMPARE(int(triggers), 1);
+        QVERIFY(latched >= later);
+        QVERIFY(store.readBeltPosition(16, 0, latched, triggers) != 0);
+    }
+
+    void calibration()
+    {
+        CFollowFunc store;
+        std::array<double, 36> points{};
+        for (int i = 0; i < 9; ++i) {
+            const double x = 100.0 * (i % 3), y = 50.0 * (i / 3);
+            points[size_t(2 * i)] = x;
+            points[size_t(2 * i + 1)] = y;
+            points[size_t(18 + 2 * i)] = 2.0 * x + 5.0;
+            points[size_t(18 + 2 * i + 1)] = y - 6.0;
+        }
+        std::array<double, 17> result{};
+        QCOMPARE(store.calibrateBelt(points, result), 0);
+        const double expected[9] = {2, 0, 5, 0, 1, -6, 0, 0, 1};
+        for (int i = 0; i < 9; ++i)
+            QVERIFY2(std::fabs(result[size_t(i)] - expected[i]) < 1e-9, qPrintable(QString::number(i)));
+        QVERIFY(result[11] < 1e-9);   // largest distance error
+
+        sim::script("Technology::BulkRead.1558").failNext(1, 0x42);
+        QCOMPARE(store.calibrateBelt(points, result), 0x42);
+        QVERIFY(waitSaid(QStringLiteral("读取标定矩阵和误差失败,错误码66")));
+    }
+
+    // The vision monitor through the controller: header, then the slave list over pages.
+    void visionMonitorPages_data()
+    {
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("sixty items") << 0 << 0 << 50;
+        QTest::newRow("page out of sequence") << 1 << -7 << 20;
+    }
+
+    void visionMonitorPages()
+    {
+        QFETCH(int, skip);
+        QFETCH(int, result);
+        QFETCH(int, kept);
+        sim::update([skip](sim::State& s) {
+            auto& o = s.conveyor.oneToMore;
+            o.monitorBelt = 3;
+            o.headerValues = {0, 26, 12};
+            o.slaveItems.clear();
+            for (int i = 0; i < 60; ++i)
+                o.slaveItems.push_back(std::vector<uint8_t>(12, uint8_t(i + 1)));
+            o.pageIndexSkip = skip;
+        });
+        CFollowFunc store;
+        uint8_t belt = 0;
+        uint16_t count = 0;
+        std::vector<uint16_t> values(8);
+        QCOMPARE(store.readVisionMonitorHeader(belt, count, values, 2), 0);
+        QCOMPARE(int(belt), 3);
+        QCOMPARE(int(count), 3);
+        std::vector<uint8_t> items(1 + 50 * 50, 0);
+        QCOMPARE(store.readSlaveVisionData(items, values), result);
+        QCOMPARE(int(items[0]), 60);
+        for (int k = 0; k < 50; ++k)
+            QCOMPARE(int(items[size_t(1 + 50 * k)]), k < kept ? k + 1 : 0);
+    }
+
+    void forcedIoAndCamera()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.writeForcedIo(1, 2, 0x10, 0x20), 0);
+        uint64_t w[4] = {};
+        QCOMPARE(store.readForcedIo(w[0], w[1], w[2], w[3]), 0);
+        QCOMPARE(w[2], uint64_t(0x10));
+        uint64_t io0 = 0, io1 = 0;
+        QCOMPARE(store.readIoData(io0, io1), 0);
+        QVERIFY(io1 & 0x10);
+
+        VisionConnectPara block;
+        block.SendRcvFlag = 5;
+        QCOMPARE(store.writeVisionCommParam(block), 0);
+        block.SendRcvFlag = 2;
+        QCOMPARE(store.readVisionCommParam(block), 0);
+        QCOMPARE(block.TcpState, 1);
+        QCOMPARE(QByteArray(block.Data), QByteArray("1,100.000,200.000,0.000"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCFollowFunc)
+#include "tst_CFollowFunc.moc"
