@@ -22,7 +22,8 @@ std::string storeRoot()
         const QString base = sandbox.isEmpty() ? QDir::currentPath() : QFile::decodeName(sandbox);
         g_root = QDir(base).filePath(QStringLiteral("controller-ftp")).toStdString();
     }
-    QDir().mkpath(QString::fromStdString(g_root));
+    // The controller keeps the technology parameter files in "TecParameter/".
+    QDir().mkpath(QString::fromStdString(g_root) + QStringLiteral("/TecParameter"));
     return g_root;
 }
 

@@ -9,7 +9,8 @@ namespace sim {
 namespace ftp {
 
 // The store's folder; by default "controller-ftp" inside the sandbox (PENDARA_SANDBOX), or
-// inside the working folder without a sandbox.  Created on first use.
+// inside the working folder without a sandbox.  Created, with its "TecParameter/" folder, on
+// first use.
 std::string storeRoot();
 void setStoreRoot(const std::string& root);
 

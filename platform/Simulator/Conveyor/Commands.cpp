@@ -439,9 +439,10 @@ int runHandler(const char* kind, RecordKind rk, uint8_t* rec, int size,
     const uint16_t id = getLe<uint16_t>(rec, 0);
     const std::string name = std::string("Technology::") + kind + "." + std::to_string(id);
     std::vector<uint8_t> request(rec, rec + size);
+    const int64_t arrived = nowMs();
     const int result = core().run<int>(name.c_str(), std::to_string(id), -1, true, Refused, body);
     {
-        Exchange e{rk, id, std::move(request), result};
+        Exchange e{rk, id, std::move(request), result, arrived};
         std::lock_guard<std::mutex> lock(g_logMutex);
         g_log.push_back(std::move(e));
     }

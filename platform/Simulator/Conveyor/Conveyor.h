@@ -19,6 +19,7 @@ struct Exchange {
     uint16_t id = 0;
     std::vector<uint8_t> request;   // 134 bytes (command) or 880 bytes (bulk)
     int result = 0;
+    int64_t msecs = 0;              // simulator clock (nowMs) when it arrived
 };
 
 std::vector<Exchange> exchanges();

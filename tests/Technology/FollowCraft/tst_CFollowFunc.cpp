@@ -17,6 +17,8 @@
 #include <QtTest>
 
 #include <cstring>
+#include <csignal>
+#include <thread>
 
 using namespace FollowCraft;
 using TarvixLog::PrintInfo;
@@ -184,6 +186,51 @@ private slots:
         QCOMPARE(int(store.getBeltType()), 1);
         if (!message.isEmpty())
             QVERIFY2(waitSaid(message), qPrintable(m_messages.join('|')));
+    }
+
+    // A download broken off by the controller keeps the previous local copy whole.
+    void brokenDownloadKeepsLocalCopy()
+    {
+        const QString local = m_work + "/tmp/FollowCraftCaliCfg.dat";
+        {
+            QFile f(local);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("previous");
+            QFile big(storeFile());
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            big.write(QByteArray(4 * 1024 * 1024, 'x'));
+        }
+        FtpTestServer slow;
+        QVERIFY2(slow.start(m_store, "robot", kPassword, {"--max-rate", "100000"}), qPrintable(slow.error()));
+        const ftp::client_settings saved = ftp::get_client_settings();
+        ftp::client_settings settings = saved;
+        settings.portMap[7777] = slow.port();
+        ftp::set_client_settings(settings);
+
+        CFollowFunc store;
+        int rt = 0;
+        std::thread reader([&] { rt = store.readFollowCraftCfg(); });
+        // Killed once the transfer is under way (the partial file lies beside the local copy).
+        const bool started = simtest::waitUntil([&] {
+            return QDir(m_work + "/tmp").entryList(QDir::Files | QDir::Hidden).size() > 1;
+        }, 30000);
+        slow.kill();
+        reader.join();
+        ftp::set_client_settings(saved);
+        QVERIFY(started);
+        QCOMPARE(rt, -2);
+        QFile f(local);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("previous"));
+        QCOMPARE(QDir(m_work + "/tmp").entryList(QDir::Files | QDir::Hidden), QStringList{"FollowCraftCaliCfg.dat"});
+        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,ftp下载文件失败")));
+    }
+
+    void angle()
+    {
+        // pi is taken as 3.141592653589, so 45 degrees is not exactly 45.
+        QCOMPARE(CFollowFunc::angleOf(1.0, 1.0), 45.00000000001136);
+        QCOMPARE(CFollowFunc::angleOf(-1.0, 0.0), 180.0 * 3.141592653589793 / 3.141592653589);
     }
 
     // The group commit: file written, uploaded byte for byte, command 1553 sent, and the

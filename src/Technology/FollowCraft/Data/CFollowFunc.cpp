@@ -758,7 +758,7 @@ void CFollowFunc::getCurrentAngle(double& value, bool plain)
     double x = 0, y = 0, z = 0;
     if (!getCurPosChecked(x, y, z))
         return;
-    value = plain ? x : std::atan2(y, x) * 180.0 / 3.141592653589;
+    value = plain ? x : angleOf(x, y);
 }
 
 // --- one-to-many -----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -166,6 +167,8 @@ public:
     bool getCurrentZ(double& z);
     bool getCurrentXY(double& x, double& y);
     void getCurrentAngle(double& value, bool plain);
+    // The angle of the point seen from the origin, in degrees (pi as 3.141592653589).
+    static double angleOf(double x, double y) { return std::atan2(y, x) * 180.0 / 3.141592653589; }
 
     // --- one-to-many --------------------------------------------------------------------------
     bool findOtherOneToMoreBelt(int& index) const;
