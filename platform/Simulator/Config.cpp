@@ -3,6 +3,8 @@
 
 #include <Simulator/Sim.h>
 
+#include "Conveyor/ConveyorConfig_p.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,6 +180,7 @@ bool applyObject(const QJsonObject& root, Config& c, QString* error)
     const QJsonObject pr = root.value(QLatin1String("project")).toObject();
     take(pr, "active", s.activeProject);
     take(pr, "pointFile", s.loadedPointFile);
+    conveyor::applyJson(root.value(QLatin1String("conveyor")).toObject(), s.conveyor);
     return true;
 }
 } // namespace

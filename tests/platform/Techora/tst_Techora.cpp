@@ -298,6 +298,30 @@ private slots:
         QCOMPARE(int(log[0].request.size()), kind == 4 || kind == 5 ? 880 : 134);
     }
 
+    void stateFileKeys()
+    {
+        sim::Config c = sim::defaultConfig();
+        QString error;
+        QVERIFY2(sim::applyConfigJson(R"({"conveyor": {"dataServiceReady": false, "robotName": "R-7",
+            "belts": [{"speed": 250, "encoder": 1000}], "oneToMore": {"masters": [{"address": "10.0.0.5", "port": 7001}],
+            "config": [0, 1, 1, 2, 0]}, "checks": {"0x4000": false}}})", c, &error), qPrintable(error));
+        const sim::ConveyorState& cv = c.state.conveyor;
+        QVERIFY(!cv.dataServiceReady);
+        QCOMPARE(QString::fromStdString(cv.robotName), QStringLiteral("R-7"));
+        QCOMPARE(cv.belts[0].speed, 250.0);
+        QCOMPARE(cv.belts[0].encoderBase, int64_t(1000));
+        QCOMPARE(QString::fromStdString(cv.oneToMore.masterAddresses[0]), QStringLiteral("10.0.0.5"));
+        QCOMPARE(cv.oneToMore.masterPorts[0], 7001u);
+        QCOMPARE(int(cv.oneToMore.config[3]), 2);
+        QCOMPARE(cv.checks.at(0x4000), false);
+
+        QFile example(PENDARA_SIM_EXAMPLE);
+        QVERIFY(example.open(QIODevice::ReadOnly));
+        sim::Config e = sim::defaultConfig();
+        QVERIFY2(sim::applyConfigJson(example.readAll(), e, &error), qPrintable(error));
+        QCOMPARE(e.state.conveyor.belts[1].speed, -500.0);
+    }
+
     void identityAndChecks()
     {
         QVERIFY(Technology::Device_IsOnline());
