@@ -55,7 +55,8 @@ bool flushEvents(int timeoutMs = 5000);
 std::vector<std::string> deliveredEvents();
 void clearDeliveredEvents();
 
-// Pushes the vision monitor data of the state with its event (master or slave side).
+// Fires the vision monitor event of the master or slave side with the state's items again
+// (a change of the items in the state fires it by itself).
 void pushMonitorData(bool master);
 
 } // namespace conveyor

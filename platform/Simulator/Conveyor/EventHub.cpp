@@ -221,6 +221,17 @@ void fireStateEvents(const State& a, const State& b)
         fireEvent("Events_SlaveConnectChanged");
     if (devicesChanged)
         fireEvent("Events_MonitorDeviceStateChanged");
+    // New vision monitor data go out with their event, the items one after the other.
+    auto items = [](const std::vector<std::vector<uint8_t>>& list) {
+        std::vector<uint8_t> out;
+        for (const auto& item : list)
+            out.insert(out.end(), item.begin(), item.end());
+        return out;
+    };
+    if (oa.masterItems != ob.masterItems || oa.masterStream != ob.masterStream)
+        fireEvent("Events_MonitorMasterDataChanged", items(ob.masterItems));
+    if (oa.slaveItems != ob.slaveItems)
+        fireEvent("Events_MonitorSlaveDataChanged", items(ob.slaveItems));
 }
 
 } // namespace conveyor

@@ -238,7 +238,11 @@ private slots:
             std::lock_guard<std::mutex> lock(m);
             got = QByteArray(static_cast<const char*>(p), 4);
         }, nullptr);
+        // New data fire their event; pushing the same data again fires it once more.
         sim::update([](sim::State& s) { s.conveyor.oneToMore.slaveItems = {{'a', 'b'}, {'c', 'd'}}; });
+        QVERIFY(sim::conveyor::flushEvents());
+        QCOMPARE(got, QByteArray("abcd"));
+        got.clear();
         sim::conveyor::pushMonitorData(false);
         QVERIFY(sim::conveyor::flushEvents());
         QCOMPARE(got, QByteArray("abcd"));

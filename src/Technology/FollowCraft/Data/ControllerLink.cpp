@@ -356,7 +356,7 @@ int ControllerLink::itemList(uint8_t side, uint8_t a, uint8_t b, uint8_t kind, s
         if (rt != 0)
             return rt;
         if (p[9] != uint8_t(lastIndex + 1))
-            return ItemSizeRefused;
+            return ListRefused;
         lastIndex = p[9];
     }
 }
@@ -366,7 +366,7 @@ int ControllerLink::readMasterVisionData(std::vector<uint8_t>& stream, std::vect
 {
     const size_t itemSize = sizes.size() > 1 ? sizes[1] : 0;
     if (itemSize > 26)
-        return ItemSizeRefused;
+        return ListRefused;
     if (stream.size() < 1024)
         stream.resize(1024);
     const int rt = readVisionMonitorPages(stream, 2, 1);
@@ -379,7 +379,7 @@ int ControllerLink::readSlaveVisionData(std::vector<uint8_t>& items, const std::
 {
     const size_t itemSize = sizes.size() > 2 ? sizes[2] : 0;
     if (itemSize > 50)
-        return ItemSizeRefused;
+        return ListRefused;
     return itemList(2, 1, 1, 3, itemSize, 50, items);
 }
 

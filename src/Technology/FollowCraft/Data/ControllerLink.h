@@ -35,7 +35,8 @@ tagExtraDataIo newBulkRecord(uint16_t id, uint32_t head1 = 1);
 class ControllerLink
 {
 public:
-    enum : int { ItemSizeRefused = -7 };
+    // An item size above the list's limit (nothing sent), or a page out of sequence.
+    enum : int { ListRefused = -7 };
     static constexpr int HeaderValueRoom = 426;   // u16 values from p[12] on
     static constexpr int StreamRoom = 864 - 18;   // data bytes of one stream reply
     static constexpr int MaxItems = 50;           // items kept over all pages
