@@ -261,6 +261,25 @@ private slots:
         QCOMPARE(int(controllerFile()[2].BasicPara.DetectType), 2);
     }
 
+    // While the controller holds the group command, the panel goes on: the commit waits in a
+    // local event loop, and a timer of the same thread releases the controller.
+    void commitWaitsWithEventsRunning()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        sim::script("Technology::Command.1553").block();
+        bool timerRan = false;
+        QTimer::singleShot(0, this, [&] {
+            timerRan = true;
+            QVERIFY(sim::waitForCall("Technology::Command.1553", 10000));
+            sim::script("Technology::Command.1553").release();
+        });
+        QCOMPARE(store.setBasicPara(0, 1, 2, 0), 0);
+        QVERIFY(timerRan);
+        sim::script("Technology::Command.1553").clear();
+        QCOMPARE(int(sim::state().conveyor.belts[0].wobjCoorId), 2);
+    }
+
     // A refused commit: the setter gives -2, memory holds the old values, and they do not
     // reach the controller with the next commit of another group.
     void refusedCommitRollsBack()
