@@ -58,6 +58,64 @@ bool isSafeEntryName(const QString &name)
     return true;
 }
 
+quint32 le32(const uchar *p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
+quint16 le16(const uchar *p) { return quint16(p[0] | p[1] << 8); }
+
+struct RawEntry {
+    QByteArray name;
+    bool link = false;
+};
+
+// The entry names as the archive's central directory holds them. Qt's reader tidies names
+// ("../a" becomes "a"), which would hide an entry that tries to leave the folder; the check
+// must see them as written. False when the directory cannot be read.
+bool readRawEntries(const QString &zip, QList<RawEntry> *entries)
+{
+    QFile file(zip);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    const qint64 tail = qMin<qint64>(size, 22 + 65535);
+    if (!file.seek(size - tail))
+        return false;
+    const QByteArray end = file.read(tail);
+    int at = -1;
+    for (int i = end.size() - 22; i >= 0; --i) {
+        if (le32(reinterpret_cast<const uchar *>(end.constData()) + i) == 0x06054b50) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0)
+        return false;
+    const uchar *eocd = reinterpret_cast<const uchar *>(end.constData()) + at;
+    const int count = le16(eocd + 10);
+    const qint64 dirSize = le32(eocd + 12);
+    const qint64 dirOffset = le32(eocd + 16);
+    if (dirOffset + dirSize > size || !file.seek(dirOffset))
+        return false;
+    const QByteArray dir = file.read(dirSize);
+    const uchar *p = reinterpret_cast<const uchar *>(dir.constData());
+    int pos = 0;
+    for (int i = 0; i < count; ++i) {
+        if (pos + 46 > dir.size() || le32(p + pos) != 0x02014b50)
+            return false;
+        const int nameLength = le16(p + pos + 28);
+        const int extraLength = le16(p + pos + 30);
+        const int commentLength = le16(p + pos + 32);
+        const quint32 attributes = le32(p + pos + 38);
+        const int hostSystem = p[pos + 5];
+        if (pos + 46 + nameLength > dir.size())
+            return false;
+        RawEntry entry;
+        entry.name = dir.mid(pos + 46, nameLength);
+        entry.link = hostSystem == 3 && ((attributes >> 16) & 0170000) == 0120000;
+        entries->append(entry);
+        pos += 46 + nameLength + extraLength + commentLength;
+    }
+    return true;
+}
+
 } // namespace
 
 SyncTPVersion::SyncTPVersion()
@@ -416,11 +474,24 @@ int SyncTPVersion::unzipPackage(const QString &zip, const QString &folder)
     if (reader.status() != QZipReader::NoError || !reader.isReadable())
         return -3;
 
-    // Every entry is checked before anything is written.
+    // Every entry is checked before anything is written, by its name as the archive holds it.
     const QVector<QZipReader::FileInfo> entries = reader.fileInfoList();
-    if (entries.isEmpty()) {
+    QList<RawEntry> raw;
+    if (entries.isEmpty() || !readRawEntries(zip, &raw) || raw.size() != entries.size()) {
+        writeLog<spdlog::level::err>("sync: the package's entry list cannot be read");
         reader.close();
         return -4;
+    }
+    for (const RawEntry &entry : qAsConst(raw)) {
+        const QString name = QString::fromUtf8(entry.name);
+        QString bare = name;
+        while (bare.endsWith(QLatin1Char('/')))
+            bare.chop(1);
+        if (entry.link || !isSafeEntryName(bare)) {
+            writeLog<spdlog::level::err>("sync: refused package entry {}", name);
+            reader.close();
+            return -4;
+        }
     }
     qint64 unpackedSize = 0;
     for (const QZipReader::FileInfo &entry : entries) {

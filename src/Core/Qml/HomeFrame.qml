@@ -97,11 +97,13 @@ Rectangle {
                 y: 12
                 anchors.right: parent.right
                 anchors.rightMargin: 71
-                width: 80
                 height: 36
+                autoWidth: true
+                minWidth: 80
                 iconW: 20
                 iconH: 20
                 iconBordMargin: 6
+                textBordMargin: 8
                 text: TR.qtr("版本信息")
                 iconSource: ":/../../resource/version_default.png"
                 bgColor: "transparent"

@@ -53,7 +53,7 @@ Item {
         signal accepted()
         signal edited()
         function reset() { field.text = ""; field.echoMode = TextInput.Password }
-        width: 272
+        width: 288
         height: 36
         GTextField {
             id: field
@@ -181,7 +181,7 @@ Item {
                         id: modeBox
                         objectName: "modeBox"
                         y: 52
-                        width: 272
+                        width: parent.width
                         height: 36
                         model: root.modeNames
                         imageModel: [":/../../resource/user_icon.png", ":/../../resource/edit_icon.png",

@@ -193,8 +193,8 @@ Rectangle {
                     width: 370
                     height: 20
                     spacing: 10
-                    Text { text: TR.qtr(root.factoryLabels[index]); font.pixelSize: 14; color: GColor.gray7 }
-                    Text { text: root.entry(index + 2); font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight; width: 200 }
+                    Text { height: 20; verticalAlignment: Text.AlignVCenter; text: TR.qtr(root.factoryLabels[index]); font.pixelSize: 14; color: GColor.gray7 }
+                    Text { height: 20; verticalAlignment: Text.AlignVCenter; text: root.entry(index + 2); font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight; width: 200 }
                 }
             }
         }
