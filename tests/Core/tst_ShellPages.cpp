@@ -151,6 +151,15 @@ private slots:
         QCOMPARE(findIn(home, "programCard")->property("describe").toString(), QStringLiteral("工程未加载"));
         QVERIFY(!findIn(home, "programCard")->property("enabled").toBool());
         QVERIFY(shown(findIn(home, "settingMore")));
+        // Six monitoring entries (the controller offers the file manager), five fit in a row.
+        QCOMPARE(home->property("monitorCount").toInt(), 6);
+        QTRY_COMPARE(home->property("monitorMenuCount").toInt(), 5);
+        QVERIFY(shown(findIn(home, "monitorMore")));
+        // Hiding one lowers the count below the fit: the link goes.
+        call(home, "setMonitorItemVisible", QStringLiteral("文件管理"), false);
+        QTRY_VERIFY(!shown(findIn(home, "monitorMore")));
+        call(home, "setMonitorItemVisible", QStringLiteral("文件管理"), true);
+        QTRY_VERIFY(shown(findIn(home, "monitorMore")));
         picture(QStringLiteral("home"));
 
         // The developer entry appears when the version page unlocks it.
@@ -349,6 +358,18 @@ private slots:
         item->setY(44);
         item->setZ(100);
         QTRY_COMPARE(object->property("pluginCount").toInt(), 10);
+        // The manager changes nothing yet.
+        QObject *manager = proxy("m_pluginList");
+        bool done = true;
+        QMetaObject::invokeMethod(manager, "pluginInstall", Q_RETURN_ARG(bool, done), Q_ARG(QString, "/tmp/p.zip"));
+        QVERIFY(!done);
+        done = true;
+        QMetaObject::invokeMethod(manager, "pluginUpgrade", Q_RETURN_ARG(bool, done), Q_ARG(QString, "id"),
+                                  Q_ARG(QString, "/tmp/p.zip"));
+        QVERIFY(!done);
+        done = true;
+        QMetaObject::invokeMethod(manager, "pluginUnInstall", Q_RETURN_ARG(bool, done), Q_ARG(QString, "id"));
+        QVERIFY(!done);
         QCOMPARE(findIn(object, "pluginTable")->property("count").toInt(), 10);
         picture(QStringLiteral("plugin-list"));
         delete object;

@@ -54,9 +54,12 @@ Rectangle {
         var cols = Math.max(1, Math.floor((flow.width + flow.spacing) / (itemW + flow.spacing)))
         return Math.min(rows * cols, visibleCount)
     }
-    function refreshFit() {
+    function refreshCounts() {
         monitorMenuCount = fitCount(monitorFlow, monitorCount)
         setMenuCount = fitCount(settingFlow, settingCount)
+    }
+    function refreshFit() {
+        refreshCounts()
         stack.currentIndex = _body.getBackPageIdx() === 1 ? 1 : 0
     }
     function refreshProgramCard() {
@@ -84,6 +87,8 @@ Rectangle {
     color: GColor.bGray3
 
     onVisibleChanged: if (visible) refreshFit()
+    onSettingCountChanged: Qt.callLater(refreshCounts)
+    onMonitorCountChanged: Qt.callLater(refreshCounts)
 
     StackLayout {
         id: stack
@@ -181,6 +186,7 @@ Rectangle {
                 height: root.itemH
                 spacing: 12
                 clip: true
+                onWidthChanged: Qt.callLater(root.refreshCounts)
                 Repeater {
                     model: root.monitorItems
                     delegate: GButtonIcon {
@@ -234,6 +240,8 @@ Rectangle {
                 width: parent.width - 92
                 spacing: 12
                 clip: true
+                onWidthChanged: Qt.callLater(root.refreshCounts)
+                onHeightChanged: Qt.callLater(root.refreshCounts)
                 Repeater {
                     model: root.settingItems
                     delegate: GButtonIcon {
