@@ -12,7 +12,9 @@
 #   PENDARA_FTP_PASSWORD   password of the controller's FTP account "robot" (default: 123456)
 #
 # Everything the run writes stays below <build>/pendant: the working folder work/ (logs,
-# configuration), the controller's file store controller/ftp/ and the pendant's own folders.
+# configuration), the controller's file store controller/ftp/ (which the simulated controller
+# seeds when the program starts: the pendant software package in Pendara/, its package list
+# robot/teach_ver/tversion.ini, the parameter folders) and the pendant's own folders.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -92,6 +94,7 @@ status=0
 (
     cd "$work"
     export PENDARA_SANDBOX="$sandbox"
+    export PENDARA_FTP_ROOT="$store"
     export XDG_RUNTIME_DIR="$runtime"
     export QML2_IMPORT_PATH="$build/qml${QML2_IMPORT_PATH:+:$QML2_IMPORT_PATH}"
     export QT_PLUGIN_PATH="$build/plugins${QT_PLUGIN_PATH:+:$QT_PLUGIN_PATH}"

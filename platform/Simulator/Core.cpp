@@ -1,5 +1,6 @@
 #include "Core_p.h"
 #include "Services_p.h"
+#include "FtpStore.h"
 
 #include <TarvixBusiness/StatusChecks.h>
 
@@ -108,6 +109,9 @@ bool Core::initContext()
         }
         cfg = m_config;
     }
+    // The controller's file store holds what the controller offers over FTP.
+    if (!ftp::seed())
+        qWarning("simulated controller: cannot make the file store %s", qPrintable(ftp::storeRoot()));
     record("InitContext", {}, false);
     switch (cfg.init) {
     case InitResult::Ready:

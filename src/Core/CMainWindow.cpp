@@ -2,6 +2,8 @@
 
 #include "Proxy/CBodyProxy.h"
 #include "Proxy/CBootProxy.h"
+#include "Proxy/CLogProxy.h"
+#include "Proxy/CLoginProxy.h"
 #include "Proxy/CTPConfig.h"
 #include "Proxy/CTranslator.h"
 #include "Proxy/FileDialogProxy.h"
@@ -42,7 +44,10 @@ CMainWindow::CMainWindow()
     // Before the layout configuration, which registers its check with the boot proxy.
     m_boot = std::make_shared<CBootProxy>(this);
     m_config = std::make_shared<CTPConfig>(this);
+    // Before the header and the pages, which record the operator's actions through it.
+    m_log = std::make_shared<CLogProxy>(this);
     m_body = std::make_shared<CBodyProxy>(this);
+    m_login = std::make_shared<CLoginProxy>(this);
     m_fileDialog = std::make_shared<FileDialogProxy>(this);
 
     if (TarvixBusiness::IController* controller = g_pContext->GetController()) {
@@ -67,6 +72,8 @@ CMainWindow::~CMainWindow()
     m_config.reset();
     m_translator.reset();
     m_fileDialog.reset();
+    m_log.reset();
+    m_login.reset();
     m_boot.reset();
     m_body.reset();
 }

@@ -8,6 +8,8 @@
 
 class CBodyProxy;
 class CBootProxy;
+class CLogProxy;
+class CLoginProxy;
 class CTPConfig;
 class CTranslator;
 class FileDialogProxy;
@@ -45,6 +47,8 @@ private:
     // take their places here as they are built.
     std::shared_ptr<CBodyProxy> m_body;
     std::shared_ptr<CBootProxy> m_boot;
+    std::shared_ptr<CLoginProxy> m_login;
+    std::shared_ptr<CLogProxy> m_log;
     std::shared_ptr<FileDialogProxy> m_fileDialog;
     std::shared_ptr<CTranslator> m_translator;
     std::shared_ptr<CTPConfig> m_config;

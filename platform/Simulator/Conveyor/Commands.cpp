@@ -80,7 +80,7 @@ int groupCommit(int dir, uint8_t* rec)
         return BadRequest;
     // The controller takes over the belt file that the pendant has just uploaded.
     BeltTakeOver taken;
-    const int r = readUploadedBeltFile(ftp::storeRoot() + "/TecParameter/FollowCraftCaliCfg.dat",
+    const int r = readUploadedBeltFile(ftp::absolutePath(QStringLiteral("TecParameter/FollowCraftCaliCfg.dat")).toStdString(),
                                        belt, taken);
     if (r != 0)
         return r;

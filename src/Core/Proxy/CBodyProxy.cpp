@@ -1,4 +1,6 @@
 #include "CBodyProxy.h"
+#include "CPluginListProxy.h"
+#include "CVersionProxy.h"
 #include "PendaraTr.h"
 
 #include <CPluginBase.h>
@@ -72,10 +74,11 @@ PageFactory page()
     return [](QObject *parent) -> IPlugin * { return new Page(parent); };
 }
 
-// The built-in pages in menu order. The version page joins at the front once it is built.
+// The built-in pages in menu order.
 std::vector<PageFactory> pageFactories()
 {
     return {
+        page<CVersionProxy>(),
         page<CEditorProxy>(), page<CProjectManage>(),
         page<CGlobalVar>(), page<CMonitorIO>(), page<CCommunicationStatus>(),
         page<CMonitorServoStatus>(), page<CMonitorCondition>(), page<CDocumentsManage>(),
@@ -116,6 +119,7 @@ CBodyProxy::CBodyProxy(QObject *parent)
 {
     registerHomeGroups();
     createPages();
+    m_pluginList = new CPluginListProxy(this);
     loadPlugins();
     engine()->rootContext()->setContextProperty(QStringLiteral("_body"), this);
 }
@@ -127,6 +131,8 @@ CBodyProxy::~CBodyProxy()
     for (IPlugin *page : qAsConst(m_pages))
         delete page;
     m_pages.clear();
+    delete m_pluginList;
+    m_pluginList = nullptr;
 
     // Unloading frees the plug-ins' code and root objects; while the engine still holds QML
     // that may use them, they stay loaded until the process ends.

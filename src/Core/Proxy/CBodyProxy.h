@@ -49,5 +49,6 @@ private:
     QMap<QString, std::shared_ptr<QPluginLoader>> m_loaders; // by translated title; owned
     QMap<QString, IPlugin *> m_plugins;                      // root objects; the loaders own them
     QList<IPlugin *> m_pages;                                // built-in pages; owned
+    IPlugin *m_pluginList = nullptr;                         // the plug-in manager; owned, no menu entry
     int m_backPageIdx = 0;
 };

@@ -24,6 +24,26 @@ Item {
         contentPage = 0
         Singleton.curWindowName = "首页"
     }
+    // A page asked for by its title from the home page, the more page or the drawer.
+    function openPage(name) {
+        if (name === TR.qtr("首页") || name === "首页") {
+            showHome()
+            return true
+        }
+        // The functional-safety pages open only through their password check.
+        if (name === TR.qtr("功能安全")) {
+            sigFunctionSafetyRequested()
+            return false
+        }
+        return switchWindowsByName(name)
+    }
+    function openLogin() { loginFrame.open() }
+    function showLog() { logPage.visible = true }
+    function openNavigation() { navigation.open() }
+    function closeNavigation() { navigation.close() }
+
+    // The password check of the functional-safety pages answers this.
+    signal sigFunctionSafetyRequested()
     function switchWindowsByName(name) {
         var frame = bodyLoader.item
         if (!frame || frame.switchWindowByName(name) === false) {
@@ -73,7 +93,8 @@ Item {
                 objectName: "homePage"
                 anchors.fill: parent
                 visible: view.contentPage === 0
-                source: "qrc:/Qml/Empty.qml"
+                source: "qrc:/Qml/HomeFrame.qml"
+                onLoaded: item.sigMenuSwitch.connect(function(name) { view.openPage(name) })
             }
             Loader {
                 id: bodyLoader
@@ -96,6 +117,37 @@ Item {
                 }
             }
         }
+    }
+
+    Log {
+        id: logPage
+        y: DEF.HEADER_H
+        visible: false
+    }
+
+    Drawer {
+        id: navigation
+        objectName: "navigationDrawer"
+        y: DEF.HEADER_H
+        width: navigationContent.width
+        height: view.height - DEF.HEADER_H
+        edge: Qt.LeftEdge
+        interactive: view.page === 1
+        padding: 0
+        background: Item {}
+        QuickNavigation {
+            id: navigationContent
+            height: parent.height
+            onSigHide: navigation.close()
+            onSigChangedToSubPage: {
+                navigation.close()
+                view.openPage(pageName)
+            }
+        }
+    }
+
+    LoginFrame {
+        id: loginFrame
     }
 
     GWaiting {

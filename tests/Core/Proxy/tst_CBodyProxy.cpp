@@ -175,7 +175,7 @@ private slots:
         const QStringList setting = report.value("setting").toVariant().toStringList();
         // The home groups first, in table order; the plug-in pages last, by title.
         QCOMPARE(setting.mid(10), pluginTitles);
-        QCOMPARE(report.value("pages").toInt(), 76);
+        QCOMPARE(report.value("pages").toInt(), 77);
         QVERIFY(report.value("destroyed").toBool());
     }
 
@@ -183,18 +183,19 @@ private slots:
     {
         QTemporaryDir work;
         const QJsonObject report = runChildIn(work.path(), false);
-        QCOMPARE(report.value("pages").toInt(), 75);
+        QCOMPARE(report.value("pages").toInt(), 76);
         const QVariantMap layout = m_body->getBodyAreaData().toMap();
         // In this process the service is ready: the page is in the system settings group.
         QVERIFY(groupItems(layout, "系统设置").contains("LanguageSet"));
-        QCOMPARE(m_body->pageCount(), 76);
+        QCOMPARE(m_body->pageCount(), 77);
     }
 
     void menuHasSixteenGroups()
     {
         const QVariantMap layout = m_body->getBodyAreaData().toMap();
         QCOMPARE(layout.keys(), (QStringList{"CoreArea", "InfoArea", "MonitorArea", "SettingArea"}));
-        QCOMPARE(titlesOf(layout.value("CoreArea")), (QStringList{"编程", "工程管理"}));
+        // The version page is the registry's first page.
+        QCOMPARE(titlesOf(layout.value("CoreArea")), (QStringList{"版本信息", "编程", "工程管理"}));
         QCOMPARE(titlesOf(layout.value("MonitorArea")),
                  (QStringList{"全局变量", "IO监控", "通信状态", "伺服状态", "工况监控", "文件管理"}));
         QCOMPARE(titlesOf(layout.value("SettingArea")),

@@ -98,7 +98,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
         QVERIFY(QDir().mkpath(m_work + "/tmp"));
         QVERIFY(QDir::setCurrent(m_work));
-        sim::ftp::setStoreRoot(m_store.toStdString());
+        sim::ftp::setStoreRoot(m_store);
         qputenv("PENDARA_FTP_PASSWORD", kPassword);
 
         QVERIFY2(m_server.start(m_store, "robot", kPassword), qPrintable(m_server.error()));

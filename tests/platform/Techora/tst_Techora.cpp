@@ -95,7 +95,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(simtest::start());
-        sim::ftp::setStoreRoot(QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")).toStdString() + "/store");
+        sim::ftp::setStoreRoot(QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")) + "/store");
     }
 
     void init()
@@ -269,7 +269,7 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(int, expected);
-        const QString storeFile = QString::fromStdString(sim::ftp::storeRoot()) + "/TecParameter/FollowCraftCaliCfg.dat";
+        const QString storeFile = sim::ftp::storeRoot() + "/TecParameter/FollowCraftCaliCfg.dat";
         QFile::remove(storeFile);
         tagUnRealCmdInfo c = command(1572, 2);
         tagExtraDataIo b = bulk(1555);

@@ -1,0 +1,82 @@
+import QtQuick 2.14
+import QtQuick.Controls 2.14
+import TPControls 1.0
+
+// The synchronisation's progress over the whole window: the step or result text, the
+// progress bar, and at the end the close and restart buttons. Swallows all input.
+Rectangle {
+    id: box
+    objectName: "syncProgressBox"
+
+    property alias text: label.text
+    property alias progress: bar.progressValue
+    property bool finished: false
+    property bool succeeded: false
+
+    signal restart()
+
+    function show() {
+        finished = false
+        succeeded = false
+        label.text = ""
+        bar.progressValue = 0
+        visible = true
+    }
+
+    anchors.fill: parent
+    color: "#60000000"
+    visible: false
+    z: 1000
+
+    MouseArea { anchors.fill: parent; hoverEnabled: true; onWheel: wheel.accepted = true }
+
+    Rectangle {
+        width: 400
+        height: 160
+        radius: 4
+        anchors.centerIn: parent
+        color: GColor.bGray1
+        Text {
+            id: label
+            objectName: "syncText"
+            x: 32
+            y: 24
+            width: 336
+            wrapMode: Text.Wrap
+            font.pixelSize: 14
+            color: GColor.gray8
+        }
+        GProgressBar {
+            id: bar
+            objectName: "syncBar"
+            x: 32
+            anchors.top: label.bottom
+            anchors.topMargin: 16
+            width: 336
+            height: 16
+        }
+        Image {
+            objectName: "syncClose"
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 4
+            width: 24
+            height: 24
+            visible: box.finished
+            source: "qrc:/Resource/GlobalTipPopup/close.png"
+            MouseArea { anchors.fill: parent; onClicked: box.visible = false }
+        }
+        GButton {
+            objectName: "syncRestart"
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 16
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 120
+            height: 32
+            style: 1
+            visible: box.finished && box.succeeded
+            text: TR.qtr("立即重启")
+            onClicked: box.restart()
+        }
+    }
+}
