@@ -5,7 +5,9 @@
 set(PENDARA_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
 
 if(PENDARA_SANITIZE STREQUAL "address,undefined")
-    set(_pendara_sanitize_flags -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer)
+    # Undefined behaviour stops the program, as a memory error does: a test cannot pass over it.
+    set(_pendara_sanitize_flags -fsanitize=address,undefined,float-cast-overflow
+        -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
 elseif(PENDARA_SANITIZE STREQUAL "thread")
     set(_pendara_sanitize_flags -fsanitize=thread -fno-omit-frame-pointer)
 elseif(NOT PENDARA_SANITIZE STREQUAL "")
