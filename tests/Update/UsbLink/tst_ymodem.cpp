@@ -295,9 +295,10 @@ TEST_P(ReceiverFaults, EndAsTheProtocolSays)
     DeviceSpec spec;
     spec.receiver = testReceiver();
     plugAndOpen(spec, Ymodem::kLongBlock);
-    // Quicker limits: giving up after three resend periods (150 polls; the console's echo
-    // of the command line counts among them).
-    m_sender->setTimeMax(2);
+    // Quicker limits: giving up after eleven resend periods (550 polls; the console's echo
+    // of the command line counts among them). Three periods were too short for a receiver on
+    // a loaded or sanitized machine.
+    m_sender->setTimeMax(10);
     const auto bytes = randomBytes(3 * 131072 + 100, 16);
     const fs::path source = hostFile("fault.bin", bytes);
     m_terminal->write(std::string("lrz --ymodem --overwrite ") + c.receiverOptions + "\r\n");

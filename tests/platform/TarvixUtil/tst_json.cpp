@@ -405,10 +405,14 @@ private slots:
             in.UFProg = uint8_t(random.bounded(256));
             for (uint8_t& b : in.Reserved)
                 b = uint8_t(random.bounded(256));
-            for (double& d : in.UFrame)
+            // The frames may be off an 8-byte boundary (4-packed): filled bytewise.
+            double uframe[6], oframe[6];
+            for (double& d : uframe)
                 d = random.generateDouble() * 4000 - 2000;
-            for (double& d : in.OFrame)
+            for (double& d : oframe)
                 d = random.generateDouble() * 1e-6;
+            std::memcpy(in.UFrame, uframe, sizeof(uframe));
+            std::memcpy(in.OFrame, oframe, sizeof(oframe));
             Tree json(JsonSerWobjData::ToJson(in));
             QVERIFY(json);
             Tree parsed(StrSerJson::FromStr(StrSerJson::ToStr(json.get())));
