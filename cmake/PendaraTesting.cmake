@@ -20,6 +20,13 @@ set(PENDARA_TEST_ENV
     "QT_LOGGING_RULES=qt.qpa.*=false"
 )
 
+# A sanitized build reads its leak suppressions from the tree (see cmake/lsan.supp).
+set(PENDARA_TEST_LSAN "")
+if(PENDARA_SANITIZE MATCHES "address")
+    set(PENDARA_TEST_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+    list(APPEND PENDARA_TEST_ENV "${PENDARA_TEST_LSAN}")
+endif()
+
 find_package(GTest QUIET)
 
 # pendara_add_test(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]

@@ -10,7 +10,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace sim {
 
@@ -30,6 +33,33 @@ Config defaultConfig()
 }
 
 namespace {
+// The first number of the file that does not fit the field it is for; the file is then
+// refused (a conversion out of range would be undefined).
+thread_local QString t_rangeError;
+
+template<class T>
+bool fitsInteger(double v)
+{
+    using Limits = std::numeric_limits<T>;
+    return std::isfinite(v) && v >= double(Limits::lowest()) && v < double(Limits::max()) + 1.0;
+}
+
+// An integral (or enum) field from a JSON number; out of its range the field is kept and the
+// file refused.
+template<class T>
+void takeInteger(const QJsonValue& v, const char* key, T& out)
+{
+    using Target = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::common_type<T>>;
+    using Integer = typename Target::type;
+    const double number = v.toDouble(double(Integer(out)));
+    if (!fitsInteger<Integer>(std::trunc(number))) {
+        if (t_rangeError.isEmpty())
+            t_rangeError = QStringLiteral("\"%1\" out of range: %2").arg(QLatin1String(key)).arg(number);
+        return;
+    }
+    out = static_cast<T>(static_cast<Integer>(number));
+}
+
 template<class T>
 void take(const QJsonObject& o, const char* key, T& out)
 {
@@ -40,20 +70,22 @@ void take(const QJsonObject& o, const char* key, T& out)
         out = v.toBool(out);
     else if constexpr (std::is_same_v<T, std::string>)
         out = v.toString().toStdString();
-    else if constexpr (std::is_enum_v<T>)
-        out = static_cast<T>(v.toInt(int(out)));
     else if constexpr (std::is_floating_point_v<T>)
         out = static_cast<T>(v.toDouble(out));
     else
-        out = static_cast<T>(v.toDouble(double(out)));
+        takeInteger(v, key, out);
 }
 
 template<class T, std::size_t N>
 void takeArray(const QJsonObject& o, const char* key, T (&out)[N])
 {
     const QJsonArray a = o.value(QLatin1String(key)).toArray();
-    for (int i = 0; i < a.size() && i < int(N); ++i)
-        out[i] = static_cast<T>(a.at(i).toDouble(double(out[i])));
+    for (int i = 0; i < a.size() && i < int(N); ++i) {
+        if constexpr (std::is_floating_point_v<T>)
+            out[i] = static_cast<T>(a.at(i).toDouble(double(out[i])));
+        else
+            takeInteger(a.at(i), key, out[i]);
+    }
 }
 
 bool applyObject(const QJsonObject& root, Config& c, QString* error)
@@ -196,8 +228,15 @@ bool applyConfigJson(const QByteArray& json, Config& base, QString* error)
         return false;
     }
     Config work = base;   // a half-applied file leaves the base untouched
+    t_rangeError.clear();
     if (!applyObject(doc.object(), work, error))
         return false;
+    if (!t_rangeError.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("simulator configuration: ") + t_rangeError;
+        t_rangeError.clear();
+        return false;
+    }
     base = work;
     return true;
 }

@@ -1,7 +1,8 @@
 #include "IniReader.h"
 
+#include "ConfigFile.h"
+
 #include <cctype>
-#include <fstream>
 
 namespace Pendara {
 namespace {
@@ -67,13 +68,12 @@ std::string findIniValue(const std::string& rawText, const std::string& section,
 std::string readIniValue(const std::string& section, const std::string& key,
                          const std::string& defaultValue, const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in)
+    // A regular file only, and only its first characters: a FIFO or a device in its place
+    // must not hold up the start.
+    const ReadResult read = readRegularFile(QString::fromStdString(path), kMaxFileChars, true);
+    if (read.status != ReadStatus::Ok)
         return defaultValue;
-    std::string text(kMaxFileChars, '\0');
-    in.read(&text[0], static_cast<std::streamsize>(kMaxFileChars));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return findIniValue(text, section, key, defaultValue);
+    return findIniValue(read.data.toStdString(), section, key, defaultValue);
 }
 
 } // namespace Pendara

@@ -6,12 +6,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Pendara {
@@ -27,8 +29,8 @@ SingleInstanceOptions defaultSingleInstanceOptions()
         options.lockFolder = QFile::decodeName(sandbox) + QStringLiteral("/run");
     else if (!runtime.isEmpty())
         options.lockFolder = QFile::decodeName(runtime);
-    else
-        options.lockFolder = QStringLiteral("/tmp");
+    else // shared by every user: a folder of this user's own in it (checked when used)
+        options.lockFolder = QStringLiteral("/tmp/Pendara-%1").arg(::geteuid());
     return options;
 }
 
@@ -49,12 +51,45 @@ QString singleInstanceLockName(const QString& programPath)
 
 namespace {
 
-// Opens (creating) the lock file; -1 when that is impossible.
+// The lock folder must be this user's own: a real folder (no link), owned by this user, that
+// no one else may write into. Otherwise another local user could hold the lock, or swap the
+// lock file for a link, and so block every start. Created private when missing.
+bool lockFolderIsPrivate(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        writeLog<spdlog::level::err>("lock folder refused (not a private folder of this user): {}", folder);
+        return false;
+    }
+    return true;
+}
+
+// Opens (creating, private) the lock file; -1 when that is impossible or it is not a plain
+// file of this user.
 int openLockFile(const QString& folder, const QString& name)
 {
-    QDir().mkpath(folder);
+    if (!lockFolderIsPrivate(folder))
+        return -1;
     const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
-    return ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            writeLog<spdlog::level::err>("lock file refused (a link): {}", QFile::decodeName(path));
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace

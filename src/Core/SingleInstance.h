@@ -19,7 +19,9 @@ struct SingleInstanceOptions {
 };
 
 // The options of the running program: its own file, "./wait.flag" and the lock folder (the
-// sandbox's run folder when PENDARA_SANDBOX is set, else $XDG_RUNTIME_DIR, else /tmp).
+// sandbox's run folder when PENDARA_SANDBOX is set, else $XDG_RUNTIME_DIR, else the user's
+// own folder "/tmp/Pendara-<uid>"). The lock folder must be private to the user and the lock
+// file a plain file of the user (no link); anything else is InstanceLockFailed.
 SingleInstanceOptions defaultSingleInstanceOptions();
 
 // Name of the lock for a program path: the path with every separator replaced by '#'.

@@ -4,6 +4,7 @@
 #include "CMainWindow.h"
 #include "InitLog.h"
 #include "InstallLanguage.h"
+#include "QmlDiskCache.h"
 #include "QuitSignals.h"
 #include "Resources.h"
 #include "SingleInstance.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
     }
 
     qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
+    Pendara::useProgramQmlCache();
 
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, false);
     QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, true);

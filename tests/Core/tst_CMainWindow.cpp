@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QStyleHints>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -127,6 +128,48 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(loader->property("source").toUrl(),
                                   QUrl(QStringLiteral("qrc:/Qml/MainWindow.qml")), 3000);
         QVERIFY(timer.elapsed() >= 45);
+    }
+
+    // The frame's dialogs sit in the operator view (inside the PC frame's margins); a box
+    // that attaches itself to the whole window cannot be operated while a wait blocks input.
+    void dialogsSitInTheViewAndWaitBlocksThem()
+    {
+        QQuickWindow* window = rootWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(rootChild("kswMismatchBox"), 5000);
+        const bool pc = qgetenv("PENDARA_IS_PENDANT") == "0";
+        for (const char* name : {"manualHighBox", "autoBox", "modeFailedBox", "saveBox", "trajectoryInfoBox"}) {
+            auto* box = qobject_cast<QQuickItem*>(rootChild(name));
+            QVERIFY2(box, name);
+            const QRectF shown(box->mapToScene(QPointF(0, 0)), QSizeF(box->width(), box->height()));
+            QCOMPARE(shown, QRectF(pc ? 13 : 0, pc ? 34 : 0, 800, 480));
+        }
+
+        auto* box = qobject_cast<QQuickItem*>(rootChild("kswMismatchBox"));
+        QObject* waiting = rootChild("waiting");
+        QVERIFY(box && waiting);
+        box->setZ(box->z() + 1); // above any other box of the window (the boot's own, say)
+        QVERIFY(QMetaObject::invokeMethod(box, "open"));
+        QTRY_VERIFY(box->isVisible());
+        auto* ok = box->findChild<QQuickItem*>(QStringLiteral("okButton"));
+        QVERIFY(ok && ok->isVisible());
+        // Taken at each tap: the box settles its layout after it opens.
+        auto okCentre = [ok]() { return ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint(); };
+
+        // A wait that shows its indicator a moment later: input is blocked from the start.
+        QVERIFY(QMetaObject::invokeMethod(waiting, "open", Q_ARG(QVariant, QStringLiteral("Waiting")),
+                                          Q_ARG(QVariant, 1), Q_ARG(QVariant, QVariant())));
+        QVERIFY(rootChild("mainView")->property("waitIsOpen").toBool());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, okCentre());
+        QCoreApplication::processEvents();
+        QVERIFY(box->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(waiting, "hide"));
+
+        // A tap on the same button without a wait closes the box (away from the first tap, so
+        // that the two do not make a double click).
+        const int away = QGuiApplication::styleHints()->mouseDoubleClickDistance() + 10;
+        QVERIFY(ok->width() / 2 > away + 2);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, okCentre() + QPoint(away, 0));
+        QTRY_VERIFY(!box->isVisible());
     }
 
     void rootContextObjects()

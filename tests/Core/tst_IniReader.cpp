@@ -3,7 +3,13 @@
 #include "SandboxDir.h"
 
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <atomic>
+#include <thread>
 
 #include <fstream>
 #include <string>
@@ -124,6 +130,43 @@ private slots:
         QCOMPARE(readIniValue("TeachPadVersion", "Version", "***", writeFile(across)), std::string("lat"));
         std::string beyond = header + std::string(20000, ';') + "\n" + line;
         QCOMPARE(readIniValue("TeachPadVersion", "Version", "***", writeFile(beyond)), std::string("***"));
+    }
+
+    // A FIFO or an endless device in the version file's place gives the default at once.
+    void notARegularFileGivesDefault_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("fifo") << true;
+        QTest::newRow("endless device") << false;
+    }
+
+    void notARegularFileGivesDefault()
+    {
+        QFETCH(bool, fifo);
+        const QString path = m_dir.path() + (fifo ? QStringLiteral("/fifo.ini") : QStringLiteral("/zero.ini"));
+        QFile::remove(path);
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        std::string value;
+        std::atomic<bool> finished{false};
+        std::thread reader([&]() {
+            value = readIniValue("TeachPadVersion", "Version", "***", path.toStdString());
+            finished = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        bool done = false;
+        while (!(done = finished) && clock.elapsed() < 20000)
+            QThread::msleep(10);
+        if (!done && fifo) {
+            QFile writer(path); // releases a reader blocked on the FIFO
+            writer.open(QIODevice::WriteOnly);
+        }
+        reader.join();
+        QVERIFY(done);
+        QCOMPARE(value, std::string("***"));
     }
 
     void inMemoryTextUsesTheSameRules()

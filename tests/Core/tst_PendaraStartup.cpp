@@ -2,6 +2,7 @@
 // refusals and the single-instance lock between copies.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -57,6 +58,8 @@ private:
         env.insert(QStringLiteral("PENDARA_MESSAGE_BOX_TIMEOUT_MS"), QStringLiteral("100"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.root.path());
         env.remove(QStringLiteral("PENDARA_SIM_CONFIG"));
+        env.remove(QStringLiteral("QML_DISK_CACHE_PATH"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), run.root.filePath(QStringLiteral("user-cache")));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(run.work());
         process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -249,6 +252,33 @@ private slots:
         QProcess* pendara = start(*run);
         QVERIFY(waitForLog(*run, appNameLine(pendara)));
         QVERIFY(!QFile::exists(run->file(QStringLiteral("config/LogLevel.json"))));
+    }
+
+    // The compiled QML goes into one cache in the program's own folder, which the next start
+    // reuses; nothing goes into the user's cache folder (where a folder per process id grew).
+    void compiledQmlHasOneCacheInTheProgramsFolder()
+    {
+        auto run = makeRun();
+        const QDir cache(run->file(QStringLiteral("cache/qml")));
+        auto cacheFiles = [&cache]() { return cache.entryList(QDir::Files, QDir::Name); };
+        QStringList first;
+        for (int round = 0; round < 2; ++round) {
+            QProcess* pendara = start(*run);
+            QVERIFY(waitForLog(*run, appNameLine(pendara)));
+            // The window's QML is compiled (or taken from the cache) once the window loads.
+            QTRY_VERIFY_WITH_TIMEOUT(cacheFiles().size() >= 3, 30000);
+            pendara->kill();
+            QVERIFY(pendara->waitForFinished(10000));
+            if (round == 0)
+                first = cacheFiles();
+        }
+        QCOMPARE(cacheFiles(), first);
+        QDirIterator userCache(run->root.filePath(QStringLiteral("user-cache")), QDir::AllEntries | QDir::NoDotAndDotDot,
+                               QDirIterator::Subdirectories);
+        QStringList leftThere;
+        while (userCache.hasNext())
+            leftThere << userCache.next();
+        QVERIFY2(leftThere.filter(QStringLiteral("qmlcache")).isEmpty(), qPrintable(leftThere.join('|')));
     }
 
     void levelFromTheFileFiltersTheLog()

@@ -14,6 +14,8 @@
 #include <future>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Pendara;
 
@@ -170,6 +172,68 @@ private slots:
         SingleInstanceOptions o = options(freshProgramPath());
         o.lockFolder = file + QStringLiteral("/run");
         QCOMPARE(acquireSingleInstance(o), int(InstanceLockFailed));
+    }
+
+    void lockFolderAndFileArePrivate()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("private-run"));
+        SingleInstanceOptions o = options(freshProgramPath());
+        o.lockFolder = folder;
+        QCOMPARE(acquireSingleInstance(o), int(InstanceIsOnly));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        const QString file = folder + QLatin1Char('/') + singleInstanceLockName(o.programPath);
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+    }
+
+    // What another local user could prepare in a shared folder is refused, not followed.
+    void unsafeLockPlacesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder others may write") << "open folder";
+        QTest::newRow("folder is a link") << "folder link";
+        QTest::newRow("lock file is a link") << "file link";
+    }
+
+    void unsafeLockPlacesAreRefused()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir place(m_dir.filePath(QStringLiteral("XXXXXX")));
+        const QString folder = place.filePath(QStringLiteral("run"));
+        SingleInstanceOptions o = options(freshProgramPath());
+        o.lockFolder = folder;
+        const QString target = place.filePath(QStringLiteral("target"));
+        if (kind == "open folder") {
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        } else if (kind == "folder link") {
+            QVERIFY(QDir().mkdir(target));
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
+            QVERIFY(QFile::link(target, folder));
+        } else {
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+            QVERIFY(QFile::link(target, folder + QLatin1Char('/') + singleInstanceLockName(o.programPath)));
+        }
+        QCOMPARE(acquireSingleInstance(o), int(InstanceLockFailed));
+        if (kind == "file link")
+            QVERIFY(!QFile::exists(target)); // the link was not followed
+    }
+
+    void withoutSandboxOrRuntimeFolderTheUsersOwnFolder()
+    {
+        const QByteArray sandbox = qgetenv("PENDARA_SANDBOX");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("PENDARA_SANDBOX");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const SingleInstanceOptions o = defaultSingleInstanceOptions();
+        if (!sandbox.isEmpty())
+            qputenv("PENDARA_SANDBOX", sandbox);
+        if (!runtime.isEmpty())
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        QCOMPARE(o.lockFolder, QStringLiteral("/tmp/Pendara-%1").arg(::geteuid()));
     }
 
     void lockName_data()

@@ -164,7 +164,7 @@ QString CBodyProxy::pluginFilePath(const QString &baseName)
 void CBodyProxy::registerHomeGroups()
 {
     for (const HomeGroup &group : kHomeGroups) {
-        context()->RegisterUI(QString::fromLatin1(group.area), QString(), tr(group.title),
+        context()->RegisterUI(QString::fromLatin1(group.area), QString(), pendaraTr(group.title),
                               QString::fromLatin1(group.icon), nullptr);
     }
 }
@@ -183,7 +183,7 @@ void CBodyProxy::loadPlugins()
         // Made absolute here: Qt looks up a relative plug-in name on its library paths, not in
         // the working folder.
         const QString path = QFileInfo(pluginFilePath(QString::fromLatin1(file.baseName))).absoluteFilePath();
-        m_loaders.insert(tr(file.title), std::make_shared<QPluginLoader>(path));
+        m_loaders.insert(pendaraTr(file.title), std::make_shared<QPluginLoader>(path));
     }
     for (auto it = m_loaders.begin(); it != m_loaders.end(); ++it) {
         QPluginLoader &loader = *it.value();

@@ -129,9 +129,13 @@ bool CBootProxy::bootStart()
     writeLog<spdlog::level::trace>("func:{} ({}:{})", "bootStart", sourceFile(), __LINE__);
     if (m_running)
         return false;
+    if (m_finished && m_connection
+        && m_connection->connectionStatus() == TarvixBusiness::ConnStatus_Connected)
+        return false;
     // A run that has just been stopped ends after its current step; it must not see the new
     // run's flag and go on.
     m_worker.waitForFinished();
+    m_finished = false;
     m_running = true;
     m_worker = QtConcurrent::run(QThreadPool::globalInstance(), [this]() { connectionRun(); });
     return true;
@@ -188,6 +192,7 @@ void CBootProxy::finishConnected()
 {
     if (TarvixBusiness::IProject *project = g_pContext->GetProject())
         project->startProject(0);
+    m_finished = true;
     m_running = false;
     m_percent = 100;
     emit sigBootFinished();
@@ -255,13 +260,13 @@ bool CBootProxy::isInitLanguage()
     return info.languageChosen;
 }
 
-void CBootProxy::confirmationLanguage(QString name)
+bool CBootProxy::confirmationLanguage(QString name)
 {
     writeLog<spdlog::level::info>("name:{}({})", name, "confirmationLanguage");
     TarvixBusiness::ILanguage *language = readyLanguage();
     if (!language) {
         popErrorMessage(ToPrintInfo | ToLog, pendaraTr("语言切换失败"));
-        return;
+        return false;
     }
     TarvixBusiness::LanguageInfo info;
     language->getLanguageInfo(&info);
@@ -275,24 +280,35 @@ void CBootProxy::confirmationLanguage(QString name)
     }
     if (!chosen) {
         popErrorMessage(ToPrintInfo | ToLog, pendaraTr("语言切换失败"));
-        return;
+        return false;
     }
     writeLog<spdlog::level::trace>("set code:{}", chosen->code);
     if (!language->switchLanguage(chosen->code)) {
         popErrorMessage(ToPrintInfo | ToLog, pendaraTr("语言切换失败"));
-        return;
+        return false;
     }
     writeLog<spdlog::level::info>("confirmation code succ:{}", chosen->code);
 
     QFile flag(QStringLiteral("./wait.flag"));
+    bool flagMade = false;
     if (!flag.exists()) {
-        if (flag.open(QIODevice::WriteOnly))
+        if (flag.open(QIODevice::WriteOnly)) {
             flag.close();
-        else
+            flagMade = true;
+        } else {
             writeLog<spdlog::level::err>("wait file failed");
+        }
     }
-    if (!Pendara::restartProgram())
+    if (!Pendara::restartProgram()) {
+        // Quitting now would leave no program at all, and the flag would make the next start
+        // wait for nothing: stay, in the language the controller now has for the next start.
         writeLog<spdlog::level::err>("restart failed");
+        if (flagMade)
+            QFile::remove(QStringLiteral("./wait.flag"));
+        popErrorMessage(ToPrintInfo | ToTip | ToLog, pendaraTr("重启程序失败，新语言将在下次启动时生效"));
+        return false;
+    }
     writeLog<spdlog::level::info>("{} quit", QCoreApplication::applicationName());
     QCoreApplication::quit();
+    return true;
 }

@@ -58,7 +58,9 @@ public:
     Q_INVOKABLE int registerBootFunction(BootCallback callback, void *userData);
     Q_INVOKABLE int registerBootFunction(BootCallback callback);
     Q_INVOKABLE bool isInitLanguage();
-    Q_INVOKABLE void confirmationLanguage(QString name);
+    // True when the language was applied and the program restarts; false when it stays (the
+    // failure is reported).
+    Q_INVOKABLE bool confirmationLanguage(QString name);
 
 private:
     void connectionRun();
@@ -71,6 +73,9 @@ private:
 
     std::vector<BootCallback> m_callbacks;
     std::atomic<bool> m_running{false};
+    // Set when a run ended connected: while that connection stands the boot is done, and a
+    // further bootStart starts nothing (no second finish, no second project start).
+    std::atomic<bool> m_finished{false};
     std::atomic<int> m_elapsed{0};
     int m_timeoutMs = 600000;
     int m_retryMs = 2000;

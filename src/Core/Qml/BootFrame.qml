@@ -139,7 +139,10 @@ Rectangle {
     LanguageSelect {
         id: languageSelect
         onSigSelect: {
-            m_boot.confirmationLanguage(name)
+            // The program restarts in the new language; when it cannot, it stays and boots on
+            // in the language it has (the failure is on the message bar).
+            if (!m_boot.confirmationLanguage(name))
+                languageSelect.visible = false
             root.waitForPages()
             m_boot.sigLanguageSelectFinished()
         }

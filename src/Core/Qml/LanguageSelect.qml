@@ -20,11 +20,11 @@ Rectangle {
         if (!lanset)
             return true
         nameList = lanset.languageNameList()
-        // With fewer than two languages there is nothing to choose: the boot goes on in the
-        // language it has.
+        // Fewer than two languages: the installation lacks its language packs. The boot
+        // stops with an error box whose OK ends the program.
         if (nameList.length < 2) {
-            console.warn("only " + nameList.length + " language(s) installed: no choice offered")
-            return true
+            sigError(TR.qtr("语言包缺失"))
+            return false
         }
         if (!m_boot.isInitLanguage()) {
             visible = true

@@ -130,9 +130,12 @@ Item {
         source: active ? "qrc:/Qml/ScreenSaver.qml" : ""
     }
 
-    // While a blocking operation runs nothing may be operated.
+    // While a blocking operation runs nothing may be operated: the blocker lies over the
+    // whole content item, above the message boxes that attach themselves to "winRect"
+    // (below the keyboard, the screen saver and the waiting indicator's own popup).
     MouseArea {
         objectName: "inputBlocker"
+        parent: mainWindow.contentItem
         anchors.fill: parent
         z: 1000000
         visible: mainView.waitIsOpen
@@ -214,6 +217,7 @@ Item {
         id: manualHighBox
         objectName: "manualHighBox"
         parent: mainView
+        attachTo: mainView
         title: TR.qtr("提示")
         content1: TR.qtr("确认切换到手动高速模式？")
         content2: TR.qtr("切换到此模式将允许高速调试，请注意安全")
@@ -224,6 +228,7 @@ Item {
         id: autoBox
         objectName: "autoBox"
         parent: mainView
+        attachTo: mainView
         title: TR.qtr("提示")
         content1: TR.qtr("确认切换到自动模式？")
         content2: TR.qtr("切换到此模式可运行工程，请确保环境安全")
@@ -234,6 +239,7 @@ Item {
         id: modeFailedBox
         objectName: "modeFailedBox"
         parent: mainView
+        attachTo: mainView
         title: TR.qtr("提示")
         content1: TR.qtr("切换模式失败，请将钥匙开关还原！")
         content2: TR.qtr("请根据当前状态或提示信息解决相关问题再尝试")
@@ -255,6 +261,7 @@ Item {
         id: saveBox
         objectName: "saveBox"
         parent: mainView
+        attachTo: mainView
         title: TR.qtr("提示")
         content1: TR.qtr("检测到工程有修改，是否执行保存?")
         content2: TR.qtr("若取消，将不继续执行切换模式的操作")
@@ -271,6 +278,7 @@ Item {
         id: infoBox
         objectName: "trajectoryInfoBox"
         parent: mainView
+        attachTo: mainView
         title: TR.qtr("提示")
         level: level_Info
         type: type_OnlyOk

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <cstdio>
@@ -59,10 +60,16 @@ QStringList titlesOf(const QVariant &items)
 int runChild()
 {
     startLogAndController(qgetenv("TEST_LANGUAGE_READY") != "0");
+    // The program's own translation, installed the way the start-up installs it.
+    QTranslator translator;
+    const QString translation = qEnvironmentVariable("TEST_TRANSLATION");
+    if (!translation.isEmpty() && !(translator.load(translation) && QCoreApplication::installTranslator(&translator)))
+        return 3;
     auto capture = TarvixLog::CaptureSink::attach();
     auto *body = new CBodyProxy;
     const QVariantMap layout = body->getBodyAreaData().toMap();
     QJsonObject report;
+    report.insert(QStringLiteral("layout"), QJsonObject::fromVariantMap(layout));
     report.insert(QStringLiteral("pages"), body->pageCount());
     report.insert(QStringLiteral("setting"), QJsonArray::fromStringList(titlesOf(layout.value("SettingArea"))));
     report.insert(QStringLiteral("logs"), QJsonArray::fromStringList(pluginLines(*capture)));
@@ -71,7 +78,7 @@ int runChild()
     for (const auto &entry : capture->entries("default"))
         destroyedLogged |= entry.text.rfind("func:~CBodyProxy", 0) == 0;
     report.insert(QStringLiteral("destroyed"), destroyedLogged);
-    std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputs(("REPORT:" + QJsonDocument(report).toJson(QJsonDocument::Compact)).constData(), stdout);
     std::fflush(stdout);
     return 0;
 }
@@ -177,6 +184,26 @@ private slots:
         QCOMPARE(setting.mid(10), pluginTitles);
         QCOMPARE(report.value("pages").toInt(), 77);
         QVERIFY(report.value("destroyed").toBool());
+    }
+
+    // With the program's English translation installed, the home groups and the pages that
+    // register under them meet under the same translated group title, and the plug-in is
+    // named by its translated title.
+    void groupsAndPluginsAreTranslatedLikeTheirPages()
+    {
+        QTemporaryDir work;
+        preparePlugins(work.path(), Both);
+        const QJsonObject report = runChildIn(work.path(), true, QStringLiteral(PENDARA_TEST_TRANSLATION));
+        const QVariantMap layout = report.value("layout").toObject().toVariantMap();
+        QVERIFY(!layout.isEmpty());
+        const QStringList setting = titlesOf(layout.value("SettingArea"));
+        QVERIFY2(setting.contains("System settings"), qPrintable(setting.join('|')));
+        QVERIFY(!setting.contains("系统设置"));
+        QVERIFY(groupItems(layout, "System settings").contains("LanguageSet"));
+        QVERIFY(titlesOf(layout.value("MonitorArea")).contains("IO monitor"));
+        QVERIFY(groupItems(layout, "IO monitor", "MonitorArea").contains("MonitorIO"));
+        QVERIFY(setting.contains("Vision calibration"));
+        QVERIFY(report.value("logs").toVariant().toStringList().contains("plugin load successed:Vision calibration"));
     }
 
     void languagePageNeedsReadyService()
@@ -285,21 +312,22 @@ private slots:
     }
 
 private:
-    static QStringList groupItems(const QVariantMap &layout, const char *group)
+    static QStringList groupItems(const QVariantMap &layout, const char *group, const char *area = "SettingArea")
     {
-        for (const QVariant &item : layout.value("SettingArea").toList()) {
+        for (const QVariant &item : layout.value(QString::fromLatin1(area)).toList()) {
             if (item.toMap().value("title").toString() == QString::fromUtf8(group))
                 return titlesOf(item.toMap().value("items"));
         }
         return {};
     }
 
-    QJsonObject runChildIn(const QString &folder, bool languageReady)
+    QJsonObject runChildIn(const QString &folder, bool languageReady, const QString &translation = QString())
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TEST_CHILD"), QStringLiteral("1"));
         env.insert(QStringLiteral("TEST_LANGUAGE_READY"), languageReady ? "1" : "0");
+        env.insert(QStringLiteral("TEST_TRANSLATION"), translation);
         env.insert(QStringLiteral("PENDARA_SANDBOX"), folder + QStringLiteral("/sandbox"));
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(folder);
@@ -311,12 +339,12 @@ private:
             return {};
         }
         const QByteArray out = child.readAllStandardOutput();
-        const int start = out.lastIndexOf("{\"");
+        const int start = out.lastIndexOf("REPORT:");
         if (child.exitCode() != 0 || start < 0) {
             qWarning("child failed: %s %s", out.constData(), child.readAllStandardError().constData());
             return {};
         }
-        return QJsonDocument::fromJson(out.mid(start)).object();
+        return QJsonDocument::fromJson(out.mid(start + 7)).object();
     }
 };
 

@@ -15,6 +15,7 @@
 #include <TarvixLog/TarvixLog.h>
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -267,6 +268,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 3000);
     }
 
+    // A quick run (the controller was already there) ends before the second call: the boot
+    // is done and stays done while the connection stands.
+    void secondStartAfterAFinishedRunStartsNothing()
+    {
+        setLink(2);
+        sim::clearCalls();
+        CBootProxy boot;
+        boot.setConnectLimits(800, 50);
+        QSignalSpy done(&boot, &CBootProxy::sigBootFinished);
+        QVERIFY(boot.bootStart());
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000);
+        QTRY_VERIFY(!boot.isRunning());
+        QVERIFY(!boot.bootStart());
+        QVERIFY(!boot.isRunning());
+        QCOMPARE(sim::callCount("IProject::startProject"), 1);
+        QCOMPARE(done.count(), 1);
+    }
+
     void stopEndsTheRunAtOnce()
     {
         sim::update([](sim::State &s) { s.neverConnect = true; });
@@ -312,33 +331,51 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("switchWorks");
-        QTest::addColumn<bool>("restarted");
-        QTest::newRow("applied") << "English" << true << true;
-        QTest::newRow("unknown name") << "Klingon" << true << false;
-        QTest::newRow("switch refused") << "English" << false << false;
+        QTest::addColumn<bool>("restartWorks");
+        QTest::addColumn<int>("restarts");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("unknown name") << "Klingon" << true << true << 0 << false;
+        QTest::newRow("switch refused") << "English" << false << true << 0 << false;
+        // No new copy: this one stays, without a flag that would make the next start wait.
+        QTest::newRow("restart fails") << "English" << true << false << 1 << false;
+        // Last: after the application's quit no further local event loop runs in this process.
+        QTest::newRow("applied") << "English" << true << true << 1 << true;
     }
 
     void language()
     {
         QFETCH(QString, name);
         QFETCH(bool, switchWorks);
-        QFETCH(bool, restarted);
+        QFETCH(bool, restartWorks);
+        QFETCH(int, restarts);
+        QFETCH(bool, quits);
         QTemporaryDir work;
         const QString before = QDir::currentPath();
         QDir::setCurrent(work.path());
         sim::update([&](sim::State &s) { s.languageSwitchSucceeds = switchWorks; });
-        int restarts = 0;
-        Pendara::setRestartProgramFunction([&]() { ++restarts; return true; });
+        int attempts = 0;
+        Pendara::setRestartProgramFunction([&]() { ++attempts; return restartWorks; });
         CBootProxy boot;
-        boot.confirmationLanguage(name);
+        // The choice runs inside an event loop: a quit ends the loop before the marker event
+        // queued behind the choice is seen.
+        QEventLoop loop;
+        bool applied = false;
+        QTimer::singleShot(0, &loop, [&]() {
+            applied = boot.confirmationLanguage(name);
+            QTimer::singleShot(0, &loop, [&]() { loop.exit(1); });
+        });
+        const bool quit = loop.exec() == 0;
         const bool flag = QFile::exists(QStringLiteral("./wait.flag"));
         QDir::setCurrent(before);
-        QCOMPARE(restarts, restarted ? 1 : 0);
-        QCOMPARE(flag, restarted);
+        QCOMPARE(attempts, restarts);
+        QCOMPARE(quit, quits);
+        QCOMPARE(applied, quits);
+        QCOMPARE(flag, quits);
         QVERIFY(m_capture->contains("default", spdlog::level::info,
                                     "name:" + name.toStdString() + "(confirmationLanguage)"));
         // A language that is not applied is reported, not silent.
-        QCOMPARE(m_capture->contains("default", spdlog::level::err, "语言切换失败"), !restarted);
+        QCOMPARE(m_capture->contains("default", spdlog::level::err, "语言切换失败"), restarts == 0);
+        QCOMPARE(m_capture->contains("default", spdlog::level::err, "restart failed"), restarts == 1 && !quits);
     }
 
     void languageChosen()

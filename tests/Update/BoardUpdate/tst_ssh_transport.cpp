@@ -54,7 +54,8 @@ protected:
         putField(cfg.cmd, sizeof cfg.cmd, command);
         std::vector<char> buf(64 * 1024, 'x');
         const int r = SshTransport(s).cmd(cfg, buf.data(), buf.size());
-        out.assign(buf.data());
+        // A failed command may leave the buffer as it was: never read past its end.
+        out.assign(buf.data(), ::strnlen(buf.data(), buf.size()));
         return r;
     }
     int run(const std::string &command, std::string &out) { return run(command, out, settings); }

@@ -123,6 +123,9 @@ int main(int argc, char **argv)
     termios raw = g_saved;
     cfmakeraw(&raw);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    // A test with short sender limits starts the sender only once this file is there.
+    if (FILE *ready = std::fopen("receiver.ready", "w"))
+        std::fclose(ready);
 
     if (g_neverStart) {
         std::this_thread::sleep_for(std::chrono::seconds(30));

@@ -295,12 +295,20 @@ TEST_P(ReceiverFaults, EndAsTheProtocolSays)
     DeviceSpec spec;
     spec.receiver = testReceiver();
     plugAndOpen(spec, Ymodem::kLongBlock);
-    // Quicker limits: giving up after three resend periods (150 polls; the console's echo
-    // of the command line counts among them).
-    m_sender->setTimeMax(2);
+    // Quicker limits: giving up after eleven resend periods (550 polls; the console's echo
+    // of the command line counts among them). Three periods were too short for a receiver on
+    // a loaded or sanitized machine.
+    m_sender->setTimeMax(10);
     const auto bytes = randomBytes(3 * 131072 + 100, 16);
     const fs::path source = hostFile("fault.bin", bytes);
     m_terminal->write(std::string("lrz --ymodem --overwrite ") + c.receiverOptions + "\r\n");
+    // The short limits count from the sender's start: it starts once the receiver runs (a
+    // loaded or sanitized machine can take longer than those limits to start a program).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const fs::path ready = boardRoot(1) / "receiver.ready";
+    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(ready));
     const std::string text = source.string();
     m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
     ASSERT_TRUE(m_sender->start());

@@ -77,6 +77,10 @@ private slots:
         QTest::newRow("not json") << QByteArray("{ robot: ");
         QTest::newRow("array") << QByteArray("[1, 2]");
         QTest::newRow("bad init") << QByteArray(R"({"robot": {"speed": 5}, "initContext": "maybe"})");
+        // Numbers that do not fit the field they are for are refused, never converted.
+        QTest::newRow("int field beyond int") << QByteArray(R"({"robot": {"speed": 5}, "link": {"attemptMs": 1e10}})");
+        QTest::newRow("int field below int") << QByteArray(R"({"robot": {"speed": 5}, "link": {"attemptMs": -3e9}})");
+        QTest::newRow("int field far beyond") << QByteArray(R"({"robot": {"speed": 5}, "link": {"attemptMs": 1e300}})");
     }
     void damagedFileLeavesTheBaseUntouched()
     {

@@ -4,6 +4,9 @@
 #include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/JsonObjOp.h>
 #include <TarvixUtil/JsonSerializers.h>
+
+#include <cstddef>
+#include <new>
 #include <TarvixUtil/Serializers.h>
 
 #include <cjson/cJSON.h>
@@ -338,6 +341,38 @@ private slots:
         QCOMPARE(std::memcmp(&in, &out, sizeof(in)), 0);
     }
 
+    // The records are packed to 4 bytes: inside the controller's own records (and in any
+    // buffer) they may start 4 bytes off an 8-byte boundary. Both serialisers work there too
+    // (a sanitized build stops at any misaligned access).
+    void recordsAtMisalignedAddresses()
+    {
+        alignas(8) unsigned char jointBuffer[sizeof(tagJPos) + 4];
+        auto *joint = new (jointBuffer + 4) tagJPos;
+        for (int i = 0; i < 14; ++i) {
+            const double value = i + 0.5;
+            std::memcpy(reinterpret_cast<unsigned char *>(joint) + i * sizeof(double), &value, sizeof(value));
+        }
+        Tree jointJson(JsonSerJPos::ToJson(*joint));
+        QVERIFY(jointJson);
+        QCOMPARE(JsonSerJPos::FromJson(jointJson.get(), *joint), 0);
+        double first;
+        std::memcpy(&first, joint, sizeof(first));
+        QCOMPARE(first, 0.5);
+
+        alignas(8) unsigned char wobjBuffer[sizeof(_WobjData_) + 4];
+        auto *wobj = new (wobjBuffer + 4) _WobjData_;
+        std::memset(wobj, 0, sizeof(*wobj));
+        const double x = 12.25;
+        std::memcpy(reinterpret_cast<unsigned char *>(wobj) + offsetof(_WobjData_, UFrame), &x, sizeof(x));
+        Tree wobjJson(JsonSerWobjData::ToJson(*wobj));
+        QVERIFY(wobjJson);
+        std::memset(wobj, 0, sizeof(*wobj));
+        QCOMPARE(JsonSerWobjData::FromJson(wobjJson.get(), *wobj), 0);
+        double back;
+        std::memcpy(&back, reinterpret_cast<unsigned char *>(wobj) + offsetof(_WobjData_, UFrame), sizeof(back));
+        QCOMPARE(back, x);
+    }
+
     void jointPositionRefused_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -370,10 +405,14 @@ private slots:
             in.UFProg = uint8_t(random.bounded(256));
             for (uint8_t& b : in.Reserved)
                 b = uint8_t(random.bounded(256));
-            for (double& d : in.UFrame)
+            // The frames may be off an 8-byte boundary (4-packed): filled bytewise.
+            double uframe[6], oframe[6];
+            for (double& d : uframe)
                 d = random.generateDouble() * 4000 - 2000;
-            for (double& d : in.OFrame)
+            for (double& d : oframe)
                 d = random.generateDouble() * 1e-6;
+            std::memcpy(in.UFrame, uframe, sizeof(uframe));
+            std::memcpy(in.OFrame, oframe, sizeof(oframe));
             Tree json(JsonSerWobjData::ToJson(in));
             QVERIFY(json);
             Tree parsed(StrSerJson::FromStr(StrSerJson::ToStr(json.get())));

@@ -72,7 +72,10 @@ Rectangle {
     y: 0
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
-    Component.onCompleted: if (typeof winRect !== "undefined" && winRect) parent = winRect
+    // Where the box shows: the main window's content area, unless a page sets another item
+    // (the shell keeps its own dialogs in the operator view, inside the PC frame).
+    property Item attachTo: typeof winRect !== "undefined" ? winRect : null
+    Component.onCompleted: if (attachTo) parent = attachTo
 
     MouseArea { // swallows the pointer outside the box
         anchors.fill: parent

@@ -127,6 +127,10 @@ bool SshdServer::start()
                     config};
         else
             args = {"/usr/sbin/sshd", "-D", "-e", "-f", config};
+        // The server ends with this test program, however it ends (a crash included), instead
+        // of living on and keeping CTest waiting for its output to close.
+        if (fs::exists("/usr/bin/setpriv"))
+            args.insert(args.begin(), {"/usr/bin/setpriv", "--pdeathsig", "TERM", "--"});
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
@@ -134,6 +138,8 @@ bool SshdServer::start()
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         const std::string log = m_folder + "/sshd.log";
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         std::vector<char *> argv;
         for (auto &a : args)

@@ -1,0 +1,20 @@
+# PENDARA_SANITIZE: build everything with a sanitizer.
+#   "address,undefined"  AddressSanitizer and UndefinedBehaviorSanitizer (with float-cast-overflow)
+#   "thread"             ThreadSanitizer
+# Use a build folder of its own for each; the sanitizers cannot be mixed in one tree.
+set(PENDARA_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
+
+if(PENDARA_SANITIZE STREQUAL "address,undefined")
+    # Undefined behaviour stops the program, as a memory error does: a test cannot pass over it.
+    set(_pendara_sanitize_flags -fsanitize=address,undefined,float-cast-overflow
+        -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+elseif(PENDARA_SANITIZE STREQUAL "thread")
+    set(_pendara_sanitize_flags -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT PENDARA_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "PENDARA_SANITIZE must be \"address,undefined\" or \"thread\", not \"${PENDARA_SANITIZE}\"")
+endif()
+
+if(_pendara_sanitize_flags)
+    add_compile_options(${_pendara_sanitize_flags})
+    add_link_options(${_pendara_sanitize_flags})
+endif()
