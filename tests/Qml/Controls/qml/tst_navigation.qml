@@ -69,6 +69,31 @@ TestCase {
         compare(bar.currentIndex, -1)
     }
 
+    function shownTabs(bar) {
+        var strip = named(bar, "tabStrip")
+        var shown = []
+        for (var i = 0; i < strip.children.length; ++i)
+            if (strip.children[i].visible && strip.children[i].text !== undefined)
+                shown.push(strip.children[i].text)
+        return shown
+    }
+    function test_arch_ext_declared_with_index_data() {
+        return [ { tag: "first page", titles: 3, index: 1, shown: ["item 0", "item 1", "item 2"] },
+                 { tag: "second page", titles: 10, index: 5, shown: ["item 4", "item 5", "item 6", "item 7"] },
+                 { tag: "no index", titles: 3, index: -1, shown: [] } ]
+    }
+    // Titles and index given together, as pages declare them: the index's page shows at once.
+    function test_arch_ext_declared_with_index(data) {
+        var bar = createTemporaryObject(archExt, this, { width: 580, itemWidth: 125,
+                                                          titleList: items(data.titles), currentIndex: data.index })
+        waitForRendering(bar)
+        compare(shownTabs(bar), data.shown)
+        compare(bar.page, data.index < 0 ? 0 : Math.floor(data.index / 4) + 1)
+        bar.width = 300 // two per page: the index's page follows
+        if (data.index >= 0)
+            compare(shownTabs(bar).indexOf("item " + data.index) >= 0, true)
+    }
+
     function test_tab_bar_scroll_buttons_data() {
         return [ { tag: "narrow tabs", titles: 3, overflow: false }, { tag: "many tabs", titles: 20, overflow: true } ]
     }
