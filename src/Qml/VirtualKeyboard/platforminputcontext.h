@@ -55,6 +55,8 @@ private:
     Qt::LayoutDirection m_inputDirection = Qt::LeftToRight;
     QStringList m_inputMethods;
     bool m_visible = false;
+    // Shown again for the object that kept the focus: the keyboard still has to read it anew.
+    bool m_reloadPending = false;
 };
 
 #endif // PLATFORMINPUTCONTEXT_H

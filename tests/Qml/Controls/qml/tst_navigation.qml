@@ -125,4 +125,35 @@ TestCase {
         compare(spy.signalArguments[0][0], 0)
         compare(bar.titleList.length, data.left)
     }
+
+    function archTabs(bar) {
+        var strip = named(bar, "tabStrip")
+        var tabs = []
+        for (var i = 0; i < strip.children.length; ++i)
+            if (strip.children[i].text !== undefined)
+                tabs.push(strip.children[i])
+        return tabs
+    }
+    function test_arch_close_keeps_per_tab_lists_data() {
+        return [ { tag: "close by the icon", byIcon: true }, { tag: "closeItem", byIcon: false } ]
+    }
+    // After a close every remaining tab keeps its own visibility, check mark and state.
+    function test_arch_close_keeps_per_tab_lists(data) {
+        var bar = createTemporaryObject(arch, this, { titleList: ["a", "b", "c", "d"], closeIcon: true,
+                                                      visibleList: [true, true, false, true],
+                                                      checkedIconList: [false, true, false, false],
+                                                      enableList: [true, true, true, false] })
+        waitForRendering(bar)
+        if (data.byIcon)
+            mouseClick(named(bar, "closeArea")) // the first tab's
+        else
+            bar.closeItem(0)
+        compare(bar.titleList, ["b", "c", "d"])
+        compare(bar.visibleList, [true, false, true])
+        compare(bar.validCount(), 2)
+        waitForRendering(bar)
+        var tabs = archTabs(bar)
+        var state = tabs.map(function(t) { return t.text + (t.visible ? "+" : "-") + (t.enabled ? "e" : "d") + (t.checkMark ? "v" : "") })
+        compare(state, ["b+ev", "c-e", "d+d"])
+    }
 }
