@@ -4,8 +4,9 @@
 // The rows (Qt's labs TableModel, two text columns) are made before the clock starts.
 // Prints the median of the rounds and the list's time as a multiple of the table's.
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QImage>
 #include <QtQml/QJSValue>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
@@ -54,12 +55,18 @@ QObject *make(QQmlEngine &engine, const QByteArray &qml, QObject *parent = nullp
     return object;
 }
 
-// Draws one frame of the window (polish, sync and render happen inside).
+// Waits for the next frame of the window to be drawn (polish, sync and render).
 void drawFrame(QQuickView &view)
 {
-    const QImage frame = view.grabWindow();
-    if (frame.isNull())
-        qFatal("no frame drawn");
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+    limit.start(30000);
+    view.update();
+    if (loop.exec() != 0)
+        qFatal("no frame drawn within 30 s");
 }
 
 struct Times { double create; double scroll; };
@@ -110,6 +117,7 @@ int main(int argc, char **argv)
     QQuickView view(&engine, nullptr);
     view.resize(800, 400);
     view.show();
+    drawFrame(view);
 
     std::printf("%-8s %-8s %12s %12s %12s %12s %8s %8s\n", "rows", "rounds", "table make", "list make",
                 "table scroll", "list scroll", "make x", "scroll x");
