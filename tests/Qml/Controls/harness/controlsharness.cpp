@@ -1,9 +1,12 @@
 #include "controlsharness.h"
 
 #include <QtCore/QMutex>
+#include <QtCore/QtGlobal>
 #include <QtCore/QRegularExpression>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
+
+#include <cstdio>
 
 namespace {
 
@@ -13,12 +16,21 @@ QtMessageHandler s_previous = nullptr;
 
 void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
+    // The test library may hand a message back to the handler it found, which can be this
+    // one: a message that comes round again is only written out.
+    static thread_local bool inside = false;
+    if (inside) {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+        return;
+    }
+    inside = true;
     if (type != QtDebugMsg && type != QtInfoMsg) {
         QMutexLocker locker(&s_lock);
         s_warnings.append(text);
     }
     if (s_previous)
         s_previous(type, context, text);
+    inside = false;
 }
 
 } // namespace
