@@ -91,5 +91,8 @@ HarnessTranslator *ControlsHarness::install(QQmlEngine *engine)
     engine->rootContext()->setContextProperty(QStringLiteral("TR"), translator);
     HarnessWarnings::startRecording();
     engine->rootContext()->setContextProperty(QStringLiteral("Warnings"), new HarnessWarnings(engine));
+    // The test's own folder, for tests that need real files.
+    engine->rootContext()->setContextProperty(QStringLiteral("TestSandbox"),
+                                              qEnvironmentVariable("PENDARA_SANDBOX"));
     return translator;
 }

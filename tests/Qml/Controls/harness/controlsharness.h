@@ -54,8 +54,8 @@ public:
 };
 
 namespace ControlsHarness {
-// Publishes "TR" and "Warnings" on the engine's root context and registers the harness
-// pictures.
+// Publishes "TR", "Warnings" and "TestSandbox" (the test's PENDARA_SANDBOX) on the engine's
+// root context and registers the harness pictures.
 HarnessTranslator *install(QQmlEngine *engine);
 }
 
