@@ -49,15 +49,15 @@ void PlatformInputContext::setPanelVisible(bool visible)
     // have changed the text since): no focus change follows, so the keyboard would edit its
     // old copy and Enter would write that back over the page's newer text. Once the events
     // of this showing are handled, and unless a focus change came in the meantime, the
-    // keyboard is told to read the field again.
-    if (shownNow && m_focusObject) {
+    // keyboard is told to read again.
+    if (shownNow) {
         m_reloadPending = true;
         QMetaObject::invokeMethod(this, [this] {
             if (!m_reloadPending)
                 return;
             m_reloadPending = false;
-            if (m_visible && m_focusObject)
-                Q_EMIT focusObjectChanged();
+            if (m_visible)
+                Q_EMIT inputPanelReshown();
         }, Qt::QueuedConnection);
     } else if (!visible) {
         m_reloadPending = false;

@@ -44,6 +44,9 @@ public:
 Q_SIGNALS:
     void focusObjectChanged();
     void keyboardVisibleChanged(bool visible);
+    // The panel was shown again and no focus change came with it: the keyboard must read
+    // what it edits anew (the page may have changed it while the panel was hidden).
+    void inputPanelReshown();
 
 private:
     void setPanelVisible(bool visible);

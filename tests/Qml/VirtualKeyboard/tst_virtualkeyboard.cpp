@@ -483,6 +483,12 @@ void tst_VirtualKeyboard::openKeyboardForAnObject()
     QCOMPARE(context->uppercase(), false);
     QCOMPARE(context->getLayoutType(), QStringLiteral("Main"));
     QCOMPARE(context->getText(), QStringLiteral("abc"));
+    // Showing the panel for it keeps the opened object (no field has the focus).
+    QGuiApplication::inputMethod()->show();
+    QTRY_VERIFY(fixture.panel()->isVisible());
+    QCoreApplication::processEvents();  // the check queued by the showing
+    QVERIFY(fixture.panel()->isVisible());
+    QCOMPARE(context->getText(), QStringLiteral("abc"));
     QVERIFY(context->enterText(QStringLiteral("xyz")));
     QCOMPARE(holder->property("text").toString(), QStringLiteral("xyz"));
 }
