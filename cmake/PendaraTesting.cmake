@@ -35,9 +35,12 @@ find_package(GTest QUIET)
 function(pendara_add_test name)
     cmake_parse_arguments(T "GTEST" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    set_target_properties(${name} PROPERTIES
-        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin"
-        AUTOMOC ON AUTORCC ON)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
+    # Qt's code generators only where the test's folder found Qt: CMake would switch them off
+    # elsewhere anyway, with a developer warning at every configure.
+    if(DEFINED Qt5Core_VERSION_MAJOR)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS})
     if(T_GTEST)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)

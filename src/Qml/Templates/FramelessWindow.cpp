@@ -166,14 +166,20 @@ void FramelessWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     pointerReleased();
     QQuickWindow::mouseReleaseEvent(event);
+    hideKeyboardOutside(event->windowPos());
+}
 
-    // Releasing outside the keyboard and the field being edited closes the keyboard.
-    if (!keyboardShown() || keyboardRect().contains(event->windowPos()))
+// Lifting the pointer outside the keyboard and the field being edited closes the keyboard.
+// Called once the release has been delivered, so that a tap on another field has moved the
+// focus there first.
+void FramelessWindow::hideKeyboardOutside(const QPointF &windowPos)
+{
+    if (!keyboardShown() || keyboardRect().contains(windowPos))
         return;
     auto *item = qobject_cast<QQuickItem *>(focusObject());
     if (!item || !item->isEnabled() || !item->hasActiveFocus())
         return;
-    if (item->contains(item->mapFromScene(event->windowPos())))
+    if (item->contains(item->mapFromScene(windowPos)))
         return;
     QGuiApplication::inputMethod()->hide();
     item->setFocus(false);
@@ -182,7 +188,10 @@ void FramelessWindow::mouseReleaseEvent(QMouseEvent *event)
 bool FramelessWindow::event(QEvent *event)
 {
     // Touch reaches a Qt Quick window as touch, not as mouse: drag the window by the first
-    // finger that lands, with the same rule as the mouse.
+    // finger that lands, with the same rule as the mouse; that finger lifting closes the
+    // keyboard as a mouse release does (the pendant's screen is touch only).
+    bool lifted = false;
+    QPointF liftedAt;
     switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
@@ -197,6 +206,8 @@ bool FramelessWindow::event(QEvent *event)
             } else if (point.id() == m_touchId && point.state() == Qt::TouchPointReleased) {
                 m_touchId = -1;
                 pointerReleased();
+                lifted = true;
+                liftedAt = point.pos();
             }
         }
         break;
@@ -207,7 +218,10 @@ bool FramelessWindow::event(QEvent *event)
     default:
         break;
     }
-    return QQuickWindow::event(event);
+    const bool handled = QQuickWindow::event(event);
+    if (lifted)
+        hideKeyboardOutside(liftedAt);
+    return handled;
 }
 
 void FramelessWindow::updateCursor()

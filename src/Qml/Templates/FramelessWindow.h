@@ -54,6 +54,7 @@ private:
     void pointerPressed(const QPointF &local, const QPoint &global);
     void pointerDragged(const QPoint &global);
     void pointerReleased();
+    void hideKeyboardOutside(const QPointF &windowPos);
     void resizeByRegion(const QPoint &global);
     void updateCursor();
 

@@ -1,5 +1,6 @@
 #include "GFileDialog.h"
 #include "GFileSystemModel.h"
+#include "GPendant.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -9,6 +10,7 @@
 namespace {
 
 const int DriveWatchInterval = 1000;  // ms between checks that the drive is still there
+const char PendantMountFolder[] = "/mnt/udisk";  // where the pendant mounts its USB disk
 
 } // namespace
 
@@ -28,10 +30,19 @@ GFileDialog::~GFileDialog()
 
 QString GFileDialog::defaultRootPath()
 {
+    const QString media = qEnvironmentVariable("PENDARA_MEDIA_ROOT");
+    if (Pendara::isPendant()) {
+        // The pendant mounts its USB disk on a fixed folder; a missing folder is "no disk".
+        // Off the pendant (PENDARA_SANDBOX, tests) that folder lies below the sandbox.
+        if (!media.isEmpty())
+            return QDir::cleanPath(media);
+        const QString sandbox = qEnvironmentVariable("PENDARA_SANDBOX");
+        return sandbox.isEmpty() ? QString::fromLatin1(PendantMountFolder)
+                                 : QDir::cleanPath(sandbox + QLatin1String(PendantMountFolder));
+    }
 #ifdef Q_OS_WIN
     return QStringLiteral("D:/");
 #else
-    const QString media = qEnvironmentVariable("PENDARA_MEDIA_ROOT");
     return media.isEmpty() ? QStringLiteral("/") : QDir::cleanPath(media);
 #endif
 }
@@ -188,16 +199,14 @@ bool GFileDialog::createNewFolder(const QString &folderPath)
         return false;
     }
     // With nothing selected the QML passes a bare name: it belongs on the drive, never in
-    // the program's working folder, and may not climb out of the drive.
-    if (QDir::isRelativePath(path)) {
-        const QString root = QDir::cleanPath(m_rootPath);
-        const QString joined = QDir::cleanPath(root + QLatin1Char('/') + path);
-        const QString rootPrefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-        if (!joined.startsWith(rootPrefix)) {
-            qDebug() << "create folder fail";
-            return false;
-        }
-        path = joined;
+    // the program's working folder. No folder is made off the drive, nor while the drive
+    // is not there (which would make its mount folder on the way).
+    const QString root = QDir::cleanPath(m_rootPath);
+    path = QDir::cleanPath(QDir::isRelativePath(path) ? root + QLatin1Char('/') + path : path);
+    const QString rootPrefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (!driveAvailable() || (path != root && !path.startsWith(rootPrefix))) {
+        qDebug() << "create folder fail";
+        return false;
     }
     if (QFileInfo(path).isDir())
         return true;

@@ -57,8 +57,9 @@ public:
     int dialogType() const { return m_dialogType; }
     void setDialogType(int type);
 
-    // Where the removable drive is: "D:/" on the PC; on the pendant the folder given by
-    // PENDARA_MEDIA_ROOT, else the file system's root.
+    // Where the removable drive is. The pendant: the folder given by PENDARA_MEDIA_ROOT, else
+    // its USB mount folder "/mnt/udisk" (below PENDARA_SANDBOX when that is set). The PC:
+    // "D:/" under Windows, else PENDARA_MEDIA_ROOT or the file system's root.
     QString rootPath() const { return m_rootPath; }
     void setRootPath(const QString &path);
     static QString defaultRootPath();

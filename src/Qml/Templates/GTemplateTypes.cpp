@@ -3,6 +3,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QLibrary>
 #include <QtQml/QQmlEngine>
+#include <QtQml/private/qqmlengine_p.h>
+#include <QtQml/private/qqmlimport_p.h>
 #include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -298,8 +300,12 @@ void ensurePaletteType(QQmlEngine *engine)
         for (const QFileInfo &file : files) {
             if (!QLibrary::isLibrary(file.fileName()))
                 continue;
+            // Imported as its qmldir names it ("module QtQuick.Templates"), as a QML import
+            // of it would: the engine then protects the module and warns of nothing.
             QList<QQmlError> errors;
-            if (engine->importPlugin(file.absoluteFilePath(), QStringLiteral("QtQuick.Templates"), &errors))
+            const QString module = QStringLiteral("QtQuick.Templates");
+            QQmlImportDatabase &imports = QQmlEnginePrivate::get(engine)->importDatabase;
+            if (imports.importDynamicPlugin(file.absoluteFilePath(), module, module, 2, &errors))
                 return;
         }
     }

@@ -30,9 +30,9 @@ void reportInputContext()
     if (qobject_cast<PlatformInputContext *>(context)) {
         qCInfo(lcKeyboard) << "on-screen keyboard: input context found";
     } else {
-        qCWarning(lcKeyboard).nospace()
+        qCWarning(lcKeyboard).nospace().noquote()
             << "on-screen keyboard: input context not found (QT_IM_MODULE is \""
-            << qgetenv("QT_IM_MODULE") << "\"); the keyboard will not open";
+            << QString::fromLocal8Bit(qgetenv("QT_IM_MODULE")) << "\"); the keyboard will not open";
     }
 }
 

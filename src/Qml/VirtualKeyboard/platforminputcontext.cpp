@@ -41,9 +41,27 @@ void PlatformInputContext::hideInputPanel()
 void PlatformInputContext::setPanelVisible(bool visible)
 {
     qCDebug(lcKeyboard) << "panel" << (visible ? "shown" : "hidden") << "for" << m_focusObject;
+    const bool shownNow = visible && !m_visible;
     m_visible = visible;
     emitInputPanelVisibleChanged();
     Q_EMIT keyboardVisibleChanged(visible);
+    // Shown again while the same field kept the focus (the panel was hidden, the page may
+    // have changed the text since): no focus change follows, so the keyboard would edit its
+    // old copy and Enter would write that back over the page's newer text. Once the events
+    // of this showing are handled, and unless a focus change came in the meantime, the
+    // keyboard is told to read again.
+    if (shownNow) {
+        m_reloadPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_reloadPending)
+                return;
+            m_reloadPending = false;
+            if (m_visible)
+                Q_EMIT inputPanelReshown();
+        }, Qt::QueuedConnection);
+    } else if (!visible) {
+        m_reloadPending = false;
+    }
 }
 
 bool PlatformInputContext::isInputPanelVisible() const
@@ -68,8 +86,10 @@ void PlatformInputContext::setFocusObject(QObject *object)
     m_focusObject = object;
     // Qt shows the panel as a field takes the focus, just before it hands over the new
     // focus object; so a change while hidden is only stored.
-    if (changed && m_visible)
+    if (changed && m_visible) {
+        m_reloadPending = false;
         Q_EMIT focusObjectChanged();
+    }
     update(Qt::ImQueryAll);
 }
 

@@ -44,6 +44,9 @@ public:
 Q_SIGNALS:
     void focusObjectChanged();
     void keyboardVisibleChanged(bool visible);
+    // The panel was shown again and no focus change came with it: the keyboard must read
+    // what it edits anew (the page may have changed it while the panel was hidden).
+    void inputPanelReshown();
 
 private:
     void setPanelVisible(bool visible);
@@ -55,6 +58,8 @@ private:
     Qt::LayoutDirection m_inputDirection = Qt::LeftToRight;
     QStringList m_inputMethods;
     bool m_visible = false;
+    // Shown again for the object that kept the focus: the keyboard still has to read it anew.
+    bool m_reloadPending = false;
 };
 
 #endif // PLATFORMINPUTCONTEXT_H

@@ -45,7 +45,22 @@ VirtualKeyboardInputContext::VirtualKeyboardInputContext(QObject *parent)
                 &VirtualKeyboardInputContext::onInputItemChanged);
         connect(m_platform, &PlatformInputContext::keyboardVisibleChanged, this,
                 &VirtualKeyboardInputContext::keyboardVisibleChanged);
+        connect(m_platform, &PlatformInputContext::inputPanelReshown, this,
+                &VirtualKeyboardInputContext::onInputPanelReshown);
     }
+}
+
+// Shown again without a focus change: an object given to openKeyboard is read again as it
+// is; otherwise the focused item is taken up anew, as at a focus change.
+void VirtualKeyboardInputContext::onInputPanelReshown()
+{
+    if (m_openedObject) {
+        Q_EMIT digitalKeyboardChanged();
+        Q_EMIT focusInputChanged();
+        return;
+    }
+    if (m_platform && m_platform->focusObject())
+        onInputItemChanged();
 }
 
 VirtualKeyboardInputContext::~VirtualKeyboardInputContext() = default;

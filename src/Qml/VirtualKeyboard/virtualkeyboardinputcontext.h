@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void onInputItemChanged();
+    void onInputPanelReshown();
 
 private:
     void clearItems();

@@ -62,7 +62,9 @@ private Q_SLOTS:
     void createNewFolder_data();
     void createNewFolder();
     void setters();
+    void defaultRoot_data();
     void defaultRoot();
+    void pendantWithoutDisk();
 
 private:
     QModelIndex waitForItem(GFileDialog &dialog, const QString &name);
@@ -320,6 +322,7 @@ void TestFileDialog::createNewFolder_data()
     QTest::newRow("bare name may not climb out") << "../escaped" << "" << false << "create folder fail";
     QTest::newRow("nothing at all") << "" << "" << false << "create folder fail";
     QTest::newRow("under a file") << "%1/project.zip/inner" << "" << false << "create folder fail";
+    QTest::newRow("absolute path off the drive") << "%1/../escaped" << "" << false << "create folder fail";
 }
 
 void TestFileDialog::createNewFolder()
@@ -373,17 +376,99 @@ void TestFileDialog::setters()
     QVERIFY(dialog.fileUrls().isEmpty());
 }
 
+// Sets environment variables for one scope and puts the old values back.
+class ScopedEnv
+{
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        for (int i = m_saved.size() - 1; i >= 0; --i) {
+            if (m_saved[i].wasSet)
+                qputenv(m_saved[i].name, m_saved[i].value);
+            else
+                qunsetenv(m_saved[i].name);
+        }
+    }
+
+private:
+    struct Saved { const char *name; QByteArray value; bool wasSet; };
+    QVector<Saved> m_saved;
+};
+
+void TestFileDialog::defaultRoot_data()
+{
+    QTest::addColumn<bool>("pendant");
+    QTest::addColumn<QString>("media");    // PENDARA_MEDIA_ROOT; "%d" is the test drive
+    QTest::addColumn<QString>("sandbox");  // PENDARA_SANDBOX; "%s" is a temporary folder
+    QTest::addColumn<QString>("root");     // the expected root
+
+    QTest::newRow("pendant: its USB mount folder") << true << "" << "" << "/mnt/udisk";
+    QTest::newRow("pendant in a sandbox") << true << "" << "%s" << "%s/mnt/udisk";
+    QTest::newRow("pendant with a set folder") << true << "%d/" << "%s" << "%d";
+#ifdef Q_OS_WIN
+    QTest::newRow("PC") << false << "" << "" << "D:/";
+#else
+    QTest::newRow("PC: the file system's root") << false << "" << "%s" << "/";
+    QTest::newRow("PC with a set folder") << false << "%d/" << "" << "%d";
+#endif
+}
+
 void TestFileDialog::defaultRoot()
 {
-    const QByteArray saved = qgetenv("PENDARA_MEDIA_ROOT");
-    qunsetenv("PENDARA_MEDIA_ROOT");
-    QCOMPARE(GFileDialog::defaultRootPath(), QStringLiteral("/"));
-    qputenv("PENDARA_MEDIA_ROOT", m_drive->path().toUtf8() + "/");
-    QCOMPARE(GFileDialog().rootPath(), QDir::cleanPath(m_drive->path()));
-    if (saved.isNull())
-        qunsetenv("PENDARA_MEDIA_ROOT");
-    else
-        qputenv("PENDARA_MEDIA_ROOT", saved);
+    QFETCH(bool, pendant);
+    QFETCH(QString, media);
+    QFETCH(QString, sandbox);
+    QFETCH(QString, root);
+
+    QTemporaryDir box;
+    const QString drive = QDir::cleanPath(m_drive->path());
+    const QString boxPath = QDir::cleanPath(box.path());
+    for (QString *text : {&media, &sandbox, &root})
+        text->replace(QLatin1String("%d"), drive).replace(QLatin1String("%s"), boxPath);
+    ScopedEnv env;
+    env.set("PENDARA_IS_PENDANT", pendant ? "1" : "0");
+    env.set("PENDARA_MEDIA_ROOT", media.isEmpty() ? QByteArray() : QFile::encodeName(media));
+    env.set("PENDARA_SANDBOX", sandbox.isEmpty() ? QByteArray() : QFile::encodeName(sandbox));
+    QCOMPARE(GFileDialog::defaultRootPath(), root);
+    QCOMPARE(GFileDialog().rootPath(), root);
+}
+
+// The pendant reports a missing USB disk instead of offering its whole file system, and
+// shows the disk once it is mounted.
+void TestFileDialog::pendantWithoutDisk()
+{
+    QTemporaryDir box;
+    ScopedEnv env;
+    env.set("PENDARA_IS_PENDANT", "1");
+    env.set("PENDARA_MEDIA_ROOT", QByteArray());
+    env.set("PENDARA_SANDBOX", QFile::encodeName(box.path()));
+    {
+        GFileDialog dialog;
+        QSignalSpy finished(&dialog, &GFileDialog::finished);
+        dialog.open();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), -1);
+        QVERIFY(!dialog.isVisible());
+        // Nor can a folder be made anywhere while no disk is there.
+        QVERIFY(!dialog.createNewFolder(QStringLiteral("fresh")));
+    }
+    const QString mount = QDir(box.path()).filePath(QStringLiteral("mnt/udisk"));
+    QVERIFY(QDir().mkpath(mount));
+    GFileDialog dialog;
+    QSignalSpy finished(&dialog, &GFileDialog::finished);
+    dialog.open();
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.model()->filePath(dialog.getRootIndex()), QDir::cleanPath(mount));
+    dialog.close();
 }
 
 QTEST_MAIN(TestFileDialog)

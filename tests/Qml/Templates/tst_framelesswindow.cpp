@@ -268,16 +268,21 @@ void TestFramelessWindow::keysWhileKeyboardShown()
 
 void TestFramelessWindow::releaseOutsideKeyboard_data()
 {
+    QTest::addColumn<bool>("touch");
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<bool>("keepsKeyboard");
 
-    QTest::newRow("on the field") << QPoint(50, 60) << true;
-    QTest::newRow("on an empty part of the page") << QPoint(400, 150) << false;
-    QTest::newRow("on the keyboard") << QPoint(400, 400) << true;
+    for (const bool touch : {false, true}) {
+        const char *by = touch ? "tap" : "click";
+        QTest::addRow("%s on the field", by) << touch << QPoint(50, 60) << true;
+        QTest::addRow("%s on an empty part of the page", by) << touch << QPoint(400, 150) << false;
+        QTest::addRow("%s on the keyboard", by) << touch << QPoint(400, 400) << true;
+    }
 }
 
 void TestFramelessWindow::releaseOutsideKeyboard()
 {
+    QFETCH(bool, touch);
     QFETCH(QPoint, point);
     QFETCH(bool, keepsKeyboard);
     QVERIFY(showWindow(QSize(800, 480)));
@@ -286,7 +291,12 @@ void TestFramelessWindow::releaseOutsideKeyboard()
     field->forceActiveFocus();
     QGuiApplication::inputMethod()->show();
     TestKeyboardContext::instance->setRect(QRectF(0, 300, 800, 180));
-    QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, point);
+    if (touch) {
+        QTest::touchEvent(m_window.data(), m_touch).press(0, point, m_window.data());
+        QTest::touchEvent(m_window.data(), m_touch).release(0, point, m_window.data());
+    } else {
+        QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, point);
+    }
     QCOMPARE(QGuiApplication::inputMethod()->isVisible(), keepsKeyboard);
     QCOMPARE(field->hasActiveFocus(), keepsKeyboard);
 }

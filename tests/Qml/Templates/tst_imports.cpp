@@ -14,12 +14,45 @@ class TestImports : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void firstImportLogsNothing();  // first: the module loads once per process
     void resolve_data();
     void resolve();
     void singletonValues_data();
     void singletonValues();
     void fileSystemModelWithoutWidgets();
 };
+
+namespace {
+QStringList *s_messages = nullptr;
+QtMessageHandler s_previous = nullptr;
+void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtDebugMsg && s_messages)
+        s_messages->append(text);
+    s_previous(type, context, text);
+}
+} // namespace
+
+// The program's start loads the module once: nothing it logs may read as a fault.
+void TestImports::firstImportLogsNothing()
+{
+    QStringList messages;
+    s_messages = &messages;
+    s_previous = qInstallMessageHandler(&keepMessage);
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.14\nimport TPTemplates 1.0\nimport TPTemplates 2.14 as T\n"
+                          "import QtQuick.Controls 2.14\n"
+                          "Item { T.Button { palette.button: 'red' } Button {} GIntValidator {} }",
+                          QUrl(QStringLiteral("file:///first.qml")));
+        QScopedPointer<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+    }
+    qInstallMessageHandler(s_previous);
+    s_messages = nullptr;
+    QCOMPARE(messages, QStringList());
+}
 
 void TestImports::resolve_data()
 {

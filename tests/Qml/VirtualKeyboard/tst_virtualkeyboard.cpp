@@ -42,6 +42,8 @@ private Q_SLOTS:
     void fullKeyboardLayouts();
     void selectionAndClear();
     void closeAndEscapeKeepTheField();
+    void reopenedKeyboardReadsTheFieldAgain_data();
+    void reopenedKeyboardReadsTheFieldAgain();
     void hintsAcrossFocusChanges();
     void enterTextFormatting_data();
     void enterTextFormatting();
@@ -316,6 +318,47 @@ void tst_VirtualKeyboard::closeAndEscapeKeepTheField()
     QCOMPARE(finished.count(), 2);
 }
 
+void tst_VirtualKeyboard::reopenedKeyboardReadsTheFieldAgain_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("byTap");  // reopened by a tap on the field, else by the page
+
+    const QString full = QStringLiteral("text: \"old\"; keyboardHints: TPV.TP.KbFull");
+    const QString digits = QStringLiteral("text: \"12\"; editType: 5; keyboardHints: TPV.TP.KbDigits");
+    QTest::newRow("full keyboard, tap") << full << true;
+    QTest::newRow("full keyboard, page") << full << false;
+    QTest::newRow("digit keyboard, tap") << digits << true;
+}
+
+// Hidden while the field keeps the focus, the page changes the text, the keyboard opens
+// again: it shows the page's text, and Enter writes back what the operator saw.
+void tst_VirtualKeyboard::reopenedKeyboardReadsTheFieldAgain()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, byTap);
+    KeyboardFixture fixture(fieldPage(settings));
+    QVERIFY2(fixture.isReady(), qPrintable(fixture.errors()));
+    QQuickItem *field = fixture.item(QStringLiteral("field"));
+    fixture.tap(field);
+    QTRY_VERIFY(fixture.panel()->isVisible());
+    QTRY_COMPARE(fixture.keyboardText(), field->property("text").toString());
+
+    QGuiApplication::inputMethod()->hide();
+    QTRY_VERIFY(!fixture.panel()->isVisible());
+    QVERIFY(field->hasActiveFocus());
+    QVERIFY(field->setProperty("text", QStringLiteral("345")));
+
+    if (byTap)
+        fixture.tap(field);
+    else
+        QGuiApplication::inputMethod()->show();
+    QTRY_VERIFY(fixture.panel()->isVisible());
+    QTRY_COMPARE(fixture.keyboardText(), QStringLiteral("345"));
+    fixture.sendKey(Qt::Key_Return);
+    QTRY_VERIFY(!fixture.panel()->isVisible());
+    QCOMPARE(field->property("text").toString(), QStringLiteral("345"));
+}
+
 void tst_VirtualKeyboard::hintsAcrossFocusChanges()
 {
     KeyboardFixture fixture(QStringLiteral(
@@ -439,6 +482,12 @@ void tst_VirtualKeyboard::openKeyboardForAnObject()
     QCOMPARE(context->digitKeyboard(), false);
     QCOMPARE(context->uppercase(), false);
     QCOMPARE(context->getLayoutType(), QStringLiteral("Main"));
+    QCOMPARE(context->getText(), QStringLiteral("abc"));
+    // Showing the panel for it keeps the opened object (no field has the focus).
+    QGuiApplication::inputMethod()->show();
+    QTRY_VERIFY(fixture.panel()->isVisible());
+    QCoreApplication::processEvents();  // the check queued by the showing
+    QVERIFY(fixture.panel()->isVisible());
     QCOMPARE(context->getText(), QStringLiteral("abc"));
     QVERIFY(context->enterText(QStringLiteral("xyz")));
     QCOMPARE(holder->property("text").toString(), QStringLiteral("xyz"));

@@ -116,15 +116,15 @@ T.ComboBox {
            ? -(wanted - control.width - control.rightEdgeSpacing) : 0
         implicitHeight: Math.min(control.maxHeight, list.contentHeight + topPadding + bottomPadding)
 
-        TextMetrics { id: metrics; font: control.font }
+        // Measured by a function: writing a TextMetrics' text inside the binding re-enters it.
+        FontMetrics { id: metrics; font: control.font }
         QtObject {
             id: widest
             readonly property real longest: {
                 var w = 0
-                for (var i = 0; i < control.count; ++i) {
-                    metrics.text = control.entryText(i)
-                    w = Math.max(w, metrics.advanceWidth + (control.imageModel.length > 0 ? 24 : 0))
-                }
+                var picture = control.imageModel.length > 0 ? 24 : 0
+                for (var i = 0; i < control.count; ++i)
+                    w = Math.max(w, metrics.advanceWidth(control.entryText(i)) + picture)
                 return w
             }
         }

@@ -1,12 +1,22 @@
 .pragma library
 // Paths of the file dialog from the model's URL text ("file:///...").
 
+// A file URL's path is percent-encoded ("#" as %23, "%" as %25, "?" as %3F, non-ASCII
+// as UTF-8 bytes): the pages get the path itself.
+function decoded(text) {
+    try {
+        return decodeURIComponent(text)
+    } catch (e) {
+        return text  // not valid percent-encoding: it was never encoded
+    }
+}
+
 // The pendant keeps the leading "/" of its paths; on the PC a drive letter comes first.
 function stripPrefix(url, pendant) {
     var prefix = "file:///"
     if (url.indexOf(prefix) !== 0)
         return url
-    return url.substring(pendant ? 7 : 8)
+    return decoded(url.substring(pendant ? 7 : 8))
 }
 
 function withoutLast(path) {

@@ -21,18 +21,21 @@ T.CheckBox {
         x: control.leftPadding
         y: (control.height - height) / 2
         radius: 4
-        readonly property bool filled: control.checkState === Qt.Checked
+        // Partly checked is filled as checked, with a bar in place of the hook.
+        readonly property bool filled: control.checkState !== Qt.Unchecked
         color: filled ? (!control.enabled ? GColor.brandColor4 : control.hoverShown ? GColor.brandColor8 : GColor.brandColor10)
                       : (!control.enabled ? GColor.bGray3 : GColor.gray1)
         border.width: filled ? 0 : 2
         border.color: !control.enabled ? GColor.bGray5 : control.hoverShown ? GColor.b10 : GColor.bGray7
         Image {
+            objectName: "hook"
             anchors.centerIn: parent
-            visible: parent.filled
+            visible: control.checkState === Qt.Checked
             source: "qrc:/Resource/hook.svg"
             sourceSize: Qt.size(20, 20)
         }
         Rectangle {
+            objectName: "partBar"
             anchors.centerIn: parent
             visible: control.checkState === Qt.PartiallyChecked
             width: 12

@@ -111,15 +111,21 @@ Item {
         width: root.width
         height: root.height - root.headerHeight
         clip: true
-        Repeater { // row backgrounds with their bottom lines
-            model: Math.max(0, body.rows)
+        // Row backgrounds with their bottom lines, only for the rows in sight: one more than
+        // fit, moved along as the body scrolls, so that no item is made per model row.
+        readonly property int firstShown: Math.max(0, Math.floor(body.contentY / root.itemHeight))
+        Repeater {
+            model: Math.max(0, Math.min(body.rows, Math.ceil(rows.height / root.itemHeight) + 1))
             delegate: Rectangle {
-                y: index * root.itemHeight - body.contentY
+                readonly property int row: rows.firstShown + index
+                objectName: "rowBackground"
+                visible: row < body.rows
+                y: row * root.itemHeight - body.contentY
                 width: rows.width
                 height: root.itemHeight
-                color: (root.select && index === root.selectRow) ? GColor.b3
-                     : index === root.pressRow ? GColor.b3
-                     : index === root.hoverRow ? GColor.grayB2 : "white"
+                color: (root.select && row === root.selectRow) ? GColor.b3
+                     : row === root.pressRow ? GColor.b3
+                     : row === root.hoverRow ? GColor.grayB2 : "white"
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: GColor.bGray4 }
             }
         }

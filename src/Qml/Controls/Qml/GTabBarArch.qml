@@ -32,17 +32,28 @@ Rectangle {
                 ++n
         return n
     }
+    // A per-tab list without the closed tab's entry, so that the tabs after it keep theirs.
+    function without(list, index) {
+        if (!list || index >= list.length)
+            return list
+        var rest = list.slice()
+        rest.splice(index, 1)
+        return rest
+    }
+    function listsWithout(index) {
+        return { titles: without(titleList, index), visible: without(visibleList, index),
+                 checked: without(checkedIconList, index), enabled: without(enableList, index) }
+    }
+    function setLists(lists) {
+        visibleList = lists.visible
+        checkedIconList = lists.checked
+        enableList = lists.enabled
+        titleList = lists.titles
+    }
     function closeItem(index) {
         if (typeof index !== "number" || index < 0 || index >= titleList.length)
             return
-        var titles = titleList.slice()
-        titles.splice(index, 1)
-        if (index < visibleList.length) {
-            var shown = visibleList.slice()
-            shown.splice(index, 1)
-            visibleList = shown
-        }
-        titleList = titles
+        setLists(listsWithout(index))
     }
     function setShown(index, status) {
         if (index < 0 || index >= visibleList.length)
@@ -70,6 +81,7 @@ Rectangle {
         contentWidth: tabs.width
         Row {
             id: tabs
+            objectName: "tabStrip"
             spacing: root.itemSpace
             height: root.height
             Repeater {
@@ -135,10 +147,9 @@ Rectangle {
                             onClicked: {
                                 var i = index
                                 if (root.closeType === 0) {
-                                    var titles = root.titleList.slice()
-                                    titles.splice(i, 1)
+                                    var lists = root.listsWithout(i)
                                     root.sigCloseIndex(i)
-                                    root.titleList = titles
+                                    root.setLists(lists)
                                 } else {
                                     root.sigCloseIndex(i)
                                 }

@@ -15,9 +15,12 @@ Rectangle {
     property bool hoverStatus: false
     property int hoverIndex: -1
 
-    readonly property int perPage: Math.max(1, Math.min(titleList.length, Math.floor(width / itemWidth)))
-    readonly property int pageCount: Math.ceil(titleList.length / perPage)
-    property int page: currentIndex < 0 ? 0 : Math.floor(currentIndex / perPage) + 1
+    // Paging is worked out by repage() rather than by bindings: a title list and an index
+    // given together at creation would otherwise re-enter the paging while it is worked out
+    // (a binding loop, and no tab shown until the index changed).
+    readonly property alias perPage: paging.perPage
+    readonly property alias pageCount: paging.pageCount
+    property int page: 0
 
     signal sigItemClosed(int index, string name)
 
@@ -34,22 +37,44 @@ Rectangle {
         currentIndex = (p - 1) * perPage
         page = p
     }
+    function showCurrentPage() {
+        page = currentIndex < 0 ? 0 : Math.floor(currentIndex / paging.perPage) + 1
+    }
+    function repage() {
+        var count = titleList ? titleList.length : 0
+        var per = Math.max(1, Math.min(count, Math.floor(width / itemWidth)))
+        var pages = Math.ceil(count / per)
+        paging.perPage = per
+        paging.pageCount = pages
+        showCurrentPage()
+        if (page > pages)
+            page = pages > 0 ? 1 : 0
+    }
 
     height: 48
     color: "transparent"
+
+    QtObject {
+        id: paging
+        property int perPage: 1
+        property int pageCount: 0
+    }
 
     onTitleListChanged: {
         if (titleList.length === 0)
             currentIndex = -1
         else if (currentIndex >= titleList.length)
             currentIndex = titleList.length - 1
+        repage()
     }
-    onCurrentIndexChanged: page = currentIndex < 0 ? 0 : Math.floor(currentIndex / perPage) + 1
-    onPageCountChanged: if (page > pageCount) page = pageCount > 0 ? 1 : 0
-    onPerPageChanged: page = currentIndex < 0 ? 0 : Math.floor(currentIndex / perPage) + 1
+    onWidthChanged: repage()
+    onItemWidthChanged: repage()
+    onCurrentIndexChanged: showCurrentPage()
+    Component.onCompleted: repage()
 
     Row {
         id: tabs
+        objectName: "tabStrip"
         y: 8
         width: root.width - 68
         spacing: root.itemSpace

@@ -2,6 +2,7 @@
 #define CONTROLSHARNESS_H
 
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
 class QQmlEngine;
@@ -33,8 +34,28 @@ private:
     int m_calls = 0;
 };
 
+// The warnings Qt and the QML engine write, as "Warnings" on the root context, so that a test
+// can tell that creating a control logged nothing an operator would take for a fault
+// (binding loops, unknown properties, missing pictures).
+class HarnessWarnings : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Records from now on (again on top, if another handler came in since); the handler in
+    // place before still gets every message.
+    static void startRecording();
+    // Everything recorded so far, and everything from a mark on.
+    Q_INVOKABLE int mark() const;
+    Q_INVOKABLE QStringList since(int mark) const;
+    Q_INVOKABLE QStringList matching(int mark, const QString &pattern) const;
+};
+
 namespace ControlsHarness {
-// Publishes "TR" on the engine's root context and registers the harness pictures.
+// Publishes "TR", "Warnings" and "TestSandbox" (the test's PENDARA_SANDBOX) on the engine's
+// root context and registers the harness pictures.
 HarnessTranslator *install(QQmlEngine *engine);
 }
 

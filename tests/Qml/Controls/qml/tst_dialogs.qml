@@ -15,6 +15,7 @@ TestCase {
 
     Component { id: messageBox; GMessageBox {} }
     Component { id: editDialog; GSimpleEditDialog {} }
+    Component { id: fileDialog; GFileDialog {} }
     SignalSpy { id: closedSpy; signalName: "closed" }
 
     function findNamed(item, name) {
@@ -138,5 +139,33 @@ TestCase {
         var dialog = createTemporaryObject(editDialog, page)
         dialog.openWith("T", "L", data.value, data.type, "")
         compare(findNamed(dialog.textField.parent, "okButton").enabled, data.ok)
+    }
+
+    function test_file_dialog_paths_of_special_names_data() {
+        return [ { tag: "hash", name: "a#b" }, { tag: "percent and question mark", name: "100% ?x" },
+                 { tag: "Chinese with a space", name: "焊接 项目" }, { tag: "encoded-looking", name: "x%41y" } ]
+    }
+    // Names as the operator gave them, read back through the real file-system model.
+    function test_file_dialog_paths_of_special_names(data) {
+        verify(TestSandbox.length > 0)
+        var dialog = createTemporaryObject(fileDialog, page)
+        dialog.rootPath = TestSandbox
+        var drive = TestSandbox + "/drive-" + data.tag.replace(/ /g, "-")
+        verify(dialog.createNewFolder(drive))
+        dialog.rootPath = drive
+        verify(dialog.createNewFolder(drive + "/" + data.name))
+        dialog.open()
+        verify(dialog.model)
+        var root = dialog.getRootIndex()
+        tryVerify(function() { return dialog.model.rowCount(root) === 1 }, 10000)
+        var index = dialog.model.index(0, 0, root)
+        compare(dialog.model.data(index), data.name)
+        dialog.resolveIndex(index)
+        compare(dialog.fileFolderPath, drive + "/" + data.name + "/")
+        // A new folder made from there lands inside the chosen folder.
+        verify(dialog.createNewFolder(dialog.createFolder + "sub"))
+        tryVerify(function() { return dialog.model.rowCount(index) === 1 || (dialog.model.fetchMore(index), false) }, 10000)
+        compare(dialog.model.data(dialog.model.index(0, 0, index)), "sub")
+        dialog.close()
     }
 }

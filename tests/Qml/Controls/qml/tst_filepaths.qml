@@ -17,7 +17,15 @@ TestCase {
             { tag: "PC folder", url: "file:///D:/export", folder: true, pendant: false,
               fileFolderPath: "D:/export/", full: undefined, create: "file:///D:/export/" },
             { tag: "no prefix", url: "/plain/p.txt", folder: false, pendant: true,
-              fileFolderPath: "/plain/", full: "/plain/p.txt", create: "/plain/" }
+              fileFolderPath: "/plain/", full: "/plain/p.txt", create: "/plain/" },
+            // Names as the model's URLs carry them: percent-encoded.
+            { tag: "pendant file with # % ?", url: "file:///mnt/udisk/a%23b/100%25%20%3F.prj", folder: false,
+              pendant: true, fileFolderPath: "/mnt/udisk/a#b/", full: "/mnt/udisk/a#b/100% ?.prj",
+              create: "file:///mnt/udisk/a%23b/" },
+            { tag: "pendant folder with Chinese name", url: "file:///mnt/udisk/%E7%84%8A%E6%8E%A5", folder: true,
+              pendant: true, fileFolderPath: "/mnt/udisk/焊接/", full: undefined, create: "file:///mnt/udisk/%E7%84%8A%E6%8E%A5/" },
+            { tag: "PC folder with %", url: "file:///D:/50%25", folder: true, pendant: false,
+              fileFolderPath: "D:/50%/", full: undefined, create: "file:///D:/50%25/" }
         ]
     }
     function test_resolve(data) {

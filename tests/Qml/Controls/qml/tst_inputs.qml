@@ -14,6 +14,14 @@ TestCase {
     Component { id: button; GButton { text: "b" } }
     Component { id: multi; GCheckBoxMulti {} }
     Component { id: label; GLabel {} }
+    Component { id: checkBox; GCheckBox { text: "c"; tristate: true } }
+
+    function child(item, name) {
+        for (var i = 0; i < item.children.length; ++i)
+            if (item.children[i].objectName === name)
+                return item.children[i]
+        return null
+    }
 
     // What each edit type lets through, as the operator types it.
     function test_edit_types_data() {
@@ -79,6 +87,25 @@ TestCase {
         b.enabled = false
         compare(b.color, b.bgColorDisable)
         compare(b.hovering, false)
+    }
+
+    // Partly checked reads as a mark, not as an empty box.
+    function test_check_box_states_data() {
+        return [ { tag: "unchecked", state: Qt.Unchecked, enabled: true, color: GColor.gray1, border: 2, hook: false, bar: false },
+                 { tag: "partly checked", state: Qt.PartiallyChecked, enabled: true, color: GColor.brandColor10, border: 0, hook: false, bar: true },
+                 { tag: "checked", state: Qt.Checked, enabled: true, color: GColor.brandColor10, border: 0, hook: true, bar: false },
+                 { tag: "partly checked, disabled", state: Qt.PartiallyChecked, enabled: false, color: GColor.brandColor4, border: 0, hook: false, bar: true } ]
+    }
+    function test_check_box_states(data) {
+        var box = createTemporaryObject(checkBox, this, { checkState: data.state, enabled: data.enabled })
+        waitForRendering(box)
+        var indicator = box.indicator
+        verify(Qt.colorEqual(indicator.color, data.color), String(indicator.color))
+        compare(indicator.border.width, data.border)
+        compare(child(indicator, "hook").visible, data.hook)
+        compare(child(indicator, "partBar").visible, data.bar)
+        if (data.bar) // a white bar on the filled box
+            compare(child(indicator, "partBar").color, GColor.gray1)
     }
 
     function test_check_box_multi_init_data() {

@@ -69,6 +69,31 @@ TestCase {
         compare(bar.currentIndex, -1)
     }
 
+    function shownTabs(bar) {
+        var strip = named(bar, "tabStrip")
+        var shown = []
+        for (var i = 0; i < strip.children.length; ++i)
+            if (strip.children[i].visible && strip.children[i].text !== undefined)
+                shown.push(strip.children[i].text)
+        return shown
+    }
+    function test_arch_ext_declared_with_index_data() {
+        return [ { tag: "first page", titles: 3, index: 1, shown: ["item 0", "item 1", "item 2"] },
+                 { tag: "second page", titles: 10, index: 5, shown: ["item 4", "item 5", "item 6", "item 7"] },
+                 { tag: "no index", titles: 3, index: -1, shown: [] } ]
+    }
+    // Titles and index given together, as pages declare them: the index's page shows at once.
+    function test_arch_ext_declared_with_index(data) {
+        var bar = createTemporaryObject(archExt, this, { width: 580, itemWidth: 125,
+                                                          titleList: items(data.titles), currentIndex: data.index })
+        waitForRendering(bar)
+        compare(shownTabs(bar), data.shown)
+        compare(bar.page, data.index < 0 ? 0 : Math.floor(data.index / 4) + 1)
+        bar.width = 300 // two per page: the index's page follows
+        if (data.index >= 0)
+            compare(shownTabs(bar).indexOf("item " + data.index) >= 0, true)
+    }
+
     function test_tab_bar_scroll_buttons_data() {
         return [ { tag: "narrow tabs", titles: 3, overflow: false }, { tag: "many tabs", titles: 20, overflow: true } ]
     }
@@ -99,5 +124,36 @@ TestCase {
         compare(spy.count, 1)
         compare(spy.signalArguments[0][0], 0)
         compare(bar.titleList.length, data.left)
+    }
+
+    function archTabs(bar) {
+        var strip = named(bar, "tabStrip")
+        var tabs = []
+        for (var i = 0; i < strip.children.length; ++i)
+            if (strip.children[i].text !== undefined)
+                tabs.push(strip.children[i])
+        return tabs
+    }
+    function test_arch_close_keeps_per_tab_lists_data() {
+        return [ { tag: "close by the icon", byIcon: true }, { tag: "closeItem", byIcon: false } ]
+    }
+    // After a close every remaining tab keeps its own visibility, check mark and state.
+    function test_arch_close_keeps_per_tab_lists(data) {
+        var bar = createTemporaryObject(arch, this, { titleList: ["a", "b", "c", "d"], closeIcon: true,
+                                                      visibleList: [true, true, false, true],
+                                                      checkedIconList: [false, true, false, false],
+                                                      enableList: [true, true, true, false] })
+        waitForRendering(bar)
+        if (data.byIcon)
+            mouseClick(named(bar, "closeArea")) // the first tab's
+        else
+            bar.closeItem(0)
+        compare(bar.titleList, ["b", "c", "d"])
+        compare(bar.visibleList, [true, false, true])
+        compare(bar.validCount(), 2)
+        waitForRendering(bar)
+        var tabs = archTabs(bar)
+        var state = tabs.map(function(t) { return t.text + (t.visible ? "+" : "-") + (t.enabled ? "e" : "d") + (t.checkMark ? "v" : "") })
+        compare(state, ["b+ev", "c-e", "d+d"])
     }
 }

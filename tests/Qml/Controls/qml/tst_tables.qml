@@ -28,6 +28,21 @@ TestCase {
         }
     }
     Component { id: table; GTableView { width: 600; height: 200 } }
+    Component { id: list; GListView { width: 600; height: 400 } }
+    Component {
+        id: listHeaders
+        TPV.GHeaderModel {
+            TPV.GHeaderElement { name: "Name"; width: 300 }
+            TPV.GHeaderElement { name: "Value"; width: 300 }
+        }
+    }
+    Component {
+        id: listRows
+        TableModel {
+            TableModelColumn { display: "name" }
+            TableModelColumn { display: "value" }
+        }
+    }
     Component {
         id: editHeaders
         TPV.GHeaderModel { TPV.GHeaderElement { name: "Value"; role: "TextField"; width: 300 } }
@@ -181,5 +196,107 @@ TestCase {
         editor.text = "seven"
         editor.focus = false
         compare(m.getRow(0).v, 7.5) // no NaN, no made-up zero
+    }
+
+    function test_text_cell_keeps_value_the_validator_refuses_data() {
+        var int19 = { keyboardHints: 2, validator: { type: "Int", bottom: 1, top: 9 } }
+        var name = { keyboardHints: 1, validator: { type: "RegExp", regExp: "^[a-z]+$" } }
+        return [ { tag: "int below the range", kb: int19, old: 3, text: "0", stored: 3 },
+                 { tag: "int half typed", kb: int19, old: 3, text: "", stored: 3 },
+                 { tag: "int in the range", kb: int19, old: 3, text: "5", stored: 5 },
+                 { tag: "regexp refused", kb: name, old: "ab", text: "a1", stored: "ab" },
+                 { tag: "regexp accepted", kb: name, old: "ab", text: "cd", stored: "cd" } ]
+    }
+    // The focus moving away (a tap elsewhere, the keyboard closed) never stores a refused text.
+    function test_text_cell_keeps_value_the_validator_refuses(data) {
+        var h = createTemporaryObject(editHeaders, this)
+        var m = createTemporaryObject(editRows, this, { rows: [ { v: data.old, kb: data.kb } ] })
+        var t = createTemporaryObject(table, this, { headerModel: h, tableModel: m })
+        waitForRendering(t)
+        var cell = cellAt(t, 0, 0)
+        mouseClick(cell)
+        var editor = named(cell, "cellEditor")
+        verify(editor.activeFocus)
+        editor.text = data.text
+        editor.focus = false
+        compare(m.getRow(0).v, data.stored)
+        verify(!editor.visible)
+    }
+
+    function clippingAncestor(item) {
+        for (var p = item.parent; p; p = p.parent)
+            if (p.clip)
+                return p
+        return null
+    }
+    function test_fixed_first_column_stays_below_its_header_data() {
+        return [ { tag: "scroll bar", type: 1 }, { tag: "page buttons", type: 2 } ]
+    }
+    // Scrolled rows of the fixed column show only where the body shows rows.
+    function test_fixed_first_column_stays_below_its_header(data) {
+        var t = make(50, { scrollType: data.type, firstColumnFixed: true, width: 250 })
+        mouseClick(named(t, "pageRight"))
+        var fixed = named(t, "fixedColumn")
+        verify(fixed.visible)
+        var body = named(t, "body")
+        if (data.type === 1)
+            t.jumpToRow(20)
+        else
+            mouseClick(named(t, "pageDown"))
+        tryVerify(function() { return body.contentY > 0 }, 5000)
+        waitForRendering(t)
+        var top = t.headerHeight, bottom = t.headerHeight + body.height
+        var rows = named(fixed, "fixedRows")
+        verify(rows)
+        var kids = rows.contentItem.children
+        var seen = 0
+        for (var i = 0; i < kids.length; ++i) {
+            if (!kids[i].visible || kids[i].height === 0)
+                continue
+            var window = clippingAncestor(kids[i])
+            var area = window.mapToItem(t, 0, 0, window.width, window.height)
+            verify(area.y >= top - 0.5 && area.y + area.height <= bottom + 0.5,
+                   "rows paint from " + area.y + " to " + (area.y + area.height))
+            ++seen
+        }
+        verify(seen > 0)
+        // The fixed column shows the rows the body shows, and ends where the body ends.
+        var first = Math.floor(body.contentY / t.itemHeight)
+        var cell = cellAt(t, first, 1)
+        verify(cell)
+        compare(fixed.height, bottom)
+    }
+
+    function itemsNamed(item, name, found) {
+        if (item.objectName === name)
+            found.push(item)
+        for (var i = 0; i < item.children.length; ++i)
+            itemsNamed(item.children[i], name, found)
+        return found
+    }
+    function test_list_makes_items_only_for_rows_in_sight_data() {
+        return [ { tag: "5,000 rows", rows: 5000, jump: 2500 }, { tag: "3 rows", rows: 3, jump: 2 } ]
+    }
+    function test_list_makes_items_only_for_rows_in_sight(data) {
+        var rowsData = []
+        for (var i = 0; i < data.rows; ++i)
+            rowsData.push({ name: "n" + i, value: i })
+        var l = createTemporaryObject(list, this, { headerModel: createTemporaryObject(listHeaders, this),
+                                                    listModel: createTemporaryObject(listRows, this, { rows: rowsData }),
+                                                    select: true })
+        waitForRendering(l)
+        var inSight = Math.ceil((l.height - l.headerHeight) / l.itemHeight) + 1
+        verify(itemsNamed(l, "rowBackground", []).length <= Math.min(data.rows, inSight))
+        l.jumpToRow(data.jump)
+        waitForRendering(l)
+        compare(l.selectRow, data.jump)
+        // The selected row's background is where its cells are, and drawn selected.
+        var body = named(l, "body")
+        var shown = itemsNamed(l, "rowBackground", []).filter(function(b) { return b.visible && b.row === data.jump })
+        compare(shown.length, 1)
+        verify(Qt.colorEqual(shown[0].color, GColor.b3))
+        var top = shown[0].mapToItem(l, 0, 0).y
+        compare(top, l.headerHeight + data.jump * l.itemHeight - body.contentY)
+        verify(top >= l.headerHeight - 0.5 && top + l.itemHeight <= l.height + 0.5)
     }
 }

@@ -309,7 +309,7 @@ Item {
         objectName: "fixedColumn"
         visible: root.firstColumnFixed && root.horizontalOffset > 0
         width: root.columnWidths.length > 0 ? root.columnWidths[0] : 0
-        height: root.height
+        height: root.headerHeight + body.height
         color: GColor.gray1
         clip: true
         z: 5
@@ -326,26 +326,32 @@ Item {
                 font.weight: Font.Medium
             }
         }
-        Column {
-            y: root.headerHeight - body.contentY
-            Repeater {
-                model: root.firstColumnFixed ? root.rowCount : 0
-                delegate: Rectangle {
-                    width: fixedColumn.width
-                    height: root.itemHeight
-                    color: index % 2 === 1 ? GColor.bGray3 : GColor.gray1
-                    Text {
-                        x: root.leftPadding
-                        height: parent.height
-                        verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: root.fontPx
-                        text: {
-                            var m = root.tableModel
-                            if (!m || !m.index || index >= body.rows)
-                                return ""
-                            var v = m.data(m.index(index, 0), "display")
-                            return v === undefined || v === null ? "" : v
-                        }
+        // The rows scroll in a window of their own as tall as the body, never over the
+        // column's header above nor over the page bar below; only the rows in sight exist.
+        ListView {
+            objectName: "fixedRows"
+            y: root.headerHeight
+            width: parent.width
+            height: body.height
+            clip: true
+            interactive: false
+            model: root.firstColumnFixed ? root.rowCount : 0
+            contentY: body.contentY
+            delegate: Rectangle {
+                width: fixedColumn.width
+                height: root.itemHeight
+                color: index % 2 === 1 ? GColor.bGray3 : GColor.gray1
+                Text {
+                    x: root.leftPadding
+                    height: parent.height
+                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: root.fontPx
+                    text: {
+                        var m = root.tableModel
+                        if (!m || !m.index || index >= body.rows)
+                            return ""
+                        var v = m.data(m.index(index, 0), "display")
+                        return v === undefined || v === null ? "" : v
                     }
                 }
             }

@@ -45,6 +45,10 @@ GBasicDelegate {
         editing = false
         if (editor.activeFocus)
             editor.focus = false
+        // A text the validator refuses (left behind when the focus moves away) is dropped:
+        // the cell keeps its value.
+        if (editor.validator && !editor.acceptableInput)
+            return
         if (editor.text !== cellText)
             cell.editingFinished(editor.text)
     }
