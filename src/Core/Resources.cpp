@@ -8,4 +8,6 @@ void pendaraInitResources()
     Q_INIT_RESOURCE(qml);
     Q_INIT_RESOURCE(fonts);
     Q_INIT_RESOURCE(shell_resource);
+    Q_INIT_RESOURCE(bars);
+    Q_INIT_RESOURCE(bars_resource);
 }
