@@ -60,7 +60,6 @@ Item {
         // Above the header, at its right end.
         Status {
             id: stateLight
-            objectName: "stateLight"
             x: parent.width - width
             z: 2
             onSigLogClose: view.showHome()

@@ -1,21 +1,23 @@
 import QtQuick 2.14
-import TPTemplates 2.14 as C
 import TPControls 1.0
 
 // A button of the header's left side: icon, optional text, optional red dot.
-C.AbstractButton {
+Item {
     id: navButton
+    signal clicked()
+    readonly property alias pressed: area.pressed
+    readonly property bool hovered: area.containsMouse
     property string iconSource
     property string label
     property bool dot: false
     property bool showText: true
     height: 44
-    focusPolicy: Qt.NoFocus
-    hoverEnabled: Qt.platform.os !== "linux"
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         color: navButton.pressed ? GColor.brandColor11 : navButton.hovered ? GColor.brandColor8 : "transparent"
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Column {
             anchors.centerIn: parent
             spacing: 0
@@ -45,5 +47,11 @@ C.AbstractButton {
                 color: GColor.gray1
             }
         }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: Qt.platform.os !== "linux"
+        onClicked: navButton.clicked()
     }
 }

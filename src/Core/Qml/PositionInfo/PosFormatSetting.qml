@@ -8,6 +8,11 @@ C.Popup {
 
     property int currentIndex: -1
     property bool robotHolds: true
+    readonly property int choiceCount: robotHolds ? 3 : 4
+    function accept() {
+        _positonInfo.setPosFormat(currentIndex)
+        close()
+    }
     readonly property var names: [TR.qtr("世界坐标"), TR.qtr("基坐标"), TR.qtr("工件坐标"), TR.qtr("法兰坐标")]
 
     parent: C.Overlay.overlay
@@ -74,10 +79,7 @@ C.Popup {
             x: parent.width - 24 - width
             y: parent.height - 16 - height
             text: TR.qtr("确认")
-            onClicked: {
-                _positonInfo.setPosFormat(dialog.currentIndex)
-                dialog.close()
-            }
+            onClicked: dialog.accept()
         }
         GSecondaryButton {
             objectName: "posFormatCancel"
