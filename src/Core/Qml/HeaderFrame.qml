@@ -19,8 +19,8 @@ Rectangle {
     signal sigLogShow()
     signal sigPanelState(var type)
 
-    property var userIcon: ["qrc:/../../resource/user_custom_small.svg", "qrc:/../../resource/user_editor_small.svg",
-                            "qrc:/../../resource/user_manager_small.svg", "qrc:/../../resource/user_factory_small.svg"]
+    property var userIcon: ["qrc:/resource/user_custom_small.svg", "qrc:/resource/user_editor_small.svg",
+                            "qrc:/resource/user_manager_small.svg", "qrc:/resource/user_factory_small.svg"]
     property var pluginSources: ["qrc:/Resource/Header/plugin1.png", "qrc:/Resource/Header/plugin2.png"]
     property var coordSources: ["qrc:/Resource/Header/coord_joint.png", "qrc:/Resource/Header/coord_world.png",
                                 "qrc:/Resource/Header/coord_base.png", "qrc:/Resource/Header/coord_tool.png",
@@ -106,7 +106,7 @@ Rectangle {
         objectName: "headerNavigation"
         x: 0
         width: 78
-        iconSource: "qrc:/../../resource/navigation.png"
+        iconSource: "qrc:/resource/navigation.png"
         label: TR.qtr("导航")
         onClicked: header.sigNavigation()
     }
@@ -142,8 +142,8 @@ Rectangle {
             showText: header.showNavText
             objectName: "headerControl"
             width: 72
-            iconSource: header.ctrlAuthority === 0 ? "qrc:/../../resource/control.png"
-                                                  : "qrc:/../../resource/control_other.png"
+            iconSource: header.ctrlAuthority === 0 ? "qrc:/resource/control.png"
+                                                  : "qrc:/resource/control_other.png"
             label: TR.qtr("控制")
             onClicked: header.sigControl()
         }
@@ -151,7 +151,7 @@ Rectangle {
             showText: header.showNavText
             objectName: "headerLog"
             width: 72
-            iconSource: "qrc:/../../resource/log.png"
+            iconSource: "qrc:/resource/log.png"
             label: TR.qtr("日志")
             dot: header.newLog
             onClicked: {
@@ -164,7 +164,7 @@ Rectangle {
             id: notifyButton
             objectName: "headerNotify"
             width: 72
-            iconSource: "qrc:/../../resource/notify.png"
+            iconSource: "qrc:/resource/notify.png"
             label: TR.qtr("通知")
             dot: header.newInfo
             onClicked: _printInfo.changePrintInfoBarVisible()

@@ -49,7 +49,8 @@ Rectangle {
 
     width: 800
     height: isExpanded ? 238 : 35
-    color: Qt.rgba(0, 0, 0, 0.7)
+    // Darker than 70 %: the page behind must not show through the lines.
+    color: Qt.rgba(0, 0, 0, 0.88)
     visible: false
 
     onVisibleChanged: {

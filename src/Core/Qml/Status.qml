@@ -31,7 +31,7 @@ Item {
             model: ["status_disconnect", "status_normal", "status_emergency_stop", "status_error",
                     "status_warning", "status_standby"]
             Image {
-                source: "qrc:/../../resource/status/" + modelData + ".svg"
+                source: "qrc:/resource/status/" + modelData + ".svg"
                 sourceSize.width: 36
                 sourceSize.height: 36
             }
