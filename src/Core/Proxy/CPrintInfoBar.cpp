@@ -94,6 +94,7 @@ void CPrintInfoBar::onPrintInfo(TarvixLog::PrintInfo::InfoType type, std::string
     m_latestInfo = summary;
     m_entries.append(InfoEntry{uint8_t(type), line});
     ++m_pendingCount;
+    boundBetweenRefreshes();
 }
 
 void CPrintInfoBar::onPrintInfoBatch(const std::vector<TarvixLog::PrintInfo::PendingMessage> &list)
@@ -115,6 +116,18 @@ void CPrintInfoBar::onPrintInfoBatch(const std::vector<TarvixLog::PrintInfo::Pen
     m_latestInfo = summary;
     m_entries.append(built);
     m_pendingCount += built.size();
+    boundBetweenRefreshes();
+}
+
+// A flood fills thousands of entries into one period: the list keeps its bound meanwhile too,
+// and the next refresh rebuilds the bar's text from what is left.
+void CPrintInfoBar::boundBetweenRefreshes()
+{
+    const int count = m_entries.size();
+    if (count <= kMaxEntries + kTrimStep)
+        return;
+    m_entries.erase(m_entries.begin(), m_entries.begin() + (count - kMaxEntries));
+    m_trimmedSinceRefresh = true;
 }
 
 void CPrintInfoBar::onWaitingInfo(std::string text)
@@ -146,14 +159,16 @@ void CPrintInfoBar::refreshPrintInfoSlot()
             return;
         summary = m_latestInfo;
         const int count = m_entries.size();
-        if (count <= kMaxEntries) {
+        if (count <= kMaxEntries && !m_trimmedSinceRefresh) {
             text = joinedText(count - m_pendingCount, count, m_currentInfoType);
         } else {
             // A burst can bring far more than one step in one period: drop whole steps of
             // the oldest until the bound holds again (401 entries keep 201, as one step).
-            const int excess = count - kMaxEntries;
+            const int excess = std::max(count - kMaxEntries, 0);
             const int drop = (excess + kTrimStep - 1) / kTrimStep * kTrimStep;
-            m_entries.erase(m_entries.begin(), m_entries.begin() + std::min(drop, count));
+            if (drop > 0)
+                m_entries.erase(m_entries.begin(), m_entries.begin() + std::min(drop, count));
+            m_trimmedSinceRefresh = false;
             m_entries.squeeze();
             text = joinedText(0, m_entries.size(), m_currentInfoType);
             rebuilt = true;

@@ -66,6 +66,7 @@ private:
     void onPrintInfo(TarvixLog::PrintInfo::InfoType type, std::string message);
     void onPrintInfoBatch(const std::vector<TarvixLog::PrintInfo::PendingMessage> &list);
     void onWaitingInfo(std::string text);
+    void boundBetweenRefreshes();  // caller holds m_mutex
 
     static QString prepareText(const std::string &message);
     static QString entryLine(const QString &time, int type, const QString &text);
@@ -79,4 +80,5 @@ private:
     QString m_latestInfo;
     QVector<InfoEntry> m_entries;
     uint8_t m_currentInfoType = 0;
+    bool m_trimmedSinceRefresh = false;
 };

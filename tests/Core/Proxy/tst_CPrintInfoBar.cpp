@@ -334,6 +334,7 @@ private slots:
         disconnect(after1);
         disconnect(after2);
         QVERIFY2(largest <= CPrintInfoBar::kMaxEntries, qPrintable(QString::number(largest)));
+        QVERIFY2(m_proxy->entryCount() <= CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep, "");
         QVERIFY2(largestText <= CPrintInfoBar::kMaxEntries, qPrintable(QString::number(largestText)));
         const QString newest = QStringLiteral("flood {} %1</body>").arg(kCount - 1);
         // The newest flood entry is the last one before the settling marker.
