@@ -77,7 +77,7 @@ bool Monitor::currentDisplayPosition(double out[8])
                             false, [&] {
         const State s = core().snapshot();
         if (s.posFormat == PosFormat_Joint) {
-            const int n = std::clamp(s.displayedAxisCount & 0xFF, 0, 8);
+            const int n = std::clamp(s.displayedAxisCount & 0xFF, 0, std::clamp(s.positionValuesWritten, 0, 14));
             std::copy(s.joints, s.joints + n, out);
         } else {
             double pose[6];

@@ -65,6 +65,9 @@ struct State {
     int robotAxisCount = 6;
     int displayedAxisCount = 6;
     double joints[14] = {0, -20, 30, 0, 80, 0, 0, 0, 0, 0, 0, 0, 0, 0};   // degrees
+    // At most this many values written by the position query in joint display; up to 14
+    // plays a library that fills its whole joint record into the caller's buffer.
+    int positionValuesWritten = 8;
     double jointMin[8] = {-170, -120, -85, -190, -130, -360, -360, -360};
     double jointMax[8] = {170, 85, 150, 190, 130, 360, 360, 360};
     TarvixBusiness::PosFormat posFormat = TarvixBusiness::PosFormat_Joint;

@@ -4,6 +4,11 @@
 #include "Proxy/CBootProxy.h"
 #include "Proxy/CLogProxy.h"
 #include "Proxy/CLoginProxy.h"
+#include "Proxy/CGlobalTipPopup.h"
+#include "Proxy/CHeaderProxy.h"
+#include "Proxy/CPositionInfoBar.h"
+#include "Proxy/CPrintInfoBar.h"
+#include "Proxy/CStateProxy.h"
 #include "Proxy/CTPConfig.h"
 #include "Proxy/CTranslator.h"
 #include "Proxy/FileDialogProxy.h"
@@ -46,8 +51,14 @@ CMainWindow::CMainWindow()
     m_config = std::make_shared<CTPConfig>(this);
     // Before the header and the pages, which record the operator's actions through it.
     m_log = std::make_shared<CLogProxy>(this);
+    m_header = std::make_shared<CHeaderProxy>(this);
+    m_bottom = std::make_shared<CBottomProxy>(this);
     m_body = std::make_shared<CBodyProxy>(this);
+    m_printInfo = std::make_shared<CPrintInfoBar>(this);
+    m_globalTip = std::make_shared<CGlobalTipPopup>(this);
     m_login = std::make_shared<CLoginProxy>(this);
+    m_state = std::make_shared<CStateProxy>(this);
+    m_positionInfo = std::make_shared<CPositionInfoBar>(this);
     m_fileDialog = std::make_shared<FileDialogProxy>(this);
 
     if (TarvixBusiness::IController* controller = g_pContext->GetController()) {
@@ -72,9 +83,15 @@ CMainWindow::~CMainWindow()
     m_config.reset();
     m_translator.reset();
     m_fileDialog.reset();
+    m_positionInfo.reset();
+    m_state.reset();
     m_log.reset();
     m_login.reset();
+    m_globalTip.reset();
+    m_printInfo.reset();
     m_boot.reset();
+    m_bottom.reset();
+    m_header.reset();
     m_body.reset();
 }
 

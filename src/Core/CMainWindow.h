@@ -10,6 +10,12 @@ class CBodyProxy;
 class CBootProxy;
 class CLogProxy;
 class CLoginProxy;
+class CBottomProxy;
+class CGlobalTipPopup;
+class CHeaderProxy;
+class CPositionInfoBar;
+class CPrintInfoBar;
+class CStateProxy;
 class CTPConfig;
 class CTranslator;
 class FileDialogProxy;
@@ -46,9 +52,15 @@ private:
     // Declaration order decides the order of release (reverse). The shell's other proxies
     // take their places here as they are built.
     std::shared_ptr<CBodyProxy> m_body;
+    std::shared_ptr<CHeaderProxy> m_header;
+    std::shared_ptr<CBottomProxy> m_bottom;
     std::shared_ptr<CBootProxy> m_boot;
+    std::shared_ptr<CPrintInfoBar> m_printInfo;
+    std::shared_ptr<CGlobalTipPopup> m_globalTip;
     std::shared_ptr<CLoginProxy> m_login;
     std::shared_ptr<CLogProxy> m_log;
+    std::shared_ptr<CStateProxy> m_state;
+    std::shared_ptr<CPositionInfoBar> m_positionInfo;
     std::shared_ptr<FileDialogProxy> m_fileDialog;
     std::shared_ptr<CTranslator> m_translator;
     std::shared_ptr<CTPConfig> m_config;

@@ -13,6 +13,10 @@ Item {
     readonly property bool waitIsOpen: waiting.isOpened
     readonly property alias bootFrame: boot
     readonly property alias bodyLoader: bodyLoader
+    readonly property alias header: header
+    readonly property alias printInfoBar: printInfoBar
+    readonly property alias positionBar: positionBar
+    readonly property alias globalTips: globalTips
     property int page: 0          // 0 boot screen, 1 main item
     property int contentPage: 0   // 0 home page, 1 body frame
 
@@ -47,8 +51,7 @@ Item {
     function switchWindowsByName(name) {
         var frame = bodyLoader.item
         if (!frame || frame.switchWindowByName(name) === false) {
-            if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-                _globalTipPopup.addGlobalTipPopup(0, 3, TR.qtr("切换失败"))
+            _globalTipPopup.addGlobalTipPopup(0, 3, TR.qtr("切换失败"))
             return false
         }
         page = 1
@@ -74,19 +77,50 @@ Item {
         anchors.fill: parent
         visible: view.page === 1
 
-        // The header bar's place.
-        Rectangle {
+        // Above the header, at its right end.
+        Status {
+            id: stateLight
+            x: parent.width - width
+            z: 2
+            onSigLogClose: {
+                if (logPage.visible) {
+                    logPage.visible = false
+                    view.showHome()
+                }
+            }
+        }
+
+        HeaderFrame {
             id: header
             width: parent.width
             height: DEF.HEADER_H
-            color: GColor.bGray4
+            onSigHome: {
+                view.record("点击首页")
+                view.showHome()
+                logPage.visible = false
+            }
+            onSigNavigation: {
+                if (navigation.opened)
+                    navigation.close()
+                else
+                    navigation.open()
+            }
+            onSigLogShow: {
+                navigation.close()
+                logPage.visible = !logPage.visible
+            }
+            onSigUser: {
+                navigation.close()
+                loginFrame.open()
+            }
         }
 
+        // Between the header and the position bar.
         Item {
             id: content
             y: header.height
             width: parent.width
-            height: parent.height - header.height
+            height: parent.height - header.height - positionBar.height
 
             Loader {
                 id: homePage
@@ -95,6 +129,12 @@ Item {
                 visible: view.contentPage === 0
                 source: "qrc:/Qml/HomeFrame.qml"
                 onLoaded: item.sigMenuSwitch.connect(function(name) { view.openPage(name) })
+                onVisibleChanged: {
+                    if (visible) {
+                        positionBar.visible = false
+                        Singleton.curWindowName = "首页"
+                    }
+                }
             }
             Loader {
                 id: bodyLoader
@@ -102,6 +142,7 @@ Item {
                 anchors.fill: parent
                 visible: view.contentPage === 1
                 asynchronous: true
+                onVisibleChanged: if (visible && item) positionBar.visible = true
 
                 onLoaded: {
                     var frame = item
@@ -117,12 +158,35 @@ Item {
                 }
             }
         }
+
+        // At the bottom, lifted by the position bar while that shows.
+        PrintInfoBar {
+            id: printInfoBar
+            width: parent.width
+            y: parent.height - height - positionBar.height
+        }
+
+        PositionInfoBar {
+            id: positionBar
+            width: parent.width
+            height: visible ? 32 : 0
+            y: parent.height - height
+            visible: false
+        }
+    }
+
+    // The tips float over everything, centred for the widest tip.
+    GlobalTipPopup {
+        id: globalTips
+        x: (view.width - width) / 2
+        y: 0
     }
 
     Log {
         id: logPage
         y: DEF.HEADER_H
         visible: false
+        onVisibleChanged: positionBar.visible = !visible && view.contentPage === 1
     }
 
     Drawer {
@@ -141,6 +205,7 @@ Item {
             onSigHide: navigation.close()
             onSigChangedToSubPage: {
                 navigation.close()
+                logPage.visible = false
                 view.openPage(pageName)
             }
         }
@@ -174,9 +239,9 @@ Item {
                 view.switchWindowsByName(name)
         }
     }
+    // The waiting text of every runAndWait: the indicator, and with it the input blocker.
     Connections {
-        target: typeof _printInfo !== "undefined" ? _printInfo : null
-        ignoreUnknownSignals: true
+        target: _printInfo
         function onSigWaiting(info) { waiting.open(info, 1) }
     }
 }

@@ -1,0 +1,54 @@
+#include "CGlobalTipPopup.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace {
+
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+} // namespace
+
+CGlobalTipPopup::CGlobalTipPopup(QObject *parent)
+    : GProxyBase(parent)
+{
+    engine()->rootContext()->setContextProperty(QStringLiteral("_globalTipPopup"), this);
+
+    // The library raises tips on any thread; the queued delivery needs the types.
+    using TarvixLog::GlobalTip;
+    qRegisterMetaType<GlobalTip::TipType>("TipType");
+    qRegisterMetaType<GlobalTip::TipType>("TarvixLog::GlobalTip::TipType");
+    qRegisterMetaType<GlobalTip::OperateTipType>("TarvixLog::GlobalTip::OperateTipType");
+    qRegisterMetaType<std::string>("std::string");
+
+    GlobalTip *tips = GlobalTip::getInstance();
+    connect(tips, &GlobalTip::popupTipSignal, this, &CGlobalTipPopup::onPopupTip);
+    connect(tips, &GlobalTip::popupOperateTipSignal, this, &CGlobalTipPopup::onPopupOperateTip);
+}
+
+CGlobalTipPopup::~CGlobalTipPopup() = default;
+
+void CGlobalTipPopup::onPopupTip(TarvixLog::GlobalTip::TipType type, std::string text)
+{
+    const int value = int(type);
+    if (value < 0 || value > 7)
+        return;
+    emit addGlobalTipPopup(value / 4, value % 4, fromUtf8(text));
+}
+
+void CGlobalTipPopup::onPopupOperateTip(TarvixLog::GlobalTip::OperateTipType type, int id, std::string tip,
+                                        std::string operation)
+{
+    const int value = int(type);
+    if (value < 0 || value > 3)
+        return;
+    emit addGlobalOperateTipPopup(id, value, fromUtf8(tip), fromUtf8(operation));
+}
+
+void CGlobalTipPopup::executeOperate(int id)
+{
+    TarvixLog::GlobalTip::getInstance()->executeOperateTip(id);
+}

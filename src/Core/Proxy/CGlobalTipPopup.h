@@ -1,0 +1,36 @@
+#pragma once
+
+// The global pop-up tips' proxy, published to QML as "_globalTipPopup": relays the logging
+// library's tips (self-closing, with a close mark, with an operation) to the tip column of
+// the main view and hands a clicked operation back to the library. QML pages raise tips by
+// emitting addGlobalTipPopup themselves.
+
+#include <GProxyBase.h>
+
+#include <TarvixLog/GlobalTip.h>
+
+#include <QString>
+
+#include <string>
+
+class CGlobalTipPopup : public GProxyBase
+{
+    Q_OBJECT
+
+public:
+    explicit CGlobalTipPopup(QObject *parent = nullptr);
+    ~CGlobalTipPopup() override;
+
+signals:
+    // type: 0 closes itself, 1 has a close mark; infoType: 0 message, 1 success, 2 warning, 3 error.
+    void addGlobalTipPopup(int type, int infoType, QString tipInfo);
+    void addGlobalOperateTipPopup(int id, int infoType, QString tipInfo, QString operationInfo);
+
+public:
+    Q_INVOKABLE void executeOperate(int id);
+
+private:
+    void onPopupTip(TarvixLog::GlobalTip::TipType type, std::string text);
+    void onPopupOperateTip(TarvixLog::GlobalTip::OperateTipType type, int id, std::string tip,
+                           std::string operation);
+};

@@ -1,0 +1,68 @@
+import QtQuick 2.14
+import TPTemplates 2.14 as C
+import TPControls 1.0
+
+// What the three tip kinds share: the colours and icon of the information kind, the column
+// position by index, and the slide-in of the first show.
+C.Popup {
+    id: tip
+
+    enum InfoType { MESSAGE_TYPE, SUCCESS_TYPE, WARNING_TYPE, ERROR_TYPE }
+
+    property int index: 0
+    property int infoType: 0
+    property string tipInfo
+    property real offset: 0
+    readonly property int kind: (infoType >= 0 && infoType <= 3) ? infoType : 0
+    readonly property var backgrounds: [GColor.b1, GColor.g1, GColor.y1, GColor.r1]
+    readonly property var borders: [GColor.b5, GColor.g5, GColor.y5, GColor.r5]
+    readonly property var icons: ["message", "success", "warning", "error"]
+    default property alias content: body.data
+    signal destroySig(int index)
+    signal shown()
+
+    height: 48
+    x: (592 - width) / 2
+    y: offset + index * 56
+    padding: 0
+    closePolicy: C.Popup.NoAutoClose
+
+    background: Rectangle {
+        radius: 4
+        color: tip.backgrounds[tip.kind]
+        border.color: GColor.gray5
+    }
+    contentItem: Rectangle {
+        id: body
+        radius: 4
+        color: "transparent"
+        border.width: 1
+        border.color: tip.borders[tip.kind]
+        Image {
+            objectName: "tipIcon"
+            x: 16
+            width: 20
+            height: 20
+            anchors.verticalCenter: parent.verticalCenter
+            source: "qrc:/Resource/GlobalTipPopup/" + tip.icons[tip.kind] + ".png"
+        }
+    }
+
+    NumberAnimation {
+        id: slideIn
+        target: tip
+        property: "offset"
+        from: 0
+        to: 48
+        duration: 500
+        easing.type: Easing.OutQuad
+    }
+    property bool shownOnce: false
+    onOpened: {
+        if (shownOnce)
+            return
+        shownOnce = true
+        slideIn.start()
+        shown()
+    }
+}

@@ -1,0 +1,231 @@
+import QtQuick 2.14
+import TPControls 1.0
+import "qrc:/Qml/PrintInfo"
+
+// The message bar: the operator's running list of information, warning and error entries,
+// with type tabs, expand and close buttons, line and page scrolling and the wheel.
+Rectangle {
+    id: bar
+    objectName: "printInfoBar"
+
+    property bool isExpanded: true
+    property int currentTab: 0
+    readonly property int lineHeight: 19
+    readonly property int wheelStep: 57
+    readonly property int textAreaHeight: 190
+    readonly property alias contentY: flick.contentY
+    readonly property alias contentHeight: flick.contentHeight
+    readonly property alias text: textEdit.text
+    // The pendant's hardware wheel goes to the expanded bar.
+    property alias handleWheel: wheelArea.handleWheel
+
+    // What the operator reads, without the markup.
+    function plainText() {
+        return textEdit.getText(0, textEdit.length)
+    }
+    function scrollToBottom() {
+        flick.contentY = Math.max(flick.contentHeight - flick.height, 0)
+    }
+    function selectTab(index) {
+        currentTab = index
+        _printInfo.setCurrentInfoType(index)
+        textEdit.text = _printInfo.getInfoString(index)
+        scrollToBottom()
+    }
+    function toggleExpanded() {
+        selectTab(0)
+        isExpanded = !isExpanded
+        scrollToBottom()
+    }
+    function scrollUp(step) {
+        flick.contentY = Math.max(flick.contentY - step, 0)
+    }
+    function scrollDown(step, limit) {
+        if (flick.contentY <= limit)
+            flick.contentY += step
+        else
+            scrollToBottom()
+    }
+
+    width: 800
+    height: isExpanded ? 238 : 35
+    // Darker than 70 %: the page behind must not show through the lines.
+    color: Qt.rgba(0, 0, 0, 0.88)
+    visible: false
+
+    onVisibleChanged: {
+        if (visible)
+            selectTab(0)
+        _printInfo.getVisible(visible)
+    }
+
+    MouseArea {
+        id: wheelArea
+        property bool handleWheel: bar.isExpanded
+        anchors.fill: parent
+        onWheel: {
+            wheel.accepted = true
+            if (!bar.isExpanded)
+                return
+            if (wheel.angleDelta.y > 0)
+                bar.scrollUp(bar.wheelStep)
+            else if (wheel.angleDelta.y < 0)
+                bar.scrollDown(bar.wheelStep, flick.contentHeight - bar.textAreaHeight - bar.wheelStep)
+        }
+    }
+
+    Flickable {
+        id: flick
+        x: 8
+        y: bar.isExpanded ? 40 : 8
+        width: 716
+        height: bar.isExpanded ? bar.textAreaHeight : bar.lineHeight
+        interactive: false
+        clip: true
+        contentWidth: width
+        contentHeight: textEdit.contentHeight
+        onHeightChanged: bar.scrollToBottom()
+
+        TextEdit {
+            id: textEdit
+            objectName: "printInfoText"
+            width: flick.width
+            readOnly: true
+            selectByMouse: true
+            textFormat: TextEdit.RichText
+            wrapMode: TextEdit.WrapAnywhere
+            font.family: "Roboto Mono,Source Han Sans CN"
+            font.pixelSize: 14
+            font.weight: Font.Normal
+            color: "#F1F1F5"
+        }
+    }
+
+    // Type tabs
+    Row {
+        id: tabs
+        x: 8
+        y: 8
+        visible: bar.isExpanded
+        Repeater {
+            model: [TR.qtr("全部"), TR.qtr("警告"), TR.qtr("错误")]
+            Rectangle {
+                objectName: "printInfoTab" + index
+                width: 80
+                height: 28
+                border.width: 1
+                border.color: GColor.gray4
+                color: bar.currentTab === index ? GColor.grayB0 : "transparent"
+                Text {
+                    anchors.centerIn: parent
+                    text: modelData
+                    font.pixelSize: 14
+                    color: bar.currentTab === index ? GColor.gray8 : GColor.gray1
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: bar.selectTab(index)
+                }
+            }
+        }
+    }
+
+    // The title row toggles like the expand button.
+    MouseArea {
+        objectName: "printInfoTitle"
+        x: bar.isExpanded ? tabs.x + tabs.width : 0
+        y: 2
+        width: expandButton.x - x
+        height: 32
+        onClicked: bar.toggleExpanded()
+    }
+
+
+    BarButton {
+        id: closeButton
+        objectName: "printInfoClose"
+        x: bar.width - 8 - width
+        y: 2
+        icon.source: "qrc:/Resource/PrintInfoBar/close.svg"
+        onClicked: bar.visible = false
+    }
+    BarButton {
+        id: expandButton
+        objectName: "printInfoExpand"
+        x: closeButton.x - 8 - width
+        y: 2
+        icon.source: bar.isExpanded ? "qrc:/Resource/PrintInfoBar/expand.svg" : "qrc:/Resource/PrintInfoBar/collapse.svg"
+        onClicked: bar.toggleExpanded()
+    }
+
+
+    Column {
+        objectName: "printInfoScroll"
+        x: bar.width - 12 - width
+        y: 40
+        width: 36
+        height: bar.textAreaHeight
+        visible: bar.isExpanded
+        spacing: (height - 44 * 2 - 90) / 2
+
+        ScrollButton {
+            objectName: "printInfoPageUp"
+            pageButton: true
+            icon.source: "qrc:/Resource/PrintInfoBar/page_up.svg"
+            enabled: flick.contentY !== 0
+            onClicked: bar.scrollUp(bar.textAreaHeight)
+        }
+        Rectangle {
+            width: 36
+            height: 90
+            radius: 4
+            color: "transparent"
+            border.width: 1
+            border.color: GColor.grayB5
+            ScrollButton {
+                objectName: "printInfoLineUp"
+                y: 1
+                height: 44
+                icon.source: "qrc:/Resource/PrintInfoBar/move_up.svg"
+                enabled: flick.contentY !== 0
+                onClicked: bar.scrollUp(bar.lineHeight)
+            }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 45
+                width: 28
+                height: 1
+                color: GColor.grayB6
+            }
+            ScrollButton {
+                objectName: "printInfoLineDown"
+                y: 45
+                height: 44
+                icon.source: "qrc:/Resource/PrintInfoBar/move_down.svg"
+                enabled: flick.contentY + bar.textAreaHeight !== flick.contentHeight
+                onClicked: bar.scrollDown(bar.lineHeight, flick.contentHeight - bar.textAreaHeight - bar.lineHeight)
+            }
+        }
+        ScrollButton {
+            objectName: "printInfoPageDown"
+            pageButton: true
+            icon.source: "qrc:/Resource/PrintInfoBar/page_down.svg"
+            enabled: flick.contentY + bar.textAreaHeight !== flick.contentHeight
+            onClicked: bar.scrollDown(bar.textAreaHeight, flick.contentHeight - 2 * bar.textAreaHeight)
+        }
+    }
+
+    Connections {
+        target: _printInfo
+        function onChangePrintInfoBarVisibleSig() { bar.visible = !bar.visible }
+        function onAddPrintInfoSig(info) {
+            // insert() appends rich text without re-parsing what the bar already holds.
+            textEdit.insert(textEdit.length, info)
+            bar.scrollToBottom()
+        }
+        function onResetPrintInfoSig(info) {
+            textEdit.text = info
+            bar.scrollToBottom()
+        }
+    }
+}

@@ -1,0 +1,379 @@
+// The message bar's proxy with the real print-info channel, which delivers from its own
+// thread, and the real QML bar: the HTML line of each entry, texts with braces and percent
+// signs, batches, the bound of the list under a flood, the type filter, the header's mark
+// and the waiting text.
+
+#include "ProxyTestSupport.h"
+#include "Proxy/CPrintInfoBar.h"
+#include "Proxy/CTranslator.h"
+#include "Resources.h"
+
+#include <LogHelper.h>
+
+#include <Ambrel/GlobalContext.h>
+#include <Simulator/Sim.h>
+#include <TarvixLog/CaptureSink.h>
+#include <TarvixLog/GlobalTip.h>
+#include <TarvixLog/PrintInfo.h>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+using TarvixLog::PrintInfo;
+
+namespace {
+
+QString line(const QString &time, const char *tail, const QString &text)
+{
+    return QStringLiteral("<body style='line-height:1.0; white-space:pre-wrap; color:") + QLatin1String(tail) +
+           QStringLiteral(";'>") + time + QChar(0xFF1A) + text + QStringLiteral("</body>");
+}
+
+// Every line the bar holds ends with "</body>"; its visible text with the message.
+int lineCount(const QString &html)
+{
+    return html.count(QStringLiteral("</body>"));
+}
+
+} // namespace
+
+class TestCPrintInfoBar : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CTranslator> m_translator;
+    std::unique_ptr<CPrintInfoBar> m_proxy;
+    std::unique_ptr<QQuickItem> m_bar;
+    std::shared_ptr<TarvixLog::CaptureSink> m_capture;
+
+    static PrintInfo *channel() { return PrintInfo::getInstance(); }
+
+    // Waits until the bar has taken in everything queued so far: a marker entry queued last
+    // has reached the summary of a refresh.
+    bool settle()
+    {
+        static int serial = 0;
+        const QString marker = QStringLiteral("settled %1").arg(++serial);
+        QSignalSpy summary(m_proxy.get(), &CPrintInfoBar::addPositionPrintInfo);
+        channel()->addPendingMessage(PrintInfo::Information, marker.toStdString());
+        return QTest::qWaitFor([&] {
+            for (const QList<QVariant> &args : qAsConst(summary))
+                if (args.at(0).toString().contains(marker))
+                    return true;
+            return false;
+        }, 10000);
+    }
+    QString barText()
+    {
+        QVariant text;
+        QMetaObject::invokeMethod(m_bar.get(), "plainText", Q_RETURN_ARG(QVariant, text));
+        return text.toString();
+    }
+    // Lines of the bar as the operator reads them: each starts with its time and the colon.
+    static int shownLines(const QString &plain) { return plain.count(QChar(0xFF1A)); }
+    // All stored entries, as getInfoString gives them once nothing is pending.
+    QString stored() { return m_proxy->getInfoString(0); }
+
+private slots:
+    void initTestCase()
+    {
+        startTestLog();
+        sim::configure(sim::defaultConfig());
+        QVERIFY(g_pContext->InitContext());
+        pendaraInitResources();
+        m_capture = TarvixLog::CaptureSink::attach();
+        channel()->setDelivery(PrintInfo::Delivery::Mixed, 50);
+
+        m_translator = std::make_unique<CTranslator>();
+        m_proxy = std::make_unique<CPrintInfoBar>();
+        QQmlEngine *engine = g_pContext->GetQmlEngin();
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Qml/PrintInfoBar.qml")));
+        m_bar.reset(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(m_bar, qPrintable(component.errorString()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_bar.reset();
+        m_proxy.reset();
+        m_translator.reset();
+    }
+
+    void init()
+    {
+        QVERIFY(settle());
+        QMetaObject::invokeMethod(m_bar.get(), "selectTab", Q_ARG(QVariant, 0));
+        m_bar->setVisible(false);
+    }
+
+    // One message in, one HTML line out, coloured by its type.
+    void entryLine_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("information, tags and line end")
+            << 0 << QStringLiteral("a <b> & c > d\r\n") << QStringLiteral("a &lt;b> & c > d") << "#F1F1F5";
+        QTest::newRow("lone line feed stays") << 0 << QStringLiteral("x\n") << QStringLiteral("x\n") << "#F1F1F5";
+        QTest::newRow("warning") << 1 << QStringLiteral("控制器断开连接") << QStringLiteral("控制器断开连接")
+                                 << "#EEDB7B";
+        QTest::newRow("error") << 2 << QStringLiteral("e") << QStringLiteral("e") << "#F7A3A3";
+        QTest::newRow("unknown type as information") << 7 << QStringLiteral("t7") << QStringLiteral("t7")
+                                                     << "#F1F1F5";
+        QTest::newRow("braces and percent signs")
+            << 1 << QStringLiteral("{} {0} {:d} %1 %2 }{") << QStringLiteral("{} {0} {:d} %1 %2 }{") << "#EEDB7B";
+        QTest::newRow("empty") << 0 << QString() << QString() << "#F1F1F5";
+    }
+    void entryLine()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QFETCH(QString, colour);
+        QSignalSpy added(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig);
+        channel()->setDelivery(PrintInfo::Delivery::Single);
+        const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+        channel()->addPendingMessage(PrintInfo::InfoType(type), message.toStdString());
+        QVERIFY(added.wait(5000));
+        channel()->setDelivery(PrintInfo::Delivery::Mixed, 50);
+        const QString html = added.takeFirst().at(0).toString();
+        // The single message takes the clock of the bar when it arrives: a second may pass.
+        const QString expected = line(QStringLiteral("%1"), colour.toLatin1().constData(), shown);
+        QVERIFY2(html == expected.arg(time) || html.endsWith(QChar(0xFF1A) + shown + QStringLiteral("</body>")),
+                 qPrintable(html));
+        QVERIFY(html.startsWith(QStringLiteral("<body style='line-height:1.0; white-space:pre-wrap; color:") + colour));
+        QVERIFY(barText().contains(
+            shown.isEmpty() ? QString(QChar(0xFF1A)) : QString(shown).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                                                          .replace(QLatin1Char('\n'), QString())));
+    }
+
+    // A page's warning or error goes to the bar, the log and a tip, with its text as it is.
+    void outputFromQml_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("warning") << false;
+        QTest::newRow("error") << true;
+    }
+    void outputFromQml()
+    {
+        QFETCH(bool, error);
+        const QString text = QStringLiteral("未检测到U盘挂载 {} {1} %1");
+        QStringList tips;
+        QMetaObject::Connection tipConnection = connect(
+            TarvixLog::GlobalTip::getInstance(), &TarvixLog::GlobalTip::popupTipSignal, this,
+            [&tips](TarvixLog::GlobalTip::TipType, std::string tip) { tips << QString::fromStdString(tip); },
+            Qt::DirectConnection);
+        QSignalSpy added(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig);
+        QVERIFY(QMetaObject::invokeMethod(m_proxy.get(), error ? "outputError" : "outputWarning", Q_ARG(QString, text)));
+        QVERIFY(added.wait(5000));
+        QVERIFY(added.last().at(0).toString().contains(QChar(0xFF1A) + text + QStringLiteral("</body>")));
+        QVERIFY(added.last().at(0).toString().contains(error ? "#F7A3A3" : "#EEDB7B"));
+        disconnect(tipConnection);
+        QCOMPARE(tips, QStringList{text});
+        QVERIFY(m_capture->contains("default", error ? spdlog::level::err : spdlog::level::warn, text.toStdString()));
+    }
+
+    // A batch from the channel's thread: each entry keeps its own time, the summary is the last.
+    void batchFromAnotherThread()
+    {
+        QSignalSpy added(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig);
+        QSignalSpy summary(m_proxy.get(), &CPrintInfoBar::addPositionPrintInfo);
+        channel()->setDelivery(PrintInfo::Delivery::Batch, 400);
+        // Queued from a thread of its own, as a controller callback would.
+        QThread *producer = QThread::create([] {
+            channel()->addPendingMessage(PrintInfo::Information, "first");
+            channel()->addPendingMessage(PrintInfo::Error, "second");
+            channel()->addPendingMessage(PrintInfo::Warning, "third {}");
+        });
+        producer->start();
+        QVERIFY(producer->wait(5000));
+        delete producer;
+        QVERIFY(added.wait(5000));
+        channel()->setDelivery(PrintInfo::Delivery::Mixed, 50);
+        const QString html = added.last().at(0).toString();
+        QCOMPARE(lineCount(html), 3);
+        QVERIFY(html.indexOf("first") < html.indexOf("second"));
+        QVERIFY(html.indexOf("second") < html.indexOf("third {}"));
+        QVERIFY(html.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\x{FF1A}first"))));
+        QCOMPARE(summary.last().at(0).toString(),
+                 QStringLiteral("<body style='white-space:pre-wrap; color:#EEDB7B;'>third {}</body>"));
+    }
+
+    // The summary for the position bar is elided, the stored entry never.
+    void longSummaryIsElided()
+    {
+        QSignalSpy summary(m_proxy.get(), &CPrintInfoBar::addPositionPrintInfo);
+        const QString text = QString(QStringLiteral("很长的消息")).repeated(20);
+        popInfoMessage(ToPrintInfo, text);
+        QVERIFY(summary.wait(5000));
+        const QString shown = summary.last().at(0).toString();
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(!shown.contains(text));
+        QVERIFY(stored().contains(text));
+    }
+
+    void refreshWithoutEntriesEmitsNothing()
+    {
+        QSignalSpy added(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig);
+        QSignalSpy reset(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig);
+        QSignalSpy summary(m_proxy.get(), &CPrintInfoBar::addPositionPrintInfo);
+        QSignalSpy mark(m_proxy.get(), &CPrintInfoBar::newInfoFlagVisibleChange);
+        QTest::qWait(3 * CPrintInfoBar::kRefreshMs);
+        QCOMPARE(added.count() + reset.count() + summary.count() + mark.count(), 0);
+    }
+
+    // Hidden, each delivering refresh raises the mark; opening the bar clears it.
+    void headerMark()
+    {
+        QSignalSpy mark(m_proxy.get(), &CPrintInfoBar::newInfoFlagVisibleChange);
+        QSignalSpy toggled(m_proxy.get(), &CPrintInfoBar::changePrintInfoBarVisibleSig);
+        for (int i = 0; i < 2; ++i) {
+            popInfoMessage(ToPrintInfo, "m{}", i);
+            QTRY_COMPARE_WITH_TIMEOUT(mark.count(), i + 1, 5000);
+            QCOMPARE(mark.last().at(0).toBool(), true);
+        }
+        m_proxy->changePrintInfoBarVisible();
+        QCOMPARE(mark.last().at(0).toBool(), false);
+        QCOMPARE(toggled.count(), 1);
+        QVERIFY(m_bar->isVisible());
+        mark.clear();
+        QSignalSpy added(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig);
+        popInfoMessage(ToPrintInfo, "while shown");
+        QVERIFY(added.wait(5000));
+        QTest::qWait(50);
+        QCOMPARE(mark.count(), 0);
+        // The bar's own close button only hides it.
+        QVERIFY(QMetaObject::invokeMethod(m_bar->findChild<QObject *>("printInfoClose"), "clicked"));
+        QVERIFY(!m_bar->isVisible());
+        popInfoMessage(ToPrintInfo, "after close");
+        QTRY_COMPARE_WITH_TIMEOUT(mark.count(), 1, 5000);
+    }
+
+    // With the warning tab, new information is not appended but kept for the tab "全部".
+    void typeFilter()
+    {
+        m_bar->setVisible(true);
+        QVERIFY(QMetaObject::invokeMethod(m_bar.get(), "selectTab", Q_ARG(QVariant, 1)));
+        QSignalSpy added(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig);
+        popInfoMessage(ToPrintInfo, "filtered information");
+        popWarningMessage(ToPrintInfo, "kept warning");
+        QTRY_VERIFY_WITH_TIMEOUT(!added.isEmpty() && stored().contains("kept warning"), 5000);
+        QTRY_VERIFY(barText().contains("kept warning"));
+        QVERIFY(!barText().contains("filtered information"));
+        QVERIFY(m_proxy->getInfoString(1).contains("kept warning"));
+        QVERIFY(!m_proxy->getInfoString(1).contains("filtered information"));
+        QVERIFY(m_proxy->getInfoString(5).contains("filtered information"));
+        QVERIFY(QMetaObject::invokeMethod(m_bar.get(), "selectTab", Q_ARG(QVariant, 0)));
+        QVERIFY(barText().contains("filtered information"));
+    }
+
+    // 401 entries at a refresh: the 200 oldest go and the bar is rebuilt once.
+    void trimAtTheBound()
+    {
+        QVERIFY(settle());
+        const int have = m_proxy->entryCount();
+        QVERIFY(have <= CPrintInfoBar::kMaxEntries);
+        QSignalSpy reset(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig);
+        channel()->setDelivery(PrintInfo::Delivery::Batch, 5000);
+        for (int i = have; i < CPrintInfoBar::kMaxEntries + 1; ++i)
+            channel()->addPendingMessage(PrintInfo::Information, "fill " + std::to_string(i));
+        channel()->setDelivery(PrintInfo::Delivery::Batch, 50);
+        QVERIFY(reset.wait(5000));
+        channel()->setDelivery(PrintInfo::Delivery::Mixed, 50);
+        QCOMPARE(m_proxy->entryCount(), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
+        QCOMPARE(lineCount(reset.last().at(0).toString()), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
+        QVERIFY(reset.last().at(0).toString().endsWith("fill 400</body>"));
+    }
+
+    // 10,000 messages within one second from a controller-side thread: the list and the
+    // bar's text stay bounded at every refresh, and the bar ends with the newest message.
+    void floodStaysBounded()
+    {
+        m_bar->setVisible(true);
+        int largest = 0;
+        int largestText = 0;
+        auto watch = [&] {
+            largest = std::max(largest, m_proxy->entryCount());
+            largestText = std::max(largestText, shownLines(barText()));
+        };
+        QMetaObject::Connection after1 = connect(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig, this, watch,
+                                                 Qt::DirectConnection);
+        QMetaObject::Connection after2 = connect(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig, this, watch,
+                                                 Qt::DirectConnection);
+        constexpr int kCount = 10000;
+        QThread *producer = QThread::create([] {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < kCount; ++i) {
+                channel()->addPendingMessage(PrintInfo::InfoType(i % 3), "flood {} " + std::to_string(i));
+                // Spread over about 900 ms.
+                if (i % 100 == 99)
+                    while (clock.elapsed() < (i + 1) * 900 / kCount)
+                        QThread::usleep(200);
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        producer->start();
+        QVERIFY(QTest::qWaitFor([&] { return producer->isFinished(); }, 20000));
+        delete producer;
+        QVERIFY(settle());
+        QCoreApplication::processEvents();
+        watch();
+        disconnect(after1);
+        disconnect(after2);
+        QVERIFY2(largest <= CPrintInfoBar::kMaxEntries, qPrintable(QString::number(largest)));
+        QVERIFY2(m_proxy->entryCount() <= CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep, "");
+        QVERIFY2(largestText <= CPrintInfoBar::kMaxEntries, qPrintable(QString::number(largestText)));
+        const QString newest = QStringLiteral("flood {} %1</body>").arg(kCount - 1);
+        // The newest flood entry is the last one before the settling marker.
+        const QString all = stored();
+        QVERIFY(all.contains(newest));
+        QCOMPARE(all.indexOf(QStringLiteral("flood {} "), all.lastIndexOf(newest) + 1), -1);
+        QVERIFY(barText().contains(QStringLiteral("flood {} %1").arg(kCount - 1)));
+        QTRY_VERIFY(m_bar->property("contentY").toReal() >= m_bar->property("contentHeight").toReal() - 190 - 1);
+    }
+
+    // The channel's waiting text reaches the main view as it is; empty ends it.
+    void waitingText()
+    {
+        QSignalSpy waiting(m_proxy.get(), &CPrintInfoBar::sigWaiting);
+        showWaitingMessage("正在保存工程 {}");
+        showWaitingMessage("");
+        QTRY_COMPARE(waiting.count(), 2);
+        QCOMPARE(waiting.at(0).at(0).toString(), QStringLiteral("正在保存工程 {}"));
+        QCOMPARE(waiting.at(1).at(0).toString(), QString());
+    }
+
+    // The expanded bar takes the hardware wheel; the collapsed one does not.
+    void wheelTarget()
+    {
+        m_bar->setVisible(true);
+        QCOMPARE(m_bar->property("isExpanded").toBool(), true);
+        QCOMPARE(m_bar->property("handleWheel").toBool(), true);
+        QVERIFY(QMetaObject::invokeMethod(m_bar.get(), "toggleExpanded"));
+        QCOMPARE(m_bar->height(), 35.0);
+        QCOMPARE(m_bar->property("handleWheel").toBool(), false);
+        QVERIFY(QMetaObject::invokeMethod(m_bar.get(), "toggleExpanded"));
+        QCOMPARE(m_bar->height(), 238.0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    TestCPrintInfoBar test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_CPrintInfoBar.moc"

@@ -1,0 +1,889 @@
+// The shell's bars in the whole main view, with the real QML engine, the real proxies and
+// the simulated controller driving them from its own thread: the state lamp through every
+// device state and a lost connection, the position bar in each display system, the global
+// tips of every kind, the header following the motion panels, the login and the control
+// authority, and a blocking call that shows the waiting text and keeps the operator out.
+// On a real X server (xvfb-run) pictures of the whole window go into the sandbox.
+
+#include "CMainWindow.h"
+#include "Common/RunAndWait.h"
+#include "InitLog.h"
+#include "Proxy/CStateProxy.h"
+#include "Resources.h"
+
+#include <Ambrel/GlobalContext.h>
+#include <Simulator/Sim.h>
+#include <TarvixBusiness/IConnection.h>
+#include <TarvixBusiness/IControlService.h>
+#include <TarvixBusiness/IController.h>
+#include <TarvixLog/GlobalTip.h>
+#include <TarvixLog/Knobs.h>
+#include <LogHelper.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The motion panels' proxies are not part of this branch: these stand-ins offer what the
+// header reads of them, under their names.
+class ControlPanelStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    bool body = true;
+    bool configured = false;
+    int external = -1;
+    int tool = 0, wobj = 0, load = 0;
+    int refreshes = 0;
+    Q_INVOKABLE void refreshControlPanelStatus()
+    {
+        ++refreshes;
+        emit pluginNumChanged(0);
+    }
+    Q_INVOKABLE bool activeBody() { return body; }
+    Q_INVOKABLE bool configMechUnit() { return configured; }
+    Q_INVOKABLE int currentActiveExternalShaftIndex() { return external; }
+    Q_INVOKABLE int getCurrentToolId() { return tool; }
+    Q_INVOKABLE int getCurrentWobjId() { return wobj; }
+    Q_INVOKABLE int getCurrentLoadId() { return load; }
+signals:
+    void pluginNumChanged(int num);
+    void speedChanged(unsigned short speed);
+    void mechUnitStatusChanged();
+    void coordChanged(int coordIndex);
+    void toolWobjLoadIdChanged();
+    void visibleChanged();
+};
+
+class MechUnitStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    bool cooperating = false;
+    Q_INVOKABLE bool getCooperateStatus() { return cooperating; }
+signals:
+    void cooperateChanged(bool visible);
+};
+
+class AuthorityStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    int authority = 0;
+    Q_INVOKABLE int getCtrlAuthority() { return authority; }
+signals:
+    void sigCtrlAuthorityChanged(int auth);
+};
+
+class LoginStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    int mode = 1;
+    Q_INVOKABLE int getCurrentLoginModeValue() { return mode; }
+signals:
+    void sigLogin(int mode);
+    void sigLogOut();
+    void sigTestMode(int mode);
+};
+
+class LogStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList records;
+    Q_INVOKABLE void recordOperation(QString text) { records << text; }
+signals:
+    void newLog();
+};
+
+// A page whose slot waits for the controller, as every page's proxy does.
+class SlowPage : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool enable()
+    {
+        auto *control = TarvixBusiness::business<TarvixBusiness::IControlService>(g_pContext->GetController(),
+                                                                                   TarvixBusiness::Service_Control);
+        return runAndWait([control] { return control->setEnable(true) == 0; });
+    }
+};
+
+} // namespace
+
+class TestShellBars : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CMainWindow> m_window;
+    ControlPanelStandIn m_panel;
+    MechUnitStandIn m_mechUnit;
+    AuthorityStandIn m_authority;
+    LoginStandIn m_login;
+    LogStandIn m_log;
+    SlowPage m_page;
+    QString m_sandbox;
+    QTemporaryDir m_work;
+
+    static QQuickWindow *rootWindow()
+    {
+        auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
+        return engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
+                                                           : nullptr;
+    }
+    static QObject *find(const char *name) { return rootWindow()->findChild<QObject *>(QLatin1String(name)); }
+    static QObject *proxy(const char *name)
+    {
+        return g_pContext->GetQmlEngin()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
+    }
+    static bool shown(QObject *object)
+    {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        return item && item->isVisible();
+    }
+    static QVariant prop(const char *object, const char *name) { return find(object)->property(name); }
+    static QObject *view() { return find("mainView"); }
+    static QObject *header() { return find("headerFrame"); }
+    static QObject *tips() { return find("globalTipPopup"); }
+    static QVariantList tipList() { return tips()->property("tipObjects").toList(); }
+    static QObject *tipAt(int i) { return tipList().at(i).value<QObject *>(); }
+    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+    static bool isPC() { return find("mainWindowFrame")->property("isPC").toBool(); }
+
+    void grab(const QString &name)
+    {
+        if (!picturesTaken())
+            return;
+        // Let the scene settle: the tips slide in within 500 ms.
+        QTest::qWait(700);
+        const QImage image = rootWindow()->grabWindow();
+        QVERIFY(image.save(m_sandbox + QLatin1Char('/') + name));
+    }
+    // A real press and release at the middle of the item, as the operator's finger.
+    static void click(QObject *object)
+    {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    static QObject *singleton()
+    {
+        QQmlEngine *engine = g_pContext->GetQmlEngin();
+        return engine->singletonInstance<QObject *>(qmlTypeId("TPSingleton", 1, 0, "Singleton"));
+    }
+    QStringList m_switches;
+
+    void clearTips()
+    {
+        while (!tipList().isEmpty())
+            QMetaObject::invokeMethod(tips(), "removeTip", Q_ARG(QVariant, 0));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
+        QVERIFY(!m_sandbox.isEmpty());
+        QDir().mkpath(m_sandbox);
+        TarvixLog::knobs::setLogFolder((m_sandbox + QStringLiteral("/log/")).toStdString());
+        TarvixLog::knobs::registerAllMetaTypes();
+        QVERIFY(initLog());
+        setLogLevel(0);
+
+        // The working folder with the layout files, as the build prepares it: the boot check
+        // passes and no error box covers the view.
+        QVERIFY(m_work.isValid());
+        QDir().mkpath(m_work.path() + "/static_config/layout");
+        for (const char *name : {"layout_ZH.json", "layout_EN.json"})
+            QVERIFY(QFile::copy(QStringLiteral(LAYOUT_DIR "/layout/") + name,
+                                m_work.path() + "/static_config/layout/" + name));
+        QVERIFY(QDir::setCurrent(m_work.path()));
+
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 2;
+        sim::configure(config);
+        QVERIFY(g_pContext->InitContext());
+        pendaraInitResources();
+
+        m_window = std::make_unique<CMainWindow>();
+        QQmlContext *context = g_pContext->GetQmlEngin()->rootContext();
+        context->setContextProperty(QStringLiteral("_controlPanel"), &m_panel);
+        context->setContextProperty(QStringLiteral("_mechUnit"), &m_mechUnit);
+        context->setContextProperty(QStringLiteral("_authority"), &m_authority);
+        context->setContextProperty(QStringLiteral("_login"), &m_login);
+        context->setContextProperty(QStringLiteral("_log"), &m_log);
+        context->setContextProperty(QStringLiteral("testPage"), &m_page);
+        for (const char *name : {"_printInfo", "_globalTipPopup", "_state", "_positonInfo", "m_header", "m_bottom"})
+            QVERIFY2(proxy(name), name);
+        m_window->init();
+        QVERIFY(rootWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(find("mainView"), 10000);
+        // Past the boot screen: the main item with the home page.
+        view()->setProperty("page", 1);
+        QTRY_VERIFY(shown(find("mainItem")));
+        QVERIFY(shown(header()));
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
+
+    void init()
+    {
+        sim::update([](sim::State &s) {
+            s.link = 2;
+            s.deviceStateOverride = -1;
+            s.posFormat = TarvixBusiness::PosFormat_Joint;
+            s.displayedAxisCount = 6;
+            s.matchStatus = TarvixBusiness::Match_Ok;
+            s.positionValuesWritten = 8;
+            s.versionList.clear();
+        });
+        sim::flush();
+        clearTips();
+        // A dialog a failed case left open would take every press.
+        QMetaObject::invokeMethod(find("posFormatDialog"), "close");
+        sim::clearCalls();
+    }
+
+    // ---- all in their places ---------------------------------------------------------
+
+    void everyBarInItsPlace()
+    {
+        auto item = [](const char *name) { return qobject_cast<QQuickItem *>(find(name)); };
+        QQuickItem *viewItem = item("mainView");
+        const QRectF bounds(0, 0, viewItem->width(), viewItem->height());
+        QCOMPARE(viewItem->size(), QSizeF(800, 480));
+        QCOMPARE(item("headerFrame")->height(), 44.0);
+        QCOMPARE(item("headerFrame")->width(), 800.0);
+        QCOMPARE(item("statusLamp")->mapToItem(viewItem, QPointF(0, 0)), QPointF(736, 0));
+        QCOMPARE(item("statusLamp")->z(), 2.0);
+        // The position bar shows with a body page, the message bar sits on it.
+        QVariant switched;
+        QVERIFY(QMetaObject::invokeMethod(view(), "switchWindowsByName", Q_RETURN_ARG(QVariant, switched),
+                                          Q_ARG(QVariant, QStringLiteral("无此页面"))));
+        QCOMPARE(switched.toBool(), false);
+        find("positionInfoBar")->setProperty("visible", true);
+        QQuickItem *position = item("positionInfoBar");
+        QCOMPARE(position->mapToItem(viewItem, QPointF(0, 0)), QPointF(0, 448));
+        QCOMPARE(position->height(), 32.0);
+        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+        QQuickItem *bar = item("printInfoBar");
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->mapToItem(viewItem, QPointF(0, bar->height())), QPointF(0, 448));
+        QVERIFY(bounds.contains(bar->mapRectToItem(viewItem, QRectF(0, 0, bar->width(), bar->height()))));
+        // Hiding the position bar lowers the message bar to the bottom.
+        find("positionInfoBar")->setProperty("visible", false);
+        QCOMPARE(bar->mapToItem(viewItem, QPointF(0, bar->height())), QPointF(0, 480));
+        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+        QTRY_VERIFY(!bar->isVisible());
+        // The home page hides the position bar.
+        find("positionInfoBar")->setProperty("visible", true);
+        QVERIFY(QMetaObject::invokeMethod(view(), "showHome"));
+        QVERIFY(shown(find("homePage")));
+    }
+
+    // ---- state lamp ---------------------------------------------------------------
+
+    void lampFollowsDeviceState_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("picture");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("offline") << 0 << 0 << false;
+        QTest::newRow("enabled") << 1 << 1 << false;
+        QTest::newRow("emergency stop") << 2 << 2 << true;
+        QTest::newRow("alarm") << 3 << 3 << false;
+        QTest::newRow("warning") << 4 << 4 << false;
+        QTest::newRow("standby") << 5 << 5 << false;
+        QTest::newRow("6 keeps the picture") << 6 << 5 << false;
+        QTest::newRow("-1 keeps the picture") << -1 << 5 << false;
+    }
+    void lampFollowsDeviceState()
+    {
+        QFETCH(int, state);
+        QFETCH(int, picture);
+        QFETCH(bool, stop);
+        // From another state first, so that the controller reports a change.
+        const int before = (state >= 0 && state <= 5) ? (state + 1) % 6 : 5;
+        sim::update([before](sim::State &s) { s.deviceStateOverride = before; });
+        QTRY_COMPARE_WITH_TIMEOUT(prop("statusLamp", "shownState").toInt(), before, 5000);
+        QSignalSpy changed(proxy("_state"), SIGNAL(sigStateChanged(int)));
+        if (state >= 0) {
+            sim::update([state](sim::State &s) { s.deviceStateOverride = state; });
+        } else {
+            // The simulated controller derives its state from -1: the signal goes directly.
+            QMetaObject::invokeMethod(proxy("_state"), "sigStateChanged", Q_ARG(int, state));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty() && changed.last().at(0).toInt() == state, 5000);
+        QCOMPARE(prop("statusLamp", "shownState").toInt(), picture);
+        QCOMPARE(prop("headerFrame", "stopShown").toBool(), stop);
+        QCOMPARE(shown(find("headerStop")), stop);
+        QCOMPARE(shown(find("headerMotionRow")), !stop);
+    }
+
+    // Losing the controller: the lamp goes offline, the warning reaches a tip, and a tap
+    // leads to the connection page instead of clearing the alarm.
+    void lostConnection()
+    {
+        QSignalSpy connection(proxy("_state"), SIGNAL(sigConnectStsChanged(bool)));
+        QVERIFY(singleton());
+        QMetaObject::Connection recording = connect(singleton(), SIGNAL(sigSwitchWindow(QVariant, QVariant)), this,
+                                                    SLOT(recordSwitch(QVariant)));
+        m_switches.clear();
+
+        sim::link::drop();
+        QTRY_VERIFY_WITH_TIMEOUT(!connection.isEmpty() && connection.last().at(0).toBool() == false, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(prop("statusLamp", "shownState").toInt(), 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tipList().isEmpty(), 5000);
+        QCOMPARE(tipAt(0)->property("tipInfo").toString(), QStringLiteral("控制器断开连接"));
+        QCOMPARE(tipAt(0)->property("infoType").toInt(), 2);
+        click(find("statusLamp"));
+        QTRY_COMPARE(m_switches, QStringList{QStringLiteral("连接控制器")});
+        QCOMPARE(sim::callCount("IControlService::resetAlarm"), 0);
+
+        sim::link::restore();
+        sim::link::connectNow();
+        QTRY_VERIFY_WITH_TIMEOUT(connection.last().at(0).toBool() == true, 5000);
+        disconnect(recording);
+    }
+    void recordSwitch(QVariant name) { m_switches << name.toString(); }
+
+    // Connected, a tap clears the alarm: the reset signal is held for 300 ms by a timer, and
+    // the GUI thread goes on meanwhile.
+    void tapClearsAlarm()
+    {
+        m_log.records.clear();
+        QElapsedTimer clock;
+        clock.start();
+        click(find("statusLamp"));
+        const qint64 tapTook = clock.elapsed();
+        QVERIFY(sim::waitForCall("IControlService::resetAlarm", 5000, 1));
+        QVERIFY2(tapTook < CStateProxy::kAlarmResetGapMs, qPrintable(QString::number(tapTook)));
+        QVERIFY(sim::waitForCall("IControlService::resetAlarm", 5000, 2));
+        std::vector<sim::Call> resets;
+        for (const sim::Call &call : sim::calls())
+            if (call.name == "IControlService::resetAlarm" && !call.signal)
+                resets.push_back(call);
+        QCOMPARE(int(resets.size()), 2);
+        QCOMPARE(QString::fromStdString(resets[0].args), QStringLiteral("1"));
+        QCOMPARE(QString::fromStdString(resets[1].args), QStringLiteral("0"));
+        QVERIFY(resets[1].msecs - resets[0].msecs >= CStateProxy::kAlarmResetGapMs - 5);
+        QCOMPARE(m_log.records, QStringList{QStringLiteral("清报警")});
+    }
+
+    // The version check runs from the library's callback list on its thread.
+    void versionCheck_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("differs");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("eight, different") << 8 << true << true;
+        QTest::newRow("eight, same") << 8 << false << false;
+        QTest::newRow("seven") << 7 << true << false;
+        QTest::newRow("nine") << 9 << true << false;
+    }
+    void versionCheck()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, differs);
+        QFETCH(bool, asked);
+        const std::string pendant = sim::state().pendantVersion;
+        sim::update([&](sim::State &s) {
+            s.versionList.assign(std::size_t(count), "v");
+            s.versionList[4] = differs ? "TP_V0.0.1" : pendant;
+        });
+        QSignalSpy goTo(proxy("_state"), SIGNAL(sigGoToVersionPage()));
+        sim::link::runCallbacks();
+        QVERIFY(sim::waitForCall("IConnection::callbacks", 5000));
+        sim::flush();
+        QTest::qWait(0);
+        if (asked)
+            QTRY_COMPARE_WITH_TIMEOUT(goTo.count(), 1, 5000);
+        else
+            QCOMPARE(goTo.count(), 0);
+    }
+
+    // A state proxy that goes leaves no callback behind in the connection's list.
+    void stateProxyRemovesItsCallback()
+    {
+        auto *connection = TarvixBusiness::business<TarvixBusiness::IConnection>(g_pContext->GetController(),
+                                                                                 TarvixBusiness::Service_Connection);
+        QVERIFY(connection);
+        auto countOf = [connection](const void *receiver) {
+            std::lock_guard<std::mutex> lock(connection->callbackMutex());
+            int n = 0;
+            for (const auto &entry : connection->callbackList())
+                n += entry && entry->isReceiver(receiver);
+            return n;
+        };
+        QObject *published = proxy("_state");
+        auto *extra = new CStateProxy;  // publishes itself in the program's one's place
+        const void *address = extra;
+        QCOMPARE(countOf(address), 1);
+        delete extra;
+        QCOMPARE(countOf(address), 0);
+        g_pContext->GetQmlEngin()->rootContext()->setContextProperty(QStringLiteral("_state"), published);
+        // The list runs on without it.
+        sim::link::runCallbacks();
+        QVERIFY(sim::waitForCall("IConnection::callbacks", 5000));
+        QVERIFY(sim::flush());
+    }
+
+    // ---- position bar ---------------------------------------------------------------
+
+    void positions_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("axes");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("match");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList joint6{"J1:0.000", "J2:-20.000", "J3:30.000", "J4:0.000", "J5:80.000", "J6:0.000"};
+        QTest::newRow("joint, 6 axes") << 1 << 6 << 8 << 0 << "关节" << -1 << joint6;
+        QTest::newRow("joint, 8 axes")
+            << 1 << 8 << 8 << 0 << "关节" << -1 << (QStringList(joint6) << "J7:0.000" << "J8:0.000");
+        // A library that fills its whole 14-value joint record: still eight texts.
+        QTest::newRow("joint, 12 axes, 14 values written")
+            << 1 << 12 << 14 << 0 << "关节" << -1 << (QStringList(joint6) << "J7:0.000" << "J8:0.000");
+        QTest::newRow("joint, no axes") << 1 << 0 << 8 << 0 << "关节" << -1
+                                        << QStringList{"J1:0.000", "J2:0.000", "J3:0.000", "J4:0.000", "J5:0.000",
+                                                       "J6:0.000"};
+        QTest::newRow("world") << 5 << 6 << 8 << 0 << "世界" << 0 << QStringList();
+        QTest::newRow("base, 8 axes") << 2 << 8 << 8 << 0 << "基" << 1 << QStringList();
+        QTest::newRow("work object") << 4 << 6 << 8 << 0 << "工件" << 2 << QStringList();
+        QTest::newRow("flange") << 3 << 6 << 8 << 0 << "法兰" << 3 << QStringList();
+        QTest::newRow("tool and work object do not match")
+            << 5 << 6 << 8 << 1 << "世界" << 0 << QStringList{"当前工具与工件类型不匹配，无法显示当前位置"};
+        QTest::newRow("work object attributes wrong")
+            << 4 << 6 << 8 << 2 << "工件" << 2 << QStringList{"工件中夹持属性或固定属性设置有误，无法显示当前位置"};
+        QTest::newRow("unknown match state")
+            << 2 << 6 << 8 << 7 << "基" << 1
+            << QStringList{"J1:0.000", "J2:0.000", "J3:0.000", "J4:0.000", "J5:0.000", "J6:0.000"};
+    }
+    void positions()
+    {
+        QFETCH(int, format);
+        QFETCH(int, axes);
+        QFETCH(int, written);
+        QFETCH(int, match);
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QFETCH(QStringList, texts);
+        sim::update([&](sim::State &s) {
+            s.posFormat = TarvixBusiness::PosFormat(format);
+            s.displayedAxisCount = axes;
+            s.positionValuesWritten = written;
+            s.matchStatus = TarvixBusiness::ToolWobjMatchStatus(match);
+        });
+        QVERIFY(sim::flush());
+        QObject *bar = find("positionInfoBar");
+        // The bar reads again on the controller's signals.
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("formatName").toString(), name, 5000);
+        QCOMPARE(bar->property("jointDisplay").toBool(), format == 1);
+        QObject *position = proxy("_positonInfo");
+        int got = -2;
+        QMetaObject::invokeMethod(position, "getPosFormatIndex", Q_RETURN_ARG(int, got));
+        QCOMPARE(got, index);
+        QStringList positions;
+        QMetaObject::invokeMethod(position, "getPositions", Q_RETURN_ARG(QStringList, positions));
+        if (texts.isEmpty()) {
+            QCOMPARE(positions.size(), 6);
+            QStringList axesNames;
+            for (const QString &text : positions)
+                axesNames << text.section(' ', 0, 0);
+            QCOMPARE(axesNames, (QStringList{"X", "Y", "Z", "A", "B", "C"}));
+            for (const QString &text : positions)
+                QVERIFY2(text.contains(QRegularExpression(QStringLiteral("^[XYZABC] -?\\d+\\.\\d{3}$"))), qPrintable(text));
+        } else {
+            QCOMPARE(positions, texts);
+        }
+        sim::update([](sim::State &s) { s.joints[0] += 0.5; });
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("positions").toStringList().size(), positions.size(), 5000);
+        // The coordinate box reacts only outside joint display.
+        QCOMPARE(find("positionFormatArea")->property("enabled").toBool(), format != 1);
+        sim::update([](sim::State &s) { s.joints[0] = 0; });
+    }
+
+    // The dialog's choice goes to the controller; an index outside it asks for world.
+    void chooseDisplaySystem_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("format");
+        QTest::newRow("world") << 0 << 5;
+        QTest::newRow("base") << 1 << 2;
+        QTest::newRow("work object") << 2 << 4;
+        QTest::newRow("flange") << 3 << 3;
+        QTest::newRow("9 asks for world") << 9 << 5;
+    }
+    void chooseDisplaySystem()
+    {
+        QFETCH(int, index);
+        QFETCH(int, format);
+        sim::update([](sim::State &s) { s.posFormat = TarvixBusiness::PosFormat_Base; });
+        bool ok = false;
+        QVERIFY(QMetaObject::invokeMethod(proxy("_positonInfo"), "setPosFormat", Q_RETURN_ARG(bool, ok), Q_ARG(int, index)));
+        QVERIFY(ok);
+        QCOMPARE(int(sim::state().posFormat), format);
+        QTRY_COMPARE_WITH_TIMEOUT(int(sim::state().posFormat), format, 5000);
+    }
+
+    // The dialog offers flange only for a tool the robot does not hold.
+    void dialogChoices()
+    {
+        sim::update([](sim::State &s) {
+            s.posFormat = TarvixBusiness::PosFormat_Flange;
+            s.toolId = 2;
+            s.toolHeldByRobot[2] = 0;
+        });
+        QObject *bar = find("positionInfoBar");
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("jointDisplay").toBool(), false, 5000);
+        QObject *dialog = find("posFormatDialog");
+        QVERIFY(QMetaObject::invokeMethod(bar, "openFormatDialog"));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("robotHolds").toBool(), false);
+        QCOMPARE(dialog->property("height").toReal(), 300.0);
+        QCOMPARE(dialog->property("currentIndex").toInt(), 3);
+        grab(isPC() ? QStringLiteral("pc_position_dialog.png") : QStringLiteral("pendant_position_dialog.png"));
+        QCOMPARE(dialog->property("choiceCount").toInt(), 4);
+        dialog->setProperty("currentIndex", 1);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(int(sim::state().posFormat), 2, 5000);
+        sim::update([](sim::State &s) {
+            s.toolId = 0;
+            s.toolHeldByRobot[2] = 1;
+        });
+    }
+
+    void pointFileName()
+    {
+        sim::update([](sim::State &s) { s.loadedPointFile = "焊接点.rp"; });
+        QTRY_COMPARE_WITH_TIMEOUT(prop("positionInfoBar", "pointFile").toString(), QStringLiteral("焊接点.rp"), 5000);
+    }
+
+    // ---- global tips ----------------------------------------------------------------
+
+    void tipOfEveryKind_data()
+    {
+        QTest::addColumn<int>("tipType");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("infoType");
+        for (int v = 0; v < 8; ++v)
+            QTest::addRow("type %d", v) << v << (v < 4 ? "infoTip" : "closeTip") << v % 4;
+        QTest::newRow("type 8 is dropped") << 8 << QString() << -1;
+    }
+    void tipOfEveryKind()
+    {
+        QFETCH(int, tipType);
+        QFETCH(QString, file);
+        QFETCH(int, infoType);
+        // From a thread of the library's, as the controller side raises them.
+        QThread *raiser = QThread::create([tipType] {
+            TarvixLog::GlobalTip::getInstance()->popTip(TarvixLog::GlobalTip::TipType(tipType), "提示 {} %1");
+        });
+        raiser->start();
+        QVERIFY(raiser->wait(5000));
+        delete raiser;
+        if (file.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(tipList().size(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(tipList().size(), 1, 5000);
+        QObject *tip = tipAt(0);
+        QCOMPARE(tip->objectName(), file);
+        QCOMPARE(tip->property("infoType").toInt(), infoType);
+        QCOMPARE(tip->property("tipInfo").toString(), QStringLiteral("提示 {} %1"));
+        QTRY_VERIFY(tip->property("opened").toBool());
+        if (file == QLatin1String("infoTip")) {
+            // Gone by itself after 1.5 s.
+            QTRY_COMPARE_WITH_TIMEOUT(tipList().size(), 0, 5000);
+        } else {
+            QTest::qWait(1700);
+            QCOMPARE(tipList().size(), 1);
+            click(tip->findChild<QObject *>("tipClose"));
+            QTRY_COMPARE(tipList().size(), 0);
+        }
+    }
+
+    // Five tips: the three newest show in their rows; when the newest goes, the fourth shows.
+    void tipColumn()
+    {
+        QObject *tipProxy = proxy("_globalTipPopup");
+        for (int i = 0; i < 5; ++i)
+            QMetaObject::invokeMethod(tipProxy, "addGlobalTipPopup", Q_ARG(int, 1), Q_ARG(int, i % 4),
+                                      Q_ARG(QString, QStringLiteral("第%1条").arg(i)));
+        QCOMPARE(tipList().size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(tipAt(0)->property("offset").toReal(), 48.0, 3000);
+        for (int i = 0; i < 5; ++i) {
+            QObject *tip = tipAt(i);
+            QCOMPARE(tip->property("index").toInt(), i);
+            QCOMPARE(tip->property("tipInfo").toString(), QStringLiteral("第%1条").arg(4 - i));
+            QCOMPARE(tip->property("visible").toBool(), i < 3);
+            if (i < 3)
+                QTRY_COMPARE(tip->property("y").toReal(), 48.0 + 56 * i);
+        }
+        grab(isPC() ? QStringLiteral("pc_tips.png") : QStringLiteral("pendant_tips.png"));
+        QObject *fourth = tipAt(3);
+        click(tipAt(0)->findChild<QObject *>("tipClose"));
+        QTRY_COMPARE(tipList().size(), 4);
+        QCOMPARE(tipAt(2), fourth);
+        QVERIFY(fourth->property("visible").toBool());
+        QCOMPARE(fourth->property("index").toInt(), 2);
+        // A kind the column does not know shows nothing.
+        QMetaObject::invokeMethod(tipProxy, "addGlobalTipPopup", Q_ARG(int, 2), Q_ARG(int, 0), Q_ARG(QString, "x"));
+        QCOMPARE(tipList().size(), 4);
+        clearTips();
+    }
+
+    // An operation tip: a click on its operation runs what the library kept for it (here a
+    // controller command) and ends the tip.
+    void operationTip()
+    {
+        auto *control = TarvixBusiness::business<TarvixBusiness::IControlService>(g_pContext->GetController(),
+                                                                                   TarvixBusiness::Service_Control);
+        const int id = TarvixLog::GlobalTip::getInstance()->addOperateTip(
+            TarvixLog::GlobalTip::OperateWarning, "伺服未使能", "立即使能", [control] { control->setEnable(true); });
+        QTRY_COMPARE_WITH_TIMEOUT(tipList().size(), 1, 5000);
+        QObject *tip = tipAt(0);
+        QCOMPARE(tip->objectName(), QStringLiteral("operateTip"));
+        QCOMPARE(tip->property("operateId").toInt(), id);
+        QCOMPARE(tip->property("operationInfo").toString(), QStringLiteral("立即使能"));
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QTRY_COMPARE(tip->property("offset").toReal(), 48.0);
+        grab(isPC() ? QStringLiteral("pc_operation_tip.png") : QStringLiteral("pendant_operation_tip.png"));
+        click(tip->findChild<QObject *>("tipOperation"));
+        QVERIFY(sim::waitForCall("IControlService::setEnable", 5000));
+        QTRY_COMPARE(tipList().size(), 0);
+        sim::update([](sim::State &s) { s.enabled = false; });
+    }
+
+    // ---- header ---------------------------------------------------------------------
+
+    void headerFollowsThePanels()
+    {
+        QObject *bar = header();
+        emit m_panel.speedChanged(55);
+        QCOMPARE(bar->property("speedText").toString(), QStringLiteral("55%"));
+        emit m_panel.coordChanged(3);
+        QCOMPARE(bar->property("coordIndex").toInt(), 3);
+        QCOMPARE(find("headerCoordIcon")->property("source").toUrl(), QUrl("qrc:/Resource/Header/coord_tool.png"));
+        m_panel.tool = 2;
+        m_panel.wobj = 5;
+        m_panel.load = 1;
+        emit m_panel.toolWobjLoadIdChanged();
+        QCOMPARE(bar->property("toolText").toString(), QStringLiteral("T 2"));
+        QCOMPARE(bar->property("wobjText").toString(), QStringLiteral("W 5"));
+        QCOMPARE(bar->property("loadText").toString(), QStringLiteral("L 1"));
+        m_panel.body = false;
+        m_panel.configured = true;
+        m_panel.external = 2;
+        emit m_panel.mechUnitStatusChanged();
+        QCOMPARE(bar->property("activeBody").toBool(), false);
+        QCOMPARE(bar->property("activeExternalShaftIndex").toInt(), 2);
+        QVERIFY(shown(find("headerMechUnit")));
+        emit m_panel.pluginNumChanged(2);
+        QCOMPARE(bar->property("pluginNum").toInt(), 2);
+        m_mechUnit.cooperating = true;
+        emit m_mechUnit.cooperateChanged(true);
+        QCOMPARE(bar->property("cooperating").toBool(), true);
+        grab(isPC() ? QStringLiteral("pc_header_motion.png") : QStringLiteral("pendant_header_motion.png"));
+        m_mechUnit.cooperating = false;
+        emit m_mechUnit.cooperateChanged(false);
+        QCOMPARE(bar->property("cooperating").toBool(), false);
+        emit m_panel.pluginNumChanged(0);
+        m_panel.body = true;
+        m_panel.configured = false;
+        emit m_panel.mechUnitStatusChanged();
+        QVERIFY(!shown(find("headerMechUnit")));
+    }
+
+    void headerFollowsUserAndAuthority()
+    {
+        QObject *bar = header();
+        emit m_login.sigLogin(3);
+        QCOMPARE(bar->property("userMode").toInt(), 3);
+        emit m_login.sigLogin(9);
+        QCOMPARE(bar->property("userMode").toInt(), 3);
+        emit m_login.sigLogOut();
+        QCOMPARE(bar->property("userMode").toInt(), 1);
+        emit m_login.sigTestMode(1);
+        QVERIFY(shown(find("headerTestMark")));
+        emit m_login.sigTestMode(2);
+        QVERIFY(!shown(find("headerTestMark")));
+        emit m_authority.sigCtrlAuthorityChanged(2);
+        QCOMPARE(bar->property("ctrlAuthority").toInt(), 2);
+        emit m_authority.sigCtrlAuthorityChanged(0);
+        emit m_log.newLog();
+        QVERIFY(shown(find("headerLogDot")));
+        QSignalSpy logShow(bar, SIGNAL(sigLogShow()));
+        click(find("headerLog"));
+        QCOMPARE(logShow.count(), 1);
+        QVERIFY(!shown(find("headerLogDot")));
+    }
+
+    // Becoming visible, the bar reads everything again.
+    void headerReadsWhenShown()
+    {
+        QQuickItem *bar = qobject_cast<QQuickItem *>(header());
+        m_login.mode = 4;
+        m_authority.authority = 1;
+        m_panel.tool = 7;
+        sim::update([](sim::State &s) { s.deviceStateOverride = 2; });
+        QVERIFY(sim::flush());
+        const int refreshes = m_panel.refreshes;
+        bar->setVisible(false);
+        bar->setVisible(true);
+        QCOMPARE(m_panel.refreshes, refreshes + 1);
+        QCOMPARE(bar->property("userMode").toInt(), 4);
+        QCOMPARE(bar->property("ctrlAuthority").toInt(), 1);
+        QCOMPARE(bar->property("toolText").toString(), QStringLiteral("T 7"));
+        int state = -9;
+        QMetaObject::invokeMethod(proxy("_state"), "getState", Q_RETURN_ARG(int, state));
+        QCOMPARE(state, 2);
+        QCOMPARE(bar->property("stopShown").toBool(), true);
+        grab(isPC() ? QStringLiteral("pc_header_stop.png") : QStringLiteral("pendant_header_stop.png"));
+        m_login.mode = 1;
+        m_authority.authority = 0;
+        m_panel.tool = 0;
+        emit m_login.sigLogin(1);
+        emit m_authority.sigCtrlAuthorityChanged(0);
+        emit m_panel.toolWobjLoadIdChanged();
+    }
+
+    void warmUp_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<bool>("shows");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("running, 30") << 1 << 30 << true << "热机速度：30";
+        QTest::newRow("running, negative") << 1 << -5 << true << "热机速度：-5";
+        QTest::newRow("state 0") << 0 << 30 << false << QString();
+        QTest::newRow("state 2") << 2 << 30 << false << QString();
+    }
+    void warmUp()
+    {
+        QFETCH(int, state);
+        QFETCH(int, speed);
+        QFETCH(bool, shows);
+        QFETCH(QString, text);
+        if (!shows) {
+            sim::setWarmUp(1, 1);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(find("headerWarmUp")), 5000);
+        }
+        sim::setWarmUp(state, speed);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(find("headerWarmUp")), shows, 5000);
+        if (shows)
+            QTRY_COMPARE(find("headerWarmUpText")->property("text").toString(), text);
+    }
+
+    // The header's notification button and the position bar's summary open the message bar.
+    void notificationOpensTheBar()
+    {
+        QObject *bar = find("printInfoBar");
+        QVERIFY(!shown(bar));
+        popWarningMessage(ToPrintInfo, "通知 {}");
+        QTRY_VERIFY_WITH_TIMEOUT(header()->property("newInfo").toBool(), 5000);
+        click(find("headerNotify"));
+        QTRY_VERIFY(shown(bar));
+        QVERIFY(!header()->property("newInfo").toBool());
+        QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
+        QTRY_VERIFY(!shown(bar));
+    }
+
+    // ---- a blocking call from a page -------------------------------------------------
+
+    // While a page waits for the controller, the waiting text shows and nothing can be
+    // operated; both end with the call.
+    void blockingCallShowsWaitingAndBlocks()
+    {
+        sim::script("IControlService::setEnable").delay(1500);
+        QObject *waiting = find("waiting");
+        QObject *blocker = find("inputBlocker");
+        QObject *printBar = find("printInfoBar");
+        QVERIFY(!waiting->property("isOpened").toBool());
+        QVERIFY(!shown(blocker));
+        bool openedDuring = false, blockedDuring = false, barOpenedByClick = false;
+        QString textDuring;
+        QTimer::singleShot(700, this, [&] {
+            openedDuring = waiting->property("isOpened").toBool();
+            blockedDuring = shown(blocker);
+            textDuring = waiting->property("info").toString();
+            grab(isPC() ? QStringLiteral("pc_waiting.png") : QStringLiteral("pendant_waiting.png"));
+            // A tap on the notification button reaches nothing.
+            click(find("headerNotify"));
+            QCoreApplication::processEvents();
+            barOpenedByClick = shown(printBar);
+        });
+        bool enabled = false;
+        QVERIFY(QMetaObject::invokeMethod(&m_page, "enable", Q_RETURN_ARG(bool, enabled)));
+        QVERIFY(enabled);
+        QVERIFY(openedDuring);
+        QVERIFY(blockedDuring);
+        QCOMPARE(textDuring, QStringLiteral("Waiting"));
+        QVERIFY(!barOpenedByClick);
+        QTRY_VERIFY(!waiting->property("isOpened").toBool());
+        QVERIFY(!shown(blocker));
+        click(find("headerNotify"));
+        QTRY_VERIFY(shown(printBar));
+        QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
+        sim::script("IControlService::setEnable").clear();
+        sim::update([](sim::State &s) { s.enabled = false; });
+    }
+
+    // ---- pictures of the whole view ---------------------------------------------------
+
+    void wholeView()
+    {
+        if (!picturesTaken())
+            QSKIP("pictures need a real X server (xvfb-run)");
+        QVariant switched;
+        QMetaObject::invokeMethod(view(), "switchWindowsByName", Q_RETURN_ARG(QVariant, switched),
+                                  Q_ARG(QVariant, QStringLiteral("无此页面")));
+        clearTips();
+        find("positionInfoBar")->setProperty("visible", true);
+        sim::update([](sim::State &s) {
+            s.deviceStateOverride = 1;
+            s.posFormat = TarvixBusiness::PosFormat_World;
+            s.loadedPointFile = "main.rp";
+        });
+        emit m_panel.speedChanged(30);
+        emit m_panel.coordChanged(1);
+        emit m_login.sigLogin(2);
+        sim::setWarmUp(1, 20);
+        popInfoMessage(ToPrintInfo, "工程已加载");
+        popWarningMessage(ToPrintInfo, "控制器断开连接");
+        popErrorMessage(ToPrintInfo | ToTip, "伺服报警 {E1001}");
+        QTRY_VERIFY_WITH_TIMEOUT(!prop("positionInfoBar", "summary").toString().isEmpty(), 5000);
+        grab(isPC() ? QStringLiteral("pc_main_view.png") : QStringLiteral("pendant_main_view.png"));
+        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+        QTRY_VERIFY(shown(find("printInfoBar")));
+        grab(isPC() ? QStringLiteral("pc_message_bar.png") : QStringLiteral("pendant_message_bar.png"));
+        QMetaObject::invokeMethod(find("printInfoBar"), "toggleExpanded");
+        grab(isPC() ? QStringLiteral("pc_message_bar_collapsed.png") : QStringLiteral("pendant_message_bar_collapsed.png"));
+        QMetaObject::invokeMethod(find("printInfoBar"), "toggleExpanded");
+        QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
+        sim::setWarmUp(0, 0);
+    }
+};
+
+QTEST_MAIN(TestShellBars)
+#include "tst_ShellBars.moc"
