@@ -4,6 +4,10 @@
 #include "Proxy/CBootProxy.h"
 #include "Proxy/CTPConfig.h"
 #include "Proxy/CTranslator.h"
+#include "Proxy/ControlPanel/CControlPanel.h"
+#include "Proxy/ControlPanel/CFuncSafePasswardProxy.h"
+#include "Proxy/ControlPanel/CtrlAuthorityProxy.h"
+#include "Proxy/ControlPanel/VirtualPanelProxy.h"
 #include "Proxy/FileDialogProxy.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -43,6 +47,11 @@ CMainWindow::CMainWindow()
     m_boot = std::make_shared<CBootProxy>(this);
     m_config = std::make_shared<CTPConfig>(this);
     m_body = std::make_shared<CBodyProxy>(this);
+    // The motion panels, in their fixed places after the state bar.
+    m_controlPanel = std::make_shared<CControlPanel>(this);
+    m_virtualPanel = std::make_shared<VirtualPanelProxy>(this);
+    m_authority = std::make_shared<CtrlAuthorityProxy>(this);
+    m_funcSafePassward = std::make_shared<CFuncSafePasswardProxy>(this);
     m_fileDialog = std::make_shared<FileDialogProxy>(this);
 
     if (TarvixBusiness::IController* controller = g_pContext->GetController()) {
@@ -67,6 +76,10 @@ CMainWindow::~CMainWindow()
     m_config.reset();
     m_translator.reset();
     m_fileDialog.reset();
+    m_funcSafePassward.reset();
+    m_controlPanel.reset();
+    m_authority.reset();
+    m_virtualPanel.reset();
     m_boot.reset();
     m_body.reset();
 }

@@ -8,6 +8,10 @@
 
 class CBodyProxy;
 class CBootProxy;
+class CControlPanel;
+class CFuncSafePasswardProxy;
+class CtrlAuthorityProxy;
+class VirtualPanelProxy;
 class CTPConfig;
 class CTranslator;
 class FileDialogProxy;
@@ -45,6 +49,10 @@ private:
     // take their places here as they are built.
     std::shared_ptr<CBodyProxy> m_body;
     std::shared_ptr<CBootProxy> m_boot;
+    std::shared_ptr<VirtualPanelProxy> m_virtualPanel;
+    std::shared_ptr<CtrlAuthorityProxy> m_authority;
+    std::shared_ptr<CControlPanel> m_controlPanel;
+    std::shared_ptr<CFuncSafePasswardProxy> m_funcSafePassward;
     std::shared_ptr<FileDialogProxy> m_fileDialog;
     std::shared_ptr<CTranslator> m_translator;
     std::shared_ptr<CTPConfig> m_config;

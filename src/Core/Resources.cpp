@@ -8,4 +8,5 @@ void pendaraInitResources()
     Q_INIT_RESOURCE(qml);
     Q_INIT_RESOURCE(fonts);
     Q_INIT_RESOURCE(shell_resource);
+    Q_INIT_RESOURCE(controlpanel);
 }

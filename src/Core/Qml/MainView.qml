@@ -13,6 +13,9 @@ Item {
     readonly property bool waitIsOpen: waiting.isOpened
     readonly property alias bootFrame: boot
     readonly property alias bodyLoader: bodyLoader
+    readonly property alias controlPanel: controlPanel
+    readonly property alias ctrlAuthority: ctrlAuthority
+    readonly property alias funcSafeGate: funcSafeGate
     property int page: 0          // 0 boot screen, 1 main item
     property int contentPage: 0   // 0 home page, 1 body frame
 
@@ -96,6 +99,30 @@ Item {
                 }
             }
         }
+    }
+
+    // The control panel slides over the body area; the control-authority dialog and the
+    // functional-safety password gate lie over the whole view.
+    ControlPanel {
+        id: controlPanel
+        objectName: "controlPanel"
+        y: DEF.HEADER_H
+        width: parent.width
+        height: parent.height - DEF.HEADER_H
+        visible: false
+    }
+    CtrlAuthority {
+        id: ctrlAuthority
+        objectName: "ctrlAuthorityDialog"
+    }
+    FuncSafePassward {
+        id: funcSafeGate
+        objectName: "funcSafeGate"
+        onSigSwitchToFuncSafe: view.switchWindowsByName(TR.qtr("功能安全"))
+    }
+    Connections {
+        target: typeof _controlPanel !== "undefined" ? _controlPanel : null
+        function onVisibleChanged() { controlPanel.visible = !controlPanel.visible }
     }
 
     GWaiting {
