@@ -12,7 +12,7 @@ Item {
 
     readonly property var entries: [[0, "示教器", "authority_tp"], [2, "远程以太网客户端", "authority_client"],
                                     [3, "远程I/O单元", "authority_io"]]
-    readonly property string pictures: "qrc:/../../resource/authority/"
+    readonly property string pictures: "qrc:/resource/authority/"
     property int selected: -1
     property int radioChoice: 0          // 0 manual and automatic, 1 automatic only
     property int lastClickedRadio: 0

@@ -14,7 +14,7 @@ Item {
     id: panel
     objectName: "virtualPanel"
 
-    readonly property string imageRoot: "qrc:/../../resource/virtual_panel/"
+    readonly property string imageRoot: "qrc:/resource/virtual_panel/"
     readonly property var mode_auto_image: ["mode_auto_default.svg", "mode_auto_selected.svg"]
     readonly property var mode_mannual_low_image: ["mode_manual_low_default.svg", "mode_manual_low_selected.svg"]
     readonly property var mode_mannual_high_image: ["mode_manual_high_default.svg", "mode_manual_high_selected.svg"]
