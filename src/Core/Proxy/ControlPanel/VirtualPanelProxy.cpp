@@ -145,8 +145,22 @@ bool VirtualPanelProxy::setEnable(bool enable)
         popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，使能操作未执行"));
         return false;
     }
+    // The enabling key is hold-to-run: its release may come while the press's request still
+    // waits.  The requests go out one after another and the last wish is the one that holds,
+    // so a release can never be overtaken by its own press.
+    m_enableWanted = enable;
+    if (m_enableBusy)
+        return true;
+    m_enableBusy = true;
     TarvixBusiness::IControlService *control = m_control;
-    if (runAndWait([control, enable] { return control->setEnable(enable); }, "Wait") == 0)
+    int result = 0;
+    bool sent = enable;
+    do {
+        sent = m_enableWanted;
+        result = runAndWait([control, sent] { return control->setEnable(sent); }, "Wait");
+    } while (result == 0 && sent != m_enableWanted);
+    m_enableBusy = false;
+    if (result == 0)
         return true;
     popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
     return false;

@@ -128,4 +128,6 @@ private:
     int m_lastDeviceMode = 0;
     std::map<int, JogCommand> m_heldJogs;   // key (JogKey * 2 + direction) -> sent command
     bool m_runHeld = false;
+    bool m_enableWanted = false;
+    bool m_enableBusy = false;
 };
