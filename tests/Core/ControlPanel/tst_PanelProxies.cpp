@@ -205,6 +205,59 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(panel->isVisible(), !shown, 5000);
         singleton->setProperty("curWindowName", QStringLiteral("首页"));
     }
+
+    // Pictures of the panels for a person to look at (saved in the sandbox).
+    void pictures()
+    {
+        const QString dir = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
+        auto grab = [&](const QString &name) {
+            QSignalSpy frames(rootWindow(), &QQuickWindow::frameSwapped);
+            rootWindow()->update();
+            frames.wait(5000);
+            const QImage image = rootWindow()->grabWindow();
+            QVERIFY(!image.isNull());
+            image.save(dir + "/" + name + (isPC() ? "_pc" : "_pendant") + ".png");
+        };
+        sim::update([](sim::State &s) {
+            s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};
+            s.cooperationOffered = true;
+        });
+        sim::flush();
+        QQuickItem *panel = item("controlPanel");
+        if (!panel->isVisible())
+            QVERIFY(QMetaObject::invokeMethod(contextObject("_controlPanel"), "setVisible"));
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(panel, "switchControlPanalPage", Q_ARG(QVariant, 0)));
+        QTRY_VERIFY(item("motionControlPage") && item("motionControlPage")->isVisible());
+        grab("motion_page");
+        QVERIFY(QMetaObject::invokeMethod(panel, "switchControlPanalPage", Q_ARG(QVariant, 1)));
+        QTRY_VERIFY(item("mechUnitPage") && item("mechUnitPage")->isVisible());
+        grab("mech_unit_page");
+        item("alignDialog")->setVisible(true);
+        grab("align_dialog");
+        item("alignDialog")->setVisible(false);
+        QObject *indAxis = item("mechUnitPage")->findChild<QObject *>("indAxisDialog");
+        sim::update([](sim::State &s) {
+            s.panel.robotLastJointIndependent = true;
+            s.panel.unitAxes.resize(2);
+            s.panel.unitAxes[1] = {sim::ExternalAxis{0, true, -1}};
+        });
+        if (indAxis) {
+            QMetaObject::invokeMethod(indAxis, "open");
+            grab("independent_axes");
+            QMetaObject::invokeMethod(indAxis, "close");
+        }
+        QVERIFY(QMetaObject::invokeMethod(panel, "close"));
+        QTRY_VERIFY(!panel->isVisible());
+        QMetaObject::invokeMethod(item("ctrlAuthorityDialog"), "open");
+        grab("authority_dialog");
+        item("ctrlAuthorityDialog")->setVisible(false);
+        sim::update([](sim::State &s) { s.funcSafetyPasswordNeeded = 1; });
+        QMetaObject::invokeMethod(item("funcSafeGate"), "open");
+        grab("funcsafe_dialog");
+        QMetaObject::invokeMethod(item("funcSafeGate")->property("dialog").value<QObject *>(), "close");
+        grab("window");
+    }
 };
 
 QTEST_MAIN(TestPanelProxies)
