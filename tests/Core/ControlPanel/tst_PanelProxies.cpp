@@ -209,6 +209,8 @@ private slots:
     // Pictures of the panels for a person to look at (saved in the sandbox).
     void pictures()
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("pictures are taken on a real X server (the _xvfb runs)");
         const QString dir = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
         auto grab = [&](const QString &name) {
             QSignalSpy frames(rootWindow(), &QQuickWindow::frameSwapped);
