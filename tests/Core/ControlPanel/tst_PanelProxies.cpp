@@ -9,6 +9,7 @@
 #include "Proxy/ControlPanel/CMechUnit.h"
 
 #include <Simulator/PanelState.h>
+#include <QQmlComponent>
 #include <TarvixBusiness/IUser.h>
 #include <TarvixBusiness/StatusChecks.h>
 #include <TarvixLog/GlobalTip.h>
@@ -204,6 +205,30 @@ private slots:
         sim::device::pressProgramKey(sim::device::ProgramKey::ControlPanel);
         QTRY_COMPARE_WITH_TIMEOUT(panel->isVisible(), !shown, 5000);
         singleton->setProperty("curWindowName", QStringLiteral("首页"));
+    }
+
+    // A wheel step reaches the deepest, topmost visible item that handles the wheel.
+    void wheelReachesTopmostHandler()
+    {
+        QQmlComponent component(g_pContext->GetQmlEngin());
+        component.setData("import QtQuick 2.14\n"
+                          "Item { anchors.fill: parent; z: 3000000\n"
+                          "  MouseArea { objectName: 'low'; anchors.fill: parent; property bool handleWheel: true;"
+                          "    property int delta: 0; onWheel: delta = wheel.angleDelta.y }\n"
+                          "  Item { anchors.fill: parent\n"
+                          "    MouseArea { objectName: 'deep'; anchors.fill: parent; property bool handleWheel: true;"
+                          "      property int delta: 0; onWheel: delta = wheel.angleDelta.y } }\n"
+                          "  MouseArea { objectName: 'hidden'; anchors.fill: parent; visible: false;"
+                          "    property bool handleWheel: true; property int delta: 0; onWheel: delta = wheel.angleDelta.y }\n"
+                          "}", QUrl());
+        std::unique_ptr<QQuickItem> probe(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(probe, qPrintable(component.errorString()));
+        probe->setParentItem(rootWindow()->contentItem());
+        sim::device::turnWheel(-1);
+        QQuickItem *deep = findItem(probe.get(), "deep");
+        QTRY_COMPARE_WITH_TIMEOUT(deep->property("delta").toInt(), -120, 5000);
+        QCOMPARE(findItem(probe.get(), "low")->property("delta").toInt(), 0);
+        QCOMPARE(findItem(probe.get(), "hidden")->property("delta").toInt(), 0);
     }
 
     // Pictures of the panels for a person to look at (saved in the sandbox).
