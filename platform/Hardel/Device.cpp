@@ -2,6 +2,12 @@
 
 #include "DeviceWorker_p.h"
 
+#include <Ambrel/GlobalContext.h>
+#include <Hardel/ProgramKeys.h>
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -52,6 +58,28 @@ void DeviceWorker::wheelTurned(int delta)
                               Qt::QueuedConnection);
 }
 
+void DeviceWorker::programKeyChanged(int key, int state)
+{
+    QMetaObject::invokeMethod(this, [key, state] {
+        ProgramKeys* keys = ProgramKeys::instance();
+        switch (key) {
+        case 0: emit keys->keyControlPanel(); break;
+        case 1: emit keys->keyStart(state); break;
+        case 2: emit keys->keyStop(state); break;
+        case 3: emit keys->keyNext(state); break;
+        case 4: emit keys->keyBack(state); break;
+        default: break;
+        }
+    }, Qt::QueuedConnection);
+}
+
+ProgramKeys* ProgramKeys::instance()
+{
+    // Deliberately never deleted: QML may hold it until the very end of the process.
+    static ProgramKeys* keys = new ProgramKeys;
+    return keys;
+}
+
 Device::Device() = default;
 
 Device::~Device()
@@ -81,6 +109,11 @@ void Device::createDeviceThread()
     m_thread->start();
     sim::setDeviceListener(m_worker);
     qAddPostRoutine(stopDeviceThread);
+    // The program keys reach QML as "m_device" on the process's one engine; made here, on
+    // the GUI thread, so that QML receives the device thread's signals queued.
+    ProgramKeys::instance();
+    if (QQmlEngine* engine = g_pContext->GetQmlEngin())
+        engine->rootContext()->setContextProperty(QStringLiteral("m_device"), ProgramKeys::instance());
 }
 
 bool Device::isDeviceThreadRunning() const

@@ -19,6 +19,7 @@ public:
     void mechUnitKey() override;
     void calibrationNotice() override;
     void wheelTurned(int delta) override;
+    void programKeyChanged(int key, int state) override;
 
 private:
     Device* m_device;

@@ -52,6 +52,8 @@ public:
     virtual void mechUnitKey() = 0;
     virtual void calibrationNotice() = 0;
     virtual void wheelTurned(int delta) = 0;
+    // A program key (sim::device::ProgramKey as int) pressed (1) or released (0).
+    virtual void programKeyChanged(int key, int state) { (void)key; (void)state; }
 };
 void setDeviceListener(DeviceListener* listener);
 

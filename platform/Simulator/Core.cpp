@@ -3,6 +3,7 @@
 #include "FtpStore.h"
 
 #include <TarvixBusiness/StatusChecks.h>
+#include <TarvixLog/GlobalTip.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -513,6 +514,11 @@ bool Core::serviceAvailable(int number)
 void Core::setDeviceListener(DeviceListener* listener) { m_device = listener; }
 DeviceListener* Core::deviceListener() { return m_device.load(); }
 
+namespace {
+// The state-check bit that refuses while a program runs.
+constexpr unsigned long long kRobotRunningBit = 0x1000;
+} // namespace
+
 bool Core::check(unsigned long long mask, bool showTip)
 {
     record("StatusChecks::check", joinArgs({std::to_string(mask), arg(int(showTip))}), false);
@@ -522,6 +528,8 @@ bool Core::check(unsigned long long mask, bool showTip)
         auto it = m_state.checks.find(mask);
         if (it != m_state.checks.end())
             answer = it->second;
+        else if (mask & kRobotRunningBit)
+            answer = !m_state.programRunning;   // "the robot is not running"
     }
     {
         std::lock_guard<std::mutex> lock(m_logMutex);
@@ -529,8 +537,13 @@ bool Core::check(unsigned long long mask, bool showTip)
     }
     if (!answer && showTip) {
         char text[64];
-        std::snprintf(text, sizeof text, "状态检查未通过(0x%llX)", mask);
+        if (mask & kRobotRunningBit)
+            std::snprintf(text, sizeof text, "机器人正在运行，不允许该操作(0x%llX)", mask);
+        else
+            std::snprintf(text, sizeof text, "状态检查未通过(0x%llX)", mask);
         recordTip(text);
+        // The checker tells the operator itself, as the controller library does.
+        TarvixLog::popWarningTip(text);
     }
     return answer;
 }

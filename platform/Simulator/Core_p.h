@@ -230,4 +230,13 @@ std::string localText(const State& s, const std::string& utf8);
 std::vector<TarvixBusiness::MechUnitRecord> effectiveUnits(const State& s);
 void forwardKinematics(const double* joints, double pose[6]);
 
+// Joints 1..6 that put the flange at the pose, starting from the seed; false when none found.
+bool inverseKinematics(const double pose[6], const double* seed, double* out);
+
+// The independent-axis configuration record from the state (IndAxes.cpp).
+void fillIndAxisConfig(const State& s, TarvixBusiness::IndAxisConfig* config);
+
+// Set while the user service itself changes the mode: it sends its own signals then.
+extern thread_local bool t_userModeByService;
+
 } // namespace sim

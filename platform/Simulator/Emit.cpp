@@ -9,6 +9,8 @@
 
 namespace sim {
 
+thread_local bool t_userModeByService = false;
+
 namespace {
 bool sameJoints(const State& a, const State& b)
 {
@@ -107,6 +109,10 @@ void Core::emitDiff(const State& a, const State& b)
         IProject* p = &sv->project;
         post("IProject::loadRPFileNameChanged",
              [p, v = localText(b, b.loadedPointFile)] { emit p->loadRPFileNameChanged(v); });
+    }
+    if (a.userMode != b.userMode && !t_userModeByService) {
+        IUser* u = &sv->user;
+        post("IUser::sigLogin", [u, v = b.userMode] { emit u->sigLogin(v); });
     }
     if (a.activeProject != b.activeProject) {
         IProject* p = &sv->project;

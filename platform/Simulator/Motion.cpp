@@ -20,8 +20,12 @@ struct Motion {
     std::mutex mutex;
     QElapsedTimer clock;
     std::map<std::pair<int, int>, qint64> keys;   // (axis, dir) -> pressed at
-    std::map<int, qint64> moves;                  // kind -> started at
-    double target[14] = {};
+    struct Hold {
+        qint64 since = 0;
+        bool arrived = false;        // at the goal, waiting for the release
+        double target[14] = {};
+    };
+    std::map<int, Hold> moves;                    // kind -> the held move
     qint64 stoppingUntil = 0;                     // a stop takes its time
     bool watchdogReported = false;
     Motion() { clock.start(); }
@@ -85,6 +89,24 @@ bool Core::jog(int axis, int dir, bool pressed)
     return true;
 }
 
+namespace {
+double nearestQuarter(double deg)
+{
+    return std::round(deg / 90.0) * 90.0;
+}
+
+// Align turns the wrist until the flange's orientation lines up with the frame's axes
+// (every frame of this robot shares the world's axes).
+void alignTarget(const double* j, double* out)
+{
+    std::copy(j, j + 14, out);
+    const double a = j[0] + j[3], b = j[4] + 90 - j[1] - j[2], c = j[5];
+    out[3] = nearestQuarter(a) - j[0];
+    out[4] = nearestQuarter(b) - 90 + j[1] + j[2];
+    out[5] = nearestQuarter(c);
+}
+} // namespace
+
 bool Core::startMove(int kind, const double* targetJoints)
 {
     Motion& m = motionOf(m_motion);
@@ -94,9 +116,13 @@ bool Core::startMove(int kind, const double* targetJoints)
     std::lock_guard<std::mutex> lock(m.mutex);
     if (m.moves.count(kind))
         recordViolation("second start of a hold-to-run move " + std::to_string(kind));
-    m.moves[kind] = m.clock.elapsed();
+    Motion::Hold hold;
+    hold.since = m.clock.elapsed();
     if (targetJoints)
-        std::copy(targetJoints, targetJoints + 14, m.target);
+        std::copy(targetJoints, targetJoints + 14, hold.target);
+    else if (kind == Move_Align)
+        alignTarget(s.joints, hold.target);
+    m.moves[kind] = hold;
     return true;
 }
 
@@ -128,7 +154,9 @@ int Core::isMoving()
     std::lock_guard<std::mutex> lock(m.mutex);
     const bool anyKey = std::any_of(m.keys.begin(), m.keys.end(),
                                     [](const auto& k) { return k.second >= 0; });
-    return running || anyKey || !m.moves.empty() || m.clock.elapsed() < m.stoppingUntil ? 1 : 0;
+    const bool anyMove = std::any_of(m.moves.begin(), m.moves.end(),
+                                     [](const auto& mv) { return !mv.second.arrived; });
+    return running || anyKey || anyMove || m.clock.elapsed() < m.stoppingUntil ? 1 : 0;
 }
 
 void Core::stopAllMotion(const char* why)
@@ -139,8 +167,84 @@ void Core::stopAllMotion(const char* why)
     std::lock_guard<std::mutex> lock(m.mutex);
     if (!m.keys.empty() || !m.moves.empty())
         record("motion stopped", why, false);
-    m.keys.clear();
-    m.moves.clear();
+    // The robot stands; the presses still wait for their releases, which are no fault.
+    for (auto& key : m.keys)
+        key.second = -1;
+    for (auto& move : m.moves)
+        move.second.arrived = true;
+}
+
+bool inverseKinematics(const double pose[6], const double* seed, double* out)
+{
+    // Damped least squares on the plain arm of forwardKinematics, numeric Jacobian.
+    double q[6];
+    std::copy(seed, seed + 6, q);
+    auto error = [&](const double* j, double* e) {
+        double j14[14] = {};
+        std::copy(j, j + 6, j14);
+        double p[6];
+        forwardKinematics(j14, p);
+        for (int i = 0; i < 6; ++i) {
+            e[i] = pose[i] - p[i];
+            if (i >= 3)
+                e[i] = std::remainder(e[i], 360.0);
+        }
+    };
+    for (int iter = 0; iter < 200; ++iter) {
+        double e[6];
+        error(q, e);
+        double norm = 0;
+        for (double v : e)
+            norm += v * v;
+        if (norm < 1e-6) {
+            std::copy(q, q + 6, out);
+            return true;
+        }
+        double J[6][6];
+        for (int c = 0; c < 6; ++c) {
+            double qd[6];
+            std::copy(q, q + 6, qd);
+            qd[c] += 1e-4;
+            double ed[6];
+            error(qd, ed);
+            for (int r = 0; r < 6; ++r)
+                J[r][c] = (e[r] - ed[r]) / 1e-4;   // d(fk)/dq
+        }
+        // (J^T J + λI) dq = J^T e
+        double A[6][7];
+        for (int r = 0; r < 6; ++r) {
+            for (int c = 0; c < 6; ++c) {
+                double sum = r == c ? 1e-3 : 0;
+                for (int k = 0; k < 6; ++k)
+                    sum += J[k][r] * J[k][c];
+                A[r][c] = sum;
+            }
+            double rhs = 0;
+            for (int k = 0; k < 6; ++k)
+                rhs += J[k][r] * e[k];
+            A[r][6] = rhs;
+        }
+        for (int c = 0; c < 6; ++c) {
+            int pivot = c;
+            for (int r = c + 1; r < 6; ++r)
+                if (std::abs(A[r][c]) > std::abs(A[pivot][c]))
+                    pivot = r;
+            if (std::abs(A[pivot][c]) < 1e-12)
+                return false;
+            for (int k = 0; k < 7; ++k)
+                std::swap(A[c][k], A[pivot][k]);
+            for (int r = 0; r < 6; ++r) {
+                if (r == c)
+                    continue;
+                const double f = A[r][c] / A[c][c];
+                for (int k = c; k < 7; ++k)
+                    A[r][k] -= f * A[c][k];
+            }
+        }
+        for (int c = 0; c < 6; ++c)
+            q[c] += std::clamp(A[c][6] / A[c][c], -10.0, 10.0);
+    }
+    return false;
 }
 
 void Core::tick()
@@ -175,17 +279,17 @@ void Core::tick()
             ++it;
         }
         for (auto it = m.moves.begin(); it != m.moves.end();) {
-            if (overdue(it->second)) {
+            Motion::Hold& hold = it->second;
+            if (overdue(hold.since)) {
                 recordViolation("move held past the watchdog: " + std::to_string(it->first));
                 it = m.moves.erase(it);
                 continue;
             }
-            const bool towardTarget = it->first == Move_BackToZero || it->first == Move_AbsJ;
-            if (towardTarget) {
+            if (!hold.arrived) {
                 bool arrived = true;
                 const double maxStep = 2.0 * std::max(1, s.jogSpeed) / 100.0 * 10;
                 for (int i = 0; i < 14; ++i) {
-                    const double goal = it->first == Move_BackToZero ? 0.0 : m.target[i];
+                    const double goal = it->first == Move_BackToZero ? 0.0 : hold.target[i];
                     const double d = std::clamp(goal - joints[i], -maxStep, maxStep);
                     if (std::abs(d) > 1e-9) {
                         joints[i] += d;
@@ -194,10 +298,8 @@ void Core::tick()
                     if (std::abs(goal - joints[i]) > 1e-9)
                         arrived = false;
                 }
-                if (arrived) {
-                    it = m.moves.erase(it);
-                    continue;
-                }
+                // At the goal the move ends; the press still waits for its release.
+                hold.arrived = arrived;
             }
             ++it;
         }

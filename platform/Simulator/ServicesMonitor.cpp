@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace sim {
@@ -154,7 +155,21 @@ int FuncSafetyService::checkPassword(int32_t password)
     // The password is never written to the call log.
     return core().run<int>("IFuncSafetyService::checkPassword", "***", Service_FuncSafety, true,
                            Refused, [password] {
-        return core().snapshot().funcSafetyPassword == password ? 0 : int(Refused);
+        const State s = core().snapshot();
+        const int32_t expected = s.panel.funcSafetyPasswordText.empty()
+            ? s.funcSafetyPassword : int32_t(std::strtol(s.panel.funcSafetyPasswordText.c_str(), nullptr, 10));
+        return expected == password ? 0 : int(Refused);
+    });
+}
+
+int FuncSafetyService::checkPasswordText(const std::string& digits)
+{
+    return core().run<int>("IFuncSafetyService::checkPasswordText", "***", Service_FuncSafety, true,
+                           Refused, [digits] {
+        const State s = core().snapshot();
+        const std::string expected = s.panel.funcSafetyPasswordText.empty()
+            ? std::to_string(s.funcSafetyPassword) : s.panel.funcSafetyPasswordText;
+        return !digits.empty() && digits == expected ? 0 : int(Refused);
     });
 }
 

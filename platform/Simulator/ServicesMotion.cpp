@@ -280,12 +280,19 @@ bool JogService::setSingularAreaHandling(uint8_t on)
 }
 
 namespace {
-bool startPointMove(const char* name, const std::string& args)
+bool startPointMove(const char* name, const std::string& args, const RobotPosition& t)
 {
-    return core().run<bool>(name, args, Service_Jog, true, false, [] {
-        if (core().snapshot().programRunning)
+    return core().run<bool>(name, args, Service_Jog, true, false, [&t] {
+        const State s = core().snapshot();
+        if (s.programRunning)
             return false;
-        return core().startMove(3, nullptr);
+        const double pose[6] = {t.x, t.y, t.z, t.a, t.b, t.c};
+        double joints[14];
+        std::copy(s.joints, s.joints + 14, joints);
+        std::copy(t.e, t.e + 6, joints + 8);
+        if (!inverseKinematics(pose, s.joints, joints))
+            return false;   // out of reach
+        return core().startMove(3, joints);
     });
 }
 std::string poseArgs(const RobotPosition& p, int tool, int wobj)
@@ -296,22 +303,22 @@ std::string poseArgs(const RobotPosition& p, int tool, int wobj)
 
 bool JogService::moveJToPoint(RobotPosition t, int tool, int wobj)
 {
-    return startPointMove("IJogService::moveJToPoint", poseArgs(t, tool, wobj));
+    return startPointMove("IJogService::moveJToPoint", poseArgs(t, tool, wobj), t);
 }
 
 bool JogService::moveLToPoint(RobotPosition t, int tool, int wobj)
 {
-    return startPointMove("IJogService::moveLToPoint", poseArgs(t, tool, wobj));
+    return startPointMove("IJogService::moveLToPoint", poseArgs(t, tool, wobj), t);
 }
 
 bool JogService::jumpToPoint(RobotPosition t, int tool, int wobj, double, double, double)
 {
-    return startPointMove("IJogService::jumpToPoint", poseArgs(t, tool, wobj));
+    return startPointMove("IJogService::jumpToPoint", poseArgs(t, tool, wobj), t);
 }
 
 bool JogService::jumpLToPoint(RobotPosition t, int tool, int wobj, double, double, double)
 {
-    return startPointMove("IJogService::jumpLToPoint", poseArgs(t, tool, wobj));
+    return startPointMove("IJogService::jumpLToPoint", poseArgs(t, tool, wobj), t);
 }
 
 bool JogService::moveAbsJToPoint(JointPosition target)
@@ -408,27 +415,8 @@ int IndAxisService::readConfig(IndAxisConfig* config, IndAxisData* data)
     return core().run<int>("IIndAxisService::readConfig", {}, Service_IndAxis, false, Refused, [&] {
         if (!config || !data)
             return int(Malformed);
-        const State s = core().snapshot();
-        const auto units = effectiveUnits(s);
-        std::memset(config, 0, sizeof *config);
         std::memset(data, 0, sizeof *data);
-        auto* b = config->bytes;
-        const int n = std::min<int>(int(units.size()), IndAxisConfig::UnitCount);
-        b[IndAxisConfig::UnitCountOffset] = uint8_t(n);
-        for (int u = 0; u < n; ++u) {
-            uint8_t* rec = b + IndAxisConfig::UnitRecordsOffset + u * IndAxisConfig::UnitRecordSize;
-            std::memcpy(rec, units[u].name, IndAxisConfig::UnitNameSize - 1);
-            const int axes = units[u].type == 0 ? s.robotAxisCount : 1;
-            rec[IndAxisConfig::UnitAxisCountOffset] = uint8_t(axes);
-            std::memset(rec + IndAxisConfig::UnitJointMapOffset, 0xFF, 6);
-            for (int a = 0; a < std::min(axes, 6); ++a)
-                rec[IndAxisConfig::UnitJointMapOffset + a] = uint8_t(units[u].type == 0 ? a : 6 + u);
-        }
-        for (int a = 0; a < int(IndAxisConfig::AxisCount); ++a) {
-            uint8_t* rec = b + IndAxisConfig::AxisRecordsOffset + a * IndAxisConfig::AxisRecordSize;
-            const int16_t joint = -1;
-            std::memcpy(rec + IndAxisConfig::AxisJointIndexOffset, &joint, 2);
-        }
+        fillIndAxisConfig(core().snapshot(), config);
         return 0;
     });
 }

@@ -24,6 +24,7 @@ int User::login(int& mode, std::string password)
     const int code = core().run<int>("IUser::login", joinArgs({arg(m), "***"}), Service_User, false,
                                      Refused, [&] {
         int result = 0;
+        t_userModeByService = true;
         core().update([&](State& s) {
             if (m < UserMode_Customer || m > UserMode_Factory) {
                 result = Refused;
@@ -37,6 +38,7 @@ int User::login(int& mode, std::string password)
             }
             s.userMode = m;
         });
+        t_userModeByService = false;
         return result;
     });
     if (code == 0) {
@@ -49,7 +51,9 @@ int User::login(int& mode, std::string password)
 int User::logout()
 {
     const int code = core().run<int>("IUser::logout", {}, Service_User, false, Refused, [] {
+        t_userModeByService = true;
         core().update([](State& s) { s.userMode = UserMode_Customer; });
+        t_userModeByService = false;
         return 0;
     });
     if (code == 0) {

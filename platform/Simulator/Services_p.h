@@ -230,6 +230,7 @@ public:
     int funcSafetyState() override;
     int passwordNeeded() override;
     int checkPassword(int32_t password) override;
+    int checkPasswordText(const std::string& digits) override;
 };
 
 class VersionSource final : public IVersionSource

@@ -5,6 +5,7 @@
 // they change the state while the program runs and observe every call.  System code never
 // includes this header.
 
+#include <Simulator/PanelState.h>
 #include <TarvixBusiness/Types.h>
 
 #include "Conveyor/ConveyorState.h"
@@ -162,6 +163,9 @@ struct State {
 
     // Conveyor tracking and the model library's view of the controller.
     ConveyorState conveyor;
+
+    // Independent axes and external-axis joints (PanelState.h).
+    PanelState panel;
 };
 
 struct Presence {
@@ -230,6 +234,10 @@ void turnKeySwitch(int mode);
 void pressUnitKey();
 void sendCalibrationNotice();
 void turnWheel(int steps, int deltaPerStep = 120);
+// The pendant's program keys ("m_device"): state 1 pressed, 0 released; emitted on the
+// device thread.
+enum class ProgramKey { ControlPanel, Start, Stop, Next, Back };
+void pressProgramKey(ProgramKey key, int state = 1);
 }
 
 // --- scripts ------------------------------------------------------------------------

@@ -11,6 +11,10 @@
 #include "Proxy/CStateProxy.h"
 #include "Proxy/CTPConfig.h"
 #include "Proxy/CTranslator.h"
+#include "Proxy/ControlPanel/CControlPanel.h"
+#include "Proxy/ControlPanel/CFuncSafePasswardProxy.h"
+#include "Proxy/ControlPanel/CtrlAuthorityProxy.h"
+#include "Proxy/ControlPanel/VirtualPanelProxy.h"
 #include "Proxy/FileDialogProxy.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -58,7 +62,12 @@ CMainWindow::CMainWindow()
     m_globalTip = std::make_shared<CGlobalTipPopup>(this);
     m_login = std::make_shared<CLoginProxy>(this);
     m_state = std::make_shared<CStateProxy>(this);
+    // The motion panels, in their fixed places after the state bar.
+    m_controlPanel = std::make_shared<CControlPanel>(this);
+    m_virtualPanel = std::make_shared<VirtualPanelProxy>(this);
+    m_authority = std::make_shared<CtrlAuthorityProxy>(this);
     m_positionInfo = std::make_shared<CPositionInfoBar>(this);
+    m_funcSafePassward = std::make_shared<CFuncSafePasswardProxy>(this);
     m_fileDialog = std::make_shared<FileDialogProxy>(this);
 
     if (TarvixBusiness::IController* controller = g_pContext->GetController()) {
@@ -83,7 +92,11 @@ CMainWindow::~CMainWindow()
     m_config.reset();
     m_translator.reset();
     m_fileDialog.reset();
+    m_funcSafePassward.reset();
     m_positionInfo.reset();
+    m_controlPanel.reset();
+    m_authority.reset();
+    m_virtualPanel.reset();
     m_state.reset();
     m_log.reset();
     m_login.reset();

@@ -11,4 +11,5 @@ void pendaraInitResources()
     Q_INIT_RESOURCE(shell_pages);
     Q_INIT_RESOURCE(bars);
     Q_INIT_RESOURCE(bars_resource);
+    Q_INIT_RESOURCE(controlpanel);
 }

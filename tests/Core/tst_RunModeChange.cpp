@@ -1,7 +1,7 @@
 // The key-switch run-mode change of the main window frame with the real QML engine, the
-// real pendant device and the simulated controller: the confirmation dialogs, the save and
-// the parse before the mode is set, cancelling, and a key switch turned back while the
-// change waits.
+// real pendant device, the real virtual panel ("m_VPanel" and its key panel) and the
+// simulated controller: the confirmation dialogs, the save and the parse before the mode is
+// set, cancelling, and a key switch turned back while the change waits.
 
 #include "CMainWindow.h"
 #include "Common/RunAndWait.h"
@@ -28,54 +28,6 @@
 #include <memory>
 
 namespace {
-
-// The virtual panel's proxy is not part of the program yet: this one does what the frame
-// asks of it against the simulated controller, waiting as the program does (runAndWait),
-// and hands the device's key-switch turns to the frame as the panel's QML would.
-class PanelProxy : public QObject
-{
-    Q_OBJECT
-public:
-    QObject *frame = nullptr;
-    int trajectoryResult = 0;
-    QVariantList trajectoryCmds;
-
-    Q_INVOKABLE bool setModeToManualLow() { return setMode(TarvixBusiness::DeviceMode_ManualLow); }
-    Q_INVOKABLE bool setModeToManualHigh() { return setMode(TarvixBusiness::DeviceMode_ManualHigh); }
-    Q_INVOKABLE bool setModeToAuto() { return setMode(TarvixBusiness::DeviceMode_Auto); }
-    Q_INVOKABLE int controllerParseProject(bool)
-    {
-        auto *parse = TarvixBusiness::business<TarvixBusiness::IParseService>(g_pContext->GetController(),
-                                                                               TarvixBusiness::Service_Parse);
-        TarvixBusiness::ParseRequest request{};
-        return runAndWait([parse, request] { return parse->triggerProjectParse(std::string(), &request); });
-    }
-    Q_INVOKABLE int setTrajectoryRecoveryCmd(bool recover)
-    {
-        trajectoryCmds << recover;
-        return trajectoryResult;
-    }
-    Q_INVOKABLE int getKswMode() { return Device::getInstance()->getKswMode(); }
-
-    void keySwitchTurned(int mode)
-    {
-        static const char *const handlers[] = {nullptr, "onSwitchToManualLowMode", "onSwitchToManualHighMode",
-                                               "onSwitchToAutoMode"};
-        if (frame && mode >= 1 && mode <= 3)
-            QMetaObject::invokeMethod(frame, handlers[mode]);
-    }
-
-signals:
-    void sigCloseChangeModePopup();
-
-private:
-    static bool setMode(int mode)
-    {
-        auto *control = TarvixBusiness::business<TarvixBusiness::IControlService>(g_pContext->GetController(),
-                                                                                   TarvixBusiness::Service_Control);
-        return runAndWait([control, mode] { return control->setDeviceMode(mode); }) == 0;
-    }
-};
 
 // The open project: whether it is modified, and a save that takes a while.
 class ProjectDetails : public QObject
@@ -112,7 +64,6 @@ class TestRunModeChange : public QObject
     Q_OBJECT
 
     std::unique_ptr<CMainWindow> m_window;
-    PanelProxy m_panel;
     ProjectDetails m_details;
     Connection m_connect;
     QObject *m_frame = nullptr;
@@ -164,23 +115,22 @@ private slots:
 
         std::shared_ptr<Device> device = Device::getInstance();
         QVERIFY(device);
-        device->createDeviceThread();
-        connect(device.get(), &Device::pressRunMode, &m_panel, &PanelProxy::keySwitchTurned);
+        // The boot has finished: the key switch is honoured.
+        device->setInitFinished();
 
         m_window = std::make_unique<CMainWindow>();
+        QVERIFY(device->isDeviceThreadRunning());
         QQmlContext *context = g_pContext->GetQmlEngin()->rootContext();
-        context->setContextProperty(QStringLiteral("m_VPanel"), &m_panel);
         context->setContextProperty(QStringLiteral("m_projectDetails"), &m_details);
         context->setContextProperty(QStringLiteral("m_connect"), &m_connect);
         m_window->init();
         QVERIFY(rootWindow());
         QTRY_VERIFY_WITH_TIMEOUT((m_frame = find("mainWindowFrame")), 5000);
-        m_panel.frame = m_frame;
+        QVERIFY(find("virtualPanel"));
     }
 
     void cleanupTestCase()
     {
-        m_panel.frame = nullptr;
         m_window.reset();
     }
 
@@ -192,7 +142,12 @@ private slots:
             s.keySwitch = 1;
             s.parseResult = 0;
             s.parseTimeMs = 400;
+            s.parseNeeded = 1;
+            s.authority = TarvixBusiness::TEACHPAD;
+            s.recoveryCase = -1;
         });
+        sim::flush();
+        sim::script("IDebuger::answerTrajectoryRecovery").clear();
         for (const char *box : {"manualHighBox", "autoBox", "saveBox", "modeFailedBox", "kswMismatchBox"})
             QMetaObject::invokeMethod(find(box), "close");
         m_details.modified = false;
@@ -316,7 +271,8 @@ private slots:
         press(duringSave ? "saveBox" : box, 1);
         QCOMPARE(m_details.saves, duringSave ? 1 : 0);
         QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), duringSave ? 0 : 1);
-        QCOMPARE(modeRequests(), QStringList{QStringLiteral("1")});
+        // The controller already stands in manual low speed: the old target is never asked.
+        QVERIFY2(!modeRequests().contains(QString::number(target)), qPrintable(modeRequests().join(',')));
         QCOMPARE(deviceMode(), 1);
         QVERIFY(!shown("modeFailedBox"));
         QVERIFY(!shown(box));
@@ -340,8 +296,10 @@ private slots:
             QCOMPARE(find(box)->property("rtCloseBtnVisible").toBool(), pc);
             QCOMPARE(find(box)->property("type").toInt(), pc ? 0 : 2); // type_Ok : type_OnlyOk
             // Control authority leaving the pendant closes it.
-            emit m_panel.sigCloseChangeModePopup();
-            QVERIFY(!shown(box));
+            sim::update([](sim::State &s) { s.authority = TarvixBusiness::RMT_ETHERNET; });
+            QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 3000);
+            sim::update([](sim::State &s) { s.authority = TarvixBusiness::TEACHPAD; });
+            sim::flush();
         }
 
         // Back to the middle: the controller is set to manual low speed; on the pendant the
@@ -417,8 +375,8 @@ private slots:
         QFETCH(int, cmdResult);
         QFETCH(QVariantList, cmds);
         QFETCH(QString, confirmation);
-        m_panel.trajectoryResult = cmdResult;
-        m_panel.trajectoryCmds.clear();
+        if (cmdResult != 0)
+            sim::script("IDebuger::answerTrajectoryRecovery").failNext(1, cmdResult);
         QMetaObject::invokeMethod(find("trajectoryInfoBox"), "close");
 
         QVERIFY(QMetaObject::invokeMethod(m_frame, "onCheckTrajectoryRecovery", Q_ARG(QVariant, mode)));
@@ -431,7 +389,11 @@ private slots:
         box->setProperty("selectIndex", item);
         press("trajectoryBox", button);
         QVERIFY(!shown("trajectoryBox"));
-        QCOMPARE(m_panel.trajectoryCmds, cmds);
+        QVariantList sent;
+        for (const sim::Call &call : sim::calls())
+            if (call.name == "IDebuger::answerTrajectoryRecovery" && !call.signal)
+                sent << (call.args == "1");
+        QCOMPARE(sent, cmds);
         QCOMPARE(shown("trajectoryInfoBox"), !confirmation.isEmpty());
         if (!confirmation.isEmpty())
             QCOMPARE(find("trajectoryInfoBox")->property("content1").toString(), confirmation);

@@ -17,6 +17,9 @@ Item {
     readonly property alias printInfoBar: printInfoBar
     readonly property alias positionBar: positionBar
     readonly property alias globalTips: globalTips
+    readonly property alias controlPanel: controlPanel
+    readonly property alias ctrlAuthority: ctrlAuthority
+    readonly property alias funcSafeGate: funcSafeGate
     property int page: 0          // 0 boot screen, 1 main item
     property int contentPage: 0   // 0 home page, 1 body frame
 
@@ -48,6 +51,7 @@ Item {
 
     // The password check of the functional-safety pages answers this.
     signal sigFunctionSafetyRequested()
+    onSigFunctionSafetyRequested: funcSafeGate.open()
     function switchWindowsByName(name) {
         var frame = bodyLoader.item
         if (!frame || frame.switchWindowByName(name) === false) {
@@ -107,11 +111,37 @@ Item {
             }
             onSigLogShow: {
                 navigation.close()
+                controlPanel.visible = false
                 logPage.visible = !logPage.visible
             }
             onSigUser: {
                 navigation.close()
+                controlPanel.visible = false
                 loginFrame.open()
+            }
+            onSigControl: {
+                navigation.close()
+                controlPanel.visible = false
+                ctrlAuthority.open()
+            }
+            // 0 toggles the panel; 1 and 2 bring up the mechanical-unit or the motion page,
+            // and close the panel when it already shows that page.
+            onSigPanelState: {
+                view.record("打开控制面板")
+                navigation.close()
+                if (type === 0) {
+                    controlPanel.visible = !controlPanel.visible
+                    return
+                }
+                var wanted = type === 1 ? 1 : 0
+                if (!controlPanel.visible) {
+                    controlPanel.switchControlPanalPage(wanted)
+                    controlPanel.visible = true
+                } else if (controlPanel.currSubPage !== wanted) {
+                    controlPanel.switchControlPanalPage(wanted)
+                } else {
+                    controlPanel.visible = false
+                }
             }
         }
 
@@ -213,6 +243,30 @@ Item {
 
     LoginFrame {
         id: loginFrame
+    }
+
+    // The control panel slides over the body area; the control-authority dialog and the
+    // functional-safety password gate lie over the whole view.
+    ControlPanel {
+        id: controlPanel
+        objectName: "controlPanel"
+        y: DEF.HEADER_H
+        width: parent.width
+        height: parent.height - DEF.HEADER_H
+        visible: false
+    }
+    CtrlAuthority {
+        id: ctrlAuthority
+        objectName: "ctrlAuthorityDialog"
+    }
+    FuncSafePassward {
+        id: funcSafeGate
+        objectName: "funcSafeGate"
+        onSigSwitchToFuncSafe: view.switchWindowsByName(TR.qtr("功能安全"))
+    }
+    Connections {
+        target: typeof _controlPanel !== "undefined" ? _controlPanel : null
+        function onVisibleChanged() { controlPanel.visible = !controlPanel.visible }
     }
 
     GWaiting {

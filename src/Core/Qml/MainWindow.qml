@@ -110,6 +110,23 @@ Item {
         height: mainWindow.viewHeight
     }
 
+    // The virtual key panel in the PC window's right-hand strip; on the pendant it exists
+    // hidden and the pendant's program keys press its keys.
+    VirtualPanel {
+        id: virtualPanel
+        objectName: "virtualPanel"
+        x: mainWindow.windowWidth - width
+        y: mainWindow.topMargin
+        height: mainWindow.windowHeight - mainWindow.topMargin
+        visible: frame.isPC
+        onSigSwitchToAutoMode: frame.onSwitchToAutoMode()
+        onSigSwitchToManualLowMode: frame.onSwitchToManualLowMode()
+        onSigSwitchToManualHighMode: frame.onSwitchToManualHighMode()
+        onSigCheckTrajectoryRecovery: frame.onCheckTrajectoryRecovery(mode)
+        onSigKswAndDevModeDiff: frame.onKswAndDevModeDiff()
+        onSigKswAndDevModeSame: frame.onKswAndDevModeSame()
+    }
+
     // The keyboard panel sits in the window's content item, where the window looks for it.
     GInputPanel {
         id: keyboard

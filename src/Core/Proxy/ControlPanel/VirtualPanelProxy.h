@@ -1,0 +1,133 @@
+#pragma once
+
+// The virtual panel's proxy, "m_VPanel": the pendant's operator controls (key switch,
+// enabling switch, emergency stop, jog keys, program start, step and stop, unit key, wheel)
+// turned into controller calls, and the controller's enabling, emergency-stop, run-mode and
+// debug-mode changes relayed to QML.
+//
+// The jog keys and the start and step keys are hold-to-run.  A press fixes the command it
+// sent; its release sends the stop of exactly that command, whatever changed meanwhile.
+// Held keys are released when the application loses focus and when the proxy goes.
+
+#include <GProxyBase.h>
+
+#include <TarvixBusiness/Types.h>
+
+#include <QPointer>
+
+#include <map>
+
+class QQuickWindow;
+
+namespace TarvixBusiness {
+class IConnection;
+class IControlAuthority;
+class IControlService;
+class IController;
+class IDebuger;
+class IJogService;
+class IMechUnitService;
+class IMonitor;
+class IParseService;
+class IProject;
+}
+
+class VirtualPanelProxy : public GProxyBase
+{
+    Q_OBJECT
+
+public:
+    explicit VirtualPanelProxy(QObject *parent = nullptr);
+    ~VirtualPanelProxy() override;
+
+    Q_INVOKABLE bool setEnable(bool enable);
+    Q_INVOKABLE bool getEnable();
+    Q_INVOKABLE bool setEmergency(bool state);
+    Q_INVOKABLE bool getEmergency();
+    Q_INVOKABLE bool setModeToManualLow();
+    Q_INVOKABLE bool setModeToManualHigh();
+    Q_INVOKABLE bool setModeToAuto();
+    Q_INVOKABLE int getDeviceMode();
+    Q_INVOKABLE int controllerParseProject(bool isPrint);
+
+    Q_INVOKABLE bool moveXPostive(bool isDown);
+    Q_INVOKABLE bool moveXReverse(bool isDown);
+    Q_INVOKABLE bool moveYPostive(bool isDown);
+    Q_INVOKABLE bool moveYReverse(bool isDown);
+    Q_INVOKABLE bool moveZPostive(bool isDown);
+    Q_INVOKABLE bool moveZReverse(bool isDown);
+    Q_INVOKABLE bool moveAPostive(bool isDown);
+    Q_INVOKABLE bool moveAReverse(bool isDown);
+    Q_INVOKABLE bool moveBPostive(bool isDown);
+    Q_INVOKABLE bool moveBReverse(bool isDown);
+    Q_INVOKABLE bool moveCPostive(bool isDown);
+    Q_INVOKABLE bool moveCReverse(bool isDown);
+
+    Q_INVOKABLE int startRun();
+    Q_INVOKABLE int nextStep();
+    Q_INVOKABLE int stopRun();
+    Q_INVOKABLE int setTrajectoryRecoveryCmd(bool isExtuce);
+    Q_INVOKABLE int getCurStartReleaseMode();
+    Q_INVOKABLE void showRunningNeedInEditorView();
+    Q_INVOKABLE int getKswMode();
+    Q_INVOKABLE bool isInStartOrBack();
+
+    // The release of the start (forward false) or step (forward true) key: stops, in
+    // hold-to-run mode, the run that this key's press started, and nothing else.
+    Q_INVOKABLE int releaseStartKey(bool forward);
+    // Whether a start or step press started a run that its release has still to end.
+    bool isStartHeld() const { return m_runHeld; }
+    // Ends every held jog key and, in hold-to-run mode, the run a held start key began.
+    Q_INVOKABLE void releaseHeldControls();
+
+    // Jog keys held now: (axis code, direction) per key.
+    int heldJogCount() const { return int(m_heldJogs.size()); }
+
+public slots:
+    void onKswChangeMode(int mode);
+    int switchActiveMechUnit();
+    void onCompleteCalibrateSignal();
+    void onWheelEvent(int delta);
+
+signals:
+    void sigEnableChanged(bool enable);
+    void sigEmergencyChanged(bool state);
+    void sigModeToManualLow(bool isHandheldTP);
+    void sigModeToManualHigh(bool isHandheldTP);
+    void sigModeToAuto(bool isHandheldTP);
+    void sigDebugModeChanged(int mode);
+    void sigKeySwitchAndDeviceModeDiff();
+    void sigKeySwitchAndDeviceModeSame();
+    void sigCloseChangeModePopup();
+
+private:
+    enum JogKey { KeyX, KeyY, KeyZ, KeyA, KeyB, KeyC };
+    struct JogCommand {
+        int axis;
+        int direction;
+    };
+
+    bool ready() const;
+    bool changeDeviceMode(int target);
+    bool jogKey(JogKey key, int direction, bool isDown);
+    int axisCodeOf(JogKey key) const;
+    void onRunModeChanged(TarvixBusiness::RunMode runMode);
+    void onInitDataRefreshed(bool);
+    void onCtrlAuthorityChanged(TarvixBusiness::CtrlAuthority authority);
+
+    QPointer<QQuickWindow> m_mainWindow;
+    TarvixBusiness::IConnection *m_connection = nullptr;
+    TarvixBusiness::IControlService *m_control = nullptr;
+    TarvixBusiness::IMonitor *m_monitor = nullptr;
+    TarvixBusiness::IJogService *m_jog = nullptr;
+    TarvixBusiness::IDebuger *m_debugger = nullptr;
+    TarvixBusiness::IParseService *m_parse = nullptr;
+    TarvixBusiness::IProject *m_project = nullptr;
+    TarvixBusiness::IMechUnitService *m_mechUnit = nullptr;
+    TarvixBusiness::IControlAuthority *m_authority = nullptr;
+    int m_lastDeviceMode = 0;
+    std::map<int, JogCommand> m_heldJogs;   // key (JogKey * 2 + direction) -> sent command
+    bool m_runHeld = false;
+    bool m_enableWanted = false;
+    bool m_enableBusy = false;
+};

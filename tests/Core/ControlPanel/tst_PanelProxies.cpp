@@ -1,0 +1,291 @@
+// The motion panels' proxies against the simulated controller, in the running program:
+// values range-checked before they are narrowed, the functional-safety password sent as
+// typed, mode setters that do not claim success on a failed query, the unit key on short
+// lists, the independent-axis table inside its record, and the stop of a running program
+// before the control authority changes.
+
+#include "PanelWindow.h"
+
+#include "Proxy/ControlPanel/CMechUnit.h"
+
+#include <Simulator/PanelState.h>
+#include <QQmlComponent>
+#include <TarvixBusiness/IUser.h>
+#include <TarvixBusiness/StatusChecks.h>
+#include <TarvixLog/GlobalTip.h>
+
+using namespace paneltest;
+
+namespace {
+TarvixBusiness::MechUnitRecord unit(const char *name, int type, bool active)
+{
+    TarvixBusiness::MechUnitRecord r{};
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    r.type = type;
+    r.active = active ? 1 : 0;
+    return r;
+}
+} // namespace
+
+class TestPanelProxies : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CMainWindow> m_window;
+
+    static CMechUnit *mechUnit() { return qobject_cast<CMechUnit *>(contextObject("_mechUnit")); }
+
+private slots:
+    void initTestCase() { QVERIFY(startWindow(m_window)); }
+    void cleanupTestCase() { m_window.reset(); }
+    void init()
+    {
+        sim::reset();
+        sim::flush();
+        sim::clearCalls();
+    }
+
+    void numbersOutsideTheControllerTypeAreRefused_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("tool 3") << 3 << true;
+        QTest::newRow("tool 65537") << 65537 << false;
+        QTest::newRow("tool -1") << -1 << false;
+    }
+    void numbersOutsideTheControllerTypeAreRefused()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, sent);
+        QCOMPARE(mechUnit()->setToolId(id), sent);
+        QCOMPARE(sim::callCount("ITool::selectById"), sent ? 1 : 0);
+        QCOMPARE(sim::state().toolId, sent ? id : 0);
+    }
+
+    void passwordSentAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("result");
+        QTest::newRow("as stored") << "0123" << 0;
+        QTest::newRow("leading zero dropped") << "123" << int(sim::Refused);
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("not digits") << "12a" << -1;
+    }
+    void passwordSentAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, result);
+        sim::update([](sim::State &s) { s.panel.funcSafetyPasswordText = "0123"; });
+        int got = -5;
+        QVERIFY(QMetaObject::invokeMethod(contextObject("_funcSafePassward"), "checkSafeParaPasswordText",
+                                          Q_RETURN_ARG(int, got), Q_ARG(QString, typed)));
+        QCOMPARE(got, result);
+        QCOMPARE(sim::callCount("IFuncSafetyService::checkPasswordText"), result == -1 ? 0 : 1);
+    }
+
+    void modeSetterFailsWhenItsQueryFails()
+    {
+        sim::script("IControlService::deviceMode").failNext(1, sim::Refused);
+        bool done = true;
+        QVERIFY(QMetaObject::invokeMethod(contextObject("m_VPanel"), "setModeToAuto", Q_RETURN_ARG(bool, done)));
+        QVERIFY(!done);
+        QCOMPARE(sim::callCount("IControlService::setDeviceMode"), 0);
+        sim::script("IControlService::deviceMode").clear();
+    }
+
+    void unitKey_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("activated");
+        QTest::newRow("third of three active: the first") << 3 << 2 << 0 << "\"ROB1\"";
+        QTest::newRow("first of two: the second") << 2 << 0 << 0 << "\"STN1\"";
+        QTest::newRow("one unit") << 1 << 0 << -1 << "";
+    }
+    void unitKey()
+    {
+        QFETCH(int, count);
+        QFETCH(int, active);
+        QFETCH(int, result);
+        QFETCH(QString, activated);
+        sim::update([=](sim::State &s) {
+            const char *names[] = {"ROB1", "STN1", "STN2"};
+            s.units.clear();
+            for (int i = 0; i < count; ++i)
+                s.units.push_back(unit(names[i], i == 0 ? 0 : 1, i == active));
+            s.activeUnit = active;
+        });
+        sim::flush();
+        int got = 5;
+        QVERIFY(QMetaObject::invokeMethod(contextObject("m_VPanel"), "switchActiveMechUnit", Q_RETURN_ARG(int, got)));
+        QCOMPARE(got, result);
+        QCOMPARE(argsOf("IMechUnitService::activateUnit"), activated.isEmpty() ? QStringList() : QStringList{activated});
+    }
+
+    void independentAxesInsideTheRecord()
+    {
+        sim::update([](sim::State &s) {
+            s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};
+            s.panel.robotLastJointIndependent = true;
+            s.panel.unitAxes.resize(2);
+            s.panel.unitAxes[1] = {sim::ExternalAxis{0, false, -1}, sim::ExternalAxis{1, true, -1},
+                                   sim::ExternalAxis{9, true, -1}};   // beyond the record: skipped
+            s.joints[5] = 12.5;
+            s.joints[9] = -40.25;
+            s.indAxisActive[9] = 1;
+        });
+        const QVariantList rows = mechUnit()->getIndAxleDatas();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].toStringList(), (QStringList{"Robot", "J6", "否", "12.500"}));
+        QCOMPARE(rows[1].toStringList(), (QStringList{"STN1", "轴2", "是", "-40.250"}));
+        mechUnit()->executeIndAxleReset({1, 1});
+        QTRY_COMPARE_WITH_TIMEOUT(int(sim::state().indAxisActive[9]), 0, 5000);
+    }
+
+    void authorityStopsARunningProgramFirst()
+    {
+        sim::update([](sim::State &s) {
+            s.programRunning = true;
+            s.debugMode = TarvixBusiness::Debug_Debugging;
+            s.stopTimeMs = 350;
+        });
+        bool running = false;
+        QVERIFY(QMetaObject::invokeMethod(contextObject("_authority"), "isRunning", Q_RETURN_ARG(bool, running)));
+        QVERIFY(running);
+        // Refused while the program runs.
+        int result = 0;
+        QVERIFY(QMetaObject::invokeMethod(contextObject("_authority"), "setCtrlAuthority", Q_RETURN_ARG(int, result),
+                                          Q_ARG(int, 2), Q_ARG(int, 0)));
+        QVERIFY(result != 0);
+        QVERIFY(QMetaObject::invokeMethod(contextObject("_authority"), "stopRunningAndWait", Q_RETURN_ARG(int, result)));
+        QCOMPARE(result, 0);
+        QVERIFY(!sim::state().programRunning);
+        QVERIFY(QMetaObject::invokeMethod(contextObject("_authority"), "setCtrlAuthority", Q_RETURN_ARG(int, result),
+                                          Q_ARG(int, 2), Q_ARG(int, 0)));
+        QCOMPARE(result, 0);
+        QCOMPARE(sim::state().authority, 2);
+    }
+
+    // The refused "robot running" check reaches the operator as a tip.
+    void refusedCheckShowsATip()
+    {
+        QSignalSpy tips(TarvixLog::GlobalTip::getInstance(), &TarvixLog::GlobalTip::popupTipSignal);
+        sim::update([](sim::State &s) { s.programRunning = true; });
+        QVERIFY(!TarvixBusiness::StatusChecks::getInstance().check(0x1000, true));
+        QTRY_COMPARE_WITH_TIMEOUT(tips.count(), 1, 5000);
+        QVERIFY(TarvixBusiness::StatusChecks::getInstance().check(0x210, true));
+    }
+
+    void userModeChangeSignals()
+    {
+        QSignalSpy logins(g_pContext->getUser(), SIGNAL(sigLogin(int)));
+        sim::update([](sim::State &s) { s.userMode = TarvixBusiness::UserMode_Administrator; });
+        QTRY_COMPARE_WITH_TIMEOUT(logins.count(), 1, 5000);
+        QCOMPARE(logins.at(0).at(0).toInt(), 3);
+    }
+
+    // The pendant's program keys press the panel's keys: start and its release in the
+    // programming page stop the run it started.
+    void programKeysDriveThePanel()
+    {
+        const int id = qmlTypeId("TPSingleton", 1, 0, "Singleton");
+        QObject *singleton = g_pContext->GetQmlEngin()->singletonInstance<QObject *>(id);
+        singleton->setProperty("curWindowName", singleton->property("editorWindowName"));
+        sim::update([](sim::State &s) {
+            s.enabled = true;
+            s.debugMode = TarvixBusiness::Debug_Debugging;
+        });
+        sim::device::pressProgramKey(sim::device::ProgramKey::Start, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().programRunning, 5000);
+        sim::device::pressProgramKey(sim::device::ProgramKey::Start, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().programRunning, 5000);
+        QCOMPARE(sim::callCount("IDebuger::stopDebugRun"), 1);
+        QQuickItem *panel = item("controlPanel");
+        const bool shown = panel->isVisible();
+        sim::device::pressProgramKey(sim::device::ProgramKey::ControlPanel);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->isVisible(), !shown, 5000);
+        singleton->setProperty("curWindowName", QStringLiteral("首页"));
+    }
+
+    // A wheel step reaches the deepest, topmost visible item that handles the wheel.
+    void wheelReachesTopmostHandler()
+    {
+        QQmlComponent component(g_pContext->GetQmlEngin());
+        component.setData("import QtQuick 2.14\n"
+                          "Item { anchors.fill: parent; z: 3000000\n"
+                          "  MouseArea { objectName: 'low'; anchors.fill: parent; property bool handleWheel: true;"
+                          "    property int delta: 0; onWheel: delta = wheel.angleDelta.y }\n"
+                          "  Item { anchors.fill: parent\n"
+                          "    MouseArea { objectName: 'deep'; anchors.fill: parent; property bool handleWheel: true;"
+                          "      property int delta: 0; onWheel: delta = wheel.angleDelta.y } }\n"
+                          "  MouseArea { objectName: 'hidden'; anchors.fill: parent; visible: false;"
+                          "    property bool handleWheel: true; property int delta: 0; onWheel: delta = wheel.angleDelta.y }\n"
+                          "}", QUrl());
+        std::unique_ptr<QQuickItem> probe(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(probe, qPrintable(component.errorString()));
+        probe->setParentItem(rootWindow()->contentItem());
+        sim::device::turnWheel(-1);
+        QQuickItem *deep = findItem(probe.get(), "deep");
+        QTRY_COMPARE_WITH_TIMEOUT(deep->property("delta").toInt(), -120, 5000);
+        QCOMPARE(findItem(probe.get(), "low")->property("delta").toInt(), 0);
+        QCOMPARE(findItem(probe.get(), "hidden")->property("delta").toInt(), 0);
+    }
+
+    // Pictures of the panels for a person to look at (saved in the sandbox).
+    void pictures()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("pictures are taken on a real X server (the _xvfb runs)");
+        const QString dir = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
+        auto grab = [&](const QString &name) {
+            QSignalSpy frames(rootWindow(), &QQuickWindow::frameSwapped);
+            rootWindow()->update();
+            frames.wait(5000);
+            const QImage image = rootWindow()->grabWindow();
+            QVERIFY(!image.isNull());
+            image.save(dir + "/" + name + (isPC() ? "_pc" : "_pendant") + ".png");
+        };
+        sim::update([](sim::State &s) {
+            s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};
+            s.cooperationOffered = true;
+        });
+        sim::flush();
+        QQuickItem *panel = item("controlPanel");
+        if (!panel->isVisible())
+            QVERIFY(QMetaObject::invokeMethod(contextObject("_controlPanel"), "setVisible"));
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(panel, "switchControlPanalPage", Q_ARG(QVariant, 0)));
+        QTRY_VERIFY(item("motionControlPage") && item("motionControlPage")->isVisible());
+        grab("motion_page");
+        QVERIFY(QMetaObject::invokeMethod(panel, "switchControlPanalPage", Q_ARG(QVariant, 1)));
+        QTRY_VERIFY(item("mechUnitPage") && item("mechUnitPage")->isVisible());
+        grab("mech_unit_page");
+        item("alignDialog")->setVisible(true);
+        grab("align_dialog");
+        item("alignDialog")->setVisible(false);
+        QObject *indAxis = item("mechUnitPage")->findChild<QObject *>("indAxisDialog");
+        sim::update([](sim::State &s) {
+            s.panel.robotLastJointIndependent = true;
+            s.panel.unitAxes.resize(2);
+            s.panel.unitAxes[1] = {sim::ExternalAxis{0, true, -1}};
+        });
+        if (indAxis) {
+            QMetaObject::invokeMethod(indAxis, "open");
+            grab("independent_axes");
+            QMetaObject::invokeMethod(indAxis, "close");
+        }
+        QVERIFY(QMetaObject::invokeMethod(panel, "close"));
+        QTRY_VERIFY(!panel->isVisible());
+        QMetaObject::invokeMethod(item("ctrlAuthorityDialog"), "open");
+        grab("authority_dialog");
+        item("ctrlAuthorityDialog")->setVisible(false);
+        sim::update([](sim::State &s) { s.funcSafetyPasswordNeeded = 1; });
+        QMetaObject::invokeMethod(item("funcSafeGate"), "open");
+        grab("funcsafe_dialog");
+        QMetaObject::invokeMethod(item("funcSafeGate")->property("dialog").value<QObject *>(), "close");
+        grab("window");
+    }
+};
+
+QTEST_MAIN(TestPanelProxies)
+#include "tst_PanelProxies.moc"
