@@ -139,8 +139,6 @@ def main(root):
             '<circle cx="60" cy="60" r="44" fill="none" stroke="#FFFFFF" stroke-opacity="0.35" stroke-width="3"/>'
             % fill, 120)
     # Functional-safety password dialog.
-    eye(r("ControlPanelResource/pwd_hide.png"), False)
-    eye(r("ControlPanelResource/pwd_show.png"), True)
     # The close picture "msgbox_close.png" comes with the controls module.
     # Virtual key panel.
     v = lambda n: r("ControlPanelResource/virtual_panel", n)
