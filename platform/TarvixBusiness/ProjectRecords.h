@@ -32,7 +32,11 @@ struct ProjectRecord {
     std::vector<std::string> programNames;   // program file names, in project order
 };
 
+// On a 32-bit build the point records are packed on 4-byte boundaries (164 bytes); on a
+// 64-bit build std::string needs 8-byte alignment, so they keep their natural layout there.
+#if UINTPTR_MAX == 0xffffffffu
 #pragma pack(push, 4)
+#endif
 
 // One robot point: 164 bytes on a 32-bit build (the doubles on 4-byte boundaries).
 struct RobotPointRecord {
@@ -63,7 +67,9 @@ struct LabelItem {
     std::string name;       // signal or variable name ("DI[3]", "B[0]")
 };
 
+#if UINTPTR_MAX == 0xffffffffu
 #pragma pack(pop)
+#endif
 
 #pragma pack(push, 1)
 
@@ -84,14 +90,16 @@ struct PointOffsetRecord {
 
 #pragma pack(pop)
 
+#if UINTPTR_MAX == 0xffffffffu
 static_assert(offsetof(RobotPointRecord, x) == 4 && offsetof(RobotPointRecord, a) == 28
                   && offsetof(RobotPointRecord, cfg) == 52 && offsetof(RobotPointRecord, e) == 68
                   && offsetof(RobotPointRecord, label) == 116
-                  && offsetof(RobotPointRecord, description) == 116 + sizeof(std::string),
+                  && offsetof(RobotPointRecord, description) == 140 && sizeof(RobotPointRecord) == 164,
               "robot point record layout");
 static_assert(offsetof(JointPointRecord, joints) == 4 && offsetof(JointPointRecord, ext) == 68
                   && offsetof(JointPointRecord, label) == 116,
               "joint point record layout");
+#endif
 static_assert(sizeof(PointBatchModifyRequest) == 132 && offsetof(PointBatchModifyRequest, robotOffset) == 36
                   && offsetof(PointBatchModifyRequest, extOffset) == 84,
               "batch offset request layout");

@@ -22,7 +22,6 @@
 #include <cstring>
 
 using namespace TarvixBusiness;
-using ProjectPage::tr;
 
 namespace {
 
@@ -47,7 +46,7 @@ QStringList toList(const std::vector<std::string> &names)
 CProjectDetails::CProjectDetails(QObject *parent)
     : GProxyBase(parent)
 {
-    m_title = tr("工程详情");
+    m_title = ProjectPage::tr("工程详情");
     m_titleName = m_title;
     m_ownQml = QStringLiteral("qrc:/ProjectDetails.qml");
     m_qml = m_ownQml;
@@ -192,18 +191,18 @@ bool CProjectDetails::saveProjectConfig()
         request.bytes[0] = 1;
         request.bytes[15] = 2;
         if (parse->triggerProjectParse(folder, &request) != 0) {
-            popErrorMessage(5, tr("触发控制器译码失败"));
+            popErrorMessage(5, ProjectPage::tr("触发控制器译码失败"));
             return false;
         }
         return true;
-    }, tr("正在保存工程配置").toStdString());
+    }, ProjectPage::tr("正在保存工程配置").toStdString());
     showWaitingMessage("");
     return ok;
 }
 
 void CProjectDetails::showSaveSucceedTip()
 {
-    popSuccessMessage(5, tr("保存成功"));
+    popSuccessMessage(5, ProjectPage::tr("保存成功"));
 }
 
 QString CProjectDetails::getNameWithoutExtension(QString name)
@@ -300,14 +299,14 @@ QString CProjectDetails::findRPFile(int index)
 QString CProjectDetails::robotPointFileName()
 {
     if (!m_project || !m_project->robotPointFiles())
-        return tr("工程对象为空");
+        return ProjectPage::tr("工程对象为空");
     return fromLocal(m_project->robotPointFiles()->mainFileName());
 }
 
 QString CProjectDetails::jointPointFileName()
 {
     if (!m_project || !m_project->jointPointFiles())
-        return tr("工程对象为空");
+        return ProjectPage::tr("工程对象为空");
     return fromLocal(m_project->jointPointFiles()->mainFileName());
 }
 
@@ -319,12 +318,12 @@ bool CProjectDetails::isProgramExisted(QString name)
 QString CProjectDetails::nameCheck(int category, const QString &name)
 {
     if (!hasCollections())
-        return tr("工程对象为空");
+        return ProjectPage::tr("工程对象为空");
     std::string error;
     IFileCollection *files = category == Programs ? static_cast<IFileCollection *>(m_project->programFiles())
                                                   : static_cast<IFileCollection *>(m_project->robotPointFiles());
     if (!files || !files->checkFileName(error, name.toStdString()))
-        return error.empty() ? tr("名称不合法") : fromLocal(error);
+        return error.empty() ? ProjectPage::tr("名称不合法") : fromLocal(error);
     error.clear();
     if (!m_project->findNameConflict(error, name.toStdString()))
         return {};
@@ -487,7 +486,7 @@ bool CProjectDetails::doImport(QString path)
         return false;
     // The file's name becomes a name in the project: one that cannot be a file name stops here.
     if (ProjectNames::safeBaseName(path, ProjectNames::kFileNameLimit).isEmpty()) {
-        popErrorMessage(5, tr("文件名不合法：{}"), path.toStdString());
+        popErrorMessage(5, ProjectPage::tr("文件名不合法：{}"), path.toStdString());
         return false;
     }
     const int category = m_curSubIndex;
@@ -503,7 +502,7 @@ bool CProjectDetails::doImport(QString path)
             for (const std::string &name : imported) {
                 if (const int r = project->noteProgramAdded(name); r != 0)
                     return r;
-                writeLog<spdlog::level::debug>("{}{}", tr("添加了").toStdString(), name);
+                writeLog<spdlog::level::debug>("{}{}", ProjectPage::tr("添加了").toStdString(), name);
             }
             if (const int r = project->writeProjectConfig(0, 0); r != 0)
                 return r;
@@ -519,7 +518,7 @@ bool CProjectDetails::doImport(QString path)
             for (const std::string &name : imported) {
                 if (const int r = project->notePointFileAdded(name); r != 0)
                     return r;
-                writeLog<spdlog::level::debug>("{}{}", tr("添加了").toStdString(), name);
+                writeLog<spdlog::level::debug>("{}{}", ProjectPage::tr("添加了").toStdString(), name);
             }
             if (const int r = project->writeProjectConfig(0, 0); r != 0)
                 return r;
@@ -583,7 +582,7 @@ bool CProjectDetails::delTask(int id)
 
 void CProjectDetails::showNeedSelectRow()
 {
-    popWarningMessage(4, tr("请选中列表中任意一项后，再执行操作"));
+    popWarningMessage(4, ProjectPage::tr("请选中列表中任意一项后，再执行操作"));
 }
 
 bool CProjectDetails::checkStatus()

@@ -1,6 +1,7 @@
 #include "CProjectManage.h"
 #include "CProjectDetails.h"
 #include "ProjectNames.h"
+#include "ProjectPage.h"
 
 #include <Ambrel/GlobalContext.h>
 #include <LogHelper.h>
@@ -21,13 +22,12 @@ using namespace TarvixBusiness;
 
 namespace {
 QString fromLocal(const std::string &s) { return QString::fromLocal8Bit(s.c_str(), int(s.size())); }
-QString tr(const char *text) { return QCoreApplication::translate("Pendara", text); }
 }
 
 CProjectManage::CProjectManage(QObject *parent)
     : GProxyBase(parent)
 {
-    m_title = tr("工程管理");
+    m_title = ProjectPage::tr("工程管理");
     m_titleName = m_title;
     m_area = QStringLiteral("CoreArea");
     m_qml = QStringLiteral("qrc:/ProjectManage.qml");
@@ -98,7 +98,7 @@ int CProjectManage::getProjectCount()
         return -1;
     IProject *project = m_project;
     const std::string address = m_connection->controllerAddress();
-    return runAndWait([project, address] { return project->countProjects(address); }, tr("等待中").toStdString());
+    return runAndWait([project, address] { return project->countProjects(address); }, ProjectPage::tr("等待中").toStdString());
 }
 
 QString CProjectManage::getDefaultName(QString baseName)
@@ -116,11 +116,11 @@ bool CProjectManage::isProjectExisted(QString name)
 QString CProjectManage::isProjectNameValid(QString name)
 {
     if (!m_project)
-        return tr("工程对象为空");
+        return ProjectPage::tr("工程对象为空");
     std::string error;
     if (m_project->checkProjectName(error, name.toStdString()))
         return {};
-    return error.empty() ? tr("名称不合法") : fromLocal(error);
+    return error.empty() ? ProjectPage::tr("名称不合法") : fromLocal(error);
 }
 
 int CProjectManage::projectIndex(QString name)
@@ -189,15 +189,15 @@ bool CProjectManage::importProject(QString path)
         return false;
     // The project takes its name from the file: a name that cannot be a folder goes no further.
     if (ProjectNames::safeBaseName(path, ProjectNames::kProjectNameLimit).isEmpty()) {
-        popErrorMessage(5, tr("工程文件名不合法：{}").toStdString(), path.toStdString());
+        popErrorMessage(5, ProjectPage::tr("工程文件名不合法：{}").toStdString(), path.toStdString());
         return false;
     }
-    showWaitingMessage(tr("正在导入工程").toStdString());
+    showWaitingMessage(ProjectPage::tr("正在导入工程").toStdString());
     IProject *project = m_project;
     const std::string address = m_connection->controllerAddress();
     const std::string p = path.toStdString();
     const int result = runAndWait([project, address, p] { return project->importProjectFile(address, p); },
-                                  tr("正在导入工程").toStdString());
+                                  ProjectPage::tr("正在导入工程").toStdString());
     bool ok = result == 0;
     if (!ok) {
         // What a failed import leaves lies on the controller, under the controller's own path
@@ -205,7 +205,7 @@ bool CProjectManage::importProject(QString path)
         const std::string leftOver = ProjectHelper::ControllerImportPath(p);
         const int d = ProjectHelper::DelFileInController(address, leftOver);
         if (d != 0)
-            popErrorMessage(2, tr("导入工程失败后，删除控制器中该工程失败，返回值{}").toStdString(), d);
+            popErrorMessage(2, ProjectPage::tr("导入工程失败后，删除控制器中该工程失败，返回值{}").toStdString(), d);
     }
     showWaitingMessage("");
     return ok;
@@ -219,7 +219,7 @@ bool CProjectManage::exportProject(QString name, QString folder)
     const std::string address = m_connection->controllerAddress();
     const std::string n = name.toStdString(), f = folder.toStdString();
     const int result = runAndWait([project, address, n, f] { return project->exportProjectFolder(address, n, f); },
-                                  tr("正在导出工程").toStdString());
+                                  ProjectPage::tr("正在导出工程").toStdString());
     showWaitingMessage("");
     return result == 0;
 }
@@ -274,6 +274,6 @@ bool CProjectManage::checkPathProExisted(QString path)
 
 void CProjectManage::onSigProjectSwitched(std::string name)
 {
-    popInfoMessage(2, tr("已切换工程为{}").toStdString(), fromLocal(name).toStdString());
+    popInfoMessage(2, ProjectPage::tr("已切换工程为{}").toStdString(), fromLocal(name).toStdString());
     emit sigProjectSwitched();
 }
