@@ -415,7 +415,8 @@ private slots:
         QCOMPARE(points->applyPointOffsets(status, {5, 6}, &req), 0);
         QCOMPARE(status, 2);
         QCOMPARE(sim::projects::robotPoints("Demo", "P.pts").at(4).x, x + 1.0);
-        QCOMPARE(points->pointOffsetTable().at(5).offset[0], 1.0);
+        const double shifted = points->pointOffsetTable().at(5).offset[0];   // a packed field: copied, not bound
+        QCOMPARE(shifted, 1.0);
         points->clearPointOffsets();
         QVERIFY(points->pointOffsetTable().empty());
     }
