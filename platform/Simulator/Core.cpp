@@ -197,6 +197,8 @@ void Core::reset()
         std::fill(m_unavailable.begin(), m_unavailable.end(), false);
     }
     ++m_linkGeneration;
+    if (m_services.load())
+        resetProjectSide();
     std::lock_guard<std::mutex> lock(m_logMutex);
     m_calls.clear();
     m_os.clear();

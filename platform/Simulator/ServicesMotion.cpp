@@ -532,11 +532,14 @@ int ParseService::triggerProjectParse(std::string folder, const ParseRequest* re
                            Service_Parse, true, Refused, [] {
         const State s = core().snapshot();
         const int generation = core().callGeneration();
+        parse::begin();
         core().sleepScaled(s.parseTimeMs, generation);
-        if (core().linkGeneration() != generation)
+        if (core().linkGeneration() != generation) {
+            parse::end();
             return int(NotConnected);
-        if (s.parseResult == 0)
-            core().update([](State& st) { st.parseNeeded = 0; });
+        }
+        core().update([&](State& st) { st.parseNeeded = s.parseResult == 0 ? 0 : 1; });
+        parse::end();
         return s.parseResult;
     });
 }
@@ -544,9 +547,7 @@ int ParseService::triggerProjectParse(std::string folder, const ParseRequest* re
 bool ParseService::waitProjectParsed(int timeoutMs, int flag)
 {
     return core().run<bool>("IParseService::waitProjectParsed", joinArgs({arg(timeoutMs), arg(flag)}),
-                            Service_Parse, true, false, [] {
-        return core().snapshot().parseNeeded == 0;
-    });
+                            Service_Parse, true, false, [timeoutMs] { return parse::wait(timeoutMs); });
 }
 
 } // namespace sim

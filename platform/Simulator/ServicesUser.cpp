@@ -154,24 +154,4 @@ bool LanguageService::switchLanguage(std::string code)
     });
 }
 
-// --- IProject ----------------------------------------------------------------------------
-
-int Project::startProject(int value)
-{
-    return core().run<int>("IProject::startProject", arg(value), Service_Project, true, Refused,
-                           [] { return 0; });
-}
-
-int Project::parseReadiness()
-{
-    return query<int>("IProject::parseReadiness", Service_Project, Refused,
-                      [](const State& s) { return s.parseReadiness; });
-}
-
-std::string Project::activeProjectName()
-{
-    return query<std::string>("IProject::activeProjectName", Service_Project, {},
-                              [](const State& s) { return localText(s, s.activeProject); });
-}
-
 } // namespace sim

@@ -26,6 +26,8 @@
 #include <TarvixBusiness/IWobj.h>
 #include <TarvixBusiness/IZeroPointService.h>
 
+#include "Project/ServicesProject_p.h"
+
 namespace sim {
 
 class Core;
@@ -210,6 +212,9 @@ public:
     int answerTrajectoryRecovery(bool execute) override;
     int startReleaseMode(int* out) override;
     int debugActive() override;
+    bool checkHotModifyRange(std::vector<double> oldValues, std::vector<double> newValues) override;
+    int hotModifyPoint(std::string file, RobotPointRecord point, int flag,
+                       std::vector<std::string>& messages) override;
 };
 
 class ParseService final : public IParseService
@@ -268,13 +273,6 @@ public:
     bool switchLanguage(std::string code) override;
 };
 
-class Project final : public IProject
-{
-public:
-    int startProject(int value) override;
-    int parseReadiness() override;
-    std::string activeProjectName() override;
-};
 
 // The controller interface and the objects behind its numbers.
 class Services final : public IController

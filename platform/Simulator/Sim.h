@@ -6,6 +6,8 @@
 // includes this header.
 
 #include <Simulator/PanelState.h>
+#include <Simulator/Project/ProjectSettings.h>
+#include <TarvixBusiness/ProjectRecords.h>
 #include <TarvixBusiness/Types.h>
 
 #include "Conveyor/ConveyorState.h"
@@ -138,6 +140,7 @@ struct State {
     int parseNeeded = 0;
     int parseTimeMs = 200;
     int parseResult = 0;
+    ProjectSettings projectSide;                // the project store: sim::projects below
 
     // Texts the callers decode as local 8-bit (alarm texts, project and point-file names,
     // the required version) are handed out as GBK bytes instead of UTF-8.
@@ -238,6 +241,48 @@ void turnWheel(int steps, int deltaPerStep = 120);
 // device thread.
 enum class ProgramKey { ControlPanel, Start, Stop, Next, Back };
 void pressProgramKey(ProgramKey key, int state = 1);
+}
+
+// --- the project store -----------------------------------------------------------
+//
+// Projects are folders below "<storeRoot>/Project/" in the format of
+// platform/Simulator/Project/README.md.  A store without that folder is seeded with the
+// sample project "Demo" on first use.
+
+namespace projects {
+QString storeRoot();                          // default: $PENDARA_SANDBOX/controller/ftp
+void setStoreRoot(const QString& path);       // "" restores the default
+void clear();                                 // an empty store (no sample)
+void seedSample(const std::string& name = "Demo");
+std::vector<std::string> list();
+bool exists(const std::string& name);
+QString folder(const std::string& name);
+
+// Reads and writes of one project as the controller holds it (not the working copy of
+// the open project).  Writes return false on a name or disk failure.
+struct Program { std::string file; int type = 0; std::string text; };
+std::vector<Program> programs(const std::string& project);
+bool setPrograms(const std::string& project, const std::vector<Program>& programs);
+std::vector<TarvixBusiness::RobotPointRecord> robotPoints(const std::string& project, const std::string& file);
+bool setRobotPoints(const std::string& project, const std::string& file,
+                    const std::vector<TarvixBusiness::RobotPointRecord>& points);
+std::vector<std::string> robotPointFiles(const std::string& project);
+std::vector<TarvixBusiness::JointPointRecord> jointPoints(const std::string& project);
+bool setJointPoints(const std::string& project, const std::vector<TarvixBusiness::JointPointRecord>& points);
+// Labels by (label type, absolute index).
+std::map<std::pair<int, int>, std::pair<std::string, std::string>> labels(const std::string& project);
+bool setLabel(const std::string& project, int labelType, int index, const std::string& label,
+              const std::string& description);
+std::vector<std::string> warnings(const std::string& project);
+bool setWarning(const std::string& project, int index, const std::string& text);
+std::vector<TarvixBusiness::TaskConfig> tasks(const std::string& project);
+bool setTasks(const std::string& project, const std::vector<TarvixBusiness::TaskConfig>& tasks);
+// The change time the project list sorts by.
+bool setChangeTime(const std::string& project, qint64 msecsSinceEpoch);
+// Forgets the open project's working copy, as after a restart of the library.
+void closeOpenProject();
+// Controller-side parses still running.
+bool parseRunning();
 }
 
 // --- scripts ------------------------------------------------------------------------

@@ -1,32 +1,600 @@
 #include "CProjectDetails.h"
 
+#include "CDefineWarningList.h"
+#include "CJointPointList.h"
+#include "CLabelList.h"
+#include "CProgramList.h"
+#include "CRobotPointList.h"
+#include "CTaskManage.h"
+#include "ProjectNames.h"
+#include "ProjectPage.h"
+
+#include <Ambrel/GlobalContext.h>
+#include <LogHelper.h>
+#include <RunAndWait.h>
+#include <TarvixBusiness/IConnection.h>
+#include <TarvixBusiness/IController.h>
+#include <TarvixBusiness/IParseService.h>
 #include <TarvixBusiness/IProject.h>
+#include <TarvixBusiness/ProjectHelper.h>
+#include <TarvixUtil/FileSystem.h>
 
-#include <QQmlContext>
-#include <QQmlEngine>
+#include <cstring>
 
-#include <CZondrel.h>
+using namespace TarvixBusiness;
 
-CProjectDetails::CProjectDetails(TarvixBusiness::IProject *project, QObject *parent)
-    : QObject(parent), m_project(project)
+namespace {
+
+enum Category { Programs = 0, RobotPoints = 1, JointPoints = 2, Labels = 3, Warnings = 4, Tasks = 5 };
+
+// The result of an operation in a category it does not handle: a refusal, never success.
+constexpr int kUnhandledCategory = -2;
+
+QString fromLocal(const std::string &s) { return QString::fromLocal8Bit(s.c_str(), int(s.size())); }
+
+QStringList toList(const std::vector<std::string> &names)
 {
-    if (QQmlEngine *engine = CZondrel::Instance()->qmlEngin())
-        engine->rootContext()->setContextProperty(QStringLiteral("m_projectDetails"), this);
+    QStringList out;
+    for (const std::string &n : names)
+        out << fromLocal(n);
+    return out;
 }
 
-CProjectDetails::~CProjectDetails() = default;
+
+} // namespace
+
+CProjectDetails::CProjectDetails(QObject *parent)
+    : GProxyBase(parent)
+{
+    m_title = ProjectPage::tr("工程详情");
+    m_titleName = m_title;
+    m_ownQml = QStringLiteral("qrc:/ProjectDetails.qml");
+    m_qml = m_ownQml;
+    ProjectPage::publish(this, QStringLiteral("m_projectDetails"));
+
+    IController *controller = g_pContext->GetController();
+    m_connection = business<IConnection>(controller, Service_Connection);
+    m_project = business<IProject>(controller, Service_Project);
+    m_parseService = business<IParseService>(controller, Service_Parse);
+
+    m_defineWarningList = new CDefineWarningList(this);
+    m_jointPointList = new CJointPointList(this);
+    m_labelList = new CLabelList(this);
+    m_programList = new CProgramList(this);
+    m_robotPointList = new CRobotPointList(this);
+    m_taskManage = new CTaskManage(this);
+
+    m_subViewType = 0;
+    m_curSubIndex = 0;
+    m_newProgramType = 0;
+    m_rposViews.clear();
+}
+
+CProjectDetails::~CProjectDetails()
+{
+    for (IPlugin **page : {&m_defineWarningList, &m_jointPointList, &m_labelList, &m_programList,
+                           &m_robotPointList, &m_taskManage}) {
+        delete *page;
+        *page = nullptr;
+    }
+}
+
+bool CProjectDetails::isConnected() const
+{
+    return m_connection && m_connection->connectionStatus() == ConnStatus_Connected;
+}
+
+bool CProjectDetails::hasCollections() const
+{
+    return m_project && m_project->programFiles();
+}
+
+QStringList CProjectDetails::getData()
+{
+    QStringList out;
+    for (IPlugin *page : {m_programList, m_robotPointList, m_jointPointList, m_labelList, m_defineWarningList,
+                          m_taskManage})
+        out << page->titleName();
+    return out;
+}
+
+QStringList CProjectDetails::getSubQmlList()
+{
+    QStringList out;
+    for (IPlugin *page : {m_programList, m_robotPointList, m_jointPointList, m_labelList, m_defineWarningList,
+                          m_taskManage})
+        out << page->getQml();
+    return out;
+}
+
+int CProjectDetails::subViewType() { return m_subViewType; }
+void CProjectDetails::setCurSubIndex(int index) { m_curSubIndex = index; }
 
 QString CProjectDetails::getProjectName()
 {
-    return m_project ? QString::fromStdString(m_project->activeProjectName()) : QString();
+    return m_project ? fromLocal(m_project->activeProjectName()) : QString();
 }
 
-bool CProjectDetails::isModified()
+bool CProjectDetails::readProject(QString name, bool isReadSamePrj)
 {
-    return false;
+    if (!isConnected() || !m_project)
+        return false;
+    std::string address = "192.168.1.10";   // replaced by the connection's address
+    address = m_connection->controllerAddress();
+    IProject *project = m_project;
+    const std::string n = name.toStdString();
+    return runAndWait([project, address, n, isReadSamePrj] {
+        const std::string active = project->activeProjectName();
+        if (project->loadProject(address, n, isReadSamePrj) != 0)
+            return false;
+        if (n != active && project->switchActiveProject(n) != 0)
+            return false;
+        return true;
+    }, "");
+}
+
+bool CProjectDetails::isModified() { return m_project && m_project->isProjectModified(); }
+bool CProjectDetails::isStaticTaskModified() { return m_project && m_project->staticTaskModified(); }
+
+void CProjectDetails::setStaticTaskAllSaved(bool isSave)
+{
+    if (m_project)
+        m_project->markStaticTasksSaved(isSave);
+}
+
+void CProjectDetails::setStaticTaskAllParsed(bool isParse)
+{
+    if (m_project)
+        m_project->markStaticTasksParsed(isParse);
+}
+
+bool CProjectDetails::isStaticProgramModified(int taskId)
+{
+    return m_project && m_project->staticProgramModified(taskId);
 }
 
 int CProjectDetails::saveProject()
 {
-    return 0;
+    // Without the project side nothing was saved, and the caller must not go on as if it were.
+    if (!m_project)
+        return -1;
+    IProject *project = m_project;
+    return runAndWait([project] {
+        const int r = project->storeProject();
+        if (r != 0)
+            return r;
+        project->refreshProjectFiles();
+        return 0;
+    }, "");
+}
+
+bool CProjectDetails::parseLocalProject()
+{
+    if (!m_project)
+        return false;
+    IProject *project = m_project;
+    return runAndWait([project] { return project->compileProject() == 0; }, "");
+}
+
+bool CProjectDetails::saveProjectConfig()
+{
+    if (!isConnected() || !m_project || !m_parseService)
+        return false;
+    IProject *project = m_project;
+    const bool ok = runAndWait([project] {
+        IParseService *parse = business<IParseService>(g_pContext->GetController(), Service_Parse);
+        if (!parse || project->writeProjectConfig(0, 1) != 0)
+            return false;
+        const std::string folder = ProjectHelper::ControllerActiveProjectFolder(project->activeProjectName());
+        ParseRequest request;
+        std::memset(&request, 0, sizeof request);
+        request.bytes[0] = 1;
+        request.bytes[15] = 2;
+        if (parse->triggerProjectParse(folder, &request) != 0) {
+            popErrorMessage(5, ProjectPage::tr("触发控制器译码失败"));
+            return false;
+        }
+        return true;
+    }, ProjectPage::tr("正在保存工程配置").toStdString());
+    showWaitingMessage("");
+    return ok;
+}
+
+void CProjectDetails::showSaveSucceedTip()
+{
+    popSuccessMessage(5, ProjectPage::tr("保存成功"));
+}
+
+QString CProjectDetails::getNameWithoutExtension(QString name)
+{
+    if (!hasCollections())
+        return name;
+    return fromLocal(m_project->programFiles()->nameWithoutExtension(name.toStdString()));
+}
+
+QVariantList CProjectDetails::readContent()
+{
+    if (!m_project)
+        return {};
+    QVariantList out;
+    switch (m_curSubIndex) {
+    case Programs:
+        for (const QString &n : toList(m_project->programFileNames()))
+            out << n;
+        break;
+    case RobotPoints: {
+        const QStringList files = toList(m_project->robotPointFileNames());
+        if (files.contains(QStringLiteral("P.pts")))
+            out << QStringLiteral("P.pts");
+        for (const QString &f : files)
+            if (f != QLatin1String("P.pts"))
+                out << f;
+        break;
+    }
+    case JointPoints:
+        for (const QString &n : toList(m_project->jointPointFileNames()))
+            out << n;
+        break;
+    case Labels:
+        for (const QString &n : toList(m_project->labelListNames()))
+            out << n;
+        break;
+    case Warnings:
+        for (const QString &n : toList(m_project->warningListNames()))
+            out << n;
+        break;
+    case Tasks:
+        for (const TaskConfig &t : m_project->taskConfigs())
+            out << QVariant(QVariantList{t.id, t.type, fromLocal(t.programFileName), t.flag});
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+QString CProjectDetails::getDefaultName(QString baseName)
+{
+    if (!hasCollections())
+        return {};
+    return fromLocal(m_project->programFiles()->defaultFileName(m_project->programFileNames(), baseName.toStdString()));
+}
+
+QString CProjectDetails::getDefaultRPFileName(QString baseName)
+{
+    if (!m_project || !m_project->robotPointFiles())
+        return {};
+    return fromLocal(
+        m_project->robotPointFiles()->defaultFileName(m_project->robotPointFileNames(), baseName.toStdString()));
+}
+
+int CProjectDetails::programIndex(QString name)
+{
+    if (!m_project)
+        return -1;
+    const std::string wanted = name.toStdString() + m_project->programFileExtension();
+    const std::vector<std::string> names = m_project->programFileNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == wanted)
+            return int(i);
+    return -1;
+}
+
+QString CProjectDetails::programName(int index)
+{
+    if (!m_project)
+        return {};
+    const std::vector<std::string> names = m_project->programFileNames();
+    return index >= 0 && index < int(names.size()) ? fromLocal(names[std::size_t(index)]) : QString();
+}
+
+QString CProjectDetails::findRPFile(int index)
+{
+    if (!m_project)
+        return {};
+    const std::vector<std::string> names = m_project->robotPointFileNames();
+    return index >= 0 && index < int(names.size()) ? fromLocal(names[std::size_t(index)]) : QString();
+}
+
+QString CProjectDetails::robotPointFileName()
+{
+    if (!m_project || !m_project->robotPointFiles())
+        return ProjectPage::tr("工程对象为空");
+    return fromLocal(m_project->robotPointFiles()->mainFileName());
+}
+
+QString CProjectDetails::jointPointFileName()
+{
+    if (!m_project || !m_project->jointPointFiles())
+        return ProjectPage::tr("工程对象为空");
+    return fromLocal(m_project->jointPointFiles()->mainFileName());
+}
+
+bool CProjectDetails::isProgramExisted(QString name)
+{
+    return m_project && m_project->hasProgram(name.toStdString());
+}
+
+QString CProjectDetails::nameCheck(int category, const QString &name)
+{
+    if (!hasCollections())
+        return ProjectPage::tr("工程对象为空");
+    std::string error;
+    IFileCollection *files = category == Programs ? static_cast<IFileCollection *>(m_project->programFiles())
+                                                  : static_cast<IFileCollection *>(m_project->robotPointFiles());
+    if (!files || !files->checkFileName(error, name.toStdString()))
+        return error.empty() ? ProjectPage::tr("名称不合法") : fromLocal(error);
+    error.clear();
+    if (!m_project->findNameConflict(error, name.toStdString()))
+        return {};
+    return fromLocal(error);
+}
+
+QString CProjectDetails::isProgramNameValid(QString name) { return nameCheck(Programs, name); }
+
+bool CProjectDetails::isRPFileExisted(QString name)
+{
+    return m_project && m_project->hasRobotPointFile(name.toStdString());
+}
+
+QString CProjectDetails::isRPFileNameValid(QString name) { return nameCheck(RobotPoints, name); }
+
+void CProjectDetails::openRPosView(QString name) { emit sigOpenRPosView(QVariant(name)); }
+void CProjectDetails::openJPosView(QString name) { emit sigOpenJPosView(QVariant(name)); }
+void CProjectDetails::setRPosViewList(QVariantList views) { m_rposViews = views; }
+bool CProjectDetails::isOpenedRPosView(QString name) { return m_rposViews.contains(QVariant(name)); }
+int CProjectDetails::getRPosViewNumber() { return m_rposViews.size(); }
+
+int CProjectDetails::afterChange(int category, const std::function<int()> &record)
+{
+    if (const int r = record(); r != 0)
+        return r;
+    if (const int r = m_project->writeProjectConfig(0, 0); r != 0)
+        return r;
+    return m_project->downloadCategory(category == Programs ? Download_Programs : Download_RobotPoints, 1);
+}
+
+bool CProjectDetails::doNew(QString name)
+{
+    if (!hasCollections())
+        return false;
+    const int category = m_curSubIndex;
+    const std::string n = name.toStdString();
+    IProject *project = m_project;
+    int &type = m_newProgramType;
+    return runAndWait([this, project, category, n, &type] {
+        if (category == Programs) {
+            if (project->cannotAddProgram())
+                return -1;
+            if (const int r = project->programFiles()->newFile(n, type); r != 0)
+                return r;
+            return afterChange(Programs, [&] { return project->noteProgramAdded(n); });
+        }
+        if (category == RobotPoints) {
+            if (project->cannotAddPointFile())
+                return -1;
+            if (const int r = project->robotPointFiles()->newFile(n); r != 0)
+                return r;
+            return afterChange(RobotPoints, [&] { return project->notePointFileAdded(n); });
+        }
+        return kUnhandledCategory;
+    }) == 0;
+}
+
+void CProjectDetails::setNewProgramType(int type) { m_newProgramType = type; }
+
+bool CProjectDetails::doCopy(QString name)
+{
+    if (!hasCollections())
+        return false;
+    if (m_curSubIndex == Programs)
+        return m_project->programFiles()->copyFile(name.toStdString()) == 0;
+    if (m_curSubIndex == RobotPoints)
+        return m_project->robotPointFiles()->copyFile(name.toStdString()) == 0;
+    return false;
+}
+
+QString CProjectDetails::getCopiedName()
+{
+    if (!hasCollections())
+        return {};
+    if (m_curSubIndex == Programs)
+        return fromLocal(m_project->programFiles()->copiedFileName());
+    if (m_curSubIndex == RobotPoints)
+        return fromLocal(m_project->robotPointFiles()->copiedFileName());
+    return {};
+}
+
+bool CProjectDetails::doPaste(QString name)
+{
+    if (!hasCollections())
+        return false;
+    const int category = m_curSubIndex;
+    const std::string n = name.toStdString();
+    IProject *project = m_project;
+    return runAndWait([this, project, category, n] {
+        if (category == Programs) {
+            if (project->cannotAddProgram())
+                return -1;
+            const std::string source = project->programFiles()->copiedFileName();
+            if (const int r = project->programFiles()->pasteFile(source, n); r != 0)
+                return r;
+            return afterChange(Programs, [&] { return project->noteProgramAdded(n); });
+        }
+        if (category == RobotPoints) {
+            if (project->cannotAddPointFile())
+                return -1;
+            const std::string source = project->robotPointFiles()->copiedFileName();
+            if (const int r = project->robotPointFiles()->pasteFile(source, n); r != 0)
+                return r;
+            return afterChange(RobotPoints, [&] { return project->notePointFileAdded(n); });
+        }
+        return kUnhandledCategory;
+    }) == 0;
+}
+
+bool CProjectDetails::doRename(QString oldName, QString newName)
+{
+    if (!hasCollections())
+        return false;
+    const int category = m_curSubIndex;
+    const std::string o = oldName.toStdString(), n = newName.toStdString();
+    IProject *project = m_project;
+    return runAndWait([this, project, category, o, n] {
+        if (category == Programs) {
+            if (const int r = project->programFiles()->renameFile(o, n); r != 0)
+                return r;
+            return afterChange(Programs, [&] { return project->noteProgramRenamed(o, n); });
+        }
+        if (category == RobotPoints) {
+            if (const int r = project->robotPointFiles()->renameFile(o, n); r != 0)
+                return r;
+            return afterChange(RobotPoints, [&] {
+                const int r = project->notePointFileRemoved(o);
+                return r != 0 ? r : project->notePointFileAdded(n);
+            });
+        }
+        return kUnhandledCategory;
+    }) == 0;
+}
+
+bool CProjectDetails::doDel(QString name)
+{
+    if (!hasCollections())
+        return false;
+    const int category = m_curSubIndex;
+    const std::string n = name.toStdString();
+    IProject *project = m_project;
+    return runAndWait([this, project, category, n] {
+        if (category == Programs) {
+            if (const int r = project->programFiles()->deleteFile(n); r != 0)
+                return r;
+            return afterChange(Programs, [&] { return project->noteProgramRemoved(n); });
+        }
+        if (category == RobotPoints) {
+            if (const int r = project->robotPointFiles()->deleteFile(n); r != 0)
+                return r;
+            return afterChange(RobotPoints, [&] { return project->notePointFileRemoved(n); });
+        }
+        return kUnhandledCategory;
+    }) == 0;
+}
+
+bool CProjectDetails::doImport(QString path)
+{
+    if (!hasCollections())
+        return false;
+    // The file's name becomes a name in the project: one that cannot be a file name stops here.
+    if (ProjectNames::safeBaseName(path, ProjectNames::kFileNameLimit).isEmpty()) {
+        popErrorMessage(5, ProjectPage::tr("文件名不合法：{}"), path.toStdString());
+        return false;
+    }
+    const int category = m_curSubIndex;
+    const std::string p = path.toStdString();
+    IProject *project = m_project;
+    return runAndWait([this, project, category, p] {
+        std::vector<std::string> imported;
+        if (category == Programs) {
+            if (project->cannotAddProgram())
+                return -1;
+            if (const int r = project->programFiles()->importFile({p}, imported); r != 0)
+                return r;
+            for (const std::string &name : imported) {
+                if (const int r = project->noteProgramAdded(name); r != 0)
+                    return r;
+                writeLog<spdlog::level::debug>("{}{}", ProjectPage::tr("添加了").toStdString(), name);
+            }
+            if (const int r = project->writeProjectConfig(0, 0); r != 0)
+                return r;
+            return project->downloadCategory(Download_Programs, 1);
+        }
+        if (category == RobotPoints) {
+            if (project->cannotAddPointFile())
+                return -1;
+            if (const int r = project->robotPointFiles()->importFile({p}, imported); r != 0) {
+                project->refreshProjectFiles();
+                return r;
+            }
+            for (const std::string &name : imported) {
+                if (const int r = project->notePointFileAdded(name); r != 0)
+                    return r;
+                writeLog<spdlog::level::debug>("{}{}", ProjectPage::tr("添加了").toStdString(), name);
+            }
+            if (const int r = project->writeProjectConfig(0, 0); r != 0)
+                return r;
+            const int r = project->downloadCategory(Download_RobotPoints, 1);
+            project->refreshProjectFiles();
+            return r;
+        }
+        if (category == JointPoints) {
+            IJointPointFiles *joints = project->jointPointFiles();
+            if (!joints)
+                return -1;
+            // A file that did not import is not committed as if it had.
+            if (const int r = joints->importFile({p}, imported); r != 0) {
+                project->refreshProjectFiles();
+                return r;
+            }
+            const int r = joints->commitFile(joints->mainFileName(), 1);
+            project->refreshProjectFiles();
+            return r;
+        }
+        return kUnhandledCategory;
+    }) == 0;
+}
+
+bool CProjectDetails::doExport(QString name, QString folder)
+{
+    if (!hasCollections() || name.isEmpty() || folder.isEmpty())
+        return false;
+    const std::vector<std::string> names{name.toStdString()};
+    const std::string f = folder.toStdString();
+    switch (m_curSubIndex) {
+    case Programs:
+        return m_project->programFiles()->exportFiles(names, f) == 0;
+    case RobotPoints:
+        return m_project->robotPointFiles() && m_project->robotPointFiles()->exportFiles(names, f) == 0;
+    case JointPoints:
+        return m_project->jointPointFiles() && m_project->jointPointFiles()->exportFiles(names, f) == 0;
+    default:
+        return false;
+    }
+}
+
+bool CProjectDetails::modifyTask(int id, int type, QString programFileName)
+{
+    if (!m_project)
+        return false;
+    if (m_project->hasTask(id))
+        return m_project->changeTask(id, type, programFileName.toStdString()) == 0;
+    TaskConfig task;
+    task.id = id;
+    task.type = type;
+    task.programFileName = programFileName.toStdString();
+    task.flag = true;
+    return m_project->addTask(task) == 0;
+}
+
+bool CProjectDetails::delTask(int id)
+{
+    return m_project && m_project->removeTask(id) == 0;
+}
+
+void CProjectDetails::showNeedSelectRow()
+{
+    popWarningMessage(4, ProjectPage::tr("请选中列表中任意一项后，再执行操作"));
+}
+
+bool CProjectDetails::checkStatus()
+{
+    return m_project && m_project->checkEditAuthority();
+}
+
+QVariantList CProjectDetails::isPointDescriptionValid(QString description)
+{
+    int limit = 100;
+    std::string error;
+    if (ProjectHelper::isPointDescriptionValid(error, description.toStdString(), limit))
+        return {QString()};
+    return {fromLocal(error), limit};
 }

@@ -1,32 +1,121 @@
 #pragma once
 
-// The details of the project loaded on the controller, published as "m_projectDetails".
+// The details of the open project, published as "m_projectDetails": its six sub-pages
+// (programs, robot point files, joint point files, labels, user warnings, tasks), every
+// operation that changes the project's files, the name checks before them, and the
+// project-wide load, save, compile and parse.
 
 #include "ProjectGlobal.h"
 
-#include <QObject>
-#include <QString>
+#include <CPluginBase.h>
+#include <GProxyBase.h>
+
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+class IPlugin;
 
 namespace TarvixBusiness {
+class IConnection;
+class IParseService;
 class IProject;
 }
 
-class PROJECT_EXPORT CProjectDetails : public QObject
+class PROJECT_EXPORT CProjectDetails : public GProxyBase, public CPluginBase<CProjectDetails>
 {
     Q_OBJECT
 
 public:
-    CProjectDetails(TarvixBusiness::IProject *project, QObject *parent);
+    enum SubViewType { SubView_Default = 0 };
+    Q_ENUM(SubViewType)
+
+    explicit CProjectDetails(QObject *parent = nullptr);
     ~CProjectDetails() override;
 
-    // Name of the project loaded on the controller; empty when there is none.
+    QString pluginName() const override { return QStringLiteral("ProjectDetails"); }
+    QString getQml() const override { return m_ownQml; }
+
+    Q_INVOKABLE QStringList getData();
+    Q_INVOKABLE QStringList getSubQmlList();
+    Q_INVOKABLE int subViewType();
+    Q_INVOKABLE void setCurSubIndex(int index);
     Q_INVOKABLE QString getProjectName();
-    // Whether the open project holds unsaved changes. This library opens no project for
-    // editing yet, so the answer is false.
+    Q_INVOKABLE bool readProject(QString name, bool isReadSamePrj);
     Q_INVOKABLE bool isModified();
-    // Saves the open project; 0 = saved. With no project open there is nothing to save: 0.
+    Q_INVOKABLE bool isStaticTaskModified();
+    Q_INVOKABLE void setStaticTaskAllSaved(bool isSave);
+    Q_INVOKABLE void setStaticTaskAllParsed(bool isParse);
+    Q_INVOKABLE bool isStaticProgramModified(int taskId);
     Q_INVOKABLE int saveProject();
+    Q_INVOKABLE bool parseLocalProject();
+    Q_INVOKABLE bool saveProjectConfig();
+    Q_INVOKABLE void showSaveSucceedTip();
+    Q_INVOKABLE QString getNameWithoutExtension(QString name);
+    Q_INVOKABLE QVariantList readContent();
+    Q_INVOKABLE QString getDefaultName(QString baseName = QString());
+    Q_INVOKABLE QString getDefaultRPFileName(QString baseName = QString());
+    Q_INVOKABLE int programIndex(QString name);
+    Q_INVOKABLE QString programName(int index);
+    Q_INVOKABLE QString findRPFile(int index);
+    Q_INVOKABLE QString robotPointFileName();
+    Q_INVOKABLE QString jointPointFileName();
+    Q_INVOKABLE bool isProgramExisted(QString name);
+    Q_INVOKABLE QString isProgramNameValid(QString name);
+    Q_INVOKABLE bool isRPFileExisted(QString name);
+    Q_INVOKABLE QString isRPFileNameValid(QString name);
+    Q_INVOKABLE void openRPosView(QString name);
+    Q_INVOKABLE void openJPosView(QString name);
+    Q_INVOKABLE void setRPosViewList(QVariantList views);
+    Q_INVOKABLE bool isOpenedRPosView(QString name);
+    Q_INVOKABLE int getRPosViewNumber();
+    Q_INVOKABLE bool doNew(QString name);
+    Q_INVOKABLE void setNewProgramType(int type);
+    Q_INVOKABLE bool doCopy(QString name);
+    Q_INVOKABLE QString getCopiedName();
+    Q_INVOKABLE bool doPaste(QString name);
+    Q_INVOKABLE bool doRename(QString oldName, QString newName);
+    Q_INVOKABLE bool doDel(QString name);
+    Q_INVOKABLE bool doImport(QString path);
+    Q_INVOKABLE bool doExport(QString name, QString folder);
+    Q_INVOKABLE bool modifyTask(int id, int type, QString programFileName);
+    Q_INVOKABLE bool delTask(int id);
+    Q_INVOKABLE void showNeedSelectRow();
+    Q_INVOKABLE bool checkStatus();
+    Q_INVOKABLE QVariantList isPointDescriptionValid(QString description);
+
+    int curSubIndex() const { return m_curSubIndex; }
+
+signals:
+    void sigGoBackProjectManage();
+    void sigOpenRPosView(QVariant name);
+    void sigOpenJPosView(QVariant name);
+    void sigOpenLabelView(int index);
+    void sigOpenDefineWarningView();
+    void sigOpenProgramEdit(QString projectName, QString programName);
 
 private:
-    TarvixBusiness::IProject *m_project = nullptr; // not owned
+    bool isConnected() const;
+    bool hasCollections() const;
+    // The record, configuration and download steps after a change of programs (category 0)
+    // or robot point files (1); the first failing step's result.
+    int afterChange(int category, const std::function<int()> &record);
+    QString nameCheck(int category, const QString &name);
+
+    QString m_ownQml;
+    int m_subViewType = 0;
+    TarvixBusiness::IConnection *m_connection = nullptr;      // not owned
+    TarvixBusiness::IProject *m_project = nullptr;            // not owned
+    TarvixBusiness::IParseService *m_parseService = nullptr;  // not owned
+    IPlugin *m_defineWarningList = nullptr;                   // owned
+    IPlugin *m_jointPointList = nullptr;                      // owned
+    IPlugin *m_labelList = nullptr;                           // owned
+    IPlugin *m_programList = nullptr;                         // owned
+    IPlugin *m_robotPointList = nullptr;                      // owned
+    IPlugin *m_taskManage = nullptr;                          // owned
+    int m_curSubIndex = 0;
+    int m_newProgramType = 0;
+    QVariantList m_rposViews;
 };

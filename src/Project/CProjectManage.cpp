@@ -1,38 +1,279 @@
 #include "CProjectManage.h"
 #include "CProjectDetails.h"
+#include "ProjectNames.h"
+#include "ProjectPage.h"
 
 #include <Ambrel/GlobalContext.h>
+#include <LogHelper.h>
+#include <RunAndWait.h>
 #include <TarvixBusiness/IConnection.h>
 #include <TarvixBusiness/IController.h>
+#include <TarvixBusiness/IParseService.h>
 #include <TarvixBusiness/IProject.h>
+#include <TarvixBusiness/ProjectHelper.h>
+#include <TarvixUtil/FileSystem.h>
 
 #include <QCoreApplication>
 #include <QQmlEngine>
 
+#include <algorithm>
+
+using namespace TarvixBusiness;
+
+namespace {
+QString fromLocal(const std::string &s) { return QString::fromLocal8Bit(s.c_str(), int(s.size())); }
+}
+
 CProjectManage::CProjectManage(QObject *parent)
     : GProxyBase(parent)
 {
-    m_titleName = QCoreApplication::translate("Pendara", "工程管理");
-    m_title = m_titleName;
+    m_title = ProjectPage::tr("工程管理");
+    m_titleName = m_title;
     m_area = QStringLiteral("CoreArea");
     m_qml = QStringLiteral("qrc:/ProjectManage.qml");
     context()->RegisterUI(m_area, m_qml, m_titleName, QString(), nullptr);
-
-    m_connection = TarvixBusiness::business<TarvixBusiness::IConnection>(
-        g_pContext->GetController(), TarvixBusiness::Service_Connection);
-    m_project = g_pContext->GetProject();
-    m_details = new CProjectDetails(m_project, this);
-
     if (QQmlEngine *qmlEngine = engine())
         qmlEngine->rootContext()->setContextProperty(QStringLiteral("m_projectManage"), this);
+
+    m_details = new CProjectDetails(this);
+
+    IController *controller = g_pContext->GetController();
+    m_connection = business<IConnection>(controller, Service_Connection);
+    m_project = business<IProject>(controller, Service_Project);
+    m_parseService = business<IParseService>(controller, Service_Parse);
+    if (m_project)
+        connect(m_project, &IProject::sigProjectSwitched, this, &CProjectManage::onSigProjectSwitched,
+                Qt::AutoConnection);
+    m_projectInfos.clear();
 }
 
 CProjectManage::~CProjectManage() = default;
 
+bool CProjectManage::IsConnected() const
+{
+    return m_connection && m_connection->connectionStatus() == ConnStatus_Connected;
+}
+
+QVariantList CProjectManage::convertProjcetFolderInfos(const std::vector<_ProjectFolderInfo> &infos) const
+{
+    if (infos.empty())
+        return {};
+    QStringList names, times;
+    for (const _ProjectFolderInfo &info : infos) {
+        names << fromLocal(info.name);
+        times << fromLocal(info.time);
+    }
+    return {names, times};
+}
+
+QStringList CProjectManage::getData()
+{
+    return {};
+}
+
+QStringList CProjectManage::getSubQmlList()
+{
+    return {m_details->getQml()};
+}
+
+QVariantList CProjectManage::readProjectList(int sortType)
+{
+    m_projectInfos.clear();
+    if (!IsConnected() || !m_project)
+        return {};
+    IProject *project = m_project;
+    const std::string address = m_connection->controllerAddress();
+    std::vector<_ProjectFolderInfo> &infos = m_projectInfos;
+    const int result = runAndWait([project, address, &infos] { return project->loadProjectFolders(infos, address); });
+    if (result != 0) {
+        m_projectInfos.clear();
+        return {};
+    }
+    return sortType == 1 ? ascendingProjectByWord() : dascendingProjectByTime();
+}
+
 int CProjectManage::getProjectCount()
 {
-    if (!m_project || !m_connection
-        || m_connection->connectionStatus() != TarvixBusiness::ConnStatus_Connected)
+    if (!IsConnected() || !m_project)
         return -1;
-    return m_project->activeProjectName().empty() ? 0 : 1;
+    IProject *project = m_project;
+    const std::string address = m_connection->controllerAddress();
+    return runAndWait([project, address] { return project->countProjects(address); }, ProjectPage::tr("等待中").toStdString());
+}
+
+QString CProjectManage::getDefaultName(QString baseName)
+{
+    if (!m_project)
+        return {};
+    return fromLocal(m_project->makeDefaultProjectName(m_projectInfos, baseName.toStdString()));
+}
+
+bool CProjectManage::isProjectExisted(QString name)
+{
+    return m_project && m_project->hasProject(name.toStdString(), m_projectInfos);
+}
+
+QString CProjectManage::isProjectNameValid(QString name)
+{
+    if (!m_project)
+        return ProjectPage::tr("工程对象为空");
+    std::string error;
+    if (m_project->checkProjectName(error, name.toStdString()))
+        return {};
+    return error.empty() ? ProjectPage::tr("名称不合法") : fromLocal(error);
+}
+
+int CProjectManage::projectIndex(QString name)
+{
+    const std::string n = name.toStdString();
+    for (std::size_t i = 0; i < m_projectInfos.size(); ++i)
+        if (m_projectInfos[i].name == n)
+            return int(i);
+    return -1;
+}
+
+QString CProjectManage::projectName(int index)
+{
+    if (index < 0 || index >= int(m_projectInfos.size()))
+        return {};
+    return fromLocal(m_projectInfos[std::size_t(index)].name);
+}
+
+bool CProjectManage::createProject(QString name)
+{
+    if (!IsConnected() || !m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
+        return false;
+    IProject *project = g_pContext->GetProject();
+    const std::string n = name.toStdString();
+    return runAndWait([project, n] { return project ? project->newProject(n, 0) : -1; }, "") == 0;
+}
+
+bool CProjectManage::delProject(QString name)
+{
+    if (!IsConnected() || !m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
+        return false;
+    return m_project->removeProject(name.toStdString(), 0) == 0;
+}
+
+bool CProjectManage::renameProject(QString oldName, QString newName)
+{
+    if (!IsConnected() || !m_project || !ProjectNames::isSafeName(oldName, ProjectNames::kProjectNameLimit)
+        || !ProjectNames::isSafeName(newName, ProjectNames::kProjectNameLimit))
+        return false;
+    return m_project->renameProjectFolder(oldName.toStdString(), newName.toStdString()) == 0;
+}
+
+void CProjectManage::copyProject(QString name)
+{
+    if (IsConnected() && m_project)
+        m_project->markProjectCopied(name.toStdString());
+}
+
+QString CProjectManage::getCopiedProjectName()
+{
+    if (!IsConnected() || !m_project)
+        return {};
+    return fromLocal(m_project->copiedProjectName());
+}
+
+bool CProjectManage::pasteProject(QString name)
+{
+    if (!IsConnected() || !m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
+        return false;
+    return m_project->pasteCopiedProject(name.toStdString()) == 0;
+}
+
+bool CProjectManage::importProject(QString path)
+{
+    if (!IsConnected() || !m_project)
+        return false;
+    // The project takes its name from the file: a name that cannot be a folder goes no further.
+    if (ProjectNames::safeBaseName(path, ProjectNames::kProjectNameLimit).isEmpty()) {
+        popErrorMessage(5, ProjectPage::tr("工程文件名不合法：{}").toStdString(), path.toStdString());
+        return false;
+    }
+    showWaitingMessage(ProjectPage::tr("正在导入工程").toStdString());
+    IProject *project = m_project;
+    const std::string address = m_connection->controllerAddress();
+    const std::string p = path.toStdString();
+    const int result = runAndWait([project, address, p] { return project->importProjectFile(address, p); },
+                                  ProjectPage::tr("正在导入工程").toStdString());
+    bool ok = result == 0;
+    if (!ok) {
+        // What a failed import leaves lies on the controller, under the controller's own path
+        // for the uploaded file; the local path never reaches the controller-side delete.
+        const std::string leftOver = ProjectHelper::ControllerImportPath(p);
+        const int d = ProjectHelper::DelFileInController(address, leftOver);
+        if (d != 0)
+            popErrorMessage(2, ProjectPage::tr("导入工程失败后，删除控制器中该工程失败，返回值{}").toStdString(), d);
+    }
+    showWaitingMessage("");
+    return ok;
+}
+
+bool CProjectManage::exportProject(QString name, QString folder)
+{
+    if (!IsConnected() || !m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
+        return false;
+    IProject *project = m_project;
+    const std::string address = m_connection->controllerAddress();
+    const std::string n = name.toStdString(), f = folder.toStdString();
+    const int result = runAndWait([project, address, n, f] { return project->exportProjectFolder(address, n, f); },
+                                  ProjectPage::tr("正在导出工程").toStdString());
+    showWaitingMessage("");
+    return result == 0;
+}
+
+QVariantList CProjectManage::dascendingProjectByTime()
+{
+    if (m_projectInfos.empty() || !m_project)
+        return {};
+    m_project->sortProjectsByTime(m_projectInfos);
+    std::vector<_ProjectFolderInfo> shown = m_projectInfos;
+    m_project->finishProjectList(shown);
+    return convertProjcetFolderInfos(shown);
+}
+
+QVariantList CProjectManage::ascendingProjectByWord()
+{
+    if (m_projectInfos.empty() || !m_project)
+        return {};
+    m_project->sortProjectsByName(m_projectInfos);
+    std::vector<_ProjectFolderInfo> shown = m_projectInfos;
+    m_project->finishProjectList(shown);
+    return convertProjcetFolderInfos(shown);
+}
+
+bool CProjectManage::waitControllerParseProjcet()
+{
+    if (!IsConnected() || !m_parseService)
+        return false;
+    return runAndWait([] {
+        IParseService *parse = business<IParseService>(g_pContext->GetController(), Service_Parse);
+        return parse && parse->waitProjectParsed(600000, 0);
+    }, "");
+}
+
+QString CProjectManage::getActiveProjectName()
+{
+    return m_project ? fromLocal(m_project->activeProjectName()) : QString();
+}
+
+bool CProjectManage::checkAuthority()
+{
+    return m_project && m_project->checkEditAuthority();
+}
+
+bool CProjectManage::checkPathProExisted(QString path)
+{
+    if (!m_project)
+        return false;
+    const std::string base = TarvixUtil::GetFileNameWithoutExtension(path.toStdString());
+    return m_project->hasProject(base, m_projectInfos);
+}
+
+void CProjectManage::onSigProjectSwitched(std::string name)
+{
+    popInfoMessage(2, ProjectPage::tr("已切换工程为{}").toStdString(), fromLocal(name).toStdString());
+    emit sigProjectSwitched();
 }

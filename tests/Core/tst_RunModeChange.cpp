@@ -14,6 +14,7 @@
 #include <TarvixBusiness/IControlService.h>
 #include <TarvixBusiness/IController.h>
 #include <TarvixBusiness/IParseService.h>
+#include <TarvixBusiness/IProject.h>
 #include <TarvixLog/Knobs.h>
 
 #include <QApplication>
@@ -29,24 +30,34 @@
 
 namespace {
 
-// The open project: whether it is modified, and a save that takes a while.
-class ProjectDetails : public QObject
+// The project library's own "m_projectDetails" over the simulated store: the open sample
+// project is modified by an unsaved point edit, and its save takes a while and may fail.
+class ProjectDetails
 {
-    Q_OBJECT
 public:
-    bool modified = false;
-    int saveResult = 0;
-    int saves = 0;
-    Q_INVOKABLE bool isModified() { return modified; }
-    Q_INVOKABLE int saveProject()
+    void setModified(bool on)
     {
-        ++saves;
-        const int result = saveResult;
-        return runAndWait([result] {
-            QThread::msleep(400);
-            return result;
-        });
+        TarvixBusiness::IProject *project = g_pContext->GetProject();
+        QVERIFY(project->loadProject("127.0.0.1", "Demo", false) == 0);
+        TarvixBusiness::IRobotPointFiles *points = project->robotPointFiles();
+        if (!on) {
+            points->dropFileCache("P.pts");
+            QVERIFY(!project->isProjectModified());
+            return;
+        }
+        TarvixBusiness::RobotPointRecord point = points->getFilePoint("P.pts", 1);
+        point.x += 1.0;
+        QVERIFY(points->writePoint("P.pts", point, 1) == 0);
+        QVERIFY(project->isProjectModified());
     }
+    void setSaveResult(int result)
+    {
+        sim::script("IProject::storeProject").clear();
+        sim::script("IProject::storeProject").delay(400);
+        if (result != 0)
+            sim::script("IProject::storeProject").failNext(1, result);
+    }
+    int saves() const { return sim::callCount("IProject::storeProject"); }
 };
 
 class Connection : public QObject
@@ -121,7 +132,6 @@ private slots:
         m_window = std::make_unique<CMainWindow>();
         QVERIFY(device->isDeviceThreadRunning());
         QQmlContext *context = g_pContext->GetQmlEngin()->rootContext();
-        context->setContextProperty(QStringLiteral("m_projectDetails"), &m_details);
         context->setContextProperty(QStringLiteral("m_connect"), &m_connect);
         m_window->init();
         QVERIFY(rootWindow());
@@ -150,9 +160,8 @@ private slots:
         sim::script("IDebuger::answerTrajectoryRecovery").clear();
         for (const char *box : {"manualHighBox", "autoBox", "saveBox", "modeFailedBox", "kswMismatchBox"})
             QMetaObject::invokeMethod(find(box), "close");
-        m_details.modified = false;
-        m_details.saveResult = 0;
-        m_details.saves = 0;
+        m_details.setModified(false);
+        m_details.setSaveResult(0);
         m_connect.connected = true;
         sim::clearCalls();
     }
@@ -186,8 +195,8 @@ private slots:
         QFETCH(int, parses);
         QFETCH(int, mode);
         QFETCH(bool, askTurnBack);
-        m_details.modified = modified;
-        m_details.saveResult = saveResult;
+        m_details.setModified(modified);
+        m_details.setSaveResult(saveResult);
         sim::update([parseResult](sim::State &s) { s.parseResult = parseResult; });
         const char *box = target == 3 ? "autoBox" : "manualHighBox";
 
@@ -203,7 +212,7 @@ private slots:
             QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), 0);
             press("saveBox", 1);
         }
-        QCOMPARE(m_details.saves, saves);
+        QCOMPARE(m_details.saves(), saves);
         QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), parses);
         QCOMPARE(deviceMode(), mode);
         QCOMPARE(modeRequests(), mode == 1 ? QStringList() : QStringList{QString::number(mode)});
@@ -227,7 +236,7 @@ private slots:
         QFETCH(int, target);
         QFETCH(bool, modified);
         QFETCH(QString, box);
-        m_details.modified = modified;
+        m_details.setModified(modified);
         const char *modeBox = target == 3 ? "autoBox" : "manualHighBox";
         turnKeySwitch(target);
         QTRY_VERIFY_WITH_TIMEOUT(shown(modeBox), 3000);
@@ -237,7 +246,7 @@ private slots:
         }
         press(box.toLatin1().constData(), 2);
         QVERIFY(!shown(box.toLatin1().constData()));
-        QCOMPARE(m_details.saves, 0);
+        QCOMPARE(m_details.saves(), 0);
         QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), 0);
         QCOMPARE(modeRequests(), QStringList());
         QCOMPARE(deviceMode(), 1);
@@ -258,7 +267,7 @@ private slots:
     {
         QFETCH(int, target);
         QFETCH(bool, duringSave);
-        m_details.modified = duringSave;
+        m_details.setModified(duringSave);
         const char *box = target == 3 ? "autoBox" : "manualHighBox";
         turnKeySwitch(target);
         QTRY_VERIFY_WITH_TIMEOUT(shown(box), 3000);
@@ -269,7 +278,7 @@ private slots:
         // Turned back 100 ms into the 400 ms wait, while the frame is still inside it.
         QTimer::singleShot(100, [] { turnKeySwitch(1); });
         press(duringSave ? "saveBox" : box, 1);
-        QCOMPARE(m_details.saves, duringSave ? 1 : 0);
+        QCOMPARE(m_details.saves(), duringSave ? 1 : 0);
         QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), duringSave ? 0 : 1);
         // The controller already stands in manual low speed: the old target is never asked.
         QVERIFY2(!modeRequests().contains(QString::number(target)), qPrintable(modeRequests().join(',')));
@@ -330,7 +339,7 @@ private slots:
         QFETCH(int, keySwitch);
         QFETCH(bool, connected);
         QFETCH(bool, asked);
-        m_details.modified = true;
+        m_details.setModified(true);
         m_connect.connected = connected;
         turnKeySwitch(3);
         QTRY_VERIFY_WITH_TIMEOUT(shown("autoBox"), 3000);

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <set>
@@ -102,6 +103,27 @@ private slots:
         sim::update([](sim::State &s) { s.languageReady = false; });
         QCOMPARE(language.languageNameList(), QStringList());
         QCOMPARE(language.currentLanguageName(), QString());
+    }
+
+    // The editor's run mode: 0 editing, 1 debugging, 2 whenever the controller runs in
+    // automatic mode; each change is reported once.
+    void editorRunMode()
+    {
+        CEditorProxy editor;
+        QSignalSpy changed(&editor, &CEditorProxy::sigRunModeChanged);
+        sim::update([](sim::State &s) { s.debugMode = 0; s.deviceMode = TarvixBusiness::DeviceMode_ManualLow; });
+        sim::flush();
+        changed.clear();
+        sim::update([](sim::State &s) { s.deviceMode = TarvixBusiness::DeviceMode_Auto; });
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 2);
+        QCOMPARE(editor.getRunMode(), 2);
+        sim::update([](sim::State &s) { s.deviceMode = TarvixBusiness::DeviceMode_ManualLow; s.debugMode = 1; });
+        QTRY_COMPARE(editor.getRunMode(), 1);
+        QTRY_COMPARE(changed.last().at(0).toInt(), 1);
+        sim::update([](sim::State &s) { s.debugMode = 0; });
+        QTRY_COMPARE(changed.last().at(0).toInt(), 0);
+        QVERIFY(editor.engine()->rootContext()->contextProperty("_instruction").value<QObject *>());
     }
 };
 

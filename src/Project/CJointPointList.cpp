@@ -1,0 +1,13 @@
+#include "CJointPointList.h"
+
+CJointPointList::CJointPointList(QObject *parent)
+    : GProxyBase(parent)
+{
+    m_title = ProjectPage::tr("关节点文件列表");
+    m_titleName = ProjectPage::tr("关节点文件");
+    m_ownQml = QStringLiteral("qrc:/JointPoint/JointPointList.qml");
+    m_qml = m_ownQml;
+    ProjectPage::publish(this, QStringLiteral("m_jointPointList"));
+}
+
+CJointPointList::~CJointPointList() = default;

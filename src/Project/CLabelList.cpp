@@ -1,0 +1,13 @@
+#include "CLabelList.h"
+
+CLabelList::CLabelList(QObject *parent)
+    : GProxyBase(parent)
+{
+    m_title = ProjectPage::tr("标签列表");
+    m_titleName = ProjectPage::tr("标签");
+    m_ownQml = QStringLiteral("qrc:/Label/LabelList.qml");
+    m_qml = m_ownQml;
+    ProjectPage::publish(this, QStringLiteral("m_labelList"));
+}
+
+CLabelList::~CLabelList() = default;

@@ -1,0 +1,155 @@
+import QtQuick 2.14
+import QtQuick.Layouts 1.14
+import TPControls 1.0
+import TPSingleton 1.0
+
+// The open project: a menu of its six sub-pages on the left, the page of the chosen one on
+// the right, and the point, label and warning tabs over the whole page when opened.
+Rectangle {
+    id: root
+    objectName: "projectDetailsPage"
+
+    property bool isInit: false
+    property bool isFromDebugView: false
+    property int backView: 0            // 0 manager, 1 editor's project view, 2 editor's point view, 3 home
+    property bool rpViewVisible: false
+    property bool jpViewVisible: false
+    property bool labelViewVisible: false
+    property bool warningViewVisible: false
+    property var rpViews: []            // names of the open robot point views
+    property int labelIndex: 0
+    property var sources: []
+
+    signal sigUpdateProjectList()
+
+    function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
+    function getRPViewNumber() { return rpViews.length }
+    function getJPViewNumber() { return jpViewVisible ? 1 : 0 }
+    function hideTabs() {
+        rpViewVisible = false
+        jpViewVisible = false
+        labelViewVisible = false
+        warningViewVisible = false
+    }
+    function hidePage() {
+        if (backView === 0) {
+            sigUpdateProjectList()
+            visible = false
+        } else if (backView === 1 || backView === 2) {
+            isFromDebugView = false
+            Singleton.sigSwitchWindow(qtr("编程"), 0)
+        } else {
+            visible = false
+            Singleton.sigSwitchWindow(qtr("首页"), 0)
+        }
+    }
+
+    width: parent && parent.width > 0 ? parent.width : 800
+    height: parent && parent.height > 0 ? parent.height : 480
+    visible: false
+    color: "white"
+
+    MouseArea {   // nothing reaches the manager below
+        anchors.fill: parent
+        hoverEnabled: true
+    }
+
+    onVisibleChanged: {
+        if (backView !== 2)
+            hideTabs()
+        if (visible)
+            Singleton.curWindowName = qtr("工程详情")
+    }
+
+    GMenu {
+        id: menu
+        objectName: "detailsMenu"
+        width: 152
+        height: parent.height
+        title: root.qtr("工程详情")
+        onCurrentIndexChanged: m_projectDetails.setCurSubIndex(currentIndex)
+        onExited: root.hidePage()
+    }
+
+    StackLayout {
+        id: stack
+        objectName: "detailsStack"
+        x: menu.width
+        width: parent.width - menu.width
+        height: parent.height
+        currentIndex: menu.currentIndex
+        enabled: !root.rpViewVisible && !root.jpViewVisible && !root.labelViewVisible && !root.warningViewVisible
+        // One loader per menu item; the sources are set once the menu is filled.
+        Loader { objectName: "subPage0"; source: root.sources.length > 0 ? root.sources[0] : "" }
+        Loader { objectName: "subPage1"; source: root.sources.length > 1 ? root.sources[1] : "" }
+        Loader { objectName: "subPage2"; source: root.sources.length > 2 ? root.sources[2] : "" }
+        Loader { objectName: "subPage3"; source: root.sources.length > 3 ? root.sources[3] : "" }
+        Loader { objectName: "subPage4"; source: root.sources.length > 4 ? root.sources[4] : "" }
+        Loader { objectName: "subPage5"; source: root.sources.length > 5 ? root.sources[5] : "" }
+    }
+
+    // The tabs over the page; the point, label and warning editors fill them in.
+    Item {
+        id: robotPointTab
+        objectName: "robotPointTab"
+        anchors.fill: parent
+        z: 1
+        visible: root.rpViewVisible
+    }
+    Item {
+        id: jointPointTab
+        objectName: "jointPointTab"
+        anchors.fill: parent
+        z: 1
+        visible: root.jpViewVisible
+    }
+    Item {
+        id: labelTab
+        objectName: "labelTab"
+        anchors.fill: parent
+        z: 1
+        visible: root.labelViewVisible
+    }
+    Item {
+        id: warningTab
+        objectName: "warningTab"
+        anchors.fill: parent
+        z: 1
+        visible: root.warningViewVisible
+    }
+
+    Connections {
+        target: m_projectDetails
+        function onSigGoBackProjectManage() {
+            root.visible = false
+            root.sigUpdateProjectList()
+        }
+        function onSigOpenRPosView(name) {
+            var views = root.rpViews.slice()
+            if (views.indexOf(name) < 0)
+                views.push(name)
+            root.rpViews = views
+            m_projectDetails.setRPosViewList(views)
+            root.rpViewVisible = true
+        }
+        function onSigOpenJPosView(name) { root.jpViewVisible = true }
+        function onSigOpenLabelView(index) {
+            root.labelIndex = index
+            root.labelViewVisible = true
+        }
+        function onSigOpenDefineWarningView() { root.warningViewVisible = true }
+    }
+
+    Component.onCompleted: {
+        var titles = m_projectDetails.getData()
+        var sources = m_projectDetails.getSubQmlList()
+        menu.menuList = titles
+        if (titles.length !== sources.length) {
+            console.log(qtr("菜单数量和页面数量不匹配"))
+            return
+        }
+        root.sources = sources
+        m_projectDetails.setCurSubIndex(menu.currentIndex)
+        isInit = true
+    }
+}
