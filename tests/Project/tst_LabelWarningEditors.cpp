@@ -326,8 +326,6 @@ private slots:
 
     void labelPicturesOfTheTabs()
     {
-        QVERIFY(m_labels->modifyOtherItemLabel(8, QStringLiteral("托盘层数"), 1));
-        QVERIFY(m_labels->modifyOtherItemDescription(8, QStringLiteral("当前托盘已码放的层数"), 1));
         QObject *page = openLabelTab(0);
         QVERIFY(page);
         QTRY_VERIFY(find("inView")->property("visible").toBool());
@@ -337,9 +335,16 @@ private slots:
         find("adView")->setProperty("addaType", 1);
         picture("label_editor_ad_ethercat.png");
         page->setProperty("currentTab", 4);
-        QTRY_VERIFY(find("bView")->property("visible").toBool());
+        QObject *b = find("bView");
+        QTRY_VERIFY(b->property("visible").toBool());
+        js(page, "cellEdited", QVariant::fromValue(b), 1, 1, QStringLiteral("托盘层数"));
+        js(page, "cellEdited", QVariant::fromValue(b), 1, 2, QStringLiteral("当前托盘已码放的层数"));
+        js(b, "rebuild");
+        QVERIFY(m_labels->property("modified").toBool());
+        QCOMPARE(b->property("rows").toList().at(1).toMap().value("label").toString(), QStringLiteral("托盘层数"));
         picture("label_editor_b.png");
         js(page, "requestClose");
+        QTRY_VERIFY(find("labelCloseBox")->property("visible").toBool());
         picture("label_editor_close_box.png");
         QMetaObject::invokeMethod(find("labelCloseBox"), "finish", Q_ARG(QVariant, 5));
         QVERIFY(!details()->property("labelViewVisible").toBool());
