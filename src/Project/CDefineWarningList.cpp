@@ -1,5 +1,7 @@
 #include "CDefineWarningList.h"
 
+#include "CDefineWarningEditor.h"
+
 CDefineWarningList::CDefineWarningList(QObject *parent)
     : GProxyBase(parent)
 {
@@ -8,6 +10,10 @@ CDefineWarningList::CDefineWarningList(QObject *parent)
     m_ownQml = QStringLiteral("qrc:/DefineWarning/DefineWarningList.qml");
     m_qml = m_ownQml;
     ProjectPage::publish(this, QStringLiteral("m_defineWarningList"));
+    m_editor = new CDefineWarningEditor(this);
 }
 
-CDefineWarningList::~CDefineWarningList() = default;
+CDefineWarningList::~CDefineWarningList()
+{
+    delete m_editor;
+}

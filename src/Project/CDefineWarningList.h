@@ -20,4 +20,5 @@ public:
 
 private:
     QString m_ownQml;
+    IPlugin *m_editor = nullptr;   // owned: the warning texts' editor
 };

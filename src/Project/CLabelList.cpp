@@ -1,5 +1,7 @@
 #include "CLabelList.h"
 
+#include "CLabelEditor.h"
+
 CLabelList::CLabelList(QObject *parent)
     : GProxyBase(parent)
 {
@@ -8,6 +10,10 @@ CLabelList::CLabelList(QObject *parent)
     m_ownQml = QStringLiteral("qrc:/Label/LabelList.qml");
     m_qml = m_ownQml;
     ProjectPage::publish(this, QStringLiteral("m_labelList"));
+    m_editor = new CLabelEditor(this);
 }
 
-CLabelList::~CLabelList() = default;
+CLabelList::~CLabelList()
+{
+    delete m_editor;
+}

@@ -19,4 +19,5 @@ public:
 
 private:
     QString m_ownQml;
+    IPlugin *m_editor = nullptr;   // owned: the label tables' editor
 };

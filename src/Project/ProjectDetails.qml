@@ -109,6 +109,18 @@ Rectangle {
         anchors.fill: parent
         z: 1
         visible: root.labelViewVisible
+        Loader {
+            id: labelLoader
+            objectName: "labelTabLoader"
+            anchors.fill: parent
+            active: root.labelViewVisible || status === Loader.Ready
+            source: "qrc:/Label/LabelTab.qml"
+            onLoaded: item.currentTab = root.labelIndex
+        }
+        Connections {
+            target: labelLoader.item
+            function onCloseRequested() { root.labelViewVisible = false }
+        }
     }
     Item {
         id: warningTab
@@ -116,6 +128,17 @@ Rectangle {
         anchors.fill: parent
         z: 1
         visible: root.warningViewVisible
+        Loader {
+            id: warningLoader
+            objectName: "warningTabLoader"
+            anchors.fill: parent
+            active: root.warningViewVisible || status === Loader.Ready
+            source: "qrc:/DefineWarning/DefineWarningTab.qml"
+        }
+        Connections {
+            target: warningLoader.item
+            function onCloseRequested() { root.warningViewVisible = false }
+        }
     }
 
     Connections {
@@ -135,6 +158,9 @@ Rectangle {
         function onSigOpenJPosView(name) { root.jpViewVisible = true }
         function onSigOpenLabelView(index) {
             root.labelIndex = index
+            var tab = labelLoader.item
+            if (tab)
+                tab.currentTab = index
             root.labelViewVisible = true
         }
         function onSigOpenDefineWarningView() { root.warningViewVisible = true }
