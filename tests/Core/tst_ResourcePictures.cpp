@@ -66,7 +66,7 @@ private slots:
     {
         pendaraInitResources();
         // The QML modules and plug-ins: their pictures are visible once they are loaded.
-        for (const char *file : {DRUVEL_FILE, KESTOMB_FILE, QUORBEL_FILE, MARLISH_FILE, TERNOVAL_FILE}) {
+        for (const char *file : {DRUVEL_FILE, KESTOMB_FILE, QUORBEL_FILE, MARLISH_FILE, TERNOVAL_FILE, PROJECT_FILE}) {
             auto library = std::make_unique<QLibrary>(QString::fromLocal8Bit(file));
             QVERIFY2(library->load(), qPrintable(library->errorString()));
             m_libraries.push_back(std::move(library));
