@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -95,6 +96,9 @@ private:
     HavrekStatus m_status;
     std::array<HavrekStatus, 8> m_slotStatus;
     std::array<FactoryTTYStatus, 8> m_factory;
+    // Factory loop only: when each slot's upload was started, while it still waits for the
+    // board's receiver (upload status 0); the epoch when none is being set up.
+    std::array<std::chrono::steady_clock::time_point, 8> m_uploadSetUp{};
     std::atomic<bool> m_burnMode{false};
 
     mutable std::mutex m_statusLock;  // m_status, m_slotStatus, m_factory, m_cfg

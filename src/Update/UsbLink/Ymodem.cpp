@@ -23,15 +23,34 @@ void Ymodem::setLongBlockSize(int bytes)
     m_longBlock = std::clamp(bytes, kShortBlock + 1, kLongBlock);
 }
 
+namespace {
+
+// CRC-16/XMODEM of every byte value, so that a long block costs one look-up per byte.
+struct CrcTable
+{
+    std::uint16_t entry[256];
+    constexpr CrcTable()
+        : entry()
+    {
+        for (int value = 0; value < 256; ++value) {
+            std::uint16_t crc = static_cast<std::uint16_t>(value << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                     : static_cast<std::uint16_t>(crc << 1);
+            entry[value] = crc;
+        }
+    }
+};
+
+constexpr CrcTable kCrcTable;
+
+} // namespace
+
 std::uint16_t Ymodem::crc16(const std::uint8_t *data, std::size_t length)
 {
     std::uint16_t crc = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        crc ^= static_cast<std::uint16_t>(data[i]) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                                 : static_cast<std::uint16_t>(crc << 1);
-    }
+    for (std::size_t i = 0; i < length; ++i)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable.entry[((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
 }
 

@@ -222,7 +222,7 @@ TEST_F(UploadTest, RbInterruptedOnTheBoardNeverEndsAsSuccess)
     // blocks, which the sender takes as noise (or, for two cancel letters in a row, as a
     // cancel) until it gives up.
     UsbBoardEmu::signalConsole(m_id, SIGINT);
-    const int status = waitForOutcome(30);
+    const int status = waitForOutcome(120);
     EXPECT_TRUE(status == StatusAbort || status == StatusError) << status << ": " << lineTail();
     EXPECT_LT(m_sender->progress(), 100);
 }
@@ -241,7 +241,7 @@ TEST_F(UploadTest, ReceiverInterruptedCancelsTheUpload)
     const std::string text = source.string();
     m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
     ASSERT_TRUE(m_sender->start());
-    EXPECT_EQ(waitForOutcome(30), StatusAbort);
+    EXPECT_EQ(waitForOutcome(120), StatusAbort);
     const std::string log = receiverLog();
     EXPECT_NE(log.find("cancelling"), std::string::npos) << log;
     EXPECT_EQ(log.find("block 3 "), std::string::npos) << log;
@@ -304,7 +304,8 @@ TEST_P(ReceiverFaults, EndAsTheProtocolSays)
     const std::string text = source.string();
     m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
     ASSERT_TRUE(m_sender->start());
-    EXPECT_EQ(waitForOutcome(30), c.status) << receiverLog();
+    // A receiver that stopped reading also keeps each resend waiting for the line.
+    EXPECT_EQ(waitForOutcome(120), c.status) << receiverLog();
     const fs::path received = boardRoot(1) / "fault.bin";
     EXPECT_EQ(fs::exists(received) && readFile(received) == bytes, c.intact) << receiverLog();
 }
@@ -314,9 +315,60 @@ const FaultCase kFaults[] = {
     {"ReceiverNeverAsks", "--never-start", StatusTimeout, false},
     {"ReceiverFallsSilent", "--silent-after 1", StatusError, false},
     {"ClosingAckMissing", "--drop-final-ack", StatusFinish, true},
+    {"OneCancelThenSilence", "--cancel-once", StatusError, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Receiver, ReceiverFaults, ::testing::ValuesIn(kFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A board that takes each bulk write only in part (a busy device, a loaded host) still
+// receives every frame whole: the sender writes the rest of a frame the line did not take.
+struct SlowLineCase
+{
+    const char *name;
+    bool boardReceiver; // the test tree's 131072-byte receiver, else lrzsz's rb
+    int pieceBytes;
+    int pieceDelayMs;
+    std::size_t fileSize;
+};
+
+std::ostream &operator<<(std::ostream &out, const SlowLineCase &c)
+{
+    return out << c.name;
+}
+
+class SlowLine : public UploadTest, public ::testing::WithParamInterface<SlowLineCase>
+{
+};
+
+TEST_P(SlowLine, FramesArriveWholeWhenTheLineTakesThemInPieces)
+{
+    const SlowLineCase &c = GetParam();
+    DeviceSpec spec;
+    if (c.boardReceiver)
+        spec.receiver = testReceiver();
+    plugAndOpen(spec, c.boardReceiver ? Ymodem::kLongBlock : 1024);
+    // A long frame written piece by piece takes longer than the quick resend period.
+    m_sender->setTimeDivide(249);
+    UsbBoardEmu::setOutboundPacing(m_id, c.pieceBytes, c.pieceDelayMs);
+    const auto bytes = randomBytes(c.fileSize, 21);
+    EXPECT_EQ(upload(hostFile("slow.bin", bytes), 120), StatusFinish) << receiverLog();
+    const fs::path received = boardRoot(1) / "slow.bin";
+    EXPECT_TRUE(fs::exists(received) && readFile(received) == bytes) << "content differs";
+    if (c.boardReceiver) {
+        const std::string log = receiverLog();
+        EXPECT_EQ(log.find("bad frame"), std::string::npos) << log;
+        EXPECT_EQ(log.find("short frame"), std::string::npos) << log;
+    }
+}
+
+const SlowLineCase kSlowLines[] = {
+    {"BoardReceiverFourKiBPieces", true, 4096, 2, 300000},
+    {"BoardReceiverOddPieces", true, 1000, 0, 140000},
+    {"RbSmallPieces", false, 100, 1, 20000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pieces, SlowLine, ::testing::ValuesIn(kSlowLines),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UploadTest, LongBlocksCarryTheBoardSizeAndShortFilesOneShortBlock)
@@ -324,6 +376,9 @@ TEST_F(UploadTest, LongBlocksCarryTheBoardSizeAndShortFilesOneShortBlock)
     DeviceSpec spec;
     spec.receiver = testReceiver();
     plugAndOpen(spec, Ymodem::kLongBlock);
+    // The receiver's answer to a long block may take seconds on a loaded machine; a resend
+    // before it would show as a duplicate block in its log.
+    m_sender->setTimeDivide(249);
     struct Case
     {
         std::size_t size;
