@@ -158,6 +158,8 @@ void HavrekLib::refreshFactorySlots()
 HavrekStatus HavrekLib::GetStatus()
 {
     std::lock_guard<std::mutex> guard(m_statusLock);
+    if (m_burnFailed)
+        return m_status;
     if (!m_burnMode) {
         const int code = m_cfg.cmd_code;
         if (code == kCmdSsh) {
@@ -292,6 +294,8 @@ int HavrekLib::Update(UpdateCfg cfg)
         return kResultBusy;
     }
     havrek::logText("FinishUpdate = true;,running and set false\n");
+    if (cfg.update_mode != 8)
+        m_burnFailed = false;
     // The factory loop owns the slots until the stop request has ended it (it is joined
     // before the slots are closed below); nothing else touches them meanwhile.
     if (!m_factoryRunning)

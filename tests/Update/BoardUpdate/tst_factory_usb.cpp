@@ -41,6 +41,11 @@ struct FactoryCase
     const char *receiverOptions;
 };
 
+std::ostream &operator<<(std::ostream &out, const FactoryCase &c)
+{
+    return out << c.name;
+}
+
 class FactoryUsb : public ::testing::TestWithParam<FactoryCase>
 {
 };

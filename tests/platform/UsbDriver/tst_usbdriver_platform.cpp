@@ -120,7 +120,8 @@ protected:
     // Writes a line and gathers the answer until the console's next prompt (and the text
     // expected, when given) has come, or kAnswerLimit has passed: the console is a process
     // of its own that a loaded machine may keep waiting for seconds.
-    std::string say(const std::string &line, const std::string &expected = std::string())
+    std::string say(const std::string &line, const std::string &expected = std::string(),
+                    bool prompt = true)
     {
         auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
         auto read = reinterpret_cast<vyx_usb_bulk_read_t>(dlsym(m_library, "usb_bulk_read"));
@@ -132,7 +133,8 @@ protected:
         std::string answer;
         char chunk[512];
         auto complete = [&] {
-            const bool prompted = answer.size() >= 2 && answer.compare(answer.size() - 2, 2, "# ") == 0;
+            const bool prompted = !prompt
+                                  || (answer.size() >= 2 && answer.compare(answer.size() - 2, 2, "# ") == 0);
             return prompted && (expected.empty() || answer.find(expected) != std::string::npos);
         };
         while (!complete() && std::chrono::steady_clock::now() < deadline) {
@@ -176,9 +178,8 @@ TEST_F(EmulatedConsole, AnswersFromItsScriptAndRunsBusyboxInsideItsRoot)
 TEST_F(EmulatedConsole, InterruptEndsTheRunningCommandAndUnplugEndsTheConsole)
 {
     auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
-    const std::string sleep = "sleep 30\n";
-    ASSERT_EQ(write(m_handle, 1, sleep.data(), static_cast<int>(sleep.size()), 1000),
-              static_cast<int>(sleep.size()));
+    // Interrupted only once it runs as the console's job: its first word says so.
+    say("echo started && sleep 30\n", "started\r\n", false);
     const auto start = std::chrono::steady_clock::now();
     const char interrupt = 0x03;
     write(m_handle, 1, &interrupt, 1, 1000);
