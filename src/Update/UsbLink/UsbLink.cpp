@@ -94,10 +94,14 @@ int openIndex(int index)
 }
 
 // A transfer thread must not outlive, or race with, the closing of its device.
+// The thread of an upload that ended by itself is joined here too, so that none is left
+// behind when the host closes its slots.
 void endUpload(USBDeviceSlot &slot, bool failed)
 {
-    if (!slot.sender->isRunning())
+    if (!slot.sender->isRunning()) {
+        slot.sender->wait();
         return;
+    }
     slot.sender->stop();
     if (failed)
         slot.sender->setFailed();
@@ -341,6 +345,7 @@ int CloseDriverByIndex(int index)
         slot.driver->close();
     } else {
         log("w[", index, "] driver is not open");
+        endUpload(slot, false);
     }
     return index;
 }

@@ -37,6 +37,23 @@ TEST(YmodemCrc, MatchesTheXmodemCheckValues)
         EXPECT_EQ(Ymodem::crc16(reinterpret_cast<const std::uint8_t *>(c.data.data()), c.data.size()),
                   c.crc)
             << c.data;
+
+    // Long blocks of every length near the eight-byte steps agree with the bit-by-bit rule.
+    auto bitByBit = [](const std::vector<unsigned char> &data, std::size_t length) {
+        std::uint16_t crc = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            crc ^= static_cast<std::uint16_t>(data[i] << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                     : static_cast<std::uint16_t>(crc << 1);
+        }
+        return crc;
+    };
+    const auto block = randomBytes(Ymodem::kLongBlock, 3);
+    for (std::size_t length : {std::size_t(7), std::size_t(8), std::size_t(9), std::size_t(133),
+                               std::size_t(1024), std::size_t(Ymodem::kLongBlock - 1),
+                               std::size_t(Ymodem::kLongBlock)})
+        EXPECT_EQ(Ymodem::crc16(block.data(), length), bitByBit(block, length)) << length;
 }
 
 // One board, its driver with short time-outs, a terminal and a sender.
@@ -195,6 +212,9 @@ TEST_F(UploadTest, LostAcknowledgementIsRecoveredByResending)
 TEST_F(UploadTest, LoneCanIsNoiseButARunCancels)
 {
     plugAndOpen(DeviceSpec{}, 1024);
+    // The lone CAN comes before rb has started: a resend period longer than a loaded
+    // machine takes to start it.
+    m_sender->setTimeDivide(249);
     const auto bytes = randomBytes(3000, 13);
     UsbBoardEmu::injectInbound(m_id, {0x18});
     EXPECT_EQ(upload(hostFile("noise.bin", bytes)), StatusFinish);
@@ -315,7 +335,7 @@ const FaultCase kFaults[] = {
     {"ReceiverNeverAsks", "--never-start", StatusTimeout, false},
     {"ReceiverFallsSilent", "--silent-after 1", StatusError, false},
     {"ClosingAckMissing", "--drop-final-ack", StatusFinish, true},
-    {"OneCancelThenSilence", "--cancel-once", StatusError, false},
+    {"OneCancelThenSilence", "--cancel-once", StatusAbort, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Receiver, ReceiverFaults, ::testing::ValuesIn(kFaults),
