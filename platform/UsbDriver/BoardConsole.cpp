@@ -2,12 +2,14 @@
 // behind an emulated USB device, the way the board's shell runs on its USB console.
 //
 //   UsbBoardConsole --root DIR [--script FILE] [--receiver PATH] [--receiver-timeout TENTHS]
+//                   [--receiver-options WORDS] [--login USER]
 //
 // DIR becomes the board's root folder: the console copies busybox and the receiver with
 // their libraries into it and confines itself there (chroot, in a user namespace when not
 // run as root), so that nothing the host sends can reach files outside it.  Each line read
 // is answered from the script (lines "command<TAB>answer", \n \r \t \\ escapes), or is
 // "cd", or starts the YMODEM receiver for "lrz ...", or runs as "busybox sh -c line".
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +39,8 @@ struct Options
     std::string script;
     std::string receiver = "/usr/bin/rb";
     int receiverTimeout = 0;
+    std::string receiverOptions;
+    std::string login;
 };
 
 std::string unescape(const std::string &text)
@@ -247,6 +251,10 @@ int main(int argc, char **argv)
             options.receiver = value;
         else if (key == "--receiver-timeout")
             options.receiverTimeout = std::atoi(value.c_str());
+        else if (key == "--receiver-options")
+            options.receiverOptions = value;
+        else if (key == "--login")
+            options.login = value;
     }
     if (options.root.empty()) {
         std::cerr << "usage: UsbBoardConsole --root DIR [--script FILE] [--receiver PATH]\n";
@@ -283,7 +291,9 @@ int main(int argc, char **argv)
     }
 
     std::string pending;
-    say("# ");
+    // The login: a getty answers every line with its prompt until a user name comes.
+    enum class Login { User, Password, Done } login = options.login.empty() ? Login::Done : Login::User;
+    say(login == Login::Done ? "# " : "login: ");
     while (!g_stop) {
         char chunk[512];
         const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
@@ -297,6 +307,22 @@ int main(int argc, char **argv)
             pending.erase(0, end + 1);
             while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
                 line.pop_back();
+            // A NUL on the line is no character of a command.
+            line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+            if (login == Login::User) {
+                if (line == options.login) {
+                    login = Login::Password;
+                    say("Password: ");
+                } else {
+                    say("login: ");
+                }
+                continue;
+            }
+            if (login == Login::Password) {
+                login = Login::Done;
+                say("# ");
+                continue;
+            }
             const auto parts = words(line);
             const auto scripted = answers.find(line);
             if (parts.empty()) {
@@ -313,6 +339,8 @@ int main(int argc, char **argv)
                     command.push_back(std::to_string(options.receiverTimeout));
                 }
                 command.insert(command.end(), parts.begin() + 1, parts.end());
+                const auto extra = words(options.receiverOptions);
+                command.insert(command.end(), extra.begin(), extra.end());
                 run(command);
             } else {
                 run({"/bin/busybox", "sh", "-c", line});

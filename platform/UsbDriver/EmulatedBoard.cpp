@@ -65,6 +65,8 @@ struct Device
     int dropValue = -1;
     int dropSkip = 0;
     long corruptAt = -1;
+    int paceBytes = 0;
+    int paceDelayMs = 0;
     long out = 0;
     long in = 0;
     std::deque<std::uint8_t> injected;
@@ -121,6 +123,14 @@ bool startConsole(Device &device)
     if (!device.spec.receiver.empty()) {
         arguments.push_back("--receiver");
         arguments.push_back(device.spec.receiver);
+    }
+    if (!device.spec.receiverOptions.empty()) {
+        arguments.push_back("--receiver-options");
+        arguments.push_back(device.spec.receiverOptions);
+    }
+    if (!device.spec.loginUser.empty()) {
+        arguments.push_back("--login");
+        arguments.push_back(device.spec.loginUser);
     }
     if (device.spec.receiverTimeout > 0) {
         arguments.push_back("--receiver-timeout");
@@ -275,6 +285,15 @@ void dropInbound(int id, std::uint8_t value, int skip)
     if (Device *device = deviceById(id)) {
         device->dropValue = value;
         device->dropSkip = skip;
+    }
+}
+
+void setOutboundPacing(int id, int maxBytes, int delayMs)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (Device *device = deviceById(id)) {
+        device->paceBytes = std::max(0, maxBytes);
+        device->paceDelayMs = std::max(0, delayMs);
     }
 }
 
@@ -516,13 +535,24 @@ VYX_EXPORT int usb_bulk_write(vyx_usb_dev_handle *handle, int ep, const char *by
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
     std::lock_guard<std::mutex> line(device->ioOut);
     int fd = -1;
-    std::vector<char> data(bytes, bytes + size);
+    int paceDelayMs = 0;
     {
         std::lock_guard<std::mutex> guard(g_lock);
         if (!device->present)
             return kNoDevice;
         if (ep != device->endpoints.out)
             return kInvalid;
+        if (device->paceBytes > 0)
+            size = std::min(size, device->paceBytes);
+        paceDelayMs = device->paceDelayMs;
+    }
+    if (paceDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(paceDelayMs));
+    std::vector<char> data(bytes, bytes + size);
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (!device->present)
+            return kNoDevice;
         if (device->corruptAt >= device->out && device->corruptAt < device->out + size) {
             data[static_cast<std::size_t>(device->corruptAt - device->out)] ^= 0xFF;
             device->corruptAt = -1;

@@ -1,6 +1,13 @@
-// YMODEM throughput through the emulated board to lrzsz's rb: our sender (1024-byte
-// blocks, as rb takes them) against lrzsz's own "sz --ymodem" on the same pseudo-terminal
-// and line settings.  sz's bytes are pumped through the emulated device's bulk endpoints.
+// YMODEM throughput through the emulated board:
+//  - the CRC-16 of one 131072-byte block, table-driven against bit by bit;
+//  - our sender with the board's 131072-byte blocks to the board-style receiver of the
+//    test tree, beside the cap that the sender's fixed pauses set (5 ms before each write,
+//    1 ms after each step: one block per 6 ms at best);
+//  - our sender (1024-byte blocks, as rb takes them) to lrzsz's rb, against lrzsz's own
+//    "sz --ymodem" on the same pseudo-terminal and line settings (sz's bytes are pumped
+//    through the emulated device's bulk endpoints).
+// Every wait has a limit (kRunLimit); a run that hits it is reported, ended and counted as
+// a failure.
 //
 //   bench_ymodem_throughput [MiB]     (default 4; files below $PENDARA_SANDBOX or ".")
 #include <USBDriver.h>
@@ -9,7 +16,9 @@
 #include <UsbDriver/EmulatedBoard.h>
 #include <UsbDriver/VyxUsb.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -37,26 +46,76 @@ std::vector<char> readAllBytes(const fs::path &path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
+constexpr auto kRunLimit = std::chrono::seconds(300);
+bool g_limitHit = false;
+
 double seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Our sender: the console starts rb, the sender runs on its own thread.
-double runOurs(USBDriver &driver, USBTerminal &terminal, const fs::path &file)
+// Our sender: the console starts the receiver, the sender runs on its own thread.  Negative
+// when the upload did not finish.  dataSeconds, when given, receives the time from the
+// first data block to the end, without the receiver's start on the board.
+double runOurs(USBDriver &driver, USBTerminal &terminal, const fs::path &file, int blockSize,
+               double *dataSeconds = nullptr)
 {
     YmodemFileTransmit sender;
     sender.setDriver(&driver);
-    sender.setLongBlockSize(1024);
+    sender.setLongBlockSize(blockSize);
     const std::string path = file.string();
     sender.setPath(path.c_str(), static_cast<int>(path.size() + 1));
     const auto start = Clock::now();
     sender.start();
     terminal.write("lrz --ymodem --overwrite\r\n");
+    Clock::time_point firstData{};
+    while (sender.isRunning() && Clock::now() - start < kRunLimit) {
+        if (firstData == Clock::time_point{} && sender.progress() > 0)
+            firstData = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (dataSeconds)
+        *dataSeconds = firstData == Clock::time_point{} ? -1 : seconds(firstData);
+    if (sender.isRunning()) {
+        std::fprintf(stderr, "our upload did not end within %lld s: stopped\n",
+                     static_cast<long long>(kRunLimit.count()));
+        g_limitHit = true;
+        sender.stop();
+        return -1;
+    }
     sender.wait();
     const double elapsed = seconds(start);
-    if (sender.status() != StatusFinish)
+    if (sender.status() != StatusFinish) {
         std::fprintf(stderr, "our upload ended with status %d\n", sender.status());
+        return -1;
+    }
+    return elapsed;
+}
+
+std::uint16_t crcBitByBit(const std::uint8_t *data, std::size_t length)
+{
+    std::uint16_t crc = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= static_cast<std::uint16_t>(data[i] << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<std::uint16_t>(crc << 1);
+    }
+    return crc;
+}
+
+// Milliseconds per 131072-byte block, the mean of many runs.
+template <typename Crc>
+double crcMilliseconds(Crc crc, const std::vector<std::uint8_t> &block, std::uint16_t &result)
+{
+    constexpr int kRuns = 100;
+    const auto start = Clock::now();
+    unsigned sum = 0;
+    for (int i = 0; i < kRuns; ++i)
+        sum += crc(block.data(), block.size());
+    const double elapsed = seconds(start) * 1000.0 / kRuns;
+    result = static_cast<std::uint16_t>(crc(block.data(), block.size()));
+    (void)sum;
     return elapsed;
 }
 
@@ -105,15 +164,26 @@ double runSz(void *library, vyx_usb_dev_handle *handle, USBTerminal &terminal,
     // request is not lost.
     terminal.write("lrz --ymodem --overwrite\r\n");
     int status = 0;
-    waitpid(sz, &status, 0);
+    pid_t ended = 0;
+    while ((ended = waitpid(sz, &status, WNOHANG)) == 0 && Clock::now() - start < kRunLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double elapsed = seconds(start);
+    if (ended == 0) {
+        std::fprintf(stderr, "sz did not end within %lld s: killed\n",
+                     static_cast<long long>(kRunLimit.count()));
+        g_limitHit = true;
+        kill(sz, SIGKILL);
+        waitpid(sz, &status, 0);
+    }
     done = true;
     shutdown(pair[0], SHUT_RDWR);
     toHost.join();
     toBoard.join();
     close(pair[0]);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (ended == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "sz ended with status %d\n", status);
+        return -1;
+    }
     return elapsed;
 }
 
@@ -140,6 +210,55 @@ int main(int argc, char **argv)
     const std::vector<char> original = readAllBytes(file);
 
     setenv("PELQUIN_USB_DRIVER", USB_BOARD_EMU_PATH, 1);
+    const double size = static_cast<double>(original.size()) / (1 << 20);
+
+    // The CRC of one long block.
+    std::vector<std::uint8_t> block(Ymodem::kLongBlock);
+    std::copy(original.begin(), original.begin() + static_cast<long>(std::min(block.size(), original.size())),
+              block.begin());
+    std::uint16_t tableCrc = 0, bitCrc = 0;
+    const double tableMs = crcMilliseconds(Ymodem::crc16, block, tableCrc);
+    const double bitMs = crcMilliseconds(crcBitByBit, block, bitCrc);
+    std::printf("CRC-16 of a 131072-byte block: table %.3f ms, bit by bit %.3f ms%s\n", tableMs, bitMs,
+                tableCrc == bitCrc ? "" : "  (RESULTS DIFFER)");
+
+    // Long blocks to the board-style receiver.
+    UsbBoardEmu::DeviceSpec boardSpec;
+    boardSpec.root = (folder / "board-long").string();
+    boardSpec.receiver = YMODEM_TEST_RECEIVER_PATH;
+    fs::create_directories(boardSpec.root);
+    const int boardId = UsbBoardEmu::plug(boardSpec);
+    double longBlocks = -1, longData = -1;
+    bool longIntact = false;
+    {
+        USBDriver driver(0, folder.string() + "/", false);
+        if (!driver.open()) {
+            std::fprintf(stderr, "the emulated board did not open\n");
+            return 1;
+        }
+        driver.setTimeout(20);
+        USBTerminal terminal(&driver);
+        terminal.readAll();
+        longBlocks = runOurs(driver, terminal, file, Ymodem::kLongBlock, &longData);
+        longIntact = readAllBytes(fs::path(boardSpec.root) / "payload.bin") == original;
+    }
+    UsbBoardEmu::unplug(boardId);
+    // One block per 5 ms + 1 ms at best, whatever the line and the receiver.
+    const double cap = (Ymodem::kLongBlock / double(1 << 20)) / 0.006;
+    std::printf("file: %d MiB, line: emulated USB console (pty)\n", mebibytes);
+    if (longBlocks > 0 && longData > 0) {
+        // The first block's data is read when block 0 is acknowledged: from then on every
+        // block but the first still has to go.
+        const double dataSize = size - Ymodem::kLongBlock / double(1 << 20);
+        std::printf("131072-byte blocks to the board receiver: %7.3f s  %7.3f MiB/s  %s (the receiver's start "
+                    "included)\n",
+                    longBlocks, size / longBlocks, longIntact ? "intact" : "DAMAGED");
+        std::printf("  data blocks: %7.3f MiB/s; cap of the pauses %.2f MiB/s; %.2f of it (goal 0.80)\n",
+                    dataSize / longData, cap, dataSize / longData / cap);
+    }
+    else
+        std::printf("131072-byte blocks to the board receiver: FAILED\n");
+
     UsbBoardEmu::DeviceSpec spec;
     spec.root = (folder / "board").string();
     const int id = UsbBoardEmu::plug(spec);
@@ -153,7 +272,7 @@ int main(int argc, char **argv)
     USBTerminal terminal(&driver);
     terminal.readAll();
 
-    const double ours = runOurs(driver, terminal, file);
+    const double ours = runOurs(driver, terminal, file, 1024);
     const bool oursIntact = readAllBytes(folder / "board" / "payload.bin") == original;
     fs::remove(folder / "board" / "payload.bin");
     terminal.readAll();
@@ -168,14 +287,21 @@ int main(int argc, char **argv)
     const double sz = runSz(library, handle, terminal, file);
     const bool szIntact = readAllBytes(folder / "board" / "payload.bin") == original;
 
-    const double size = static_cast<double>(original.size()) / (1 << 20);
-    std::printf("file: %d MiB, line: emulated USB console (pty), rb --ymodem, 1024-byte blocks\n",
-                mebibytes);
-    std::printf("our sender : %7.3f s  %7.3f MiB/s  %s\n", ours, size / ours, oursIntact ? "intact" : "DAMAGED");
-    std::printf("sz --ymodem: %7.3f s  %7.3f MiB/s  %s\n", sz, size / sz, szIntact ? "intact" : "DAMAGED");
-    std::printf("ratio (ours / sz throughput): %.3f\n", sz / ours);
+    std::printf("1024-byte blocks to rb --ymodem:\n");
+    if (ours > 0)
+        std::printf("our sender : %7.3f s  %7.3f MiB/s  %s\n", ours, size / ours, oursIntact ? "intact" : "DAMAGED");
+    else
+        std::printf("our sender : FAILED\n");
+    if (sz > 0)
+        std::printf("sz --ymodem: %7.3f s  %7.3f MiB/s  %s\n", sz, size / sz, szIntact ? "intact" : "DAMAGED");
+    else
+        std::printf("sz --ymodem: FAILED\n");
+    if (ours > 0 && sz > 0)
+        std::printf("ratio (ours / sz throughput): %.3f\n", sz / ours);
+    if (g_limitHit)
+        std::printf("a run hit the %lld s limit\n", static_cast<long long>(kRunLimit.count()));
 
     UsbBoardEmu::unplug(id);
     fs::remove_all(folder);
-    return oursIntact && szIntact ? 0 : 1;
+    return longBlocks > 0 && ours > 0 && sz > 0 && longIntact && oursIntact && szIntact && !g_limitHit ? 0 : 1;
 }

@@ -33,6 +33,10 @@ struct DeviceSpec
     std::string script;           // scripted answers file of the console, may be empty
     std::string receiver;         // receiver started by "lrz"; empty: /usr/bin/rb
     int receiverTimeout = 10;     // receiver time-out in tenths of a second; 0: its own
+    std::string receiverOptions;  // more words for the receiver, separated by spaces
+    // Not empty: the console first asks for a login, as a board freshly booted does: every
+    // line is answered with "login: " until this user name, then "Password: " takes one line.
+    std::string loginUser;
 };
 
 struct DeviceStats
@@ -64,6 +68,9 @@ pid_t consolePid(int id);
 void setStall(int id, bool stalled);
 // Drops the skip+1-th byte equal to value coming from the board.
 void dropInbound(int id, std::uint8_t value, int skip);
+// A slow line: each bulk write to the board takes at most maxBytes (0: no limit) after a
+// pause of delayMs, and reports the short count, as a device that is still busy does.
+void setOutboundPacing(int id, int maxBytes, int delayMs);
 // Flips the bits of the byte at this offset of the stream going to the board.
 void corruptOutbound(int id, long offset);
 // Delivers these bytes to the host before anything else the board sends.

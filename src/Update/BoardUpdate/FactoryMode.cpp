@@ -19,6 +19,9 @@ namespace {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// How long the loop leaves a started upload to a board whose receiver has not asked yet.
+constexpr std::chrono::seconds kUploadSetUpLimit{120};
+
 } // namespace
 
 int HavrekLib::DetFactoryBurnImg_thread(UpdateCfg cfg)
@@ -87,7 +90,9 @@ int HavrekLib::DetFactoryBurnImg(UpdateCfg cfg)
                 m_factory[std::size_t(b)].status = 0;
                 m_factory[std::size_t(b)].pollCount = 0;
             }
-            usb::sendFile(cfg.package_dir, kLocalPackage, b);
+            const bool started = usb::sendFile(cfg.package_dir, kLocalPackage, b) == 0;
+            m_uploadSetUp[std::size_t(b)] = started ? std::chrono::steady_clock::now()
+                                                    : std::chrono::steady_clock::time_point{};
             std::lock_guard<std::mutex> guard(m_statusLock);
             m_factory[std::size_t(b)].sendStarted = 0;
         }
@@ -103,7 +108,14 @@ int HavrekLib::DetFactoryIfPowerup()
 {
     for (int i = 0; i < 8; ++i) {
         const int upload = usb::sendFileStatus(i);
-        if (upload == 1) {
+        // An upload still waiting for the board's receiver is left alone: reopening the
+        // slot would cancel it.  A board that never asks is taken back after kUploadSetUpLimit.
+        auto &setUp = m_uploadSetUp[std::size_t(i)];
+        const bool waiting = upload == 0 && setUp != std::chrono::steady_clock::time_point{}
+                             && std::chrono::steady_clock::now() - setUp < kUploadSetUpLimit;
+        if (upload != 0)
+            setUp = {};
+        if (upload == 1 || waiting) {
             std::printf("Do not check powerup,m_USB_TTY_Status[%d].status=%d\n", i, upload);
             logParts("Do not check powerup,m_USB_TTY_Status[", i, "].status=", upload, "\n");
             continue;

@@ -158,6 +158,8 @@ void HavrekLib::refreshFactorySlots()
 HavrekStatus HavrekLib::GetStatus()
 {
     std::lock_guard<std::mutex> guard(m_statusLock);
+    if (m_burnFailed)
+        return m_status;
     if (!m_burnMode) {
         const int code = m_cfg.cmd_code;
         if (code == kCmdSsh) {
@@ -277,8 +279,10 @@ int HavrekLib::SSHDebugCmd(UpdateCfg cfg, std::string cmd, char *out, int size)
     SSHCfg ssh;
     if (!havrek::fillSshCfg(ssh, cfg) || !havrek::putField(ssh.cmd, sizeof ssh.cmd, cmd))
         return kResultRequestTooLong;
+    // The answer may never come: the buffer is text from the start.
+    out[0] = '\0';
     const int r = m_board->ssh().cmd(ssh, out, std::size_t(size));
-    std::printf("ssh_ret_buffer=%s\n", out);
+    std::printf("ssh_ret_buffer=%.*s\n", int(strnlen(out, std::size_t(size))), out);
     return r;
 }
 
@@ -290,7 +294,12 @@ int HavrekLib::Update(UpdateCfg cfg)
         return kResultBusy;
     }
     havrek::logText("FinishUpdate = true;,running and set false\n");
-    closeAllSlots();
+    if (cfg.update_mode != 8)
+        m_burnFailed = false;
+    // The factory loop owns the slots until the stop request has ended it (it is joined
+    // before the slots are closed below); nothing else touches them meanwhile.
+    if (!m_factoryRunning)
+        closeAllSlots();
     int r = 0;
     switch (cfg.device) {
     case kDeviceA40i: r = A40iUpdate(cfg); break;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,9 @@ private:
     void setSlotFactory(int slot, int status, int progress);
     void refreshFactorySlots();
     HavrekStatus burnerStatus(int device) const;
+    std::string burnFailureText(const UpdateCfg &cfg, int started, int result, const std::string &burnerText) const;
+    // The overall status becomes the burn error with this text, kept until the next burn.
+    void setBurnFailure(const std::string &text);
     UpdateCfg lastRequest() const;
 
     UpdateCfg m_cfg;
@@ -95,7 +99,11 @@ private:
     HavrekStatus m_status;
     std::array<HavrekStatus, 8> m_slotStatus;
     std::array<FactoryTTYStatus, 8> m_factory;
+    // Factory loop only: when each slot's upload was started, while it still waits for the
+    // board's receiver (upload status 0); the epoch when none is being set up.
+    std::array<std::chrono::steady_clock::time_point, 8> m_uploadSetUp{};
     std::atomic<bool> m_burnMode{false};
+    std::atomic<bool> m_burnFailed{false}; // the last image burn failed: its status stays
 
     mutable std::mutex m_statusLock;  // m_status, m_slotStatus, m_factory, m_cfg
     std::unique_ptr<FileLogger> m_log;

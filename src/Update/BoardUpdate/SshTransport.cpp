@@ -244,6 +244,9 @@ int openSession(Session &s, const HavrekSshSettings &settings, const SSHCfg &cfg
         return kSshSessionFailed;
     }
     libssh2_session_set_blocking(s.session, blocking ? 1 : 0);
+    // A blocking session waits for a silent board no longer than this, call by call.
+    if (blocking)
+        libssh2_session_set_timeout(s.session, SshTransport::kBlockingLimitMs);
     int rc;
     while ((rc = libssh2_session_handshake(s.session, s.sock)) == LIBSSH2_ERROR_EAGAIN) {
         if (deadline.passed()) {
@@ -280,6 +283,31 @@ int openSession(Session &s, const HavrekSshSettings &settings, const SSHCfg &cfg
         return rc;
     }
     return 0;
+}
+
+// Sends the end-of-file NUL and reads the sink's answer: 0 is success, 1 or 2 begin an
+// error text that ends with a line feed.
+bool endScpFile(LIBSSH2_CHANNEL *channel)
+{
+    const char end = '\0';
+    if (libssh2_channel_write(channel, &end, 1) != 1) {
+        std::fprintf(stderr, "scp: end of file not sent\n");
+        return false;
+    }
+    char answer = 0;
+    if (libssh2_channel_read(channel, &answer, 1) != 1) {
+        std::fprintf(stderr, "scp: no answer to the end of file\n");
+        return false;
+    }
+    if (answer == '\0')
+        return true;
+    std::string text;
+    char c = 0;
+    while (text.size() < 1024 && libssh2_channel_read(channel, &c, 1) == 1 && c != '\n')
+        text += c;
+    std::fprintf(stderr, "scp: board refused the file: %s\n", text.c_str());
+    logText("scp: board refused the file: " + text + "\n");
+    return false;
 }
 
 bool terminated(const char *field, std::size_t width)
@@ -458,9 +486,15 @@ void SshTransport::cmdThread(const SSHCfg *cfg) const
 
 int SshTransport::scpWrite(const SSHCfg &cfg) const
 {
+    return scpWrite(cfg, sshUploadWords().request.load());
+}
+
+int SshTransport::scpWrite(const SSHCfg &cfg, unsigned request) const
+{
     SshUploadWords &words = sshUploadWords();
+    const auto failedWith = [&](int progress) { words.publish(request, 7, progress); };
     if (!cfgTerminated(cfg)) {
-        words.status = 7;
+        failedWith(-1);
         return 0;
     }
     struct stat st{};
@@ -469,7 +503,7 @@ int SshTransport::scpWrite(const SSHCfg &cfg) const
         std::fprintf(stderr, "Cannot open local file %s\n", cfg.local_file);
         if (file)
             std::fclose(file);
-        words.status = 7;
+        failedWith(-1);
         return 0;
     }
     std::unique_ptr<FILE, int (*)(FILE *)> fileGuard(file, std::fclose);
@@ -480,7 +514,7 @@ int SshTransport::scpWrite(const SSHCfg &cfg) const
 
     Session s;
     if (openSession(s, m_settings, cfg, true, Deadline(-1)) != 0) {
-        words.status = 7;
+        failedWith(-1);
         return 0;
     }
     if (const char *fp = libssh2_hostkey_hash(s.session, LIBSSH2_HOSTKEY_HASH_SHA1)) {
@@ -494,7 +528,7 @@ int SshTransport::scpWrite(const SSHCfg &cfg) const
         char *msg = nullptr;
         const int err = libssh2_session_last_error(s.session, &msg, nullptr, 0);
         std::fprintf(stderr, "Unable to open a session: (%d) %s\n", err, msg ? msg : "");
-        words.status = 7;
+        failedWith(-1);
         return 0;
     }
     std::printf("SCP session waiting to send file\n");
@@ -505,8 +539,10 @@ int SshTransport::scpWrite(const SSHCfg &cfg) const
         const std::size_t n = std::fread(buf, 1, sizeof buf, file);
         if (n == 0)
             break;
-        words.progress = uploadPercent(sent, size);
-        words.status = 1;
+        if (!words.publish(request, 1, uploadPercent(sent, size))) {
+            std::fprintf(stderr, "scp: a newer request took over; upload ended\n");
+            return 0;
+        }
         const char *p = buf;
         std::size_t left = n;
         while (left > 0) {
@@ -523,8 +559,13 @@ int SshTransport::scpWrite(const SSHCfg &cfg) const
         if (failed)
             break;
     }
+    if (!failed && sent == size) {
+        // The scp protocol ends a file with a NUL byte that the board's sink acknowledges
+        // with its own (or with an error text): only then has it stored the whole file, and
+        // a sink that sees the end of input instead ends in failure.
+        failed = !endScpFile(s.channel);
+    }
     if (!failed) {
-        // The board has the whole file only once it acknowledged the end of it.
         std::printf("Sending EOF\n");
         failed = libssh2_channel_send_eof(s.channel) != 0;
         std::printf("Waiting for EOF\n");
@@ -535,20 +576,18 @@ int SshTransport::scpWrite(const SSHCfg &cfg) const
         failed = failed || exitStatus != 0;
     }
     const int percent = uploadPercent(sent, size);
-    if (failed || sent != size) {
-        words.progress = std::min(percent, 99);
-        words.status = 7;
-    } else {
-        words.progress = percent;
-    }
+    if (failed || sent != size)
+        failedWith(std::min(percent, 99));
+    else
+        words.publish(request, words.status.load(), percent);
     std::printf("all done\n");
     return 0;
 }
 
-int SshTransport::scpWriteRetry(const SSHCfg &cfg, int retries) const
+int SshTransport::scpWriteRetry(const SSHCfg &cfg, int retries, unsigned request) const
 {
     for (int attempt = 1; attempt <= retries + 1; ++attempt) {
-        if (scpWrite(cfg) == 0)
+        if (scpWrite(cfg, request) == 0)
             return 0;
         if (attempt <= retries) {
             logText("scp_write_retry ing\n");
@@ -563,7 +602,8 @@ void SshTransport::scpThread(const SSHCfg *cfg) const
 {
     if (!cfg)
         return;
-    std::thread([self = *this, copy = *cfg]() { self.scpWriteRetry(copy, 2); }).detach();
+    const unsigned request = sshUploadWords().request.load();
+    std::thread([self = *this, copy = *cfg, request]() { self.scpWriteRetry(copy, 2, request); }).detach();
 }
 
 } // namespace havrek

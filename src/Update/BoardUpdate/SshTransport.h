@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 namespace havrek {
@@ -18,13 +19,36 @@ enum SshSetupError {
     kSshHostKeyMismatch = 4,    // the server's key differs from the one recorded for it
 };
 
-// Upload status words of the process (0 idle, 1 uploading, 2 finished, 7 failed).
+// Upload status words of the process (0 idle, 1 uploading, 2 finished, 7 failed).  Each
+// clear begins a new request; an upload writes the words only while the request it was
+// started for is the current one, so that a late upload thread cannot speak for a later
+// request.
 struct SshUploadWords
 {
     std::atomic<int> status{0};
     std::atomic<int> progress{0};
     std::atomic<int> error{0};
-    void clear() { status = 0; progress = 0; error = 0; }
+    std::atomic<unsigned> request{0};
+    std::mutex writers;
+    void clear()
+    {
+        std::lock_guard<std::mutex> guard(writers);
+        ++request;
+        status = 0;
+        progress = 0;
+        error = 0;
+    }
+    // progress < 0 leaves the progress as it is; false when the request is no longer current.
+    bool publish(unsigned forRequest, int newStatus, int newProgress = -1)
+    {
+        std::lock_guard<std::mutex> guard(writers);
+        if (request.load() != forRequest)
+            return false;
+        if (newProgress >= 0)
+            progress = newProgress;
+        status = newStatus;
+        return true;
+    }
 };
 SshUploadWords &sshUploadWords();
 
@@ -54,10 +78,17 @@ public:
     // Runs cmdRetry(…, 2) on a detached thread owning its copy of cfg.
     void cmdThread(const SSHCfg *cfg) const;
 
-    // Uploads cfg.local_file to cfg.remote_file; the outcome is in the upload words.
+    // Uploads cfg.local_file to cfg.remote_file; the outcome is in the upload words, written
+    // for the given request only (the current one when none is given).  Every blocking step
+    // of the session ends within kBlockingLimitMs.
     int scpWrite(const SSHCfg &cfg) const;
-    int scpWriteRetry(const SSHCfg &cfg, int retries) const;
+    int scpWrite(const SSHCfg &cfg, unsigned request) const;
+    int scpWriteRetry(const SSHCfg &cfg, int retries, unsigned request) const;
+    // Runs scpWriteRetry(…, 2) for the current request on a detached thread owning its copy
+    // of cfg.
     void scpThread(const SSHCfg *cfg) const;
+
+    static constexpr int kBlockingLimitMs = 60000;
 
 private:
     HavrekSshSettings m_settings;

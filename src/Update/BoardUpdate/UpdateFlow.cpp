@@ -303,11 +303,13 @@ int HavrekLib::runImageBurn(const UpdateCfg &cfg, bool rk)
 {
     switch (cfg.update_mode) {
     case 7:
+        m_burnFailed = false;
         CleanFactoryModeStatus();
         setStatus(kStatusBurning, 0);
         m_burnMode = true;
-        if (BurnIMG(cfg, true) != 0 && !rk) {
+        if (const int started = BurnIMG(cfg, true); started != 0 && !rk) {
             m_burnMode = false;
+            setBurnFailure(burnFailureText(cfg, started, kResultBurnError, GetStatus().errorString));
             return kResultBurnError;
         }
         return DetFactoryBurnImg_thread(cfg);
@@ -321,23 +323,31 @@ int HavrekLib::runImageBurn(const UpdateCfg &cfg, bool rk)
             m_factoryThread.join();
         return 0;
     case 6: {
+        m_burnFailed = false;
         m_burnMode = true;
         const int started = BurnIMG(cfg, true);
         int r = started == 0 ? WaitBurnImg() : kResultBurnError;
+        // The burner's own words on the failure, read before the stop resets its records.
+        const std::string burnerText = GetStatus().errorString;
         if (!rk)
             BurnIMG(cfg, false);
         setStatus(kStatusBurnFinish, 0);
         m_burnMode = false;
+        // A failure ends in the burn error status with a text saying what failed, never in
+        // the status of a finished burn.
         if (started != 0) {
             std::printf("BurnImg err,please retry!\n");
+            setBurnFailure(burnFailureText(cfg, started, kResultBurnError, burnerText));
             return kResultBurnError;
         }
         if (!rk && r < 0) {
             std::printf("BurnImg err,please retry!\n");
+            setBurnFailure(burnFailureText(cfg, started, r, burnerText));
             return r;
         }
         if (rk && r == kResultNoDevice) {
             std::printf("BurnImg Timeout,please retry!\n");
+            setBurnFailure(burnFailureText(cfg, started, r, burnerText));
             return r;
         }
         return runUsbConsole(cfg, rk);
@@ -345,6 +355,32 @@ int HavrekLib::runImageBurn(const UpdateCfg &cfg, bool rk)
     default:
         return 0;
     }
+}
+
+std::string HavrekLib::burnFailureText(const UpdateCfg &cfg, int started, int result, const std::string &burnerText) const
+{
+    const bool rk = cfg.device == kDeviceRK3568;
+    std::string text;
+    if (rk ? !m_rk : !(m_a40iImg && m_a40iImg->usable()))
+        text = rk ? "RK3568 image burner not loaded" : "A40i image burner not loaded";
+    else if (started != 0)
+        text = "image burn did not start (" + std::to_string(started) + ")";
+    else if (result == kResultNoDevice)
+        text = "no board to burn came in time";
+    else
+        text = "image burn failed";
+    if (!burnerText.empty())
+        text += ": " + burnerText;
+    return text;
+}
+
+void HavrekLib::setBurnFailure(const std::string &text)
+{
+    std::lock_guard<std::mutex> guard(m_statusLock);
+    m_status.status = kStatusBurnError;
+    m_status.progress = 0;
+    m_status.errorString = text;
+    m_burnFailed = true;
 }
 
 int HavrekLib::BurnIMG(const UpdateCfg &cfg, bool start)

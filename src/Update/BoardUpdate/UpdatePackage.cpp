@@ -242,6 +242,54 @@ std::vector<ZipSource> packageSources(const UpdateCfg &req, std::vector<std::str
     return out;
 }
 
+namespace {
+
+// An entry's name, or false when it does not fit the buffer whole (it would be cut and
+// left without its terminating NUL).
+bool entryName(unzFile uf, unz_file_info64 &info, std::vector<char> &buffer, std::string &name)
+{
+    if (unzGetCurrentFileInfo64(uf, &info, buffer.data(), uLong(buffer.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    if (info.size_filename >= buffer.size())
+        return false;
+    name.assign(buffer.data(), std::size_t(info.size_filename));
+    return true;
+}
+
+// What one unpack created, removed again when it fails part-way: the files it wrote,
+// then the folders it made, deepest first.
+struct UnpackRecord
+{
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;
+    void undo() const
+    {
+        std::error_code ec;
+        for (auto it = files.rbegin(); it != files.rend(); ++it)
+            fs::remove(*it, ec);
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            fs::remove(*it, ec); // only while empty
+    }
+};
+
+// The folders of rel below dest that do not exist yet, outermost first.
+std::vector<fs::path> missingParents(const fs::path &dest, const fs::path &rel)
+{
+    std::vector<fs::path> missing;
+    fs::path at = dest;
+    for (auto it = rel.begin(); it != rel.end(); ++it) {
+        if (std::next(it) == rel.end())
+            break;
+        at /= *it;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(at, ec)))
+            missing.push_back(at);
+    }
+    return missing;
+}
+
+} // namespace
+
 int extractZip(const std::string &zipPath, const std::string &dest, std::string &error, const std::string &onlyEntry)
 {
     unzFile uf = unzOpen64(zipPath.c_str());
@@ -251,17 +299,20 @@ int extractZip(const std::string &zipPath, const std::string &dest, std::string 
     }
     std::unique_ptr<void, int (*)(unzFile)> guard(uf, unzClose);
 
-    // First pass: every name must stay inside dest before a single byte is written.
-    char name[4096];
+    // First pass: every name must fit and stay inside dest before a single byte is written.
+    std::vector<char> buffer(kMaxEntryName + 1);
+    std::string name;
     unz_file_info64 info{};
     int rc = unzGoToFirstFile(uf);
     while (rc == UNZ_OK) {
-        if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            error = "damaged archive " + zipPath;
+        if (!entryName(uf, info, buffer, name)) {
+            error = info.size_filename >= buffer.size()
+                        ? "entry name too long (" + std::to_string(info.size_filename) + " bytes) in " + zipPath
+                        : "damaged archive " + zipPath;
             return -1;
         }
         if (!safeEntryName(name) || isLinkEntry(info)) {
-            error = std::string("entry leaves the folder: ") + name;
+            error = "entry leaves the folder: " + name;
             return -1;
         }
         rc = unzGoToNextFile(uf);
@@ -273,24 +324,51 @@ int extractZip(const std::string &zipPath, const std::string &dest, std::string 
 
     std::error_code ec;
     const fs::path root(dest);
+    UnpackRecord record;
+    for (fs::path at = root; !at.empty() && !fs::exists(fs::symlink_status(at, ec)); at = at.parent_path()) {
+        record.folders.insert(record.folders.begin(), at);
+        if (at == at.parent_path())
+            break;
+    }
     fs::create_directories(root, ec);
     if (!fs::is_directory(root, ec)) {
         error = "cannot create " + dest;
+        record.undo();
         return -1;
     }
     int count = 0;
     for (rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
-        unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        if (!entryName(uf, info, buffer, name)) {
+            error = "damaged archive " + zipPath;
+            record.undo();
+            return -1;
+        }
         const std::string entry = normalised(name);
         if (!onlyEntry.empty() && entry != onlyEntry)
             continue;
         const bool folder = !entry.empty() && entry.back() == '/';
         const fs::path rel = fs::path(folder ? entry.substr(0, entry.size() - 1) : entry).lexically_normal();
-        if (!makeParents(root, folder ? rel / "x" : rel, error))
+        const fs::path parentsOf = folder ? rel / "x" : rel;
+        const auto created = missingParents(root, parentsOf);
+        const bool made = makeParents(root, parentsOf, error);
+        record.folders.insert(record.folders.end(), created.begin(), created.end());
+        if (!made) {
+            record.undo();
             return -1;
-        if (!folder && !extractCurrent(uf, root / rel, error))
-            return -1;
+        }
+        if (!folder) {
+            if (!extractCurrent(uf, root / rel, error)) {
+                record.undo();
+                return -1;
+            }
+            record.files.push_back(root / rel);
+        }
         ++count;
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE) {
+        error = "damaged archive " + zipPath;
+        record.undo();
+        return -1;
     }
     return count;
 }

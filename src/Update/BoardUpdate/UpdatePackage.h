@@ -29,7 +29,10 @@ bool safeEntryName(const std::string &name);
 // Unpacks every entry (or only the one named) into dest.  The archive is checked first: an
 // entry that would leave dest (absolute, "..", a link, or a path through a link inside dest)
 // refuses the whole archive before anything is written.  Each file is written through a
-// temporary file.  Returns the number of entries unpacked, or -1 with error set.
+// temporary file.  An entry name longer than kMaxEntryName bytes refuses the archive too,
+// and an unpack that fails part-way removes the files and folders it had made.  Returns
+// the number of entries unpacked, or -1 with error set.
+constexpr std::size_t kMaxEntryName = 4095;
 int extractZip(const std::string &zipPath, const std::string &dest, std::string &error, const std::string &onlyEntry = {});
 
 } // namespace havrek

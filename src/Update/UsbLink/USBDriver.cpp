@@ -2,6 +2,7 @@
 #include "UsbLinkLog_p.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,17 @@ const SupportedDevice *supported(const vyx_usb_device *device)
 std::string fieldText(const char *field, std::size_t limit)
 {
     return std::string(field, strnlen(field, limit));
+}
+
+// The rate of a packed line coding, copied out byte by byte: a reference to the member
+// itself would be misaligned.
+std::uint32_t lineRate(const vyx_line_coding &coding)
+{
+    std::uint32_t rate = 0;
+    std::memcpy(&rate, reinterpret_cast<const unsigned char *>(&coding)
+                           + offsetof(vyx_line_coding, dwDTERate),
+                sizeof rate);
+    return rate;
 }
 
 constexpr int kCdcTimeout = 5000;
@@ -178,21 +190,22 @@ bool USBDriver::open()
 
     vyx_line_coding lineData{};
     m_pfusb_cdc_get_line_coding_resp(m_pdev, kCdcTimeout, &lineData);
-    if (lineData.dwDTERate != kConsoleRate) {
-        std::printf("err lineData.dwDTERate != 115200,set default,dwDTERate=0x%x\n",
-                    lineData.dwDTERate);
+    std::uint32_t rate = lineRate(lineData);
+    if (rate != kConsoleRate) {
+        std::printf("err lineData.dwDTERate != 115200,set default,dwDTERate=0x%x\n", rate);
         m_pfusb_cdc_load_line_coding_default(&lineData);
         m_pfusb_cdc_set_line_coding_req(m_pdev, kCdcTimeout, &lineData);
     }
     lineData = vyx_line_coding{};
     m_pfusb_cdc_get_line_coding_resp(m_pdev, kCdcTimeout, &lineData);
-    if (lineData.dwDTERate != kConsoleRate) {
-        std::printf("err lineData.dwDTERate != 115200,close,dwDTERate=0x%x\n", lineData.dwDTERate);
-        log("err lineData.dwDTERate != 115200, close, dwDTERate = ", lineData.dwDTERate);
+    rate = lineRate(lineData);
+    if (rate != kConsoleRate) {
+        std::printf("err lineData.dwDTERate != 115200,close,dwDTERate=0x%x\n", rate);
+        log("err lineData.dwDTERate != 115200, close, dwDTERate = ", rate);
         releaseHandle();
         return false;
     }
-    std::printf("set lineData.dwDTERate ok,dwDTERate=0x%x\n", lineData.dwDTERate);
+    std::printf("set lineData.dwDTERate ok,dwDTERate=0x%x\n", rate);
     log("open m_pfusb_cdc_clr_ctrl_line_status");
     m_pfusb_cdc_clr_ctrl_line_status(m_pdev, kCdcTimeout);
     if (m_pfusb_cdc_set_ctrl_line_status_ext(m_pdev, kCdcTimeout, 0) < 0) {
@@ -314,7 +327,7 @@ bool USBDriver::reOpen()
     log("reOpen");
     close();
     open();
-    return m_opened;
+    return m_opened.load();
 }
 
 bool USBDriver::isOpen()

@@ -7,6 +7,7 @@
 
 #include <UsbDriver/VyxUsb.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ private:
     vyx_usb_dev_handle *searchDevice();
     void releaseHandle();
 
-    bool m_opened = false;
+    // Read without the slot's lock by the status polls of other threads.
+    std::atomic<bool> m_opened{false};
     void *m_library = nullptr;
     int m_timeout = 1000;
     int m_dev_index;

@@ -5,6 +5,7 @@
 #include "UsbLinkLog_p.h"
 #include "YmodemFileTransmit.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,15 @@ struct USBDeviceSlot
     YmodemFileTransmit *sender = nullptr;
     USBDriver *driver = nullptr;
     int index = 0;
+    // Held by every call that opens, closes, reads or writes the slot's device, so that
+    // the update flow, the factory loop and the unplug rescan of the window thread take
+    // turns.  An upload's thread uses the device between its start and its end, which
+    // both happen under this lock; progress and status are read without it.
+    std::mutex use;
 };
+
+// No call holds two slot locks at once.
+using SlotGuard = std::lock_guard<std::mutex>;
 
 constexpr int kSlotCount = 8;
 
@@ -32,9 +41,10 @@ bool g_logEnabled = false;
 // Created once by Libmain and kept until the process ends.
 USBDeviceSlot *g_slots[kSlotCount] = {};
 std::once_flag g_created;
+std::mutex g_devicesLock; // the previous device list, one rescan at a time
 std::vector<std::string> g_previousDevices;
 // Slot of the latest upload: its outcome stays readable after its device is closed.
-int g_lastUpload = -1;
+std::atomic<int> g_lastUpload{-1};
 
 bool ready()
 {
@@ -47,7 +57,11 @@ int deviceIndex(int index)
     if (index >= 0)
         return index;
     for (int i = 0; i < kSlotCount; ++i) {
-        const std::string text = g_slots[i]->driver->location();
+        std::string text;
+        {
+            SlotGuard guard(g_slots[i]->use);
+            text = g_slots[i]->driver->location();
+        }
         if (!text.empty()) {
             log("index=", i, " get realid_s=", text);
             return i;
@@ -58,9 +72,11 @@ int deviceIndex(int index)
 
 int firstWithLocation()
 {
-    for (int i = 0; i < kSlotCount; ++i)
+    for (int i = 0; i < kSlotCount; ++i) {
+        SlotGuard guard(g_slots[i]->use);
         if (!g_slots[i]->driver->location().empty())
             return i;
+    }
     return -1;
 }
 
@@ -73,14 +89,19 @@ int openIndex(int index)
     for (int i = 0; i < kSlotCount; ++i)
         if (g_slots[i]->driver->isOpen() || g_slots[i]->sender->isRunning())
             return i;
-    return g_lastUpload >= 0 ? g_lastUpload : 0;
+    const int last = g_lastUpload.load();
+    return last >= 0 ? last : 0;
 }
 
 // A transfer thread must not outlive, or race with, the closing of its device.
+// The thread of an upload that ended by itself is joined here too, so that none is left
+// behind when the host closes its slots.
 void endUpload(USBDeviceSlot &slot, bool failed)
 {
-    if (!slot.sender->isRunning())
+    if (!slot.sender->isRunning()) {
+        slot.sender->wait();
         return;
+    }
     slot.sender->stop();
     if (failed)
         slot.sender->setFailed();
@@ -120,7 +141,12 @@ int DriverCheckUSBList(int)
 {
     if (!ready())
         return -1;
-    const std::vector<std::string> devices = g_slots[0]->driver->deviceLocations();
+    std::lock_guard<std::mutex> rescan(g_devicesLock);
+    std::vector<std::string> devices;
+    {
+        SlotGuard guard(g_slots[0]->use);
+        devices = g_slots[0]->driver->deviceLocations();
+    }
     std::cout << "new_usb_list.size()=" << devices.size()
               << " old_usb_list.size()=" << g_previousDevices.size() << std::endl;
     if (devices.size() > g_previousDevices.size()) {
@@ -137,6 +163,7 @@ int DriverCheckUSBList(int)
             }
             std::cout << old << " Device is not exists" << std::endl;
             for (auto *slot : g_slots) {
+                SlotGuard guard(slot->use);
                 if (slot->driver->location() == old) {
                     endUpload(*slot, true);
                     slot->driver->CloseUnexpected();
@@ -166,6 +193,7 @@ int GetUSBDeviceRealID(char *destination, int index)
         return -1;
     index = deviceIndex(index);
     std::memset(destination, 0, 256);
+    SlotGuard guard(g_slots[index]->use);
     if (!g_slots[index]->driver->isOpen())
         return -1;
     const std::string text = g_slots[index]->driver->location();
@@ -182,6 +210,7 @@ int SendCMD(const char *data, int length, int index)
     index = deviceIndex(index);
     log("SendCMD");
     log("SendCMD: index=", index);
+    SlotGuard guard(g_slots[index]->use);
     if (data && length > 0)
         g_slots[index]->terminal->write(reinterpret_cast<const unsigned char *>(data), length);
     return length;
@@ -194,7 +223,11 @@ int GetShellLineResult(char *destination, int capacity, int index)
     index = deviceIndex(index);
     log("GetShellLineResult");
     log("GetShellLineResult: index=", index);
-    const std::string text = g_slots[index]->terminal->readAll();
+    std::string text;
+    {
+        SlotGuard guard(g_slots[index]->use);
+        text = g_slots[index]->terminal->readAll();
+    }
     if (!destination || capacity < 0 || text.size() > static_cast<std::size_t>(capacity))
         return -1;
     std::memcpy(destination, text.data(), text.size());
@@ -221,6 +254,7 @@ int SendFile(const char *targetFolder, int targetLength, const char *path, int p
     std::printf("source file =%s\n", source.c_str());
     std::fflush(stdout);
 
+    SlotGuard guard(slot.use);
     if (slot.sender->isRunning()) {
         // One upload per slot at a time; the running one is left alone.
         std::cout << "m_ymodem transmit fail" << std::endl;
@@ -250,7 +284,10 @@ int StopSendFileByYmodem(int index)
     if (index >= kSlotCount || !ready())
         return -1;
     index = deviceIndex(index);
-    g_slots[index]->sender->stop();
+    {
+        SlotGuard guard(g_slots[index]->use);
+        g_slots[index]->sender->stop();
+    }
     std::cout << "Stop m_ymodem transmit" << std::endl;
     return 0;
 }
@@ -281,6 +318,7 @@ int ReopenDriverByIndex(int index)
         index = firstWithLocation();
     if (index < 0)
         return -1;
+    SlotGuard guard(g_slots[index]->use);
     endUpload(*g_slots[index], true);
     g_slots[index]->terminal->reopen();
     return index;
@@ -294,17 +332,20 @@ int CloseDriverByIndex(int index)
         index = firstWithLocation();
         if (index < 0)
             return 0;
+        SlotGuard guard(g_slots[index]->use);
         endUpload(*g_slots[index], true);
         g_slots[index]->driver->close();
         return index;
     }
     USBDeviceSlot &slot = *g_slots[index];
+    SlotGuard guard(slot.use);
     if (slot.driver->isOpen()) {
         log("w[", index, "] driver is open");
         endUpload(slot, true);
         slot.driver->close();
     } else {
         log("w[", index, "] driver is not open");
+        endUpload(slot, false);
     }
     return index;
 }

@@ -23,16 +23,48 @@ void Ymodem::setLongBlockSize(int bytes)
     m_longBlock = std::clamp(bytes, kShortBlock + 1, kLongBlock);
 }
 
+namespace {
+
+// CRC-16/XMODEM tables: entry[0][b] is the CRC of the byte b, entry[k][b] that of b followed
+// by k zero bytes, so that eight bytes cost eight look-ups and no loop over bits.
+struct CrcTables
+{
+    std::uint16_t entry[8][256];
+    constexpr CrcTables()
+        : entry()
+    {
+        for (int value = 0; value < 256; ++value) {
+            std::uint16_t crc = static_cast<std::uint16_t>(value << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                     : static_cast<std::uint16_t>(crc << 1);
+            entry[0][value] = crc;
+        }
+        for (int k = 1; k < 8; ++k)
+            for (int value = 0; value < 256; ++value) {
+                const std::uint16_t previous = entry[k - 1][value];
+                entry[k][value] = static_cast<std::uint16_t>((previous << 8) ^ entry[0][previous >> 8]);
+            }
+    }
+};
+
+constexpr CrcTables kCrc;
+
+} // namespace
+
 std::uint16_t Ymodem::crc16(const std::uint8_t *data, std::size_t length)
 {
-    std::uint16_t crc = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        crc ^= static_cast<std::uint16_t>(data[i]) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                                 : static_cast<std::uint16_t>(crc << 1);
+    std::uint32_t crc = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const std::uint8_t *d = data + i;
+        crc = kCrc.entry[7][((crc >> 8) ^ d[0]) & 0xFF] ^ kCrc.entry[6][(crc ^ d[1]) & 0xFF]
+              ^ kCrc.entry[5][d[2]] ^ kCrc.entry[4][d[3]] ^ kCrc.entry[3][d[4]]
+              ^ kCrc.entry[2][d[5]] ^ kCrc.entry[1][d[6]] ^ kCrc.entry[0][d[7]];
     }
-    return crc;
+    for (; i < length; ++i)
+        crc = ((crc << 8) ^ kCrc.entry[0][((crc >> 8) ^ data[i]) & 0xFF]) & 0xFFFF;
+    return static_cast<std::uint16_t>(crc);
 }
 
 std::uint8_t Ymodem::receive()
@@ -62,21 +94,31 @@ std::uint8_t Ymodem::receive()
     return code;
 }
 
-// A receiver cancels with a run of cancel codes (CAN, or "A"/"a"); one such byte alone is
-// console text, such as the "a" of a receiver's "waiting to receive." banner.
+// A receiver cancels with a run of cancel codes (CAN, or "A"/"a"); one such byte followed by
+// more text is console text, such as the "a" of a receiver's "waiting to receive." banner.
+// One cancel code followed by a whole resend period of silence is a cancel too: that
+// receiver has gone, and the upload ends as cancelled instead of waiting out its limits.
 bool Ymodem::isCancelled(std::uint8_t code)
 {
     const bool cancelCode = code == CodeCan || code == CodeA || code == CodeSmallA;
     if (!cancelCode) {
-        if (code != CodeNone)
+        if (code != CodeNone) {
             m_cancelPending = false;
+            m_cancelSilence = 0;
+        } else if (m_cancelPending && ++m_cancelSilence > m_timeDivide) {
+            m_cancelPending = false;
+            m_cancelSilence = 0;
+            return true;
+        }
         return false;
     }
     if (m_cancelPending) {
         m_cancelPending = false;
+        m_cancelSilence = 0;
         return true;
     }
     m_cancelPending = true;
+    m_cancelSilence = 0;
     return false;
 }
 
@@ -94,6 +136,7 @@ void Ymodem::reset()
     m_receiveCount = 0;
     m_stage = StageNone;
     m_cancelPending = false;
+    m_cancelSilence = 0;
 }
 
 void Ymodem::writeFrame()

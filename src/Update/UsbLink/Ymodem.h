@@ -120,5 +120,6 @@ private:
     int m_longBlock = kLongBlock;
     int m_finishPatience = 10;
     bool m_cancelPending = false;
+    int m_cancelSilence = 0; // silent polls since a lone cancel code
     bool m_receiverWaiting = false;
 };

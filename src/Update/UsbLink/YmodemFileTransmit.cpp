@@ -1,6 +1,7 @@
 #include "YmodemFileTransmit.h"
 #include "USBDriver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
@@ -76,6 +77,8 @@ void YmodemFileTransmit::run()
 
 void YmodemFileTransmit::stop()
 {
+    // Ends a frame's write that waits for a stalled line, so that the lock comes free.
+    m_running.store(0);
     {
         std::lock_guard<std::mutex> guard(m_stepLock);
         closeFile();
@@ -194,7 +197,29 @@ int YmodemFileTransmit::read(std::uint8_t *buffer, int length)
     return result;
 }
 
+// A frame goes out whole: a bulk write that moved only part of it (the line's time-out
+// passed while the board was still taking the bytes) is followed by writes of the rest.
+// A cut frame would reach the receiver as the start of a frame whose remainder is the
+// next frame sent, which no receiver can tell from damage.  Writes that time out without
+// moving a byte are tried again while the transfer runs, until the line has taken nothing
+// for kStallLimit; a failure of the device ends the write at once.
 int YmodemFileTransmit::write(const std::uint8_t *buffer, int length)
 {
-    return m_driver ? m_driver->write(buffer, length) : -1;
+    if (!m_driver)
+        return -1;
+    using Clock = std::chrono::steady_clock;
+    int done = 0;
+    auto lastProgress = Clock::now();
+    while (done < length) {
+        const int result = m_driver->write(buffer + done, length - done);
+        if (result > 0) {
+            done += std::min(result, length - done);
+            lastProgress = Clock::now();
+            continue;
+        }
+        const bool stalled = result == 0 || result == kVyxUsbTimeout;
+        if (!stalled || !m_running.load() || Clock::now() - lastProgress > kStallLimit)
+            return done > 0 ? done : result;
+    }
+    return done;
 }

@@ -6,6 +6,7 @@
 #include "Ymodem.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -17,6 +18,8 @@ class PELQUIN_EXPORT YmodemFileTransmit : public Ymodem
 {
 public:
     static constexpr int kPathCapacity = 260;
+    // How long a frame's write may wait for a line that takes no byte.
+    static constexpr std::chrono::seconds kStallLimit{5};
 
     YmodemFileTransmit();
     ~YmodemFileTransmit() override;

@@ -114,6 +114,10 @@ TEST_F(BurnerTest, A40iBurnHandsTheImageAndOptionsToThePlugin)
     testing::internal::CaptureStdout();
     EXPECT_EQ(lib->Update(req), kResultBurnError);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("BurnImg err,please retry!"), std::string::npos);
+    // The status says that the burn failed and why, long after the request ended.
+    const HavrekStatus s = lib->GetStatus();
+    EXPECT_EQ(s.status, kStatusBurnError);
+    EXPECT_NE(s.errorString.find("image burn failed"), std::string::npos) << s.errorString;
     const std::string c = calls();
     for (const std::string &expected : std::vector<std::string>
          {"USBProProc.init", "Langplg.load ./lang.ini", "ErrCode.load " + folder.file("tools/") + "Context.cfg", "ErrCode.init",
@@ -151,6 +155,9 @@ TEST_F(BurnerTest, BurnsWithoutTheirToolFailAtOnce)
     for (int device : {0, 2}) {
         req.device = device;
         EXPECT_EQ(lib->Update(req), kResultBurnError) << device;
+        const HavrekStatus s = lib->GetStatus();
+        EXPECT_EQ(s.status, kStatusBurnError) << device;
+        EXPECT_NE(s.errorString.find("burner not loaded"), std::string::npos) << device << ": " << s.errorString;
     }
     for (const char *f : kToolFiles)
         fs::remove(folder.file(std::string("tools/") + f));
@@ -251,6 +258,8 @@ TEST_F(BurnerTest, Rk3568BurnFailuresEndTheRequest)
         else
             ::unsetenv("BOARDTOOLS_RK_FAIL");
         EXPECT_EQ(lib->Update(req), kResultBurnError);
+        EXPECT_EQ(lib->GetStatus().status, kStatusBurnError);
+        EXPECT_FALSE(lib->GetStatus().errorString.empty());
         if (c.seen)
             EXPECT_NE(calls().find(c.seen), std::string::npos) << calls();
         else

@@ -1,5 +1,6 @@
 // Factory mode from the burn to the script's end: the A40i burner stand-in burns the slot,
-// the USB link's emulated board shows its login prompt, and the loop updates it.
+// the burned board then appears on USB and asks for a login on its console, and the loop
+// logs in, uploads, unpacks and follows the board's script.
 
 #include "FirmwareFolder.h"
 #include "HavrekLib.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -21,7 +23,34 @@ using boardemu::writeText;
 
 namespace {
 
-TEST(FactoryUsb, BurnedBoardIsLoggedInUpdatedAndFollowedToTheEnd)
+// Waits for a condition with a limit that holds on a loaded machine; true when it came.
+bool waitFor(const std::function<bool()> &done, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+struct FactoryCase
+{
+    const char *name;
+    const char *receiverOptions;
+};
+
+std::ostream &operator<<(std::ostream &out, const FactoryCase &c)
+{
+    return out << c.name;
+}
+
+class FactoryUsb : public ::testing::TestWithParam<FactoryCase>
+{
+};
+
+TEST_P(FactoryUsb, BurnedBoardIsLoggedInUpdatedAndFollowedToTheEnd)
 {
     boardemu::TestFolder folder;
     for (const char *f : {"libPlgVector.so", "libUSBProProc.so", "libLangplg.so", "libErrCode.so"})
@@ -35,10 +64,6 @@ TEST(FactoryUsb, BurnedBoardIsLoggedInUpdatedAndFollowedToTheEnd)
     writeText(root + "/dev/null", "");
     boardemu::FirmwareFolder firmware(folder.file("fw"), "#!/bin/sh\necho 50 > /tmp/bsp_progress\nsleep 1\necho 100 > /tmp/bsp_progress\n");
     writeText(firmware.path + "/bsp_image/update.img", "image");
-    UsbBoardEmu::DeviceSpec spec;
-    spec.root = root;
-    spec.receiver = YMODEM_TEST_RECEIVER_PATH;
-    const int board = UsbBoardEmu::plug(spec);
 
     fs::create_directories(folder.file("logs"));
     HavrekLibCfg cfg;
@@ -59,25 +84,33 @@ TEST(FactoryUsb, BurnedBoardIsLoggedInUpdatedAndFollowedToTheEnd)
     std::strcpy(req.login_user, "root");
     ASSERT_EQ(lib->Update(req), 0);
 
-    // The burned board boots to its login prompt.
-    for (int i = 0; i < 500 && lib->GetStatus(0).status != kStatusBurnFinish; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(lib->GetStatus(0).status, kStatusBurnFinish);
-    UsbBoardEmu::injectInbound(board, {'l', 'o', 'g', 'i', 'n', ':', ' '});
+    EXPECT_TRUE(waitFor([&] { return lib->GetStatus(0).status == kStatusBurnFinish; }, std::chrono::seconds(60)))
+        << "burn status " << lib->GetStatus(0).status;
+    // The burned board boots: it appears on USB and its console asks for the login, for as
+    // long as nobody logs in.
+    UsbBoardEmu::DeviceSpec spec;
+    spec.root = root;
+    spec.receiver = YMODEM_TEST_RECEIVER_PATH;
+    spec.receiverOptions = GetParam().receiverOptions;
+    spec.loginUser = "root";
+    ASSERT_GT(UsbBoardEmu::plug(spec), 0);
 
     FactoryTTYStatus f{};
-    for (int i = 0; i < 1200; ++i) {
-        f = lib->GetFactoryTTYStatus(0);
-        if (f.status == 4 || f.status == 6 || f.status == 7)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const bool ended = waitFor(
+        [&] {
+            f = lib->GetFactoryTTYStatus(0);
+            return f.status == 4 || f.status == 6 || f.status == 7;
+        },
+        std::chrono::seconds(180));
+    EXPECT_TRUE(ended) << "slot still at status " << f.status << ", progress " << f.progress;
     EXPECT_EQ(f.status, 4);
     EXPECT_EQ(f.progress, 100);
     EXPECT_NE(std::string(f.ID).find("Port"), std::string::npos) << f.ID;
     EXPECT_TRUE(fs::exists(root + "/home/vyx/work/update_package/update.cfg"));
     EXPECT_EQ(readText(root + "/tmp/bsp_progress"), "100\n");
     EXPECT_EQ(lib->GetFactoryTTYStatus(1).status, 0) << "an empty slot is never started";
+    const std::string received = readText(root + "/home/vyx/pkg/receiver.log");
+    EXPECT_EQ(received.find("cancelled by sender"), std::string::npos) << received;
 
     UpdateCfg stop = req;
     stop.update_mode = 8;
@@ -86,5 +119,15 @@ TEST(FactoryUsb, BurnedBoardIsLoggedInUpdatedAndFollowedToTheEnd)
     UsbBoardEmu::unplugAll();
     ::unsetenv("BOARDTOOLS_A40I_DEVICES");
 }
+
+// A board that asks for the package only seconds after the upload started keeps it: the
+// loop does not take the slot back while its upload is being set up.
+const FactoryCase kCases[] = {
+    {"BoardAsksAtOnce", ""},
+    {"BoardAsksLate", "--start-delay-ms 3500"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boards, FactoryUsb, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

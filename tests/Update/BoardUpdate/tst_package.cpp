@@ -221,6 +221,53 @@ TEST_F(UnpackTest, LinkEntriesAndPathsThroughLinksAreRefused)
     EXPECT_EQ(filesBelow(folder.file("outside")), 0u);
 }
 
+TEST_F(UnpackTest, OverLongNamesRefuseTheArchiveBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        std::size_t length;
+        bool refused;
+    } cases[] = {{4095, false}, {4096, true}, {5000, true}, {65000, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        // Folders of 200 bytes each, so that a name the unpacker takes is one the disk takes.
+        std::string longName;
+        while (longName.size() + 201 < c.length)
+            longName += std::string(200, 'd') + "/";
+        longName += std::string(c.length - longName.size(), 'f');
+        ASSERT_EQ(longName.size(), c.length);
+        const std::string zip = archive({"first.txt", longName});
+        const std::string dest = folder.file("long" + std::to_string(c.length));
+        std::string error;
+        const int unpacked = havrek::extractZip(zip, dest, error);
+        if (c.refused) {
+            EXPECT_EQ(unpacked, -1);
+            EXPECT_NE(error.find("name too long"), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(dest + "/first.txt"));
+        } else {
+            // Too long for this file system's paths, perhaps, but never read past its end.
+            EXPECT_TRUE(unpacked == 2 || unpacked == -1) << unpacked;
+            EXPECT_EQ(error.find("name too long"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST_F(UnpackTest, FailureHalfWayRemovesWhatTheUnpackWrote)
+{
+    fs::create_directories(folder.file("dest/kept"));
+    writeText(folder.file("dest/kept/old.txt"), "old");
+    // The third entry needs "made/first.txt" to be a folder, which the first made a file.
+    const std::string zip = archive({"made/first.txt", "made/deeper/second.txt", "made/first.txt/third.txt"});
+    std::string error;
+    EXPECT_EQ(havrek::extractZip(zip, folder.file("dest"), error), -1);
+    EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder.file("dest/made"))) << "files and folders of the failed unpack stay";
+    EXPECT_EQ(readText(folder.file("dest/kept/old.txt")), "old") << "what was there before is kept";
+
+    EXPECT_EQ(havrek::extractZip(zip, folder.file("fresh/dest"), error), -1);
+    EXPECT_FALSE(fs::exists(folder.file("fresh"))) << "the folders made for the unpack are removed too";
+}
+
 TEST_F(UnpackTest, GoodArchiveIsUnpackedWholeOrOneEntryOnly)
 {
     const std::string zip = archive({"Image/", "Image/boot.img", "package-file", "Image/deep/more.bin"});

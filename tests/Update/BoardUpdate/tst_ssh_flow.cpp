@@ -128,8 +128,10 @@ TEST_F(SshFlowTest, StalledScriptTimesOutAndASecondRequestIsRefusedMeanwhile)
     scenario("progress 57\n");
     auto running = std::async(std::launch::async, [&] { return lib->Update(req); });
     // Wait until the first request is under way, then ask again.
-    for (int i = 0; i < 100 && commands().find("cd /home/vyx/pkg") == std::string::npos; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (commands().find("cd /home/vyx/pkg") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(commands().find("cd /home/vyx/pkg"), std::string::npos) << "the first request never got under way";
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(lib->Update(req), kResultBusy);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
@@ -143,8 +145,11 @@ TEST_F(SshFlowTest, LostConnectionWhileTheScriptRunsIsATimeoutNotSuccess)
 {
     scenario("progress 10 20 30 40 50 60 70 80 90\n");
     auto running = std::async(std::launch::async, [&] { return lib->Update(req); });
-    for (int i = 0; i < 400 && lib->GetStatus().status != kStatusScriptRunning; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // Login, package, upload and unpack come first: on a loaded machine they take long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (lib->GetStatus().status != kStatusScriptRunning && std::chrono::steady_clock::now() < deadline
+           && running.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) {
+    }
     ASSERT_EQ(lib->GetStatus().status, kStatusScriptRunning);
     server->stop();
     EXPECT_EQ(running.get(), kResultTimeout);

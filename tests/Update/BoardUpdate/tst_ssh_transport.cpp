@@ -227,6 +227,42 @@ TEST_F(SshTransportTest, UploadCutOffEndsWithFailedStatusBelowAHundred)
     EXPECT_LT(sshUploadWords().progress.load(), 100);
 }
 
+TEST_F(SshTransportTest, UploadIntoAMissingFolderIsRefusedByTheBoard)
+{
+    writeText(folder.file("pkg.bin"), std::string(4096, 'q'));
+    putField(cfg.local_file, sizeof cfg.local_file, folder.file("pkg.bin"));
+    putField(cfg.remote_file, sizeof cfg.remote_file, "/absent/update_package_tmp.zip");
+    sshUploadWords().clear();
+    EXPECT_EQ(SshTransport(settings).scpWrite(cfg), 0);
+    EXPECT_EQ(sshUploadWords().status.load(), 7);
+    EXPECT_LT(sshUploadWords().progress.load(), 100);
+}
+
+// An upload that ends after a new request began leaves that request's words alone.
+TEST_F(SshTransportTest, UploadOfAnEarlierRequestDoesNotWriteTheCurrentWords)
+{
+    struct Case
+    {
+        const char *name;
+        const char *remote;
+    } cases[] = {
+        {"finished", "/data/update_package_tmp.zip"},
+        {"failed", "/absent/update_package_tmp.zip"},
+    };
+    writeText(folder.file("pkg.bin"), std::string(100000, 'r'));
+    std::filesystem::create_directories(server->boardRoot() + "/data");
+    putField(cfg.local_file, sizeof cfg.local_file, folder.file("pkg.bin"));
+    for (const auto &c : cases) {
+        putField(cfg.remote_file, sizeof cfg.remote_file, c.remote);
+        sshUploadWords().clear();
+        const unsigned earlier = sshUploadWords().request.load();
+        sshUploadWords().clear(); // the next request begins
+        EXPECT_EQ(SshTransport(settings).scpWrite(cfg, earlier), 0) << c.name;
+        EXPECT_EQ(sshUploadWords().status.load(), 0) << c.name;
+        EXPECT_EQ(sshUploadWords().progress.load(), 0) << c.name;
+    }
+}
+
 TEST(SshFields, TextsThatDoNotFitAreRefusedNotCut)
 {
     char field[8];

@@ -152,10 +152,16 @@ TEST_F(UsbFlowTest, BoardPulledOutWhileTheScriptRunsIsATimeout)
 {
     start("#!/bin/sh\necho 10 > /tmp/bsp_progress\nsleep 30\necho 100 > /tmp/bsp_progress\n", 8);
     auto running = std::async(std::launch::async, [&] { return lib->Update(req); });
-    for (int i = 0; i < 1200 && lib->GetStatus().status != kStatusScriptRunning; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (lib->GetStatus().status != kStatusScriptRunning && std::chrono::steady_clock::now() < deadline
+           && running.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    }
     ASSERT_EQ(lib->GetStatus().status, kStatusScriptRunning);
     UsbBoardEmu::unplug(board);
+    // The window thread forwards the system's device-change message while the flow still
+    // uses the slot: the rescan closes the slot between two of the flow's console calls.
+    constexpr unsigned kDeviceChangeMessage = 0x219;
+    EXPECT_EQ(lib->UsbTtyDeviceInOut(nullptr, kDeviceChangeMessage, 0, 0), 0);
     EXPECT_EQ(running.get(), kResultTimeout);
 }
 

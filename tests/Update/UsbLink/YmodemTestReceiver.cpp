@@ -8,6 +8,8 @@
 //   --never-start      never ask for block 0
 //   --drop-final-ack   leave the closing empty block 0 unacknowledged
 //   --slow-ms M        pause M ms before acknowledging each data block
+//   --start-delay-ms M wait M ms before asking for block 0, as a slow board does
+//   --cancel-once      answer block 0 with a single CAN, then fall silent
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -26,8 +28,8 @@ namespace {
 constexpr std::uint8_t SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, NAK = 0x15, CAN = 0x18;
 
 FILE *g_report = nullptr;
-int g_nakBlock = -1, g_cancelAfter = -1, g_silentAfter = -1, g_slowMs = 0;
-bool g_neverStart = false, g_dropFinalAck = false;
+int g_nakBlock = -1, g_cancelAfter = -1, g_silentAfter = -1, g_slowMs = 0, g_startDelayMs = 0;
+bool g_neverStart = false, g_dropFinalAck = false, g_cancelOnce = false;
 termios g_saved{};
 
 void report(const std::string &line)
@@ -62,14 +64,23 @@ int readByte(int timeoutMs)
     }
 }
 
+// The rest of a frame.  A sender on a loaded machine may pause for seconds inside a long
+// frame; only a line silent for kFrameGapMs ends the frame as short.
+constexpr int kFrameGapMs = 10000;
+
 bool readBytes(std::uint8_t *into, std::size_t count)
 {
     std::size_t done = 0;
     while (done < count) {
         pollfd wait{STDIN_FILENO, POLLIN, 0};
-        if (poll(&wait, 1, 2000) <= 0)
+        const int ready = poll(&wait, 1, kFrameGapMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             return false;
         const ssize_t n = ::read(STDIN_FILENO, into + done, count - done);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
         if (n <= 0)
             return false;
         done += static_cast<std::size_t>(n);
@@ -79,13 +90,20 @@ bool readBytes(std::uint8_t *into, std::size_t count)
 
 std::uint16_t crc16(const std::uint8_t *data, std::size_t length)
 {
+    static const auto table = [] {
+        std::vector<std::uint16_t> entries(256);
+        for (int value = 0; value < 256; ++value) {
+            std::uint16_t crc = static_cast<std::uint16_t>(value << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                     : static_cast<std::uint16_t>(crc << 1);
+            entries[std::size_t(value)] = crc;
+        }
+        return entries;
+    }();
     std::uint16_t crc = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        crc ^= static_cast<std::uint16_t>(data[i] << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                                 : static_cast<std::uint16_t>(crc << 1);
-    }
+    for (std::size_t i = 0; i < length; ++i)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ table[((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
 }
 
@@ -111,6 +129,10 @@ int main(int argc, char **argv)
             g_silentAfter = value();
         else if (key == "--slow-ms")
             g_slowMs = value();
+        else if (key == "--start-delay-ms")
+            g_startDelayMs = value();
+        else if (key == "--cancel-once")
+            g_cancelOnce = true;
         else if (key == "--never-start")
             g_neverStart = true;
         else if (key == "--drop-final-ack")
@@ -130,6 +152,11 @@ int main(int argc, char **argv)
     if (g_neverStart) {
         std::this_thread::sleep_for(std::chrono::seconds(30));
         finish(0);
+    }
+
+    if (g_startDelayMs > 0) {
+        report("waiting " + std::to_string(g_startDelayMs) + " ms");
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_startDelayMs));
     }
 
     std::vector<std::uint8_t> frame(0x20000 + 4);
@@ -196,6 +223,12 @@ int main(int argc, char **argv)
                 report("bad frame " + std::to_string(number));
                 send(NAK);
                 continue;
+            }
+            if (!haveHeader && g_cancelOnce) {
+                report("one cancel");
+                send(CAN);
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+                finish(1);
             }
             if (!haveHeader) {
                 if (number != 0) {

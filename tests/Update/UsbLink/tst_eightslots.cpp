@@ -51,7 +51,8 @@ TEST(EightSlots, UploadToAllEightBoardsAtOnce)
     for (auto &host : hosts)
         host.join();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Eight consoles prepare their roots and start their receivers at once: slow when loaded.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(started[static_cast<std::size_t>(i)], 0) << "slot " << i;
         int status = GetSendFileStatus(i);

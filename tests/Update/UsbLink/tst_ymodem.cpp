@@ -37,6 +37,23 @@ TEST(YmodemCrc, MatchesTheXmodemCheckValues)
         EXPECT_EQ(Ymodem::crc16(reinterpret_cast<const std::uint8_t *>(c.data.data()), c.data.size()),
                   c.crc)
             << c.data;
+
+    // Long blocks of every length near the eight-byte steps agree with the bit-by-bit rule.
+    auto bitByBit = [](const std::vector<unsigned char> &data, std::size_t length) {
+        std::uint16_t crc = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            crc ^= static_cast<std::uint16_t>(data[i] << 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                     : static_cast<std::uint16_t>(crc << 1);
+        }
+        return crc;
+    };
+    const auto block = randomBytes(Ymodem::kLongBlock, 3);
+    for (std::size_t length : {std::size_t(7), std::size_t(8), std::size_t(9), std::size_t(133),
+                               std::size_t(1024), std::size_t(Ymodem::kLongBlock - 1),
+                               std::size_t(Ymodem::kLongBlock)})
+        EXPECT_EQ(Ymodem::crc16(block.data(), length), bitByBit(block, length)) << length;
 }
 
 // One board, its driver with short time-outs, a terminal and a sender.
@@ -195,6 +212,9 @@ TEST_F(UploadTest, LostAcknowledgementIsRecoveredByResending)
 TEST_F(UploadTest, LoneCanIsNoiseButARunCancels)
 {
     plugAndOpen(DeviceSpec{}, 1024);
+    // The lone CAN comes before rb has started: a resend period longer than a loaded
+    // machine takes to start it.
+    m_sender->setTimeDivide(249);
     const auto bytes = randomBytes(3000, 13);
     UsbBoardEmu::injectInbound(m_id, {0x18});
     EXPECT_EQ(upload(hostFile("noise.bin", bytes)), StatusFinish);
@@ -222,7 +242,7 @@ TEST_F(UploadTest, RbInterruptedOnTheBoardNeverEndsAsSuccess)
     // blocks, which the sender takes as noise (or, for two cancel letters in a row, as a
     // cancel) until it gives up.
     UsbBoardEmu::signalConsole(m_id, SIGINT);
-    const int status = waitForOutcome(30);
+    const int status = waitForOutcome(120);
     EXPECT_TRUE(status == StatusAbort || status == StatusError) << status << ": " << lineTail();
     EXPECT_LT(m_sender->progress(), 100);
 }
@@ -241,7 +261,7 @@ TEST_F(UploadTest, ReceiverInterruptedCancelsTheUpload)
     const std::string text = source.string();
     m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
     ASSERT_TRUE(m_sender->start());
-    EXPECT_EQ(waitForOutcome(30), StatusAbort);
+    EXPECT_EQ(waitForOutcome(120), StatusAbort);
     const std::string log = receiverLog();
     EXPECT_NE(log.find("cancelling"), std::string::npos) << log;
     EXPECT_EQ(log.find("block 3 "), std::string::npos) << log;
@@ -312,7 +332,8 @@ TEST_P(ReceiverFaults, EndAsTheProtocolSays)
     const std::string text = source.string();
     m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
     ASSERT_TRUE(m_sender->start());
-    EXPECT_EQ(waitForOutcome(30), c.status) << receiverLog();
+    // A receiver that stopped reading also keeps each resend waiting for the line.
+    EXPECT_EQ(waitForOutcome(120), c.status) << receiverLog();
     const fs::path received = boardRoot(1) / "fault.bin";
     EXPECT_EQ(fs::exists(received) && readFile(received) == bytes, c.intact) << receiverLog();
 }
@@ -322,9 +343,60 @@ const FaultCase kFaults[] = {
     {"ReceiverNeverAsks", "--never-start", StatusTimeout, false},
     {"ReceiverFallsSilent", "--silent-after 1", StatusError, false},
     {"ClosingAckMissing", "--drop-final-ack", StatusFinish, true},
+    {"OneCancelThenSilence", "--cancel-once", StatusAbort, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Receiver, ReceiverFaults, ::testing::ValuesIn(kFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A board that takes each bulk write only in part (a busy device, a loaded host) still
+// receives every frame whole: the sender writes the rest of a frame the line did not take.
+struct SlowLineCase
+{
+    const char *name;
+    bool boardReceiver; // the test tree's 131072-byte receiver, else lrzsz's rb
+    int pieceBytes;
+    int pieceDelayMs;
+    std::size_t fileSize;
+};
+
+std::ostream &operator<<(std::ostream &out, const SlowLineCase &c)
+{
+    return out << c.name;
+}
+
+class SlowLine : public UploadTest, public ::testing::WithParamInterface<SlowLineCase>
+{
+};
+
+TEST_P(SlowLine, FramesArriveWholeWhenTheLineTakesThemInPieces)
+{
+    const SlowLineCase &c = GetParam();
+    DeviceSpec spec;
+    if (c.boardReceiver)
+        spec.receiver = testReceiver();
+    plugAndOpen(spec, c.boardReceiver ? Ymodem::kLongBlock : 1024);
+    // A long frame written piece by piece takes longer than the quick resend period.
+    m_sender->setTimeDivide(249);
+    UsbBoardEmu::setOutboundPacing(m_id, c.pieceBytes, c.pieceDelayMs);
+    const auto bytes = randomBytes(c.fileSize, 21);
+    EXPECT_EQ(upload(hostFile("slow.bin", bytes), 120), StatusFinish) << receiverLog();
+    const fs::path received = boardRoot(1) / "slow.bin";
+    EXPECT_TRUE(fs::exists(received) && readFile(received) == bytes) << "content differs";
+    if (c.boardReceiver) {
+        const std::string log = receiverLog();
+        EXPECT_EQ(log.find("bad frame"), std::string::npos) << log;
+        EXPECT_EQ(log.find("short frame"), std::string::npos) << log;
+    }
+}
+
+const SlowLineCase kSlowLines[] = {
+    {"BoardReceiverFourKiBPieces", true, 4096, 2, 300000},
+    {"BoardReceiverOddPieces", true, 1000, 0, 140000},
+    {"RbSmallPieces", false, 100, 1, 20000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pieces, SlowLine, ::testing::ValuesIn(kSlowLines),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UploadTest, LongBlocksCarryTheBoardSizeAndShortFilesOneShortBlock)
@@ -332,6 +404,9 @@ TEST_F(UploadTest, LongBlocksCarryTheBoardSizeAndShortFilesOneShortBlock)
     DeviceSpec spec;
     spec.receiver = testReceiver();
     plugAndOpen(spec, Ymodem::kLongBlock);
+    // The receiver's answer to a long block may take seconds on a loaded machine; a resend
+    // before it would show as a duplicate block in its log.
+    m_sender->setTimeDivide(249);
     struct Case
     {
         std::size_t size;

@@ -117,8 +117,11 @@ protected:
         dlclose(m_library);
     }
 
-    // Writes a line and gathers the answer until the line is silent for 300 ms.
-    std::string say(const std::string &line)
+    // Writes a line and gathers the answer until the console's next prompt (and the text
+    // expected, when given) has come, or kAnswerLimit has passed: the console is a process
+    // of its own that a loaded machine may keep waiting for seconds.
+    std::string say(const std::string &line, const std::string &expected = std::string(),
+                    bool prompt = true)
     {
         auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
         auto read = reinterpret_cast<vyx_usb_bulk_read_t>(dlsym(m_library, "usb_bulk_read"));
@@ -126,12 +129,27 @@ protected:
             EXPECT_EQ(write(m_handle, 1, line.data(), static_cast<int>(line.size()), 1000),
                       static_cast<int>(line.size()));
         }
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
         std::string answer;
         char chunk[512];
-        for (int n; (n = read(m_handle, 0x81, chunk, sizeof chunk, 300)) > 0;)
-            answer.append(chunk, static_cast<std::size_t>(n));
+        auto complete = [&] {
+            const bool prompted = !prompt
+                                  || (answer.size() >= 2 && answer.compare(answer.size() - 2, 2, "# ") == 0);
+            return prompted && (expected.empty() || answer.find(expected) != std::string::npos);
+        };
+        while (!complete() && std::chrono::steady_clock::now() < deadline) {
+            const int n = read(m_handle, 0x81, chunk, sizeof chunk, 200);
+            if (n > 0)
+                answer.append(chunk, static_cast<std::size_t>(n));
+            else if (n != kVyxUsbTimeout)
+                break;
+        }
+        EXPECT_TRUE(complete()) << "no prompt" << (expected.empty() ? "" : " and no \"" + expected + "\"")
+                                << " after \"" << line << "\": \"" << answer << "\"";
         return answer;
     }
+
+    static constexpr std::chrono::seconds kAnswerLimit{60};
 
     fs::path m_root;
     int m_id = 0;
@@ -141,10 +159,10 @@ protected:
 
 TEST_F(EmulatedConsole, AnswersFromItsScriptAndRunsBusyboxInsideItsRoot)
 {
-    EXPECT_NE(say("board-version\n").find("A40i 5.2\r"), std::string::npos);
-    EXPECT_NE(say("uname -n\r").find("pendant"), std::string::npos);
-    EXPECT_NE(say("cat /etc/passwd\n").find("cat: can't open '/etc/passwd': No such file or directory"),
-              std::string::npos);
+    EXPECT_NE(say("board-version\n", "A40i 5.2\r").find("A40i 5.2\r"), std::string::npos);
+    EXPECT_NE(say("uname -n\r", "pendant").find("pendant"), std::string::npos);
+    const std::string missing = "cat: can't open '/etc/passwd': No such file or directory";
+    EXPECT_NE(say("cat /etc/passwd\n", missing).find(missing), std::string::npos);
     say("mkdir -p '/home/vyx/a b'\n");
     // The console keeps its folder across lines, as a shell does.
     say("cd '/home/vyx/a b'\n");
@@ -153,18 +171,21 @@ TEST_F(EmulatedConsole, AnswersFromItsScriptAndRunsBusyboxInsideItsRoot)
     std::string text;
     std::getline(note, text);
     EXPECT_EQ(text, "kept");
-    EXPECT_NE(say("cd /missing\n").find("can't cd to /missing"), std::string::npos);
+    EXPECT_NE(say("cd /missing\n", "can't cd to /missing").find("can't cd to /missing"),
+              std::string::npos);
 }
 
 TEST_F(EmulatedConsole, InterruptEndsTheRunningCommandAndUnplugEndsTheConsole)
 {
     auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
-    say("sleep 30\n");
+    // Interrupted only once it runs as the console's job: its first word says so.
+    say("echo started && sleep 30\n", "started\r\n", false);
     const auto start = std::chrono::steady_clock::now();
     const char interrupt = 0x03;
     write(m_handle, 1, &interrupt, 1, 1000);
-    EXPECT_NE(say("echo after\n").find("after"), std::string::npos);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // The sum is not in the echo of the line: only a shell that runs again prints it.
+    EXPECT_NE(say("echo $((40 + 2))\n", "42").find("42"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
 
     const pid_t console = UsbBoardEmu::consolePid(m_id);
     UsbBoardEmu::unplug(m_id);

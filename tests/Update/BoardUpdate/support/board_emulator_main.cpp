@@ -14,10 +14,12 @@
 
 namespace {
 
+constexpr const char *kOpensshScp = "/usr/bin/scp";
+
 bool readByte(char &c) { return ::read(0, &c, 1) == 1; }
 void ack() { (void)::write(1, "", 1); }
 
-// scp's sink: "C<mode> <size> <name>\n", the bytes, a NUL; each step acknowledged.
+// A sink that breaks off: "C<mode> <size> <name>\n" acknowledged, then half of the bytes.
 int scpSink(const std::string &target, bool dropHalf)
 {
     ack();
@@ -91,8 +93,17 @@ int main(int argc, char **argv)
     boardemu::BoardShell shell(root, record);
     std::string out, err;
     const int rc = shell.run(line, out, err);
-    if (shell.execProgram() == "scp-sink")
-        return scpSink(shell.execTarget(), scenarioHas(root, "drop-scp"));
+    if (shell.execProgram() == "scp-sink") {
+        // A link that breaks mid-file is the one thing the real sink cannot play.
+        if (scenarioHas(root, "drop-scp"))
+            return scpSink(shell.execTarget(), true);
+        // Every other upload is received by OpenSSH's own sink, as on the board.
+        const std::string target = shell.execTarget();
+        std::fflush(nullptr);
+        ::execl(kOpensshScp, "scp", "-t", "--", target.c_str(), static_cast<char *>(nullptr));
+        std::fprintf(stderr, "board emulator: cannot run %s\n", kOpensshScp);
+        return 127;
+    }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fwrite(err.data(), 1, err.size(), stderr);
     return rc;
