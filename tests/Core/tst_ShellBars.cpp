@@ -737,6 +737,10 @@ private slots:
         click(find("headerLog"));
         QCOMPARE(logShow.count(), 1);
         QVERIFY(!shown(find("headerLogDot")));
+        // The main view toggles the log page with it.
+        QTRY_VERIFY(shown(find("logPage")));
+        click(find("headerLog"));
+        QTRY_VERIFY(!shown(find("logPage")));
     }
 
     // Becoming visible, the bar reads everything again.
