@@ -1,0 +1,43 @@
+#pragma once
+
+// The calibration file "RuvareRezodCaliCfgV22.jsn": one JSON document with the two names and
+// the sixteen calibration coordinate systems.  Controllers in the field store it in this
+// form, so the writer keeps it: each robot and base point item carries eight numbers, its six
+// joints followed by the first two values of the position after it (robot points 1..9, base
+// points 1..3, the grid spacing, the first value of the centre point).  Texts pass through as
+// bytes (the camera names are GB2312, not UTF-8).
+
+#include "VisionCalibConfig.h"
+
+#include <string>
+
+struct cJSON;
+
+namespace VisionCalibration {
+
+class VisionCalibFile
+{
+public:
+    // Results of readFile / writeFile.
+    enum Result { Ok = 0, Unreadable = -1, ParseFailed = -2, Exception = -4 };
+    enum WriteResult { NotSerialised = -1, WriteFailed = -2 };
+
+    // Resets `cfg` and reads the file into it.  Unreadable: no change to `cfg`.
+    static int readFile(const std::string& path, VisionCalibConfig& cfg);
+    // Writes the whole configuration, making the folder when missing and replacing the file
+    // atomically (a failed write leaves the old file).
+    static int writeFile(const std::string& path, const VisionCalibConfig& cfg);
+
+    static cJSON* calibCfgToJson(const VisionCalibConfig& cfg);
+    static cJSON* coorCfgToJson(const VisionCoorCfg& coor);
+    static cJSON* cameraInfoToJson(const CameraInfo& info);
+    // False when the root is missing.
+    static bool calibCfgFromJson(const cJSON* root, VisionCalibConfig& cfg);
+    static void coorCfgFromJson(const cJSON* item, VisionCoorCfg& coor);
+    static void cameraInfoFromJson(const cJSON* item, CameraInfo& info);
+
+    // Makes the folder that holds `path` when it is missing; false when that fails.
+    static bool makeParentFolder(const std::string& path);
+};
+
+} // namespace VisionCalibration
