@@ -237,7 +237,7 @@ private slots:
         // A package large enough to be in flight, from a server that sends it slowly.
         QByteArray big(3 * 1024 * 1024, Qt::Uninitialized);
         for (int i = 0; i < big.size(); ++i)
-            big[i] = char((i * 7919) >> 3);
+            big[i] = char((quint32(i) * 7919u) >> 3);
         publish({{"Pendara/TeachPadVersion.ini", "[TeachPadVersion]\nVersion=TP_V2.7.0\n", {}},
                  {"Pendara/bin/Pendara", big, {}}});
         QVERIFY(startServer({QStringLiteral("--max-rate"), QStringLiteral("262144")}));
