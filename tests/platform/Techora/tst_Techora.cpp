@@ -353,7 +353,7 @@ private slots:
         _WobjData_ w{};
         sim::update([](sim::State& s) { s.conveyor.userFrame = {{1, 2, 3, 4, 5, 6}}; });
         QCOMPARE(Technology::Wobj_GetParam(3, w), 0);
-        QCOMPARE(w.UFrame[5], 6.0);
+        QCOMPARE(double(w.UFrame[5]), 6.0); // a packed record: compare a copy
         QCOMPARE(Technology::RobotArm_AxisCount(), 6);
         double lim[8] = {};
         QVERIFY(Technology::Monitor_GetAxisPositiveLimit(lim));
