@@ -225,6 +225,51 @@ bool CPointEditor::deleteRobotPoint(const QString &file, int number)
     return true;
 }
 
+bool CPointEditor::renumberRobotPoint(const QString &file, int number, const QString &newNumber)
+{
+    if (!ready())
+        return refuse(QStringLiteral("not connected"));
+    const int to = PointRules::pointNumberFromText(newNumber);
+    if (to < 0)
+        return refuse(ProjectPage::tr("数据格式错误"));
+    IRobotPointFiles *robot = m_robot;
+    const std::string name = toController(file);
+    const int rc = runAndWait([robot, name, number, to] {
+        if (robot->getFilePoint(name, to).number >= 0)
+            return -2;   // the number is taken
+        return robot->renumberPoint(name, number, to);
+    }, "");
+    if (rc != 0)
+        return refuse(QStringLiteral("renumberPoint gave %1").arg(rc));
+    const auto cell = m_toolCells.take(qMakePair(file, number));
+    if (!cell.first.isEmpty() || !cell.second.isEmpty())
+        m_toolCells.insert(qMakePair(file, to), cell);
+    return true;
+}
+
+QVariantList CPointEditor::copyPasteRobotPoints(const QString &file, const QVariantList &numbers, const QString &target)
+{
+    QVariantList out;
+    if (!ready())
+        return refuse(QStringLiteral("not connected")), out;
+    std::vector<int> list;
+    for (const QVariant &n : numbers)
+        list.push_back(n.toInt());
+    IRobotPointFiles *robot = m_robot;
+    const std::string from = toController(file);
+    const std::string to = toController(target);
+    std::vector<int> pasted;
+    const int rc = runAndWait([robot, from, to, list, &pasted] {
+        robot->copyPoints(from, list);
+        return robot->pastePoints(pasted, to);
+    }, "");
+    if (rc != 0)
+        return refuse(QStringLiteral("pastePoints gave %1").arg(rc)), out;
+    for (int n : pasted)
+        out << n;
+    return out;
+}
+
 bool CPointEditor::isModified(const QString &file)
 {
     if (!ready())

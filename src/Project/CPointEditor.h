@@ -45,6 +45,10 @@ public:
     Q_INVOKABLE int addRobotPoint(const QString &file, const QVariantMap &point);
     Q_INVOKABLE bool changeRobotPoint(const QString &file, const QVariantMap &point);
     Q_INVOKABLE bool deleteRobotPoint(const QString &file, int number);
+    // "P[0007]" texts are accepted for the new number; a taken or unreadable number is refused.
+    Q_INVOKABLE bool renumberRobotPoint(const QString &file, int number, const QString &newNumber);
+    // Copies the listed points and pastes them into `target` under free numbers, which come back.
+    Q_INVOKABLE QVariantList copyPasteRobotPoints(const QString &file, const QVariantList &numbers, const QString &target);
     Q_INVOKABLE bool isModified(const QString &file);
     // Saves the file's edits and writes the robot points to the controller.
     Q_INVOKABLE bool saveRobotFile(const QString &file);

@@ -292,6 +292,24 @@ private slots:
         QCOMPARE(p->c, applied ? dc : 0.0);
     }
 
+    void renumberAndPaste()
+    {
+        openDemo(100);
+        const QString file = QStringLiteral("P.pts");
+        QVERIFY(!m_editor->renumberRobotPoint(file, 5, QStringLiteral("P[0006]")));   // taken
+        QVERIFY(!m_editor->renumberRobotPoint(file, 5, QStringLiteral("P[x]")));
+        QVERIFY(m_editor->renumberRobotPoint(file, 5, QStringLiteral("P[0500]")));
+        QVERIFY(m_editor->robotPoint(file, 5).isEmpty());
+        QCOMPARE(m_editor->robotPoint(file, 500).value(QStringLiteral("x")).toDouble(), 105.0);
+        const QVariantList pasted = m_editor->copyPasteRobotPoints(file, {1, 2}, file);
+        QCOMPARE(pasted.size(), 2);
+        for (const QVariant &n : pasted)
+            QVERIFY(n.toInt() != 1 && n.toInt() != 2 && !m_editor->robotPoint(file, n.toInt()).isEmpty());
+        QCOMPARE(m_editor->robotPoints(file).size(), 102);
+        QVERIFY(m_editor->saveRobotFile(file));
+        QCOMPARE(sim::projects::robotPoints("Demo", "P.pts").size(), size_t(102));
+    }
+
     void toolCellsKeyedByFileAndPoint()
     {
         m_editor->setToolCell(QStringLiteral("P.pts"), 1, QStringLiteral("tool1"), QStringLiteral("wobj1"));
