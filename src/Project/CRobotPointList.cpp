@@ -1,5 +1,7 @@
 #include "CRobotPointList.h"
 
+#include "CPointEditor.h"
+
 CRobotPointList::CRobotPointList(QObject *parent)
     : GProxyBase(parent)
 {
@@ -8,6 +10,7 @@ CRobotPointList::CRobotPointList(QObject *parent)
     m_ownQml = QStringLiteral("qrc:/RobotPoint/RobotPointList.qml");
     m_qml = m_ownQml;
     ProjectPage::publish(this, QStringLiteral("m_robotPointList"));
+    new CPointEditor(this);   // a child: the point editors of the open project
 }
 
 CRobotPointList::~CRobotPointList() = default;
