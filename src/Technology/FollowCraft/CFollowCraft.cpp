@@ -1,5 +1,6 @@
 #include "CFollowCraft.h"
 
+#include "Data/BeltCalibration.h"
 #include "Data/CFollowFunc.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -38,6 +39,101 @@ QString CFollowCraft::getQml() const
 {
     writeLog<spdlog::level::trace>("func:{} ({}:{})", "getQml", __FILE__, __LINE__);
     return m_qml;
+}
+
+namespace {
+
+EncoderPoint toEncoderPoint(const BeltCalibration::TaughtPoint &p)
+{
+    EncoderPoint e;
+    e.RobotX = p.x;
+    e.RobotY = p.y;
+    e.RobotZ = p.third;
+    e.EncoderPos = p.encoder;
+    return e;
+}
+
+BeltCalibration::TaughtPoint toTaughtPoint(const EncoderPoint &e)
+{
+    BeltCalibration::TaughtPoint p;
+    p.x = e.RobotX;
+    p.y = e.RobotY;
+    p.third = e.RobotZ;
+    p.encoder = e.EncoderPos;
+    return p;
+}
+
+void warnOutcome(BeltCalibration::Outcome o)
+{
+    const QString text = BeltCalibration::outcomeText(o);
+    if (!text.isEmpty())
+        popWarningMessage(5, "{}", pendaraTr(text.toUtf8().constData()).toStdString());
+}
+
+} // namespace
+
+int CFollowCraft::calEncoderRatio(const QVariant &point1, const QVariant &point2)
+{
+    writeLog<spdlog::level::trace>("func:{}", "calEncoderRatio");
+    const auto p1 = BeltCalibration::parseTaughtPoint(point1);
+    const auto p2 = BeltCalibration::parseTaughtPoint(point2);
+    if (!p1 || !p2) {
+        popErrorMessage(5, "{}", pendaraTr("参数长度错误").toStdString());
+        return -1;
+    }
+    m_store->setEncoderPoints({toEncoderPoint(*p1), toEncoderPoint(*p2)});
+    const auto r = BeltCalibration::encoderRatio(m_store->getBeltType(), *p1, *p2);
+    switch (r.outcome) {
+    case BeltCalibration::Outcome::Ok:
+        break;
+    case BeltCalibration::Outcome::TooClose:
+        warnOutcome(r.outcome);
+        return -2;
+    case BeltCalibration::Outcome::TurnTooSmall:
+        warnOutcome(r.outcome);
+        return -3;
+    default:
+        return 0;
+    }
+    m_store->setEncoderResolutionRatio(r.ratio);
+    emit sigchangeEncoderDirection(r.forward());
+    emit sigEncoderResValue(BeltCalibration::formatValue(r.forward() ? r.ratio : -r.ratio));
+    return 0;
+}
+
+int CFollowCraft::calEncoderVerification(const QVariant &point1, const QVariant &point2)
+{
+    writeLog<spdlog::level::trace>("func:{}", "calEncoderVerification");
+    const auto p1 = BeltCalibration::parseTaughtPoint(point1);
+    const auto p2 = BeltCalibration::parseTaughtPoint(point2);
+    if (!p1 || !p2) {
+        popErrorMessage(5, "{}", pendaraTr("参数长度错误").toStdString());
+        return -1;
+    }
+    EncoderPara stored;
+    if (m_store->getEncoderPara(stored) != 0)
+        return -1;
+    const auto r = BeltCalibration::verifyEncoderRatio(
+        m_store->getBeltType(), *p1, *p2, stored.EncoderResolutionRatio,
+        toTaughtPoint(stored.Points[0]), toTaughtPoint(stored.Points[1]));
+    using BeltCalibration::formatValue;
+    switch (r.outcome) {
+    case BeltCalibration::Outcome::Ok:
+        // Parallel chords leave the disc centre unknown: shown as the number 0.
+        emit sigEncoderVerValue(formatValue(r.resolution), formatValue(r.error),
+                                r.deviation ? QVariant(formatValue(*r.deviation)) : QVariant(0.0));
+        return 0;
+    case BeltCalibration::Outcome::PageChordDegenerate:
+    case BeltCalibration::Outcome::StoredChordDegenerate:
+        emit sigEncoderVerValue(formatValue(r.resolution), formatValue(r.error), QVariant(0.0));
+        warnOutcome(r.outcome);
+        return -1;
+    case BeltCalibration::Outcome::NotCalibratable:
+        return 0;
+    default:
+        warnOutcome(r.outcome);
+        return -1;
+    }
 }
 
 } // namespace FollowCraft

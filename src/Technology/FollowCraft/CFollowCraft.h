@@ -28,6 +28,17 @@ public:
 
     CFollowFunc *store() const { return m_store.get(); }
 
+    // Encoder resolution from two taught positions [x, y, z, encoder]: 0 done (or a belt kind
+    // without it), -1 bad arguments, -2 positions too close, -3 turn too small.
+    Q_INVOKABLE int calEncoderRatio(const QVariant &point1, const QVariant &point2);
+    // Checks the stored resolution with two new positions: 0, or -1 when it cannot.
+    Q_INVOKABLE int calEncoderVerification(const QVariant &point1, const QVariant &point2);
+
+signals:
+    void sigEncoderResValue(const QVariant &value);
+    void sigchangeEncoderDirection(bool forward);
+    void sigEncoderVerValue(const QVariant &resolution, const QVariant &error, const QVariant &deviation);
+
 private:
     QString m_qml;
     std::unique_ptr<CFollowFunc> m_store;

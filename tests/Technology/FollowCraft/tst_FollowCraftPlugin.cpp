@@ -126,6 +126,43 @@ private slots:
         firing.join();
         QVERIFY(sim::conveyor::flushEvents());
     }
+
+    // The encoder resolution through "_follow": 2600 counts over the 13 mm diagonal of a
+    // 3-4-12 box on the default line belt, then its check with 50 mm along Y at 10000 counts.
+    void encoderResolutionThroughTheRootObject()
+    {
+        QLibrary lib(MARLISH_FILE);
+        QVERIFY(lib.load());
+        auto instance = reinterpret_cast<InstanceFn>(lib.resolve("qt_plugin_instance"));
+        QObject* root = instance();
+        QVERIFY(root);
+        QSignalSpy value(root, SIGNAL(sigEncoderResValue(QVariant)));
+        QSignalSpy direction(root, SIGNAL(sigchangeEncoderDirection(bool)));
+        QSignalSpy check(root, SIGNAL(sigEncoderVerValue(QVariant,QVariant,QVariant)));
+
+        const auto call = [root](const char* method, const QVariantList& a, const QVariantList& b) {
+            int result = 99;
+            QMetaObject::invokeMethod(root, method, Q_RETURN_ARG(int, result),
+                                      Q_ARG(QVariant, QVariant(a)), Q_ARG(QVariant, QVariant(b)));
+            return result;
+        };
+        // Counts falling while the position rises: a negative resolution shown positive.
+        QCOMPARE(call("calEncoderRatio", {"10", "20", "30", "3600"}, {"13", "24", "42", "1000"}), 0);
+        QCOMPARE(value.size(), 1);
+        QCOMPARE(value.at(0).at(0).toString(), QStringLiteral("200.000"));
+        QCOMPARE(direction.at(0).at(0).toBool(), false);
+        QCOMPARE(call("calEncoderRatio", {"1", "2", "3"}, {"1", "2", "3", "4"}), -1);
+        QCOMPARE(call("calEncoderRatio", {"1", "2", "3", "oops"}, {"1", "2", "3", "4"}), -1);
+        QCOMPARE(call("calEncoderRatio", {1, 1, 1, 0}, {1.05, 1, 1, 900}), -2);
+        QCOMPARE(value.size(), 1);
+
+        QCOMPARE(call("calEncoderVerification", {0, 0, 0, 0}, {0, 50, 0, -10000}), 0);
+        QCOMPARE(check.size(), 1);
+        QCOMPARE(check.at(0).at(0).toString(), QStringLiteral("-200.000"));
+        QCOMPARE(check.at(0).at(1).toString(), QStringLiteral("0.000"));
+        QCOMPARE(check.at(0).at(2).toString(), QStringLiteral("90.000"));
+        delete root;
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFollowCraftPlugin)

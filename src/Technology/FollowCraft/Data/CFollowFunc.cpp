@@ -144,6 +144,7 @@ void CFollowFunc::setEncoderPoints(const EncoderPoint& first, const EncoderPoint
         r->EncoderPara.Points = {first, second};
 }
 void CFollowFunc::setEncoderResolutionRatio(double v) { if (auto* r = cur()) r->EncoderPara.EncoderResolutionRatio = v; }
+void CFollowFunc::setEncoderPoints(const std::array<EncoderPoint, 2>& points) { if (auto* r = cur()) r->EncoderPara.Points = points; }
 
 int CFollowFunc::getObjHeights(std::vector<double>& out) const
 {

@@ -80,6 +80,8 @@ public:
     double getEncoderResolutionRatio() const;
     void setEncoderPoints(const EncoderPoint& first, const EncoderPoint& second);
     void setEncoderResolutionRatio(double v);
+    // The two taught positions of the resolution calculation, in memory only.
+    void setEncoderPoints(const std::array<EncoderPoint, 2>& points);
     int getObjHeights(std::vector<double>& out) const;
     double getObjHeight(int position) const;
     int getBoundaryPara(BoundaryPara& out) const;
