@@ -92,6 +92,9 @@ void TestLogHelper::init()
 
 void TestLogHelper::cleanup()
 {
+    // A test that echoes to the bar without waiting for it would hand its entry to the next
+    // test's recorder; drain the channel while this one still listens.
+    QVERIFY(m_recorder->settleBar());
     m_recorder.reset();
     knobs::setPrintLog(false);
     m_logs.reset();
