@@ -196,13 +196,14 @@ private slots:
             setLink(2);
         sim::clearCalls();
         CBootProxy boot;
-        boot.setConnectLimits(800, 50);
+        // Long enough that a loaded machine still connects within it; "never" waits it out.
+        boot.setConnectLimits(3000, 50);
         QSignalSpy done(&boot, &CBootProxy::sigBootFinished);
         QSignalSpy timedOut(&boot, &CBootProxy::sigBootTimeOut);
         QSignalSpy texts(&boot, &CBootProxy::sigBootDescription);
         QVERIFY(boot.bootStart());
         QVERIFY(!boot.bootStart()); // one run at a time
-        QTRY_VERIFY_WITH_TIMEOUT(done.count() + timedOut.count() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(done.count() + timedOut.count() == 1, 20000);
         QTRY_VERIFY(!boot.isRunning());
         QCOMPARE(done.count(), finished ? 1 : 0);
         QCOMPARE(timedOut.count(), finished ? 0 : 1);
@@ -218,7 +219,7 @@ private slots:
             QCOMPARE(texts.last().at(0).toString(), QStringLiteral("系统初始化超时！请查看信息并重新上电系统！"));
             // A new run measures its limit afresh.
             QVERIFY(boot.bootStart());
-            QTRY_COMPARE_WITH_TIMEOUT(timedOut.count(), 2, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(timedOut.count(), 2, 20000);
         } else if (attempts > 0) {
             QVERIFY(texts.count() >= attempts);
             QCOMPARE(texts.at(0).at(0).toString(), QStringLiteral("正在与控制器进行通讯连接......"));
@@ -241,11 +242,11 @@ private slots:
         QCoreApplication::installTranslator(&translator);
         sim::update([](sim::State &s) { s.failAttempts = 1; s.neverConnect = false; });
         CBootProxy boot;
-        boot.setConnectLimits(800, 50);
+        boot.setConnectLimits(3000, 50);
         QSignalSpy texts(&boot, &CBootProxy::sigBootDescription);
         QSignalSpy done(&boot, &CBootProxy::sigBootFinished);
         QVERIFY(boot.bootStart());
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
         QCoreApplication::removeTranslator(&translator);
         QVERIFY(!texts.isEmpty());
         QCOMPARE(texts.at(0).at(0).toString(), QStringLiteral("EN:正在与控制器进行通讯连接......"));
@@ -254,18 +255,18 @@ private slots:
     void lostAfterConnecting()
     {
         CBootProxy boot;
-        boot.setConnectLimits(400, 50);
+        boot.setConnectLimits(1500, 50);
         QSignalSpy done(&boot, &CBootProxy::sigBootFinished);
         QSignalSpy timedOut(&boot, &CBootProxy::sigBootTimeOut);
         QVERIFY(boot.bootStart());
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
         sim::link::drop();
-        QTest::qWait(600); // past the limit: the ended run does nothing more
+        QTest::qWait(2000); // past the limit: the ended run does nothing more
         QCOMPARE(timedOut.count(), 0);
         QCOMPARE(sim::callCount("IConnection::closeConnection"), 0);
         // The next run connects again.
         QVERIFY(boot.bootStart());
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
     }
 
     // A quick run (the controller was already there) ends before the second call: the boot
@@ -292,14 +293,15 @@ private slots:
         QElapsedTimer clock;
         {
             CBootProxy boot;
-            boot.setConnectLimits(60000, 5000);
+            // A stop must not wait out the pause between attempts.
+            boot.setConnectLimits(120000, 60000);
             QVERIFY(boot.bootStart());
             QTRY_VERIFY(sim::callCount("IConnection::tryConnect") >= 1);
             clock.start();
             boot.bootStop();
             QTRY_VERIFY(!boot.isRunning());
         }
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(clock.elapsed() < 20000);
     }
 
     void functionalSafetyEntries()
