@@ -1,4 +1,5 @@
 import QtQuick 2.14
+import QtQuick.Controls 2.14 as QQC2
 import TPTemplates 1.0 as TPV
 import TPControls 1.0
 
@@ -116,8 +117,8 @@ Item {
     Item {
         id: tableArea
         x: 24; y: 12
-        width: 360
-        height: 264
+        width: 372
+        height: 28 + 6 * 36     // six rows shown, the rest scrolled to
 
         Row {
             id: header
@@ -140,10 +141,11 @@ Item {
             id: table
             objectName: "pointTable"
             anchors.top: header.bottom
-            width: 360
+            width: 372
             height: parent.height - header.height
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            QQC2.ScrollBar.vertical: QQC2.ScrollBar { policy: QQC2.ScrollBar.AlwaysOn }
             model: rows
             delegate: Row {
                 id: rowItem

@@ -120,18 +120,24 @@ Rectangle {
                     spacing: 12
                     height: 24
                     Text {
+                        height: 24
+                        verticalAlignment: Text.AlignVCenter
                         width: 160
                         font.pixelSize: 16
                         color: GColor.gray8
                         text: popup.qtr(modelData[0]) + ":"
                     }
                     Text {
+                        height: 24
+                        verticalAlignment: Text.AlignVCenter
                         width: 120
                         font.pixelSize: 16
                         color: GColor.bGray10
                         text: parent.value
                     }
                     Text {
+                        height: 24
+                        verticalAlignment: Text.AlignVCenter
                         font.pixelSize: 16
                         color: GColor.gray7
                         text: modelData[1]
