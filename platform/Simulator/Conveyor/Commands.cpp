@@ -270,15 +270,32 @@ int monitorData(uint8_t* p, uint8_t*)
     return 0;
 }
 
+// The disc computation of the teach-point offsets: the block (type, angle, count, user frame,
+// points) comes back with the points turned by the angle (degrees) about the disc centre, the
+// origin of the belt's work object in which the points are given.
 int robotPointOffset(uint8_t* p, uint8_t*)
 {
-    // The block comes back as the controller keeps it; its meaning is the teach-point
-    // offsets' business.
-    return p[0] == 1 ? 0 : BadRequest;
+    if (p[0] != 1)
+        return BadRequest;
+    uint8_t* block = p + 1;
+    const int32_t type = getLe<int32_t>(block, 0);
+    const double angle = getLe<double>(block, 8);
+    const int32_t count = getLe<int32_t>(block, 16);
+    if (type != 1 || count < 1 || count > 9 || !std::isfinite(angle))
+        return BadRequest;
+    const double rad = angle * 3.141592653589 / 180.0;
+    const double c = std::cos(rad), s = std::sin(rad);
+    for (int i = 0; i < 9; ++i) {
+        const double x = i < count ? getLe<double>(block, 72 + 16 * i) : 0.0;
+        const double y = i < count ? getLe<double>(block, 72 + 16 * i + 8) : 0.0;
+        putLe<double>(block, 216 + 16 * i, i < count ? c * x - s * y : 0.0);
+        putLe<double>(block, 216 + 16 * i + 8, i < count ? s * x + c * y : 0.0);
+    }
+    return 0;
 }
 
 // Least-squares affine map from the nine vision points to the nine robot points:
-// the matrix rows (a b c; d e f; 0 0 1) and, as errors, the largest and the mean residual
+// the matrix rows (a b c; d e f; 0 0 1) and, as errors, the mean and the largest residual
 // in X, Y and in distance, then the point of the largest distance and the count.
 int calibration(uint8_t* p, uint8_t*)
 {
@@ -329,7 +346,7 @@ int calibration(uint8_t* p, uint8_t*)
         maxX = std::max(maxX, ex); maxY = std::max(maxY, ey);
         if (ed > maxD) { maxD = ed; worst = i; }
     }
-    const double errors[8] = {maxX, maxY, maxD, sumX / 9, sumY / 9, sumD / 9, worst, 9};
+    const double errors[8] = {sumX / 9, sumY / 9, sumD / 9, maxX, maxY, maxD, worst, 9};
     std::memcpy(result + 9, errors, sizeof errors);
     std::memcpy(p + 1, result, sizeof result);
     return 0;

@@ -4,6 +4,8 @@
 // plug-in's one belt parameter store, created before anything that uses it.
 
 #include "CPluginBase2.h"
+#include "Data/CalibrationSession.h"
+#include "Data/TeachPointOffset.h"
 
 #include <memory>
 
@@ -34,14 +36,47 @@ public:
     // Checks the stored resolution with two new positions: 0, or -1 when it cannot.
     Q_INVOKABLE int calEncoderVerification(const QVariant &point1, const QVariant &point2);
 
+    // Calibration positions and teach-point offsets
+    // Positions and counts for the calibration pages; each is empty (or invalid) when a read
+    // or the calculation fails, and the reason is said.
+    Q_INVOKABLE QVariantList getConveyorPos();
+    Q_INVOKABLE QStringList calAccuracy(const QVariant &point1, const QVariant &point2);
+    Q_INVOKABLE QStringList getPosPhoto();
+    Q_INVOKABLE QStringList getPosTeach();
+    Q_INVOKABLE QStringList getTeachPos();
+    Q_INVOKABLE QStringList calDetectPos(const QVariant &teachPos);
+    Q_INVOKABLE QStringList getCurPointXY(int idx);
+    Q_INVOKABLE QVariant calibrate();
+    Q_INVOKABLE QString getCurrentHeight();
+    Q_INVOKABLE QString getCatchHeight(int catchIndex);
+    Q_INVOKABLE QStringList getCurPos(int type);
+    // The teach-point page's offset choice: a map that holds
+    // "robotPoints" when there are points to show.
+    Q_INVOKABLE QVariant setOffset(bool offset, double beltPosition);
+    // The working copies of the teach-point page, loaded and saved with the belt record.
+    TeachPointState &teachPoints();
+    // Computes the offset robot points into out["robotPoints"]; false when they cannot be.
+    bool offsetRbtPoints(QVariantMap &out);
+
 signals:
     void sigEncoderResValue(const QVariant &value);
     void sigchangeEncoderDirection(bool forward);
     void sigEncoderVerValue(const QVariant &resolution, const QVariant &error, const QVariant &deviation);
 
+    // Calibration positions and teach-point offsets
+    void sigOffsetChanged(bool offset);
+    void sigOffsetValue(const QString &value, const QString &unit);
+
 private:
     QString m_qml;
     std::unique_ptr<CFollowFunc> m_store;
+
+    // Calibration positions and teach-point offsets (made on first use, after the store)
+    TeachPointOffset &teachOffset();
+    CalibrationSession &calibration();
+    std::unique_ptr<TeachPointState> m_teach;
+    std::unique_ptr<TeachPointOffset> m_teachOffset;
+    std::unique_ptr<CalibrationSession> m_calibration;
 };
 
 } // namespace FollowCraft

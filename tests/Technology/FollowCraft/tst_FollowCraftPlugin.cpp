@@ -163,6 +163,55 @@ private slots:
         QCOMPARE(check.at(0).at(2).toString(), QStringLiteral("90.000"));
         delete root;
     }
+
+    // The calibration reads and the teach-point offset with its two signals through "_follow".
+    void calibrationThroughTheRootObject()
+    {
+        simtest::resetConnected();
+        QLibrary lib(MARLISH_FILE);
+        QVERIFY(lib.load());
+        auto instance = reinterpret_cast<InstanceFn>(lib.resolve("qt_plugin_instance"));
+        QObject* root = instance();
+        QVERIFY(root);
+        QSignalSpy changed(root, SIGNAL(sigOffsetChanged(bool)));
+        QSignalSpy value(root, SIGNAL(sigOffsetValue(QString,QString)));
+
+        QStringList list{"x"};
+        QVERIFY(QMetaObject::invokeMethod(root, "getCurPointXY", Q_RETURN_ARG(QStringList, list), Q_ARG(int, 9)));
+        QVERIFY(list.isEmpty());
+        list = QStringList{"x"};
+        QVERIFY(QMetaObject::invokeMethod(root, "getCurPos", Q_RETURN_ARG(QStringList, list), Q_ARG(int, 4)));
+        QVERIFY(list.isEmpty());
+        QVariantList pos;
+        QVERIFY(QMetaObject::invokeMethod(root, "getConveyorPos", Q_RETURN_ARG(QVariantList, pos)));
+        QCOMPARE(pos.size(), 4);
+
+        const auto offset = [root](double beltPosition) {
+            QVariant answer;
+            QMetaObject::invokeMethod(root, "setOffset", Q_RETURN_ARG(QVariant, answer), Q_ARG(bool, true),
+                                      Q_ARG(double, beltPosition));
+            return answer.toMap();
+        };
+        // No resolution yet: refused before any value is shown.
+        QVERIFY(!offset(1500).contains("robotPoints"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toBool(), false);
+        QCOMPARE(value.size(), 0);
+
+        int result = 99;
+        QMetaObject::invokeMethod(root, "calEncoderRatio", Q_RETURN_ARG(int, result),
+                                  Q_ARG(QVariant, QVariant(QVariantList{0, 0, 0, 0})),
+                                  Q_ARG(QVariant, QVariant(QVariantList{10, 0, 0, 100})));
+        QCOMPARE(result, 0);
+        const QVariantList points = offset(1500).value("robotPoints").toList();
+        QCOMPARE(points.size(), 9);
+        QCOMPARE(points.at(0).toList().value(0).toString(), QStringLiteral("-150.000"));
+        QCOMPARE(value.size(), 1);
+        QCOMPARE(value.at(0).at(0).toString(), QStringLiteral("150.000"));
+        QCOMPARE(value.at(0).at(1).toString(), QStringLiteral("mm"));
+        QCOMPARE(changed.last().at(0).toBool(), true);
+        delete root;
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFollowCraftPlugin)

@@ -802,4 +802,64 @@ int CFollowFunc::getOneToMoreState(std::array<uint8_t, 2>& states)
     return 0;
 }
 
+// --- calibration reads that report their failure ---------------------------------------------
+
+int CFollowFunc::readRobotPose(RobotPose& out)
+{
+    if (!cur() || !online())
+        return -1;
+    const int wobj = cur()->BasicPara.WobjCoorId;
+    RobotPose pose;
+    const int rt = runAndWait([&] {
+        tagRobPos pos{};
+        int status = 0;
+        const int r = Technology::GetCurPos(Technology::Tool_GetCurrentId(), wobj, status, pos, false);
+        if (r != 0)
+            return r;
+        pose = {pos.Pos[0], pos.Pos[1], pos.Pos[2], pos.Pos[3]};
+        return 0;
+    });
+    if (rt != 0) {
+        popErrorMessage(ToLog, "readRobotPose failed rt:{}", rt);
+        return rt;
+    }
+    out = pose;
+    return 0;
+}
+
+int CFollowFunc::readBeltEncoder(int64_t& position)
+{
+    if (!cur() || !online())
+        return -1;
+    int64_t count = 0;
+    uint16_t triggers = 0;
+    const int rt = readBeltPosition(m_current, 0, count, triggers);
+    if (rt != 0) {
+        popErrorMessage(ToLog, "readBeltEncoder failed rt:{}", rt);
+        return rt;
+    }
+    position = count;
+    return 0;
+}
+
+int CFollowFunc::readUserFrame(int number, std::array<double, 6>& frame)
+{
+    if (!online())
+        return -1;
+    std::array<double, 6> read{};
+    const int rt = runAndWait([&] {
+        _WobjData_ data{};
+        const int r = Technology::Wobj_GetParam(number, data);
+        if (r == 0)
+            std::memcpy(read.data(), data.UFrame, sizeof read);
+        return r;
+    });
+    if (rt != 0) {
+        popErrorMessage(ToLog, "readUserFrame({}) failed rt:{}", number, rt);
+        return rt;
+    }
+    frame = read;
+    return 0;
+}
+
 } // namespace FollowCraft

@@ -178,6 +178,20 @@ public:
     // The two state bytes from the five configuration bytes.
     static std::array<uint8_t, 2> oneToMoreStates(const std::array<uint8_t, 5>& b);
 
+    // --- calibration reads that report their failure ------------------------------------------
+    // The robot's position as the calibration pages take it: x, y, z (mm) and a (degrees,
+    // about Z) in the current belt's work object with the current tool.
+    struct RobotPose {
+        double x = 0.0, y = 0.0, z = 0.0, a = 0.0;
+    };
+    // Reads it on a worker: 0; -1 without a current belt or controller (said); else the model
+    // library's code.  `out` is written only on success.
+    int readRobotPose(RobotPose& out);
+    // The current belt's encoder count now (kind 0), on a worker: 0 or the failing code.
+    int readBeltEncoder(int64_t& position);
+    // The user frame (x, y, z, a, b, c) of work object `number`, on a worker: 0 or the code.
+    int readUserFrame(int number, std::array<double, 6>& frame);
+
 private:
     FollowCoorCfg* cur();
     const FollowCoorCfg* cur() const;

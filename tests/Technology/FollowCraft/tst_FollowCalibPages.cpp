@@ -1,0 +1,314 @@
+// The calibration pages of the conveyor plug-in on a real QML engine with "_follow" the
+// plug-in's root object, against the simulated controller: taking positions fills the
+// fields, the calculations fill the results, the teach-point offset rebuilds the table.
+// Pictures of every page go into the sandbox when a real X server runs the test (xvfb-run).
+
+#include <InitLog.h>
+#include <Resources.h>
+
+#include <Ambrel/GlobalContext.h>
+#include <Simulator/Sim.h>
+#include <Techora/Technology.h>
+#include <TarvixLog/Knobs.h>
+
+#include <QLibrary>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+class Shell : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList operations, tips;
+    Q_INVOKABLE QString qtr(const QString &text) { return text; }
+    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
+    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
+};
+
+namespace {
+using InstanceFn = QObject *(*)();
+QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+QString f3(double v) { return QString::number(v, 'f', 3); }
+
+struct Pose {
+    double x = 0, y = 0, z = 0, a = 0;
+};
+
+// The pose as the controller answers it, read without the plug-in.
+Pose controllerPose()
+{
+    tagRobPos pos{};
+    int status = 0;
+    Technology::GetCurPos(Technology::Tool_GetCurrentId(), 0, status, pos, false);
+    return {pos.Pos[0], pos.Pos[1], pos.Pos[2], pos.Pos[3]};
+}
+
+void placeRobot(std::initializer_list<double> joints, int64_t beltCount)
+{
+    sim::update([=](sim::State &s) {
+        std::copy(joints.begin(), joints.end(), s.joints);
+        s.conveyor.belts[0].encoderBase = beltCount;
+        s.conveyor.belts[0].speed = 0;
+    });
+}
+} // namespace
+
+class TestFollowCalibPages : public QObject
+{
+    Q_OBJECT
+
+    Shell m_shell;
+    QLibrary m_plugin{QStringLiteral(MARLISH_FILE)};
+    QObject *m_follow = nullptr;
+    std::unique_ptr<QObject> m_window;
+    double m_ratio = 0.0;   // the signed resolution the encoder page stored
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
+    // Items made by repeaters and views hang in the item tree, not always among the QObject
+    // children: both trees are searched.
+    static QObject *search(QObject *scope, const QString &name)
+    {
+        if (!scope)
+            return nullptr;
+        if (QObject *o = scope->findChild<QObject *>(name))
+            return o;
+        QList<QObject *> next = scope->children();
+        if (auto *item = qobject_cast<QQuickItem *>(scope))
+            for (QQuickItem *child : item->childItems())
+                next << child;
+        for (QObject *child : next) {
+            if (child->objectName() == name)
+                return child;
+            if (auto *item = qobject_cast<QQuickItem *>(child))
+                for (QQuickItem *grand : item->childItems()) {
+                    if (grand->objectName() == name)
+                        return grand;
+                    if (QObject *o = search(grand, name))
+                        return o;
+                }
+        }
+        return nullptr;
+    }
+    QObject *find(const QString &name) const
+    {
+        QObject *content = window() ? static_cast<QObject *>(window()->contentItem()) : nullptr;
+        QObject *o = m_window->findChild<QObject *>(name);
+        return o ? o : search(content, name);
+    }
+    QObject *findIn(QObject *scope, const QString &name) const { return search(scope, name); }
+    QString text(QObject *scope, const QString &name) const
+    {
+        QObject *o = findIn(scope, name);
+        return o ? o->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+    static void click(QObject *button) { QVERIFY(button); QMetaObject::invokeMethod(button, "clicked"); }
+
+    QObject *show(const QString &file, const QString &pageName)
+    {
+        QObject *loader = find(QStringLiteral("loader"));
+        loader->setProperty("source", QStringLiteral("qrc:/FollowCraft/View/%1.qml").arg(file));
+        if (!QTest::qWaitFor([&] { return find(pageName) != nullptr; }, 10000))
+            qWarning("page %s not loaded", qPrintable(file));
+        return find(pageName);
+    }
+    void picture(const QString &name)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return;
+        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        swapped.wait(5000);
+        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!sandbox().isEmpty());
+        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
+        TarvixLog::knobs::registerAllMetaTypes();
+        QVERIFY(initLog());
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 2;
+        sim::configure(config);
+        QVERIFY(g_pContext->InitContext());
+        pendaraInitResources();
+
+        QQmlEngine *engine = g_pContext->GetQmlEngin();
+        QVERIFY(engine);
+        for (const char *name : {"TR", "_log", "_globalTipPopup"})
+            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        QVERIFY2(m_plugin.load(), qPrintable(m_plugin.errorString()));
+        auto instance = reinterpret_cast<InstanceFn>(m_plugin.resolve("qt_plugin_instance"));
+        QVERIFY(instance);
+        m_follow = instance();
+        QCOMPARE(engine->rootContext()->contextProperty("_follow").value<QObject *>(), m_follow);
+
+        QQmlComponent component(engine);
+        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
+                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
+                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
+                          "    Rectangle { width: 800; height: 96; color: '#EEF0F3' }\n"
+                          "    Loader { objectName: 'loader'; y: loaderY; width: 800; height: 480 - loaderY\n"
+                          "      property int loaderY: item && item.objectName === 'accuracyVerification' ? 0 : 96 } } }",
+                          QUrl(QStringLiteral("qrc:/tst_FollowCalibPages.qml")));
+        m_window.reset(component.create());
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        delete m_follow;
+    }
+
+    // Two positions taken with the take buttons give the resolution: counts over the 3-D
+    // distance between the two poses, shown positive with its direction.
+    void encoderResolutionPage()
+    {
+        QObject *page = show("EncoderResolutionSetting", "encoderResolutionSetting");
+        QVERIFY(page);
+        placeRobot({0, -20, 30, 0, 80, 0}, 1000);
+        const Pose p1 = controllerPose();
+        click(findIn(findIn(page, "point1"), "takeButton"));
+        QCOMPARE(text(findIn(page, "point1"), "field0"), f3(p1.x));
+        QCOMPARE(text(findIn(page, "point1"), "field3"), QStringLiteral("1000"));
+
+        placeRobot({12, -15, 32, 0, 78, 0}, -61000);
+        const Pose p2 = controllerPose();
+        click(findIn(findIn(page, "point2"), "takeButton"));
+        QCOMPARE(text(findIn(page, "point2"), "field2"), f3(p2.z));
+        click(findIn(page, "calculate"));
+        // Independent: the fields hold three decimals, so the resolution follows from them.
+        const auto r3 = [](double v) { return QString::number(v, 'f', 3).toDouble(); };
+        const double dist = std::sqrt(std::pow(r3(p2.x) - r3(p1.x), 2) + std::pow(r3(p2.y) - r3(p1.y), 2)
+                                      + std::pow(r3(p2.z) - r3(p1.z), 2));
+        QCOMPARE(text(page, "resolution"), f3(62000.0 / dist));
+        m_ratio = -62000.0 / dist;
+        QCOMPARE(findIn(page, "direction")->property("selectedIndex").toInt(), 1);
+        QVERIFY(m_shell.operations.contains("点击 跟随工艺->编码器分辨率设置->计算"));
+        picture("encoder_resolution.png");
+
+        // Closing the filter asks first; cancelling keeps it on.
+        QObject *filter = findIn(page, "filter");
+        filter->setProperty("selectedIndex", 1);
+        QMetaObject::invokeMethod(filter, "clicked");
+        QObject *box = find("filterBox");
+        QVERIFY(box && box->property("visible").toBool());
+        picture("encoder_filter_question.png");
+        QMetaObject::invokeMethod(box, "closed", Q_ARG(int, 2));
+        box->setProperty("visible", false);
+        QCOMPARE(filter->property("selectedIndex").toInt(), 0);
+
+        click(findIn(page, "verify"));
+        QObject *popup = find("verification");
+        QVERIFY(popup && popup->property("visible").toBool());
+        placeRobot({3, -18, 31, 0, 80, 0}, 5000);
+        click(findIn(findIn(popup, "point1"), "takeButton"));
+        placeRobot({9, -16, 31, 0, 79, 0}, -30000);
+        click(findIn(findIn(popup, "point2"), "takeButton"));
+        click(findIn(popup, "calculate"));
+        QTRY_VERIFY(!findIn(popup, "result0")->property("value").toString().isEmpty());
+        QCOMPARE(findIn(popup, "result1")->property("value").toString().isEmpty(), false);
+        picture("encoder_verification.png");
+        click(findIn(popup, "close"));
+        QVERIFY(!popup->property("visible").toBool());
+    }
+
+    // The vision point converted by the controller, the belt's move and the three errors.
+    void accuracyPage()
+    {
+        sim::update([](sim::State &s) {
+            s.conveyor.belts[0].caliMat = {{1, 0, 250, 0, 1, -40, 0, 0, 1}};
+        });
+        QObject *page = show("AccuracyVerification", "accuracyVerification");
+        QVERIFY(page);
+        // The resolution of the encoder page is in memory (signed, here negative).
+        QVERIFY(m_ratio < 0);
+        placeRobot({0, -20, 30, 0, 80, 0}, 2000);
+        click(findIn(page, "takePhoto"));
+        QCOMPARE(findIn(page, "photoPos")->property("text").toString(), QStringLiteral("2000"));
+        QObject *visionX = findIn(page, "visionX");
+        QObject *visionY = findIn(page, "visionY");
+        QObject *visionA = findIn(page, "visionA");
+        QVERIFY(visionX && visionY && visionA);
+        for (QObject *o : {visionX, visionY, visionA})
+            o->setProperty("text", "12.5");
+        placeRobot({6, -19, 30, 0, 80, 0}, -4000);
+        const Pose taught = controllerPose();
+        click(findIn(page, "takeTeach"));
+        QCOMPARE(findIn(page, "teachX")->property("text").toString(), f3(taught.x));
+        QCOMPARE(findIn(page, "teachPos")->property("text").toString(), QStringLiteral("-4000"));
+        click(findIn(page, "calculate"));
+        QCOMPARE(findIn(page, "convX")->property("value").toString(), QStringLiteral("262.500"));
+        QCOMPARE(findIn(page, "convY")->property("value").toString(), QStringLiteral("-27.500"));
+        const double move = (-4000.0 - 2000.0) / m_ratio;
+        QCOMPARE(findIn(page, "move")->property("value").toString(), f3(move));
+        QCOMPARE(findIn(page, "errX")->property("value").toString(), f3(QString(f3(taught.x)).toDouble() - (262.5 + move)));
+        QCOMPARE(findIn(page, "errY")->property("value").toString(), f3(QString(f3(taught.y)).toDouble() + 27.5));
+        QCOMPARE(findIn(page, "visionX")->property("text").toString(), QStringLiteral("12.500"));
+        picture("accuracy_verification.png");
+    }
+
+    // The current height goes into the selected workpiece's field.
+    void objectHeightPage()
+    {
+        QObject *page = show("ObjHeightCalib", "objHeightCalib");
+        QVERIFY(page);
+        placeRobot({0, -20, 30, 0, 80, 0}, 0);
+        const Pose p = controllerPose();
+        click(findIn(page, "work5"));
+        click(findIn(page, "takeHeight"));
+        QCOMPARE(findIn(page, "height")->property("text").toString(), f3(p.z));
+        QCOMPARE(page->property("heights").toStringList().value(5), f3(p.z));
+        QCOMPARE(page->property("heights").toStringList().value(4), QStringLiteral("0.00"));
+        click(findIn(page, "work4"));
+        QCOMPARE(findIn(page, "height")->property("text").toString(), QStringLiteral("0.00"));
+        click(findIn(page, "work5"));
+        picture("object_height.png");
+    }
+
+    // Points taken into the table, then carried back by the travel since the vision position.
+    void teachPointsPage()
+    {
+        QObject *page = show("DetectSettingTeachPoints", "detectSettingTeachPoints");
+        QVERIFY(page);
+        placeRobot({0, -20, 30, 0, 80, 0}, 0);
+        const Pose p = controllerPose();
+        click(findIn(page, "takePoint"));
+        QCOMPARE(findIn(page, "cell0px")->property("text").toString(), f3(p.x));
+        QCOMPARE(findIn(page, "cell0py")->property("text").toString(), f3(p.y));
+        QCOMPARE(findIn(page, "rowNumber")->property("text").toString(), QStringLiteral("2"));
+
+        // The resolution stored by the encoder page is negative: a belt taught further on has a
+        // lower count, so -31000 against the vision position 0 is a travel forward.
+        findIn(page, "beltPos")->setProperty("text", "-31000");
+        QObject *choice = findIn(page, "offsetChoice");
+        choice->setProperty("selectedIndex", 1);
+        QMetaObject::invokeMethod(choice, "clicked");
+        QObject *value = findIn(page, "offsetValue");
+        QTRY_VERIFY(value->property("visible").toBool());
+        const double travel = -31000.0 / m_ratio;
+        QCOMPARE(value->property("text").toString(), f3(travel) + QStringLiteral(" mm"));
+        QCOMPARE(findIn(page, "cell0px")->property("text").toString(), f3(p.x - travel));
+        QCOMPARE(findIn(page, "cell1px")->property("text").toString(), f3(-travel));
+        picture("teach_points_offset.png");
+
+        choice->setProperty("selectedIndex", 0);
+        QMetaObject::invokeMethod(choice, "clicked");
+        QCOMPARE(findIn(page, "cell0px")->property("text").toString(), f3(p.x));
+        QVERIFY(!value->property("visible").toBool());
+        picture("teach_points.png");
+    }
+};
+
+QTEST_MAIN(TestFollowCalibPages)
+#include "tst_FollowCalibPages.moc"
