@@ -10,6 +10,7 @@
 namespace FollowCraft {
 
 class CFollowFunc;
+class CFollowCondition;
 
 class CFollowCraft : public CPluginBase2
 {
@@ -34,6 +35,9 @@ public:
     // Checks the stored resolution with two new positions: 0, or -1 when it cannot.
     Q_INVOKABLE int calEncoderVerification(const QVariant &point1, const QVariant &point2);
 
+    // Belt and vision monitoring
+    CFollowCondition *monitor() const { return m_monitor; }
+
 signals:
     void sigEncoderResValue(const QVariant &value);
     void sigchangeEncoderDirection(bool forward);
@@ -42,6 +46,9 @@ signals:
 private:
     QString m_qml;
     std::unique_ptr<CFollowFunc> m_store;
+
+    // Belt and vision monitoring: the monitor ("_followMonitor"), owned, made after the store.
+    CFollowCondition *m_monitor = nullptr;
 };
 
 } // namespace FollowCraft
