@@ -48,10 +48,10 @@ void advanceBelt(BeltSim& b, BeltTrafficSim& t, int64_t now)
             t.feeding = true;
             t.nextAt = pos + step;
         }
-        const int64_t passed = (pos - t.nextAt) / step;
-        if (passed >= 0) {
+        // Reached when the belt is at or past it in its direction of travel.
+        if (step > 0 ? pos >= t.nextAt : pos <= t.nextAt) {
             // Only the last few can still be on the belt; the ones before went past unseen.
-            const int64_t arrived = passed + 1;
+            const int64_t arrived = (pos - t.nextAt) / step + 1;
             const int64_t kept = std::min<int64_t>(arrived, int64_t(QueueLimit) * 2);
             b.beyondBoundary += uint32_t(arrived - kept);
             for (int64_t k = arrived - kept; k < arrived; ++k) {
