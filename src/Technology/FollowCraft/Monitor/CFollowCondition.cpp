@@ -46,24 +46,23 @@ CFollowCondition::CFollowCondition(CFollowFunc* store, QObject* parent)
     connect(m_timer, &QTimer::timeout, this, &CFollowCondition::tick);
 
     m_reader = new Monitor::MonitorReader(store ? store->recordLink() : ControllerLink());
-    m_reader->moveToThread(&m_readerThread);
-    m_readerThread.setObjectName(QStringLiteral("followMonitor"));
-    connect(m_reader, &Monitor::MonitorReader::workingDataDone, this, &CFollowCondition::onWorkingData);
-    connect(m_reader, &Monitor::MonitorReader::visionRead, this, &CFollowCondition::onVisionLines);
+    connect(m_reader, &Monitor::MonitorReader::workingDataDone, this, &CFollowCondition::onWorkingData,
+            Qt::QueuedConnection);
+    connect(m_reader, &Monitor::MonitorReader::visionRead, this, &CFollowCondition::onVisionLines,
+            Qt::QueuedConnection);
     connect(m_reader, &Monitor::MonitorReader::visionIncompatible, this, [this](quint64 generation) {
         if (generation == m_generation && m_visionSubscribed)
             popWarningMessage(ToPrintInfo, pendaraTr("与控制器版本不兼容，无法显示视觉监控数据"));
-    });
+    }, Qt::QueuedConnection);
     connect(m_reader, &Monitor::MonitorReader::remoteDeviceRead, this,
             [this](quint64 generation, const QVariantMap& device) {
         if (generation == m_generation && m_visionSubscribed)
             emit remoteDeveiceChanged(device);
-    });
+    }, Qt::QueuedConnection);
     connect(m_reader, &Monitor::MonitorReader::controllerOffline, this, [this](quint64 generation) {
         if (generation == m_generation && m_visionSubscribed)
             popInfoMessage(ToPrintInfo, pendaraTr("控制器未连接，操作无效"));
-    });
-    m_readerThread.start();
+    }, Qt::QueuedConnection);
 
     if (QQmlEngine* engine = g_pContext->GetQmlEngin())
         engine->rootContext()->setContextProperty(QStringLiteral("_followMonitor"), this);
@@ -76,9 +75,8 @@ CFollowCondition::~CFollowCondition()
     // Whatever the state: after this no callback runs that could post to the reader.
     for (const char* name : VisionEvents)
         Technology::Event_Unsubscribe(name);
-    // A read that runs now ends before the reader goes; the reads still queued are dropped.
-    m_readerThread.quit();
-    m_readerThread.wait();
+    // A read that runs now ends before the reader goes; the waiting ones are dropped, and
+    // answers already queued to this object die with it.
     delete m_reader;
     if (QQmlEngine* engine = g_pContext->GetQmlEngin())
         if (engine->rootContext()->contextProperty(QStringLiteral("_followMonitor")).value<QObject*>() == this)

@@ -9,7 +9,6 @@
 #include <GProxyBase.h>
 
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -73,9 +72,8 @@ private:
     CFollowFunc* m_store = nullptr;
     QTimer* m_timer = nullptr;
 
-    // The reader and its thread; a working-data read out (one at a time), the ticket that
+    // The reader with its thread; a working-data read out (one at a time), the ticket that
     // tells a current answer from one of an earlier refresh, the vision generation.
-    QThread m_readerThread;
     Monitor::MonitorReader* m_reader = nullptr;
     bool m_reading = false;
     quint64 m_ticket = 0;

@@ -6,30 +6,89 @@
 #include <Techora/Technology.h>
 
 #include <QDateTime>
-#include <QMetaObject>
+#include <QThread>
 
 namespace FollowCraft {
 namespace Monitor {
 
-MonitorReader::MonitorReader(ControllerLink link) : m_link(std::move(link)) {}
+MonitorReader::MonitorReader(ControllerLink link) : m_link(std::move(link))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+MonitorReader::~MonitorReader() { stop(); }
+
+void MonitorReader::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
 
 void MonitorReader::requestWorkingData(int belt, quint64 ticket)
 {
-    QMetaObject::invokeMethod(this, [this, belt, ticket] { readWorkingData(belt, ticket); },
-                              Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_workingPending = true;
+        m_workingBelt = belt;
+        m_workingTicket = ticket;
+    }
+    m_wake.notify_all();
 }
 
 void MonitorReader::requestVision(bool master)
 {
-    std::atomic<bool>& pending = master ? m_masterPending : m_slavePending;
-    if (!pending.exchange(true))
-        QMetaObject::invokeMethod(this, [this, master] { readVision(master); }, Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        (master ? m_masterPending : m_slavePending) = true;
+    }
+    m_wake.notify_all();
 }
 
 void MonitorReader::requestRemoteDevice()
 {
-    if (!m_devicePending.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { readRemoteDevice(); }, Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_devicePending = true;
+    }
+    m_wake.notify_all();
+}
+
+void MonitorReader::run()
+{
+    // The name the controller's call log and the debugger show.
+    QThread::currentThread()->setObjectName(QStringLiteral("followMonitor"));
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] {
+            return m_stop || m_workingPending || m_masterPending || m_slavePending || m_devicePending;
+        });
+        if (m_stop)
+            return;
+        // One read per turn; a request taken is cleared first, so that one arriving during
+        // the read asks for one more.
+        if (m_workingPending) {
+            m_workingPending = false;
+            const int belt = m_workingBelt;
+            const quint64 ticket = m_workingTicket;
+            lock.unlock();
+            readWorkingData(belt, ticket);
+        } else if (m_masterPending || m_slavePending) {
+            const bool master = m_masterPending;
+            (master ? m_masterPending : m_slavePending) = false;
+            lock.unlock();
+            readVision(master);
+        } else {
+            m_devicePending = false;
+            lock.unlock();
+            readRemoteDevice();
+        }
+        lock.lock();
+    }
 }
 
 void MonitorReader::readWorkingData(int belt, quint64 ticket)
@@ -46,8 +105,6 @@ void MonitorReader::readWorkingData(int belt, quint64 ticket)
 
 void MonitorReader::readVision(bool master)
 {
-    // Cleared before the read: an event during it asks for one more.
-    (master ? m_masterPending : m_slavePending) = false;
     const quint64 generation = m_generation;
     if (!Technology::Device_IsOnline()) {
         emit controllerOffline(generation);
@@ -82,7 +139,6 @@ void MonitorReader::readVision(bool master)
 
 void MonitorReader::readRemoteDevice()
 {
-    m_devicePending = false;
     const quint64 generation = m_generation;
     if (!Technology::Device_IsOnline()) {
         emit controllerOffline(generation);
