@@ -27,6 +27,11 @@ if(PENDARA_SANITIZE MATCHES "address")
     list(APPEND PENDARA_TEST_ENV "${PENDARA_TEST_LSAN}")
 endif()
 
+# A thread-sanitized build reads its suppressions of Qt's own hand-offs from the tree.
+if(PENDARA_SANITIZE STREQUAL "thread")
+    list(APPEND PENDARA_TEST_ENV "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
+endif()
+
 find_package(GTest QUIET)
 
 # pendara_add_test(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]

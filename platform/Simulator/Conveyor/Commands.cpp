@@ -2,6 +2,7 @@
 // per command id validates the request, answers into the same record and records the bytes.
 
 #include "BeltFile_p.h"
+#include "BeltTraffic_p.h"
 #include "Bytes_p.h"
 #include "ControllerSide.h"
 #include "Conveyor.h"
@@ -201,9 +202,13 @@ int monitorBelt(int dir, uint8_t* rec)
     const int belt = rec[D];
     if (dir != 2)
         return BadRequest;
-    if (!validBelt(belt))
+    // 255 tells the controller that no belt is watched.
+    if (!validBelt(belt) && belt != 255)
         return BadBelt;
-    core().update([&](State& s) { s.conveyor.monitorBelt = belt; });
+    core().update([&](State& s) {
+        s.conveyor.monitorBelt = belt == 255 ? -1 : belt;
+        s.conveyor.oneToMore.monitorBelt = uint8_t(belt);
+    });
     return 0;
 }
 
@@ -252,21 +257,12 @@ int monitorData(uint8_t* p, uint8_t*)
         return BadRequest;
     if (!validBelt(belt))
         return BadBelt;
-    const State s = core().snapshot();
-    const BeltSim& b = s.conveyor.belts[size_t(belt)];
-    const int64_t pos = positionAt(b, nowMs());
-    uint32_t w[56] = {};
-    w[0] = uint32_t(uint64_t(pos));
-    w[1] = uint32_t(uint64_t(pos) >> 32);
-    w[2] = uint32_t(uint64_t(b.latchedPos));
-    w[3] = uint32_t(uint64_t(b.latchedPos) >> 32);
-    w[4] = b.triggerCount;
-    w[5] = uint32_t(b.queue.size());
-    w[6] = b.beyondBoundary;
-    w[7] = b.enabled ? 1 : 0;
-    for (size_t i = 0; i < b.queue.size() && i < 10; ++i)
-        w[8 + i] = uint32_t(b.queue[i]);
-    std::memcpy(p + 3, w, sizeof w);
+    // The belt's workpieces are brought up to now before it is reported.
+    const int64_t now = nowMs();
+    core().update([&](State& s) {
+        advanceBelt(s.conveyor.belts[size_t(belt)], s.conveyor.traffic[size_t(belt)], now);
+        writeWorkingData(s.conveyor.belts[size_t(belt)], now, p + 3);
+    });
     return 0;
 }
 

@@ -16,12 +16,15 @@ void applyJson(const QJsonObject& o, ConveyorState& c)
         c.robotName = o.value("robotName").toString().toStdString();
     if (o.contains("cameraReply"))
         c.cameraReply = o.value("cameraReply").toString().toStdString();
-    // "belts": [{"speed": counts per second, "encoder": start position}, ...]
+    // "belts": [{"speed": counts per second, "encoder": start position, ...}, ...]
     const QJsonArray belts = o.value("belts").toArray();
     for (int i = 0; i < belts.size() && i < int(c.belts.size()); ++i) {
         const QJsonObject b = belts.at(i).toObject();
         c.belts[size_t(i)].speed = b.value("speed").toDouble(c.belts[size_t(i)].speed);
         c.belts[size_t(i)].encoderBase = int64_t(b.value("encoder").toDouble(double(c.belts[size_t(i)].encoderBase)));
+        // "pitch": counts between two arriving workpieces, "reach": sensor to boundary.
+        c.traffic[size_t(i)].pitch = int64_t(b.value("pitch").toDouble(double(c.traffic[size_t(i)].pitch)));
+        c.traffic[size_t(i)].reach = b.value("reach").toDouble(c.traffic[size_t(i)].reach);
     }
     // "oneToMore": {"masters": [{"address", "port"}], "config": [five bytes]}
     const QJsonObject otm = o.value("oneToMore").toObject();

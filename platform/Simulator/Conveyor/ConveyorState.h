@@ -4,6 +4,8 @@
 // encoders, sensors and workpiece queues, the one-to-many vision link, the data service and
 // the controller's identity as the model library reports it.  One member of sim::State.
 
+#include "BeltTraffic.h"
+
 #include <array>
 #include <map>
 #include <cstdint>
@@ -61,6 +63,7 @@ struct OneToMoreSim {
 
 struct ConveyorState {
     std::array<BeltSim, 16> belts{};
+    BeltTraffic traffic{};              // workpieces arriving on running belts
     OneToMoreSim oneToMore;
     int monitorBelt = -1;               // belt chosen for monitoring by 1572, -1 none
     bool dataServiceReady = true;

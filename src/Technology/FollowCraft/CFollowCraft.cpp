@@ -2,6 +2,7 @@
 
 #include "Data/BeltCalibration.h"
 #include "Data/CFollowFunc.h"
+#include "Monitor/CFollowCondition.h"
 
 #include <Ambrel/GlobalContext.h>
 #include <LogHelper.h>
@@ -20,10 +21,17 @@ CFollowCraft::CFollowCraft(QObject *parent)
     icon = QStringLiteral("qrc:/FollowCraft/resource/follow.svg");
     if (QQmlEngine *engine = g_pContext->GetQmlEngin())
         engine->rootContext()->setContextProperty(QStringLiteral("_follow"), this);
+
+    // Belt and vision monitoring
+    m_monitor = new CFollowCondition(m_store.get(), this);
 }
 
 CFollowCraft::~CFollowCraft()
 {
+    // Belt and vision monitoring: gone before the store its reader uses.
+    delete m_monitor;
+    m_monitor = nullptr;
+
     // The engine outlives the plug-in: leave no name behind that points at a freed object.
     if (QQmlEngine *engine = g_pContext->GetQmlEngin())
         engine->rootContext()->setContextProperty(QStringLiteral("_follow"), nullptr);

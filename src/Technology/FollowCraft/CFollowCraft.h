@@ -12,6 +12,7 @@
 namespace FollowCraft {
 
 class CFollowFunc;
+class CFollowCondition;
 
 class CFollowCraft : public CPluginBase2
 {
@@ -57,6 +58,8 @@ public:
     TeachPointState &teachPoints();
     // Computes the offset robot points into out["robotPoints"]; false when they cannot be.
     bool offsetRbtPoints(QVariantMap &out);
+    // Belt and vision monitoring
+    CFollowCondition *monitor() const { return m_monitor; }
 
 signals:
     void sigEncoderResValue(const QVariant &value);
@@ -77,6 +80,8 @@ private:
     std::unique_ptr<TeachPointState> m_teach;
     std::unique_ptr<TeachPointOffset> m_teachOffset;
     std::unique_ptr<CalibrationSession> m_calibration;
+    // Belt and vision monitoring: the monitor ("_followMonitor"), owned, made after the store.
+    CFollowCondition *m_monitor = nullptr;
 };
 
 } // namespace FollowCraft

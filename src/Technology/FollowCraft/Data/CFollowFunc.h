@@ -172,6 +172,10 @@ public:
     // The angle of the point seen from the origin, in degrees (pi as 3.141592653589).
     static double angleOf(double x, double y) { return std::atan2(y, x) * 180.0 / 3.141592653589; }
 
+    // The record codec with its transport, for a caller that runs its exchanges on a thread
+    // of its own (the monitor's reader) instead of waiting on the GUI thread.
+    ControllerLink recordLink() const { return m_link; }
+
     // --- one-to-many --------------------------------------------------------------------------
     bool findOtherOneToMoreBelt(int& index) const;
     int getOneToMoreState(std::array<uint8_t, 2>& states);
