@@ -10,6 +10,9 @@
 namespace FollowCraft {
 
 class CFollowFunc;
+class OneToMoreControl;
+class VisionLink;
+class ConnectMonitors;
 
 class CFollowCraft : public CPluginBase2
 {
@@ -34,14 +37,43 @@ public:
     // Checks the stored resolution with two new positions: 0, or -1 when it cannot.
     Q_INVOKABLE int calEncoderVerification(const QVariant &point1, const QVariant &point2);
 
+    // Vision link and one-to-many control
+    Q_INVOKABLE int cameraConnect(const QVariantMap &params);
+    Q_INVOKABLE int cameraDisconnect();
+    Q_INVOKABLE int getCameraConnectStatus();
+    Q_INVOKABLE QVariant cameraTest();
+    Q_INVOKABLE int trigCamera();
+    Q_INVOKABLE QVariant getVisionPoints();
+    Q_INVOKABLE bool checkSetMasterSlaveValidity(bool validity);
+    Q_INVOKABLE void setMasterConnectMonitor(bool monitor);
+    Q_INVOKABLE void setSlaveConnectMonitor(bool monitor);
+    Q_INVOKABLE void disconnectAllSlave();
+    Q_INVOKABLE bool disOrConnectToMaster(bool connect);
+    Q_INVOKABLE bool saveSlaveControlParam(const QString &masterIP, int partIndex);
+    Q_INVOKABLE int checkWobjCoorState(int wobjNo);
+    // For getParam(11..15) and setParam(11, 12): the camera link and the one-to-many setting
+    // (check and apply, its three maps, the page copies).
+    VisionLink &visionLink();
+    OneToMoreControl &oneToMore();
+
 signals:
     void sigEncoderResValue(const QVariant &value);
     void sigchangeEncoderDirection(bool forward);
     void sigEncoderVerValue(const QVariant &resolution, const QVariant &error, const QVariant &deviation);
 
+    // Vision link and one-to-many control
+    void sigMasterConnectInfoChanged();
+    void sigSlaveConnnectInfoChanged();
+
 private:
     QString m_qml;
     std::unique_ptr<CFollowFunc> m_store;
+
+    // Vision link and one-to-many control, made on first use (declared last: the
+    // subscriptions end first, before anything their callbacks reach)
+    std::shared_ptr<VisionLink> m_vision;
+    std::shared_ptr<OneToMoreControl> m_oneToMore;
+    std::shared_ptr<ConnectMonitors> m_connectMonitors;
 };
 
 } // namespace FollowCraft
