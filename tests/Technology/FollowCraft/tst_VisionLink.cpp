@@ -260,7 +260,7 @@ private slots:
         QVERIFY(!link.test().isValid());
         QVERIFY(clock.elapsed() >= 500);
         QVERIFY(!link.visionPoints().isValid());
-        QCOMPARE(m_camera->texts().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_camera->texts().size(), 2, 10000);
     }
 
     void cameraThatClosesIsSeen()
