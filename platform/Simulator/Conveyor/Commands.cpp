@@ -7,11 +7,13 @@
 #include "ControllerSide.h"
 #include "Conveyor.h"
 
+#include "../Camera/CameraLink.h"
 #include "../FtpStore.h"
 #include "../ServiceCall_p.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -348,26 +350,55 @@ int calibration(uint8_t* p, uint8_t*)
     return 0;
 }
 
+// The camera link block: SendRcvFlag 5 connect, 3 disconnect, 6 state, 1 send, 2 answer.
+// With an address the controller's TCP client (Simulator/Camera) talks to a real camera;
+// a block without an address keeps the scripted camera of the state (cameraReply).
 int visionComm(uint8_t* p, uint8_t* rec, bool write)
 {
     if (p[0] != (write ? 2 : 1))
         return BadRequest;
-    // The camera link block: SendRcvFlag 5 connect, 3 disconnect, 6 state, 1 send, 2 answer.
+    (void)rec;
     uint8_t* block = p + 1;
     const int32_t flag = getLe<int32_t>(block, 44);
-    core().update([&](State& s) {
-        auto& c = s.conveyor;
-        if (flag == 5)
-            c.cameraConnected = true;
-        else if (flag == 3)
-            c.cameraConnected = false;
-        if (!write) {
-            putLe<int32_t>(block, 48, c.cameraConnected ? 1 : 0);
-            if (flag == 2 && c.cameraConnected)
-                putText(block, 52, 256, c.cameraReply);
+    camera::CameraLink& link = camera::controllerCamera();
+    auto text = [block](int offset, int size) {
+        const char* s = reinterpret_cast<const char*>(block + offset);
+        return std::string(s, strnlen(s, size_t(size)));
+    };
+    if (flag == 5) {
+        const std::string address = text(0, 16);
+        const int32_t port = getLe<int32_t>(block, 16);
+        link.close();
+        if (address.empty()) {
+            core().update([](State& s) { s.conveyor.cameraConnected = true; });
+        } else {
+            core().update([](State& s) { s.conveyor.cameraConnected = false; });
+            if (port < 1 || port > 65535 || link.open(address, uint16_t(port)) != 0)
+                return CameraUnreachable;
         }
-    });
-    (void)rec;
+    } else if (flag == 3) {
+        link.close();
+        core().update([](State& s) { s.conveyor.cameraConnected = false; });
+    }
+    const bool scripted = core().read([](const State& s) { return s.conveyor.cameraConnected; });
+    if (write) {
+        if (flag != 1)
+            return 0;
+        if (scripted)
+            return 0;
+        // Only what the pendant wrote into Data goes out, as it stands.
+        return link.send(text(52, 256)) == 0 ? 0 : int(CameraNotConnected);
+    }
+    const bool real = link.isOpen();
+    putLe<int32_t>(block, 48, real || scripted ? 1 : 0);
+    if (flag == 2) {
+        std::string answer;
+        if (real)
+            answer = link.answer().text;
+        else if (scripted)
+            answer = core().read([](const State& s) { return s.conveyor.cameraReply; });
+        putText(block, 52, 256, answer);
+    }
     return 0;
 }
 

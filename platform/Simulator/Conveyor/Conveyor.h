@@ -34,6 +34,8 @@ enum Code : int {
     FileMissing = 0x2004,       // group commit without an uploaded belt file
     FileDamaged = 0x2005,       // group commit with a file whose header or CRC is wrong
     Offline = 0x2006,           // the controller is not connected
+    CameraUnreachable = 0x2101, // 1559 connect: the camera's address does not answer
+    CameraNotConnected = 0x2102,// 1559 send: no camera link, or the camera closed it
 };
 
 // The simulator clock in milliseconds (the clock of the belt encoders).

@@ -13,6 +13,9 @@ namespace FollowCraft {
 
 class CFollowFunc;
 class CFollowCondition;
+class OneToMoreControl;
+class VisionLink;
+class ConnectMonitors;
 
 class CFollowCraft : public CPluginBase2
 {
@@ -60,6 +63,24 @@ public:
     bool offsetRbtPoints(QVariantMap &out);
     // Belt and vision monitoring
     CFollowCondition *monitor() const { return m_monitor; }
+    // Vision link and one-to-many control
+    Q_INVOKABLE int cameraConnect(const QVariantMap &params);
+    Q_INVOKABLE int cameraDisconnect();
+    Q_INVOKABLE int getCameraConnectStatus();
+    Q_INVOKABLE QVariant cameraTest();
+    Q_INVOKABLE int trigCamera();
+    Q_INVOKABLE QVariant getVisionPoints();
+    Q_INVOKABLE bool checkSetMasterSlaveValidity(bool validity);
+    Q_INVOKABLE void setMasterConnectMonitor(bool monitor);
+    Q_INVOKABLE void setSlaveConnectMonitor(bool monitor);
+    Q_INVOKABLE void disconnectAllSlave();
+    Q_INVOKABLE bool disOrConnectToMaster(bool connect);
+    Q_INVOKABLE bool saveSlaveControlParam(const QString &masterIP, int partIndex);
+    Q_INVOKABLE int checkWobjCoorState(int wobjNo);
+    // For getParam(11..15) and setParam(11, 12): the camera link and the one-to-many setting
+    // (check and apply, its three maps, the page copies).
+    VisionLink &visionLink();
+    OneToMoreControl &oneToMore();
 
 signals:
     void sigEncoderResValue(const QVariant &value);
@@ -69,6 +90,9 @@ signals:
     // Calibration positions and teach-point offsets
     void sigOffsetChanged(bool offset);
     void sigOffsetValue(const QString &value, const QString &unit);
+    // Vision link and one-to-many control
+    void sigMasterConnectInfoChanged();
+    void sigSlaveConnnectInfoChanged();
 
 private:
     QString m_qml;
@@ -82,6 +106,11 @@ private:
     std::unique_ptr<CalibrationSession> m_calibration;
     // Belt and vision monitoring: the monitor ("_followMonitor"), owned, made after the store.
     CFollowCondition *m_monitor = nullptr;
+    // Vision link and one-to-many control, made on first use (declared last: the
+    // subscriptions end first, before anything their callbacks reach)
+    std::shared_ptr<VisionLink> m_vision;
+    std::shared_ptr<OneToMoreControl> m_oneToMore;
+    std::shared_ptr<ConnectMonitors> m_connectMonitors;
 };
 
 } // namespace FollowCraft
