@@ -314,7 +314,8 @@ private slots:
         QFETCH(int, result);
         QFETCH(QString, text);
         CVisionCalibrationFunc f;
-        shortLimits(f);
+        // A camera that answers gets a generous limit; silence and an empty reply run into it.
+        shortLimits(f, result == 0 || result == int(CVisionCalibrationFunc::AcquireParseFailed) ? 30000 : 2000);
         CameraInfo c = textCamera();
         c.TriggerType = triggerType;
         c.TriggerIoId = 3;
