@@ -11,6 +11,7 @@
 #include <TarvixBusiness/Types.h>
 
 #include "Conveyor/ConveyorState.h"
+#include "Vision/CameraState.h"
 
 #include <QString>
 
@@ -166,6 +167,9 @@ struct State {
 
     // Conveyor tracking and the model library's view of the controller.
     ConveyorState conveyor;
+
+    // The vision-calibration camera behind the controller (Vision/CameraState.h).
+    VisionCameraState visionCamera;
 
     // Independent axes and external-axis joints (PanelState.h).
     PanelState panel;
