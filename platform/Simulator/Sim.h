@@ -11,6 +11,7 @@
 #include <TarvixBusiness/Types.h>
 
 #include "Conveyor/ConveyorState.h"
+#include "Vision/VisionState.h"
 
 #include <QString>
 
@@ -166,6 +167,9 @@ struct State {
 
     // Conveyor tracking and the model library's view of the controller.
     ConveyorState conveyor;
+
+    // The nine-point calibration moves and the camera model (Vision/VisionState.h).
+    VisionSimState vision;
 
     // Independent axes and external-axis joints (PanelState.h).
     PanelState panel;

@@ -7,6 +7,7 @@
 #include "Conveyor.h"
 
 #include "../FtpStore.h"
+#include "../Vision/VisionSide.h"
 #include "../ServiceCall_p.h"
 
 #include <algorithm>
@@ -429,6 +430,7 @@ const std::map<uint16_t, BulkHandler>& bulkReadHandlers()
         {1555, monitorData}, {1557, robotPointOffset}, {1558, calibration},
         {1559, [](uint8_t* p, uint8_t* r) { return visionComm(p, r, false); }},
         {1575, visionMonitor},
+        {2320, vision::gridRecord}, {2321, vision::resultRecord4Axis}, {2322, vision::resultRecord6Axis},
     };
     return handlers;
 }
