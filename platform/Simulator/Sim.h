@@ -12,6 +12,7 @@
 
 #include "Conveyor/ConveyorState.h"
 #include "Vision/VisionState.h"
+#include "Vision/CameraState.h"
 
 #include <QString>
 
@@ -170,6 +171,9 @@ struct State {
 
     // The nine-point calibration moves and the camera model (Vision/VisionState.h).
     VisionSimState vision;
+
+    // The vision-calibration camera behind the controller (Vision/CameraState.h).
+    VisionCameraState visionCamera;
 
     // Independent axes and external-axis joints (PanelState.h).
     PanelState panel;

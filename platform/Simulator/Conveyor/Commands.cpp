@@ -8,6 +8,7 @@
 
 #include "../FtpStore.h"
 #include "../Vision/VisionSide.h"
+#include "../Vision/CameraSide_p.h"
 #include "../ServiceCall_p.h"
 
 #include <algorithm>
@@ -47,10 +48,15 @@ using CommandHandler = std::function<int(int dir, uint8_t* rec)>;
 int forcedIo(int dir, uint8_t* rec)
 {
     if (dir == 2) {
+        State before;
         core().update([&](State& s) {
+            before = s;
             for (int i = 0; i < 4; ++i)
                 s.conveyor.forcedIo[i] = getLe<uint64_t>(rec, D + 8 * i);
         });
+        vision::forcedOutputsChanged(before.conveyor.ioWords[1], before.conveyor.forcedIo[2],
+                                     before.conveyor.forcedIo[3], getLe<uint64_t>(rec, D + 16),
+                                     getLe<uint64_t>(rec, D + 24));
         return 0;
     }
     const State s = core().snapshot();
@@ -231,13 +237,13 @@ int oneToMoreConfig(int dir, uint8_t* rec)
 
 const std::map<uint16_t, CommandHandler>& commandHandlers()
 {
-    // Vision-calibration ids (1136, 1137, 1138, 1148, 1452) get their handlers with the
-    // camera model; until then they answer UnknownId.
+    // The vision camera's ids (1136, 1137, 1138) are answered by Vision/CameraSide.cpp.
     static const std::map<uint16_t, CommandHandler> handlers = {
         {961, forcedIo}, {977, ioData}, {1553, groupCommit}, {1554, beltPosition},
         {1556, clearBeyondBoundary}, {1560, accuracy}, {1568, masterConnectInfo},
         {1569, disconnectAllSlaves}, {1570, masterSlaveState}, {1571, slaveConnectInfo},
         {1572, monitorBelt}, {1573, remoteDeviceInfo}, {1578, oneToMoreConfig},
+        {1136, vision::cameraTcpParams}, {1137, vision::cameraTriggerParams}, {1138, vision::cameraCommand},
     };
     return handlers;
 }
@@ -431,6 +437,7 @@ const std::map<uint16_t, BulkHandler>& bulkReadHandlers()
         {1559, [](uint8_t* p, uint8_t* r) { return visionComm(p, r, false); }},
         {1575, visionMonitor},
         {2320, vision::gridRecord}, {2321, vision::resultRecord4Axis}, {2322, vision::resultRecord6Axis},
+        {1452, vision::cameraReply},
     };
     return handlers;
 }
@@ -495,7 +502,8 @@ int bulk(void* record, bool write)
             return int(BadRequest);
         uint8_t* p = rec + P;
         if (write)
-            return id == 1559 ? visionComm(p, rec, true) : int(UnknownId);
+            return id == 1559 ? visionComm(p, rec, true)
+                 : id == 1148 ? vision::cameraNames(p, rec) : int(UnknownId);
         const auto& h = bulkReadHandlers();
         auto it = h.find(id);
         return it == h.end() ? int(UnknownId) : it->second(p, rec);

@@ -1,0 +1,37 @@
+#pragma once
+
+// The vision-calibration camera as the simulated controller holds it: the settings the
+// pendant wrote (1136, 1137, 1148), the connection, and a scripted camera that answers every
+// trigger with a reply text after a latency, or stays silent.  One member of sim::State.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+struct VisionCameraState {
+    // Written by the pendant.
+    std::array<std::string, 16> names;  // 1148: the 20-byte fields up to their first zero
+    std::string ip;                     // 1136
+    std::string separator, terminator, trigger, head;
+    uint32_t port = 0;
+    int triggerType = -1;               // 1137
+    int triggerIoId = 0;
+    int triggerIoEdge = 0;
+
+    // The camera.
+    bool reachable = true;              // a connect request (1138 sub-code 5) succeeds
+    bool connected = false;
+    std::string reply = "A,100.5,200.25;";  // what a trigger makes the camera send
+    int replyLatencyMs = 0;             // from the trigger until the reply has arrived
+    bool silent = false;                // the camera never answers
+
+    // The controller's side of an answer.
+    int triggers = 0;                   // by text (sub-code 1) and by output edge
+    int64_t triggeredAtMs = -1;         // simulator clock of the last trigger, -1 none
+    bool takeInRequested = false;       // sub-code 2 since the last trigger
+    std::string received;               // what 1452 reads (taken in, else empty)
+};
+
+} // namespace sim

@@ -1,0 +1,369 @@
+// The camera side of the calibration functions: the controller's camera records, the output
+// pulse, and the workers of connect, disconnect, the communication test and the acquisition
+// of one camera point.
+
+#include "CVisionCalibrationFunc.h"
+
+#include <LogHelper.h>
+#include <PendaraTr.h>
+#include <Techora/Technology.h>
+#include <TarvixUtil/StringUtil.h>
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <thread>
+
+namespace VisionCalibration {
+
+namespace {
+constexpr int MsgBarAndLog = ToPrintInfo | ToLog;
+constexpr int MsgAll = ToPrintInfo | ToLog | ToTip;
+
+int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// Bit m of the 64-bit output set; none for outputs of 64 and more.
+uint64_t outputBit(int m) { return m >= 0 && m < 64 ? uint64_t(1) << m : 0; }
+
+int reported(int rt, const char* text)
+{
+    if (rt != 0)
+        popErrorMessage(MsgBarAndLog, pendaraTr(text), rt);
+    return rt;
+}
+} // namespace
+
+bool CVisionCalibrationFunc::online() const { return Technology::Device_IsOnline(); }
+
+bool CVisionCalibrationFunc::pause(int ms, bool watchVisionFlag) const
+{
+    const int64_t end = nowMs() + ms;
+    for (;;) {
+        if (m_stopWait || (watchVisionFlag && !Technology::Motion_GetIsVisionCalibrating()))
+            return false;
+        const int64_t left = end - nowMs();
+        if (left <= 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left, 20)));
+    }
+}
+
+// --- records ----------------------------------------------------------------------------
+
+int CVisionCalibrationFunc::writeCameraNames()
+{
+    std::array<std::string, kCoorCount> names;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < names.size(); ++i)
+            names[i] = m_cfg.entries[i].Camera.Name;
+    }
+    return m_link.writeCameraNames(names);
+}
+
+int CVisionCalibrationFunc::writeCameraTcpParams() { return m_link.writeTcpParams(cameraInfo()); }
+int CVisionCalibrationFunc::writeCameraTriggerParams() { return m_link.writeTriggerParams(cameraInfo()); }
+
+int CVisionCalibrationFunc::writeCameraParams()
+{
+    int rt = writeCameraNames();
+    if (rt != 0)
+        return reported(rt, "相机名称写入控制器失败，返回值{}");
+    rt = writeCameraTcpParams();
+    if (rt != 0)
+        return reported(rt, "相机TCP相关参数写入控制器失败，返回值{}");
+    return reported(writeCameraTriggerParams(), "相机触发方式与I/O相关参数写入控制器失败，返回值{}");
+}
+
+int CVisionCalibrationFunc::sendCameraCmd(uint32_t subCode)
+{
+    return m_link.sendCameraCmd(subCode, cameraInfo().TcpTrigger);
+}
+
+int CVisionCalibrationFunc::requestCameraConnect()
+{
+    return reported(sendCameraCmd(CameraConnect), "连接相机失败，返回值{}");
+}
+
+int CVisionCalibrationFunc::requestCameraDisconnect()
+{
+    return reported(sendCameraCmd(CameraDisconnect), "断开相机连接失败，返回值{}");
+}
+
+int CVisionCalibrationFunc::notifyRecvCameraData()
+{
+    return reported(sendCameraCmd(CameraTakeInData), "通知控制器接受相机数据失败，返回值{}");
+}
+
+int CVisionCalibrationFunc::triggerCameraByTcp()
+{
+    return reported(sendCameraCmd(CameraSendTrigger), "向相机发送数据失败，返回值{}");
+}
+
+int CVisionCalibrationFunc::readCameraConnectState(bool& connected)
+{
+    int32_t recv = 0, flag = 0;
+    const int rt = m_link.readCameraState(recv, flag);
+    if (rt != 0)
+        return reported(rt, "读取相机连接状态失败，返回值{}");
+    connected = flag != 0;
+    writeLog<spdlog::level::debug>("camera connect state is {}", connected);
+    return 0;
+}
+
+int CVisionCalibrationFunc::readCameraDataRecvState(int& state)
+{
+    int32_t recv = 0, flag = 0;
+    const int rt = m_link.readCameraState(recv, flag);
+    if (rt != 0)
+        return reported(rt, "读取接受相机数据状态失败，返回值{}");
+    state = recv;
+    return 0;
+}
+
+int CVisionCalibrationFunc::readCameraData(std::string& reply)
+{
+    reply.clear();
+    return m_link.readCameraReply(reply);
+}
+
+int CVisionCalibrationFunc::readIoState(uint64_t& w0, uint64_t& outputs)
+{
+    return m_link.readIoState(w0, outputs);
+}
+
+int CVisionCalibrationFunc::readIoForceState(uint64_t& a, uint64_t& b, uint64_t& forcedOn, uint64_t& forcedOff)
+{
+    std::array<uint64_t, 4> w{};
+    const int rt = m_link.readIoForceState(w);
+    if (rt == 0) {
+        a = w[0];
+        b = w[1];
+        forcedOn = w[2];
+        forcedOff = w[3];
+    }
+    return rt;
+}
+
+int CVisionCalibrationFunc::writeIoForceState(uint64_t a, uint64_t b, uint64_t forcedOn, uint64_t forcedOff)
+{
+    return m_link.writeIoForceState({a, b, forcedOn, forcedOff});
+}
+
+// --- trigger ----------------------------------------------------------------------------
+
+int CVisionCalibrationFunc::triggerCameraByIo(const CameraInfo& info)
+{
+    const uint64_t bit = outputBit(info.TriggerIoId);
+    uint64_t w0 = 0, outputs = 0;
+    int rt = readIoState(w0, outputs);
+    if (rt != 0)
+        return reported(rt, "读取I/O状态失败，返回值{}");
+    const bool high = (outputs & bit) != 0;
+    uint64_t a = 0, b = 0, on = 0, off = 0;
+    rt = readIoForceState(a, b, on, off);
+    if (rt != 0)
+        return reported(rt, "读取I/O强制状态失败，返回值{}");
+
+    const char* const fallText = "将I/O强制状态置为下降沿失败，返回值{}";
+    const char* const riseText = "将I/O强制状态置为上升沿失败，返回值{}";
+    const auto forceLow = [&] { return reported(writeIoForceState(a, b, 0, off | bit), fallText); };
+    const auto forceHigh = [&] { return reported(writeIoForceState(a, b, on | bit, 0), riseText); };
+    bool released = true;
+    if (info.TriggerIoEdge == 0) {
+        if (high && (rt = forceLow()) != 0)
+            return rt;
+        released = pause(m_timing.pulseMs);
+        if (released && (rt = forceHigh()) != 0)
+            return rt;
+    } else if (info.TriggerIoEdge == 1) {
+        if (!high && (rt = forceHigh()) != 0)
+            return rt;
+        released = pause(m_timing.pulseMs);
+        if (released && (rt = forceLow()) != 0)
+            return rt;
+    }
+    // The output goes back to the forcing the other outputs had, on a stop as well.
+    if (released)
+        pause(m_timing.pulseMs);
+    writeIoForceState(a, b, on & ~bit, off & ~bit);
+    return 0;
+}
+
+int CVisionCalibrationFunc::triggerCamera(const CameraInfo& info)
+{
+    if (info.TriggerType == 0)
+        return triggerCameraByIo(info);
+    if (info.TriggerType == 1)
+        return triggerCameraByTcp();
+    return 0;
+}
+
+// --- workers ----------------------------------------------------------------------------
+
+bool CVisionCalibrationFunc::cameraConnected()
+{
+    if (!online())
+        return false;
+    bool connected = false;
+    return readCameraConnectState(connected) == 0 && connected;
+}
+
+int CVisionCalibrationFunc::connectCameraTask()
+{
+    int rt = writeCameraParams();
+    if (rt != 0)
+        return rt;
+    rt = requestCameraConnect();
+    if (rt != 0)
+        return rt;
+    m_stopWait = false;
+    pause(m_timing.settleMs);
+    if (cameraConnected()) {
+        popSuccessMessage(MsgAll, pendaraTr("相机连接成功"));
+        return 0;
+    }
+    int mode = 0, sub = 0;
+    Technology::RCConfig_ReadCommunicationMode(mode, sub);
+    if (mode != 0)
+        popErrorMessage(MsgAll, pendaraTr("相机连接失败，请确保机器人当前为客户端"));
+    else
+        popErrorMessage(MsgAll, pendaraTr("相机连接失败"));
+    return 0;
+}
+
+int CVisionCalibrationFunc::disconnectCameraTask()
+{
+    const int rt = requestCameraDisconnect();
+    if (rt != 0)
+        return rt;
+    m_stopWait = false;
+    pause(m_timing.settleMs);
+    if (cameraConnected())
+        popWarningMessage(MsgAll, pendaraTr("相机还在连接状态，请稍后尝试断开连接"));
+    else
+        popSuccessMessage(MsgAll, pendaraTr("相机已断开连接"));
+    return 0;
+}
+
+std::string CVisionCalibrationFunc::testCommunicationTask()
+{
+    if (!online())
+        return {};
+    m_stopWait = false;
+    const CameraInfo info = cameraInfo();
+    if (triggerCamera(info) != 0)
+        return {};
+    int state = 1;
+    std::string reply;
+    int readRt = 0;
+    const int64_t start = nowMs();
+    bool going = pause(m_timing.settleMs);
+    while (going && reply.empty() && nowMs() - start < m_timing.testLimitMs) {
+        notifyRecvCameraData();
+        going = pause(m_timing.pollMs);
+        if (!going)
+            break;
+        readCameraDataRecvState(state);
+        going = pause(m_timing.pollMs);
+        if (!going)
+            break;
+        readRt = readCameraData(reply);
+        going = pause(m_timing.pollMs);
+    }
+    if (m_stopWait)
+        return {};
+    if (state == 1) {
+        popErrorMessage(MsgAll, pendaraTr("通知控制器接受相机数据超时"));
+        return {};
+    }
+    if (readRt != 0) {
+        popErrorMessage(MsgAll, pendaraTr("读取相机数据超时"));
+        return {};
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("[hh:mm:ss]"));
+    const QString text = reply.empty() ? pendaraTr("控制器接受到的数据为空") : QString::fromLocal8Bit(reply.c_str());
+    return (stamp + QLatin1Char(' ') + text).toStdString();
+}
+
+int CVisionCalibrationFunc::acquireCameraPoint(int posNo, bool standalone)
+{
+    if (!online() || unsigned(posNo) > 8u)
+        return AcquireRefused;
+    m_stopWait = false;
+    const CameraInfo info = cameraInfo();
+    if (triggerCamera(info) != 0)
+        return AcquireTriggerFailed;
+    if (standalone)
+        Technology::Motion_SetIsVisionCalibrating(true);
+
+    const auto finish = [standalone](int rt) {
+        if (standalone)
+            Technology::Motion_SetIsVisionCalibrating(false);
+        return rt;
+    };
+    const auto stop = [standalone] {
+        if (standalone) {
+            Technology::Motion_SetIsVisionCalibrating(false);
+            popSuccessMessage(MsgAll, pendaraTr("相机坐标获取已终止"));
+        } else {
+            popSuccessMessage(MsgAll, pendaraTr("视觉标定已终止"));
+        }
+        return int(AcquireStopped);
+    };
+
+    if (!pause(m_timing.settleMs, true))
+        return stop();
+    int state = 1;
+    int64_t start = nowMs();
+    while (nowMs() - start < m_timing.acquireLimitMs) {
+        if (!Technology::Motion_GetIsVisionCalibrating() || m_stopWait)
+            return stop();
+        notifyRecvCameraData();
+        if (!pause(m_timing.pollMs, true))
+            return stop();
+        readCameraDataRecvState(state);
+        if (!pause(m_timing.pollMs, true))
+            return stop();
+        if (state == 0)
+            break;
+    }
+    if (state == 1) {
+        popErrorMessage(MsgAll, pendaraTr("通知控制器接受相机数据超时"));
+        return finish(AcquireRecvTimeout);
+    }
+
+    if (!pause(m_timing.settleMs, true))
+        return stop();
+    std::string reply;
+    int readRt = 0;
+    start = nowMs();
+    while (nowMs() - start < m_timing.acquireLimitMs) {
+        if (!Technology::Motion_GetIsVisionCalibrating() || m_stopWait)
+            return stop();
+        readRt = readCameraData(reply);
+        if (!pause(m_timing.pollMs, true))
+            return stop();
+        if (!reply.empty())
+            break;
+    }
+    if (readRt != 0) {
+        popErrorMessage(MsgAll, pendaraTr("读取相机数据超时"));
+        return finish(AcquireReadTimeout);
+    }
+    if (reply.empty()) {
+        popErrorMessage(MsgAll, pendaraTr("获取到的相机数据为空"));
+        return finish(AcquireEmptyReply);
+    }
+    double x = 0.0, y = 0.0;
+    if (parseCameraCoord(x, y, reply) != 0)
+        return finish(AcquireParseFailed);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        current().ListVisionPoint[size_t(posNo)] = {x, y};
+    }
+    return finish(0);
+}
+
+} // namespace VisionCalibration

@@ -1,0 +1,268 @@
+#include "CVisionCalibrationFunc.h"
+
+#include "CameraReply.h"
+#include "VisionCalibFile.h"
+
+#include <LogHelper.h>
+#include <PendaraTr.h>
+#include <Techora/Technology.h>
+#include <TarvixUtil/FileSystem.h>
+#include <TarvixUtil/Ftp.h>
+#include <TarvixUtil/StringUtil.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace VisionCalibration {
+
+namespace {
+constexpr int MsgBarAndLog = ToPrintInfo | ToLog;
+constexpr int MsgAll = ToPrintInfo | ToLog | ToTip;
+constexpr const char* DefaultFtpPassword = "123456";
+
+bool inRange(int n, int count) { return unsigned(n) < unsigned(count); }
+
+std::string trStd(const char* text) { return pendaraTr(text).toLocal8Bit().toStdString(); }
+} // namespace
+
+CalibFtpAccount CalibFtpAccount::fromSettings()
+{
+    CalibFtpAccount a;
+    const QByteArray user = qgetenv("PENDARA_FTP_USER");
+    const QByteArray password = qgetenv("PENDARA_FTP_PASSWORD");
+    if (!user.isEmpty())
+        a.user = user.toStdString();
+    a.password = password.isEmpty() ? DefaultFtpPassword : password.toStdString();
+    return a;
+}
+
+CVisionCalibrationFunc::CVisionCalibrationFunc(CameraTransport transport, CalibFtpAccount account)
+    : m_link(std::move(transport)), m_account(std::move(account))
+{
+    resetCalibCfg();
+    m_installMethodTexts = {
+        {1, trStd("固定俯视式")}, {2, trStd("固定仰视式")}, {3, trStd("可移动式J2")},
+        {4, trStd("可移动式J4")}, {5, trStd("可移动式J5")}, {6, trStd("可移动式J6")},
+    };
+}
+
+CVisionCalibrationFunc::~CVisionCalibrationFunc() = default;
+
+// --- configuration in memory ------------------------------------------------------------
+
+void CVisionCalibrationFunc::resetCalibCfg()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cfg.reset();
+}
+
+bool CVisionCalibrationFunc::setCurCoordNo(int coordNo)
+{
+    if (!inRange(coordNo, kCoorCount)) {
+        popErrorMessage(ToLog, pendaraTr("设置视觉标定坐标系号失败，超出范围的序号：{}"), coordNo);
+        return false;
+    }
+    m_curCoordNo = coordNo;
+    return true;
+}
+
+int CVisionCalibrationFunc::getCameraInstallMethod() const { return current().CameraStyle - 1; }
+void CVisionCalibrationFunc::setCameraInstallMethod(int method) { current().CameraStyle = method + 1; }
+
+std::string CVisionCalibrationFunc::getCameraInstallDescription(int method) const
+{
+    const auto it = m_installMethodTexts.find(method + 1);
+    return it == m_installMethodTexts.end() ? std::string() : it->second;
+}
+
+int CVisionCalibrationFunc::getCalibMethod() const { return current().VisionKind; }
+void CVisionCalibrationFunc::setCalibMethod(int method) { current().VisionKind = method; }
+int CVisionCalibrationFunc::getWobjId() const { return current().WobjNo; }
+void CVisionCalibrationFunc::setWobjId(int wobjId) { current().WobjNo = wobjId; }
+int CVisionCalibrationFunc::getBasePointType() const { return current().BasePointKind; }
+void CVisionCalibrationFunc::setBasePointType(int type) { current().BasePointKind = type; }
+double CVisionCalibrationFunc::getPosDistance() const { return current().CentrlDistance; }
+void CVisionCalibrationFunc::setPosDistance(double distance) { current().CentrlDistance = distance; }
+
+bool CVisionCalibrationFunc::getBasePoint(int ptNo, JointPoint& point) const
+{
+    point.fill(0.0);
+    if (!inRange(ptNo, kBasePointCount)) {
+        popErrorMessage(ToLog, pendaraTr("获取基准点失败，序号{}超出范围"), ptNo);
+        return false;
+    }
+    point = current().ListBasePoint[size_t(ptNo)];
+    return true;
+}
+
+bool CVisionCalibrationFunc::setBasePoint(int ptNo, const JointPoint& point)
+{
+    if (!inRange(ptNo, kBasePointCount)) {
+        popErrorMessage(ToLog, pendaraTr("设置基准点失败，序号{}超出范围"), ptNo);
+        return false;
+    }
+    current().ListBasePoint[size_t(ptNo)] = point;
+    return true;
+}
+
+bool CVisionCalibrationFunc::getCameraPos(int posNo, CameraPoint& point) const
+{
+    point.fill(0.0);
+    if (!inRange(posNo, kCalibPointCount)) {
+        popErrorMessage(ToLog, pendaraTr("获取相机标定点失败，序号{}超出范围"), posNo);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    point = current().ListVisionPoint[size_t(posNo)];
+    return true;
+}
+
+bool CVisionCalibrationFunc::setCameraPos(int posNo, const CameraPoint& point)
+{
+    if (!inRange(posNo, kCalibPointCount)) {
+        popErrorMessage(ToLog, pendaraTr("设置相机标定点失败，序号{}超出范围"), posNo);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    current().ListVisionPoint[size_t(posNo)] = point;
+    return true;
+}
+
+bool CVisionCalibrationFunc::getRobotPos(int posNo, JointPoint& point) const
+{
+    point.fill(0.0);
+    if (!inRange(posNo, kCalibPointCount)) {
+        popErrorMessage(ToLog, pendaraTr("获取机器人标定点失败，序号{}超出范围"), posNo);
+        return false;
+    }
+    point = current().ListRobotPoint[size_t(posNo)];
+    return true;
+}
+
+bool CVisionCalibrationFunc::setRobotPos(int posNo, const JointPoint& point)
+{
+    if (!inRange(posNo, kCalibPointCount)) {
+        popErrorMessage(ToLog, pendaraTr("设置机器人标定点失败，序号{}超出范围"), posNo);
+        return false;
+    }
+    current().ListRobotPoint[size_t(posNo)] = point;
+    return true;
+}
+
+// --- the configuration file and its exchange --------------------------------------------
+
+int CVisionCalibrationFunc::readCalibCfgFile()
+{
+    // Parsed into a copy first: a file that cannot be read or parsed leaves memory as it was.
+    VisionCalibConfig cfg;
+    const int rt = VisionCalibFile::readFile(m_localCfgPath, cfg);
+    if (rt != VisionCalibFile::Ok)
+        return rt;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cfg = cfg;
+    return rt;
+}
+
+int CVisionCalibrationFunc::writeCalibCfgFile()
+{
+    m_cfg.ControllerSoftVersion = Technology::Monitor_GetRCVersionName();
+    char name[128] = {};
+    Technology::System_GetRobotName(name);
+    name[sizeof name - 1] = '\0';
+    m_cfg.RobotName = name;
+    return VisionCalibFile::writeFile(m_localCfgPath, m_cfg);
+}
+
+namespace {
+bool login(ftp::client& client, const CalibFtpAccount& account)
+{
+    const std::string host = Technology::Device_GetIp();
+    return !host.empty() && client.connect(host, account.port, account.user, account.password).is_positive();
+}
+} // namespace
+
+int CVisionCalibrationFunc::downloadCalibCfgFile()
+{
+    ftp::client client(0, 0, true);
+    if (!login(client, m_account)) {
+        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp登录失败"));
+        return -1;
+    }
+    // The local copy is kept in place while the new one arrives (the client receives beside
+    // the target and renames over it); the backup is there for a transfer that leaves the
+    // local path damaged or missing.
+    const bool hadLocal = TarvixUtil::FileExist(m_localCfgPath);
+    bool backedUp = false;
+    if (hadLocal) {
+        if (TarvixUtil::FileExist(m_backupCfgPath))
+            TarvixUtil::FileDelete(m_backupCfgPath);
+        backedUp = VisionCalibFile::makeParentFolder(m_backupCfgPath)
+                   && TarvixUtil::FileCopy(m_localCfgPath, m_backupCfgPath, false);
+        if (!backedUp)
+            popErrorMessage(ToLog, pendaraTr("备份本地视觉标定参数配置文件失败"));
+    }
+    if (!VisionCalibFile::makeParentFolder(m_localCfgPath)
+        || !client.download_file_auto(m_localCfgPath, m_controllerCfgPath)) {
+        if (TarvixUtil::FileExist(m_localCfgPath) && backedUp)
+            TarvixUtil::FileDelete(m_localCfgPath);
+        if (!backedUp || !TarvixUtil::FileCopy(m_backupCfgPath, m_localCfgPath, false))
+            popErrorMessage(ToLog, pendaraTr("还原本地视觉标定参数配置文件失败"));
+        if (TarvixUtil::FileExist(m_backupCfgPath))
+            TarvixUtil::FileDelete(m_backupCfgPath);
+        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp下载文件失败"));
+        return -2;
+    }
+    if (TarvixUtil::FileExist(m_backupCfgPath))
+        TarvixUtil::FileDelete(m_backupCfgPath);
+    return 0;
+}
+
+int CVisionCalibrationFunc::uploadCalibCfgFile()
+{
+    ftp::client client(0, 0, true);
+    if (!login(client, m_account)) {
+        popErrorMessage(MsgAll, pendaraTr("下发视觉标定配置文件到控制器失败,ftp登录失败"));
+        return -1;
+    }
+    if (!client.upload_file_auto(m_localCfgPath, m_controllerCfgPath)) {
+        popErrorMessage(MsgAll, pendaraTr("下发视觉标定配置文件到控制器失败,ftp下发文件失败"));
+        return -2;
+    }
+    return 0;
+}
+
+bool CVisionCalibrationFunc::isCalibCfgFileOnController()
+{
+    ftp::client client(0, 0, true);
+    return login(client, m_account) && client.exist_file(m_controllerCfgPath);
+}
+
+// --- camera settings --------------------------------------------------------------------
+
+CameraInfo CVisionCalibrationFunc::cameraInfo() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return current().Camera;
+}
+
+void CVisionCalibrationFunc::setCameraInfo(CameraInfo info)
+{
+    info.TriggerIoId = std::clamp(info.TriggerIoId, 0, 255);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    current().Camera = std::move(info);
+}
+
+std::string CVisionCalibrationFunc::cameraNameUtf8() const
+{
+    return TarvixUtil::convertBetween(cameraInfo().Name, "UTF-8", "GB2312");
+}
+
+int CVisionCalibrationFunc::parseCameraCoord(double& x, double& y, const std::string& reply) const
+{
+    const CameraInfo info = cameraInfo();
+    return VisionCalibration::parseCameraCoord(reply, {info.TcpHead, info.TcpSeparator, info.TcpTerminator},
+                                               x, y);
+}
+
+} // namespace VisionCalibration

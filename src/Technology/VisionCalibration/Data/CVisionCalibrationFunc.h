@@ -1,0 +1,186 @@
+#pragma once
+
+// The whole calibration state of the vision plug-in: the sixteen calibration coordinate
+// systems in memory, the entry every accessor works on, the configuration file and its FTP
+// exchange with the controller, and the camera link through the controller's records.
+//
+// Threads: the configuration belongs to the GUI thread.  The camera workers (connect, test,
+// acquisition) run on the global pool while the GUI thread waits; they take a copy of the
+// current camera settings when they start and store an acquired point under the lock.
+
+#include "CalibrationRun.h"
+#include "CameraLink.h"
+#include "VisionCalibConfig.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace VisionCalibration {
+
+// The controller's FTP account: port 7777, user "robot" and the password that the shell and
+// the conveyor plug-in use too (a setting, PENDARA_FTP_USER / PENDARA_FTP_PASSWORD).
+struct CalibFtpAccount {
+    int port = 7777;
+    std::string user = "robot";
+    std::string password;
+
+    static CalibFtpAccount fromSettings();
+};
+
+// Pauses and limits of the camera exchanges.  Every wait also ends when it is stopped.
+struct CameraTiming {
+    int pulseMs = 100;            // between the writes of an output pulse
+    int settleMs = 200;           // after a trigger or a connect request
+    int pollMs = 100;             // between the reads of a reception or reply poll
+    int acquireLimitMs = 60000;   // each phase of a camera-point acquisition
+    int testLimitMs = 10000;      // the communication test
+};
+
+class CVisionCalibrationFunc
+{
+public:
+    static constexpr const char* LocalCfgPath = "./config/RuvareRezodCaliCfgV22.jsn";
+    static constexpr const char* BackupCfgPath = "./tmp/RuvareRezodCaliCfgV22.jsn.bk";
+    static constexpr const char* ControllerCfgPath = "./TecParameter/RuvareRezodCaliCfgV22.jsn";
+
+    // Results of the acquisition and the accessors beyond the controller's own codes.
+    enum : int {
+        AcquireRefused = -1, AcquireTriggerFailed = -2, AcquireRecvTimeout = -3,
+        AcquireReadTimeout = -4, AcquireEmptyReply = -5, AcquireParseFailed = -6,
+        AcquireStopped = 99,
+    };
+
+    explicit CVisionCalibrationFunc(CameraTransport transport = CameraTransport::controller(),
+                                    CalibFtpAccount account = CalibFtpAccount::fromSettings());
+    virtual ~CVisionCalibrationFunc();
+
+    CVisionCalibrationFunc(const CVisionCalibrationFunc&) = delete;
+    CVisionCalibrationFunc& operator=(const CVisionCalibrationFunc&) = delete;
+
+    // --- configuration in memory --------------------------------------------------------
+    void resetCalibCfg();
+    const VisionCalibConfig& config() const { return m_cfg; }
+    VisionCalibConfig& config() { return m_cfg; }
+    int curCoordNo() const { return m_curCoordNo; }
+    // 0..15; anything else is logged and keeps the current entry (false).
+    bool setCurCoordNo(int coordNo);
+    const VisionCoorCfg& current() const { return m_cfg.entries[size_t(m_curCoordNo)]; }
+    VisionCoorCfg& current() { return m_cfg.entries[size_t(m_curCoordNo)]; }
+
+    int getCameraInstallMethod() const;        // CameraStyle - 1
+    void setCameraInstallMethod(int method);   // stores method + 1
+    // The text of the install method (0..5); empty for a method without a text.
+    std::string getCameraInstallDescription(int method) const;
+    int getCalibMethod() const;
+    void setCalibMethod(int method);
+    int getWobjId() const;
+    void setWobjId(int wobjId);
+    int getBasePointType() const;
+    void setBasePointType(int type);
+    double getPosDistance() const;
+    void setPosDistance(double distance);
+    bool getAutoCameraPointState() const { return m_autoCameraPointState; }
+    void setAutoCameraPointState(bool state) { m_autoCameraPointState = state; }
+
+    // Index-checked points of the current entry.  A number out of range is logged; the
+    // getter then yields zeros and the setter stores nothing (both false).
+    bool getBasePoint(int ptNo, JointPoint& point) const;
+    bool setBasePoint(int ptNo, const JointPoint& point);
+    bool getCameraPos(int posNo, CameraPoint& point) const;
+    bool setCameraPos(int posNo, const CameraPoint& point);
+    bool getRobotPos(int posNo, JointPoint& point) const;
+    bool setRobotPos(int posNo, const JointPoint& point);
+
+    // --- the configuration file and its exchange ----------------------------------------
+    int readCalibCfgFile();          // 0; -1 not readable; -2 not parsed; -4 exception
+    int writeCalibCfgFile();         // 0; -1 not serialised; -2 not written; -4 exception
+    int downloadCalibCfgFile();      // 0; -1 login failed; -2 transfer failed (backup restored)
+    int uploadCalibCfgFile();        // 0; -1 login failed; -2 transfer failed
+    bool isCalibCfgFileOnController();
+
+    // --- camera settings ----------------------------------------------------------------
+    CameraInfo cameraInfo() const;
+    // Replaces the current entry's camera settings; TriggerIoId clamped to 0..255.
+    void setCameraInfo(CameraInfo info);
+    // The current entry's name as UTF-8 (stored as GB2312).
+    std::string cameraNameUtf8() const;
+
+    // --- camera link through the controller ---------------------------------------------
+    int writeCameraNames();
+    int writeCameraTcpParams();
+    int writeCameraTriggerParams();
+    int writeCameraParams();                 // the three writes, stopping at the first failure
+    int sendCameraCmd(uint32_t subCode);
+    int requestCameraConnect();
+    int requestCameraDisconnect();
+    int notifyRecvCameraData();
+    int triggerCameraByTcp();
+    int readCameraConnectState(bool& connected);
+    int readCameraDataRecvState(int& state);
+    int readCameraData(std::string& reply);
+    int readIoState(uint64_t& w0, uint64_t& outputs);
+    int readIoForceState(uint64_t& a, uint64_t& b, uint64_t& forcedOn, uint64_t& forcedOff);
+    int writeIoForceState(uint64_t a, uint64_t b, uint64_t forcedOn, uint64_t forcedOff);
+    int triggerCameraByIo(const CameraInfo& info);
+    int parseCameraCoord(double& x, double& y, const std::string& reply) const;
+
+    // Workers (run on the global pool while the GUI thread waits).
+    bool cameraConnected();                  // offline or a failed read: false
+    int connectCameraTask();
+    int disconnectCameraTask();
+    std::string testCommunicationTask();
+    int acquireCameraPoint(int posNo, bool standalone);
+
+    // Ends a running camera wait at its next check (the test, connect and acquisition).
+    void stopCameraWait() { m_stopWait = true; }
+    void setCameraTiming(const CameraTiming& timing) { m_timing = timing; }
+    const CameraTiming& cameraTiming() const { return m_timing; }
+
+    // --- nine-point run and result (CVisionCalibrationRun.cpp) --------------------------
+    // The run works on the current entry; its camera points come from acquireCameraPoint.
+    CalibrationRun& run() { return m_run; }
+    int moveToCalibPoint(int n) { return m_run.moveToCalibPoint(n); }
+    int jointMoveToPoint(const JointPoint& joints) { return m_run.jointMoveToPoint(joints); }
+    int stopJointMove() { return m_run.stopJointMove(); }
+    int runCalibTask() { return m_run.runCalibTask(); }
+    int calcCalibResult(std::array<double, 9>& matrix, std::array<double, 8>& values)
+    {
+        return m_run.calcCalibResult(matrix, values);
+    }
+    void setCalibResultRecord(const std::array<double, 9>& matrix, const std::array<double, 8>& values)
+    {
+        m_run.setCalibResultRecord(matrix, values);
+    }
+
+private:
+    bool online() const;
+    // Sleeps `ms` in small steps; false when a stop came meanwhile (stopCameraWait, or with
+    // watchVisionFlag the vision-calibration flag cleared).
+    bool pause(int ms, bool watchVisionFlag = false) const;
+    int triggerCamera(const CameraInfo& info);
+
+    VisionCalibConfig m_cfg;
+    int m_curCoordNo = 0;
+    bool m_autoCameraPointState = false;
+    std::map<int, std::string> m_installMethodTexts;
+    std::string m_localCfgPath = LocalCfgPath;
+    std::string m_backupCfgPath = BackupCfgPath;
+    std::string m_controllerCfgPath = ControllerCfgPath;
+
+    CameraLink m_link;
+    CalibFtpAccount m_account;
+    CameraTiming m_timing;
+    std::atomic_bool m_stopWait{false};
+    mutable std::mutex m_mutex;   // the current entry while a worker stores into it
+
+    // --- nine-point run and result ------------------------------------------------------
+    CalibrationRun makeRun();
+    CalibrationRun m_run = makeRun();
+};
+
+} // namespace VisionCalibration
