@@ -3,11 +3,13 @@
 // model, and the controller's result is checked against that model.  Stops, refusals and
 // limits end the run with the robot at rest and the vision-calibration flag cleared.
 
+#include <CVisionCalibrationFunc.h>
 #include <CalibrationRun.h>
 
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>
 #include <Simulator/Vision/Vision.h>
+#include <Simulator/Vision/VisionCamera.h>
 
 #include <TarvixLog/GlobalTip.h>
 
@@ -208,6 +210,48 @@ private slots:
         QCOMPARE(m_entry.CaliMatrix, matrix);
         QCOMPARE(m_entry.CaliError[4], values[4]);
         QCOMPARE(m_entry.CaliError[8], 42.0);   // the ninth value is only carried
+    }
+
+    // The whole way: the calibration functions' run, its points taken by the camera link
+    // through the controller's records from a camera that sees the robot's flange.
+    void runThroughTheCameraLinkComputesTheCameraModel()
+    {
+        CVisionCalibrationFunc func;
+        VisionCoorCfg &e = func.current();
+        e.VisionKind = 1;
+        e.ListRobotPoint[0] = joints(-10, -10, 20);
+        e.ListRobotPoint[6] = joints(-10, 10, 0);
+        e.ListRobotPoint[8] = joints(10, 10, 0);
+        e.Camera.TcpHead = "P";
+        e.Camera.TcpSeparator = ",";
+        e.Camera.TcpTerminator = ";";
+        e.Camera.TcpTrigger = "T1";
+        sim::vision::setCameraReachable(true);
+        // Pixels stay positive over the grid (the camera's reply carries no signs).
+        sim::update([](sim::State &st) { st.vision.camera[5] = 300.0; });
+        QCOMPARE(func.requestCameraConnect(), 0);
+        // The camera's next answer is what it sees where the robot stands.
+        m_clock.onSleep = [] {
+            tagJPos pos{};
+            double u = 0, v = 0;
+            if (!sim::vision::moving() && Technology::GetCurJPos(pos) == 0 && sim::vision::pixelsAt(pos.Joint, u, v))
+                sim::vision::setCameraReply(QString("P,%1,%2;").arg(u, 0, 'f', 6).arg(v, 0, 'f', 6).toStdString());
+        };
+        func.run().setClock(m_clock.clock());
+
+        const int ran = func.runCalibTask();
+        QVERIFY2(ran == 0, qPrintable(tips().join("|") + " " + QString::number(ran)));
+        QCOMPARE(movesStarted(), 9);
+        std::array<double, 9> matrix{};
+        std::array<double, 8> values{};
+        QCOMPARE(func.calcCalibResult(matrix, values), 0);
+        func.setCalibResultRecord(matrix, values);
+        const auto model = sim::state().vision.camera;
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(std::abs(e.CaliMatrix[size_t(i)] - model[size_t(i)]) < 1e-6,
+                     qPrintable(QString("matrix %1: %2").arg(i).arg(e.CaliMatrix[size_t(i)])));
+        QVERIFY(e.CaliError[2] < 1e-3);   // the replies carry six decimals
+        QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
     }
 
     // --- runs that end early ---------------------------------------------------------------
