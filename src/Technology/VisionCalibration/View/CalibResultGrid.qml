@@ -15,6 +15,8 @@ Grid {
     Repeater {
         model: root.titles.length
         Row {
+            objectName: "resultRow" + index
+            readonly property string value: field.text
             spacing: 8
             Text {
                 width: 150
@@ -26,7 +28,7 @@ Grid {
                 verticalAlignment: Text.AlignVCenter
             }
             GLineEdit {
-                objectName: "resultField" + index
+                id: field
                 width: 128
                 height: 32
                 enabled: false

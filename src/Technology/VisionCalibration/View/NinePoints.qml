@@ -239,11 +239,15 @@ Item {
                 font.weight: Font.Medium
                 color: GColor.gray8
             }
-            Row {
+            // Anchored rather than in a Row: the places hold at once when the method changes.
+            Item {
                 anchors.right: parent.right
-                spacing: 12
+                width: parent.width
+                height: 32
                 GButton {
                     id: moveButton
+                    anchors.right: runButton.visible ? runButton.left : parent.right
+                    anchors.rightMargin: runButton.visible ? 12 : 0
                     objectName: "moveToPointButton"
                     width: 88
                     height: 32
@@ -266,7 +270,9 @@ Item {
                     }
                 }
                 GButton {
+                    id: runButton
                     objectName: "runCalibButton"
+                    anchors.right: parent.right
                     visible: !root.manual
                     width: 88
                     height: 32
