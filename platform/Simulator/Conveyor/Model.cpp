@@ -206,7 +206,7 @@ int communicationMode(int& mode, int& sub)
 {
     return core().run<int>("Technology::RCConfig_ReadCommunicationMode", {}, NoService, true,
                            Refused, [&] {
-        mode = 0;
+        mode = core().snapshot().visionCamera.communicationMode;
         sub = 0;
         return 0;
     });

@@ -26,6 +26,7 @@ struct VisionCameraState {
     std::string reply = "A,100.5,200.25;";  // what a trigger makes the camera send
     int replyLatencyMs = 0;             // from the trigger until the reply has arrived
     bool silent = false;                // the camera never answers
+    int communicationMode = 0;          // the controller's mode (non-zero: it is the server)
 
     // The controller's side of an answer.
     int triggers = 0;                   // by text (sub-code 1) and by output edge

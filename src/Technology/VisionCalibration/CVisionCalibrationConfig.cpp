@@ -40,7 +40,8 @@ bool fromList(const QVariantList& list, std::array<double, N>& out)
     return true;
 }
 
-QString local(const std::string& s) { return QString::fromLocal8Bit(s.c_str(), int(s.size())); }
+// Texts held as std::string are UTF-8 (the pendant's locale), whatever the process locale.
+QString local(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 

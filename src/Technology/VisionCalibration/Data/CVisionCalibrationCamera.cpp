@@ -283,7 +283,7 @@ std::string CVisionCalibrationFunc::testCommunicationTask()
         return {};
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("[hh:mm:ss]"));
-    const QString text = reply.empty() ? pendaraTr("控制器接受到的数据为空") : QString::fromLocal8Bit(reply.c_str());
+    const QString text = reply.empty() ? pendaraTr("控制器接受到的数据为空") : QString::fromStdString(reply);
     return (stamp + QLatin1Char(' ') + text).toStdString();
 }
 

@@ -23,7 +23,8 @@ constexpr const char* DefaultFtpPassword = "123456";
 
 bool inRange(int n, int count) { return unsigned(n) < unsigned(count); }
 
-std::string trStd(const char* text) { return pendaraTr(text).toLocal8Bit().toStdString(); }
+// Texts held as std::string are UTF-8 (the pendant's locale).
+std::string trStd(const char* text) { return pendaraTr(text).toStdString(); }
 } // namespace
 
 CalibFtpAccount CalibFtpAccount::fromSettings()

@@ -1,0 +1,330 @@
+// The calibration functions' configuration side: the accessors of the current entry with
+// their range checks, and the configuration file's exchange with the controller over a real
+// FTP server (pyftpdlib) on 127.0.0.1 — download with backup and restore, upload, and the
+// working folders made when missing.
+
+#include <CVisionCalibrationFunc.h>
+#include <VisionCalibFile.h>
+
+#include <FtpTestServer.h>
+#include <SimTestSupport.h>
+#include <Simulator/FtpStore.h>
+#include <TarvixLog/Knobs.h>
+#include <TarvixLog/PrintInfo.h>
+#include <TarvixUtil/Ftp.h>
+
+#include <QtTest>
+
+using namespace VisionCalibration;
+using TarvixLog::PrintInfo;
+
+namespace {
+const char kPassword[] = "Vc-83kq";   // the tests' own; the functions take it from the setting
+const char kRemote[] = "TecParameter/RuvareRezodCaliCfgV22.jsn";
+const char kLocal[] = "config/RuvareRezodCaliCfgV22.jsn";
+const char kBackup[] = "tmp/RuvareRezodCaliCfgV22.jsn.bk";
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+} // namespace
+
+class TestCalibConfigExchange : public QObject
+{
+    Q_OBJECT
+
+    QString m_store, m_work;
+    FtpTestServer m_server;
+    QStringList m_messages;
+
+    QString storeFile() const { return m_store + "/" + kRemote; }
+    QString localFile() const { return m_work + "/" + kLocal; }
+    QString backupFile() const { return m_work + "/" + kBackup; }
+
+    bool said(const QString& text) const
+    {
+        for (const QString& m : m_messages)
+            if (m.contains(text))
+                return true;
+        return false;
+    }
+
+    bool waitSaid(const QString& text)
+    {
+        return simtest::waitUntil([&] { return said(text); }, 10000);
+    }
+
+    // A controller copy with a recognisable entry 3.
+    QByteArray controllerCopy()
+    {
+        VisionCalibConfig cfg;
+        cfg.reset();
+        cfg.RobotName = "R-ctrl";
+        cfg.entries[3].CameraStyle = 5;
+        cfg.entries[3].Camera.Name = "\xcf\xe0\xbb\xfa";
+        cfg.entries[3].ListRobotPoint[2] = {1, 2, 3, 4, 5, 6};
+        const QString path = m_work + "/seed.jsn";
+        if (VisionCalibFile::writeFile(path.toStdString(), cfg) != 0)
+            return {};
+        return readAll(path);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
+        QVERIFY(!sandbox.isEmpty());
+        m_store = sandbox + "/store";
+        m_work = sandbox + "/work";
+        QDir(m_store).removeRecursively();
+        QDir(m_work).removeRecursively();
+        QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
+        QVERIFY(QDir().mkpath(m_work));
+        QVERIFY(QDir::setCurrent(m_work));
+        sim::ftp::setStoreRoot(m_store);
+        qputenv("PENDARA_FTP_PASSWORD", kPassword);
+
+        QVERIFY2(m_server.start(m_store, "robot", kPassword), qPrintable(m_server.error()));
+        ftp::client_settings settings = ftp::get_client_settings();
+        settings.portMap[7777] = m_server.port();
+        settings.loopbackOnly = true;
+        settings.timeoutMs = 10000;
+        ftp::set_client_settings(settings);
+
+        QVERIFY(simtest::start());
+        TarvixLog::knobs::registerAllMetaTypes();
+        PrintInfo::getInstance()->setDelivery(PrintInfo::Delivery::Single);
+        connect(PrintInfo::getInstance(), &PrintInfo::printInfoSignal, this,
+                [this](PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
+    }
+
+    void init()
+    {
+        simtest::resetConnected();
+        m_messages.clear();
+        QFile::remove(storeFile());
+        QDir(m_store + "/" + kRemote).removeRecursively();
+        QDir(m_work + "/config").removeRecursively();
+        QDir(m_work + "/tmp").removeRecursively();
+    }
+
+    // --- accessors ----------------------------------------------------------------------
+
+    void coordinateNumber_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("0") << 0 << true;
+        QTest::newRow("15") << 15 << true;
+        QTest::newRow("16") << 16 << false;
+        QTest::newRow("-1") << -1 << false;
+    }
+
+    void coordinateNumber()
+    {
+        QFETCH(int, number);
+        QFETCH(bool, taken);
+        CVisionCalibrationFunc f;
+        QVERIFY(f.setCurCoordNo(7));
+        QCOMPARE(f.setCurCoordNo(number), taken);
+        QCOMPARE(f.curCoordNo(), taken ? number : 7);
+    }
+
+    void installMethod()
+    {
+        CVisionCalibrationFunc f;
+        QCOMPARE(f.getCameraInstallMethod(), 0);   // stored code 1
+        f.setCameraInstallMethod(4);
+        QCOMPARE(f.current().CameraStyle, 5);
+        QCOMPARE(QString::fromStdString(f.getCameraInstallDescription(0)), QStringLiteral("固定俯视式"));
+        QCOMPARE(QString::fromStdString(f.getCameraInstallDescription(5)), QStringLiteral("可移动式J6"));
+        QVERIFY(f.getCameraInstallDescription(6).empty());
+        QVERIFY(f.getCameraInstallDescription(-2).empty());
+    }
+
+    void pointIndexes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("valid");
+        for (const char* kind : {"base", "camera", "robot"}) {
+            const int count = QByteArray(kind) == "base" ? 3 : 9;
+            QTest::addRow("%s first", kind) << kind << 0 << true;
+            QTest::addRow("%s last", kind) << kind << count - 1 << true;
+            QTest::addRow("%s past", kind) << kind << count << false;
+            QTest::addRow("%s negative", kind) << kind << -1 << false;
+        }
+    }
+
+    void pointIndexes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, number);
+        QFETCH(bool, valid);
+        CVisionCalibrationFunc f;
+        const VisionCalibConfig before = f.config();
+        JointPoint j{1, 2, 3, 4, 5, 6}, jr{9, 9, 9, 9, 9, 9};
+        CameraPoint c{7, 8}, cr{9, 9};
+        if (kind == "base") {
+            QCOMPARE(f.setBasePoint(number, j), valid);
+            QCOMPARE(f.getBasePoint(number, jr), valid);
+            QCOMPARE(jr, valid ? j : JointPoint{});
+        } else if (kind == "robot") {
+            QCOMPARE(f.setRobotPos(number, j), valid);
+            QCOMPARE(f.getRobotPos(number, jr), valid);
+            QCOMPARE(jr, valid ? j : JointPoint{});
+        } else {
+            QCOMPARE(f.setCameraPos(number, c), valid);
+            QCOMPARE(f.getCameraPos(number, cr), valid);
+            QCOMPARE(cr, valid ? c : CameraPoint{});
+        }
+        if (!valid) {
+            // Nothing stored anywhere.
+            const VisionCoorCfg& now = f.current();
+            QVERIFY(now.ListBasePoint == before.entries[0].ListBasePoint);
+            QVERIFY(now.ListRobotPoint == before.entries[0].ListRobotPoint);
+            QVERIFY(now.ListVisionPoint == before.entries[0].ListVisionPoint);
+        }
+    }
+
+    void cameraInfoClamp_data()
+    {
+        QTest::addColumn<int>("output");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("300") << 300 << 255;
+        QTest::newRow("-5") << -5 << 0;
+        QTest::newRow("70") << 70 << 70;
+    }
+
+    void cameraInfoClamp()
+    {
+        QFETCH(int, output);
+        QFETCH(int, stored);
+        CVisionCalibrationFunc f;
+        CameraInfo c;
+        c.TriggerIoId = output;
+        f.setCameraInfo(c);
+        QCOMPARE(f.cameraInfo().TriggerIoId, stored);
+    }
+
+    // --- the exchange -------------------------------------------------------------------
+
+    // Download: with or without a previous local copy and "./tmp", with or without the
+    // controller's copy.  A failed download leaves exactly what was there before.
+    void download_data()
+    {
+        QTest::addColumn<bool>("localBefore");
+        QTest::addColumn<bool>("tmpBefore");
+        QTest::addColumn<bool>("remote");
+        QTest::addColumn<int>("result");
+        QTest::newRow("ok, replaces the local copy") << true << true << true << 0;
+        QTest::newRow("ok, no local copy before") << false << true << true << 0;
+        QTest::newRow("ok, ./tmp missing") << true << false << true << 0;
+        QTest::newRow("fails, local copy restored") << true << true << false << -2;
+        QTest::newRow("fails, ./tmp missing, local copy restored") << true << false << false << -2;
+        QTest::newRow("fails, no local copy before") << false << true << false << -2;
+    }
+
+    void download()
+    {
+        QFETCH(bool, localBefore);
+        QFETCH(bool, tmpBefore);
+        QFETCH(bool, remote);
+        QFETCH(int, result);
+        const QByteArray old("{\"RobotName\":\"old local\"}");
+        const QByteArray fresh = controllerCopy();
+        QVERIFY(!fresh.isEmpty());
+        if (localBefore)
+            QVERIFY(writeAll(localFile(), old));
+        if (tmpBefore)
+            QVERIFY(QDir().mkpath(m_work + "/tmp"));
+        if (remote)
+            QVERIFY(writeAll(storeFile(), fresh));
+
+        CVisionCalibrationFunc f;
+        QCOMPARE(f.downloadCalibCfgFile(), result);
+        QVERIFY(!QFile::exists(backupFile()));
+        if (result == 0) {
+            QCOMPARE(readAll(localFile()), fresh);
+            QCOMPARE(f.readCalibCfgFile(), 0);
+            QCOMPARE(f.config().RobotName, std::string("R-ctrl"));
+            QVERIFY(f.setCurCoordNo(3));
+            QCOMPARE(f.getCameraInstallMethod(), 4);
+            QCOMPARE(f.cameraInfo().Name, std::string("\xcf\xe0\xbb\xfa"));
+        } else {
+            QVERIFY(waitSaid(QStringLiteral("获取视觉标定配置文件失败,ftp下载文件失败")));
+            QCOMPARE(QFile::exists(localFile()), localBefore);
+            if (localBefore)
+                QCOMPARE(readAll(localFile()), old);
+        }
+    }
+
+    void downloadLoginFails()
+    {
+        CVisionCalibrationFunc f(CameraTransport::controller(), CalibFtpAccount{7777, "robot", "wrong"});
+        QVERIFY(writeAll(localFile(), "kept"));
+        QCOMPARE(f.downloadCalibCfgFile(), -1);
+        QVERIFY(waitSaid(QStringLiteral("获取视觉标定配置文件失败,ftp登录失败")));
+        QCOMPARE(readAll(localFile()), QByteArray("kept"));
+        QVERIFY(!f.isCalibCfgFileOnController());
+    }
+
+    void writeAndUpload()
+    {
+        CVisionCalibrationFunc f;
+        QVERIFY(!f.isCalibCfgFileOnController());
+        QVERIFY(f.setCurCoordNo(9));
+        f.setPosDistance(12.5);
+        QVERIFY(!QDir(m_work + "/config").exists());
+        QCOMPARE(f.writeCalibCfgFile(), 0);   // "./config" made
+        QVERIFY(!f.config().ControllerSoftVersion.empty());
+        QCOMPARE(f.uploadCalibCfgFile(), 0);
+        QVERIFY(f.isCalibCfgFileOnController());
+        QCOMPARE(readAll(storeFile()), readAll(localFile()));
+
+        // The controller's copy comes back whole.
+        CVisionCalibrationFunc back;
+        QCOMPARE(back.downloadCalibCfgFile(), 0);
+        QCOMPARE(back.readCalibCfgFile(), 0);
+        QVERIFY(back.setCurCoordNo(9));
+        QCOMPARE(back.getPosDistance(), 12.5);
+    }
+
+    void uploadFails()
+    {
+        // A folder where the file should go: the controller refuses the transfer.
+        QVERIFY(QDir().mkpath(storeFile()));
+        CVisionCalibrationFunc f;
+        QCOMPARE(f.writeCalibCfgFile(), 0);
+        const QByteArray local = readAll(localFile());
+        QCOMPARE(f.uploadCalibCfgFile(), -2);
+        QVERIFY(waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp下发文件失败")));
+        QCOMPARE(readAll(localFile()), local);
+
+        CVisionCalibrationFunc wrong(CameraTransport::controller(), CalibFtpAccount{7777, "robot", "wrong"});
+        QCOMPARE(wrong.uploadCalibCfgFile(), -1);
+        QVERIFY(waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp登录失败")));
+        QCOMPARE(readAll(localFile()), local);
+    }
+
+    void readDamagedKeepsMemory()
+    {
+        CVisionCalibrationFunc f;
+        f.setPosDistance(3.0);
+        QVERIFY(writeAll(localFile(), "{ not json"));
+        QVERIFY(f.readCalibCfgFile() != 0);
+        QCOMPARE(f.getPosDistance(), 3.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCalibConfigExchange)
+#include "tst_CalibConfigExchange.moc"

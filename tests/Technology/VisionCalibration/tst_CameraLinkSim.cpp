@@ -1,0 +1,393 @@
+// The camera link through the simulated controller and its scripted camera: connect and
+// disconnect, the communication test and the acquisition of a camera point, triggered by
+// text and by an output pulse, with a camera that answers, answers late or stays silent, and
+// acquisitions stopped while they wait.
+
+#include <CVisionCalibrationFunc.h>
+
+#include <SimTestSupport.h>
+#include <Simulator/Conveyor/Conveyor.h>
+#include <Simulator/Vision/VisionCamera.h>
+#include <TarvixLog/Knobs.h>
+#include <TarvixLog/PrintInfo.h>
+#include <Techora/Technology.h>
+
+#include <QtTest>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <thread>
+
+using namespace VisionCalibration;
+using TarvixLog::PrintInfo;
+
+namespace {
+
+// The four words of every 961 write, in order.
+std::vector<std::array<uint64_t, 4>> forcedWrites()
+{
+    std::vector<std::array<uint64_t, 4>> out;
+    for (const auto& e : sim::conveyor::exchanges(961)) {
+        if (e.request[2] != 2 || e.result != 0)
+            continue;
+        std::array<uint64_t, 4> w{};
+        for (size_t i = 0; i < 4; ++i)
+            std::memcpy(&w[i], e.request.data() + 6 + 8 * i, 8);
+        out.push_back(w);
+    }
+    return out;
+}
+
+CameraInfo textCamera()
+{
+    CameraInfo c;
+    c.Name = "\xcf\xe0\xbb\xfa";
+    c.Ip = "10.0.0.7";
+    c.Port = 2000;
+    c.TriggerType = 1;
+    c.TcpTrigger = "T1";
+    c.TcpHead = "A";
+    c.TcpSeparator = ",";
+    c.TcpTerminator = ";";
+    return c;
+}
+
+} // namespace
+
+using Words = std::array<uint64_t, 4>;
+Q_DECLARE_METATYPE(std::vector<Words>)
+
+class TestCameraLinkSim : public QObject
+{
+    Q_OBJECT
+
+    QStringList m_messages;
+
+    bool said(const QString& text) const
+    {
+        for (const QString& m : m_messages)
+            if (m.contains(text))
+                return true;
+        return false;
+    }
+    bool waitSaid(const QString& text) { return simtest::waitUntil([&] { return said(text); }, 10000); }
+
+    // Short limits so that a silent camera ends the waits quickly; the pauses stay as built.
+    static void shortLimits(CVisionCalibrationFunc& f, int limitMs = 1500)
+    {
+        CameraTiming t;
+        t.acquireLimitMs = limitMs;
+        t.testLimitMs = limitMs;
+        f.setCameraTiming(t);
+    }
+
+    // Runs a worker on its own thread while this thread keeps its events going.
+    template<class F>
+    static auto onWorker(F work) -> decltype(work())
+    {
+        auto future = std::async(std::launch::async, work);
+        simtest::waitUntil([&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                           120000);
+        return future.get();
+    }
+
+    void connectCamera(CVisionCalibrationFunc& f)
+    {
+        QCOMPARE(onWorker([&] { return f.connectCameraTask(); }), 0);
+        QVERIFY(sim::state().visionCamera.connected);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(simtest::start());
+        TarvixLog::knobs::registerAllMetaTypes();
+        PrintInfo::getInstance()->setDelivery(PrintInfo::Delivery::Single);
+        connect(PrintInfo::getInstance(), &PrintInfo::printInfoSignal, this,
+                [this](PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
+    }
+
+    void init()
+    {
+        simtest::resetConnected();
+        sim::conveyor::clearExchanges();
+        m_messages.clear();
+    }
+
+    // --- connect --------------------------------------------------------------------
+
+    void connectOutcome_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("connected") << true << 0 << "相机连接成功";
+        QTest::newRow("refused") << false << 0 << "相机连接失败";
+        QTest::newRow("refused, controller is the server") << false << 1 << "相机连接失败，请确保机器人当前为客户端";
+    }
+
+    void connectOutcome()
+    {
+        QFETCH(bool, reachable);
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        sim::vision::setCameraReachable(reachable);
+        sim::update([mode](sim::State& s) { s.visionCamera.communicationMode = mode; });
+        CVisionCalibrationFunc f;
+        QVERIFY(f.setCurCoordNo(2));
+        f.setCameraInfo(textCamera());
+        // Always 0: the outcome is only shown.
+        QCOMPARE(onWorker([&] { return f.connectCameraTask(); }), 0);
+        QVERIFY(waitSaid(text));
+        const sim::VisionCameraState c = sim::state().visionCamera;
+        QCOMPARE(c.connected, reachable);
+        QCOMPARE(f.cameraConnected(), reachable);
+        // The settings reached the controller in order: names, link, trigger, connect.
+        QCOMPARE(c.names[2], std::string("\xcf\xe0\xbb\xfa"));
+        QCOMPARE(c.ip, std::string("10.0.0.7"));
+        QCOMPARE(c.port, 2000u);
+        QCOMPARE(c.head, std::string("A"));
+        QCOMPARE(c.triggerType, 1);
+        std::vector<uint16_t> ids;
+        for (const auto& e : sim::conveyor::exchanges())
+            if (e.request[2] == 2 || e.kind == sim::conveyor::RecordKind::BulkWrite)
+                ids.push_back(e.id);
+        QCOMPARE(ids, (std::vector<uint16_t>{1148, 1136, 1137, 1138}));
+    }
+
+    void connectWriteFails()
+    {
+        sim::script("Technology::Command.1136").failNext(1, 0x55);
+        CVisionCalibrationFunc f;
+        QCOMPARE(onWorker([&] { return f.connectCameraTask(); }), 0x55);
+        QVERIFY(waitSaid(QStringLiteral("相机TCP相关参数写入控制器失败，返回值85")));
+        QVERIFY(!sim::state().visionCamera.connected);
+        sim::script("Technology::Command.1136").clear();
+    }
+
+    void disconnect()
+    {
+        CVisionCalibrationFunc f;
+        connectCamera(f);
+        QCOMPARE(onWorker([&] { return f.disconnectCameraTask(); }), 0);
+        QVERIFY(waitSaid(QStringLiteral("相机已断开连接")));
+        QVERIFY(!f.cameraConnected());
+    }
+
+    // --- the communication test -------------------------------------------------------
+
+    void testByText_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("latencyMs");
+        QTest::newRow("at once") << "A,123.5,456.25;" << 0;
+        QTest::newRow("late") << "A,1,2;" << 1200;
+    }
+
+    void testByText()
+    {
+        QFETCH(QString, reply);
+        QFETCH(int, latencyMs);
+        CVisionCalibrationFunc f;
+        f.setCameraInfo(textCamera());
+        connectCamera(f);
+        sim::vision::setCameraReply(reply.toStdString(), latencyMs);
+        const QString shown = QString::fromStdString(onWorker([&] { return f.testCommunicationTask(); }));
+        QVERIFY2(QRegularExpression("^\\[\\d\\d:\\d\\d:\\d\\d\\] ").match(shown).hasMatch(), qPrintable(shown));
+        QVERIFY2(shown.endsWith(" " + reply), qPrintable(shown));
+        QCOMPARE(sim::state().visionCamera.triggers, 1);
+    }
+
+    void testSilentCamera()
+    {
+        CVisionCalibrationFunc f;
+        shortLimits(f);
+        f.setCameraInfo(textCamera());
+        connectCamera(f);
+        sim::vision::setCameraSilent(true);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(onWorker([&] { return f.testCommunicationTask(); }).empty());
+        QVERIFY(waitSaid(QStringLiteral("通知控制器接受相机数据超时")));
+        QVERIFY(t.elapsed() < 60000);
+    }
+
+    void testOffline()
+    {
+        CVisionCalibrationFunc f;
+        sim::link::drop();
+        QVERIFY(f.testCommunicationTask().empty());
+        QCOMPARE(f.acquireCameraPoint(0, true), int(CVisionCalibrationFunc::AcquireRefused));
+        QVERIFY(sim::conveyor::exchanges().empty());
+        sim::link::restore();
+    }
+
+    // --- trigger by an output pulse -----------------------------------------------------
+
+    // Forced words before: A 11, B 22, on {8}, off {9}.  Output 5 reads high in "high" rows.
+    void triggerByIo_data()
+    {
+        QTest::addColumn<int>("output");
+        QTest::addColumn<int>("edge");
+        QTest::addColumn<bool>("high");
+        QTest::addColumn<std::vector<Words>>("writes");
+        QTest::addColumn<int>("triggers");
+        const uint64_t on = 1u << 8, off = 1u << 9, bit = 1u << 5;
+        QTest::newRow("rising, low") << 5 << 0 << false
+            << std::vector<Words>{{11, 22, on | bit, 0}, {11, 22, on, off}} << 1;
+        QTest::newRow("rising, high first forced low") << 5 << 0 << true
+            << std::vector<Words>{{11, 22, 0, off | bit}, {11, 22, on | bit, 0}, {11, 22, on, off}} << 1;
+        QTest::newRow("falling, low first forced high") << 5 << 1 << false
+            << std::vector<Words>{{11, 22, on | bit, 0}, {11, 22, 0, off | bit}, {11, 22, on, off}} << 1;
+        QTest::newRow("falling, high") << 5 << 1 << true
+            << std::vector<Words>{{11, 22, 0, off | bit}, {11, 22, on, off}} << 1;
+        // Output 70 has no bit: nothing of its own is forced.
+        QTest::newRow("rising, output 70") << 70 << 0 << false
+            << std::vector<Words>{{11, 22, on, 0}, {11, 22, on, off}} << 0;
+    }
+
+    void triggerByIo()
+    {
+        QFETCH(int, output);
+        QFETCH(int, edge);
+        QFETCH(bool, high);
+        QFETCH(std::vector<Words>, writes);
+        QFETCH(int, triggers);
+        sim::update([&](sim::State& s) {
+            const uint64_t forced[4] = {11, 22, 1u << 8, 1u << 9};
+            std::copy(forced, forced + 4, s.conveyor.forcedIo);
+            s.conveyor.ioWords[1] = high ? (1u << 5) : 0;
+        });
+        CVisionCalibrationFunc f;
+        CameraInfo c = textCamera();
+        c.TriggerType = 0;
+        c.TriggerIoId = output;
+        c.TriggerIoEdge = edge;
+        f.setCameraInfo(c);
+        connectCamera(f);
+        sim::conveyor::clearExchanges();
+        QCOMPARE(onWorker([&] { return f.triggerCameraByIo(f.cameraInfo()); }), 0);
+        QCOMPARE(forcedWrites(), writes);
+        QCOMPARE(sim::state().visionCamera.triggers, triggers);
+        // The pulse is held for its pauses, not sent in one burst.
+        const auto e = sim::conveyor::exchanges(961);
+        QVERIFY(e.back().msecs - e.front().msecs >= 150);
+    }
+
+    void triggerReadFails()
+    {
+        sim::script("Technology::Command.977").failNext(1, 0x31);
+        CVisionCalibrationFunc f;
+        CameraInfo c = textCamera();
+        c.TriggerType = 0;
+        QCOMPARE(f.triggerCameraByIo(c), 0x31);
+        QVERIFY(waitSaid(QStringLiteral("读取I/O状态失败，返回值49")));
+        QVERIFY(forcedWrites().empty());
+        sim::script("Technology::Command.977").clear();
+    }
+
+    // --- acquisition --------------------------------------------------------------------
+
+    void acquire_data()
+    {
+        QTest::addColumn<int>("triggerType");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("by text") << 1 << "A,123.5,456.25;" << false << 0 << "";
+        QTest::newRow("by output") << 0 << "A,7,8;" << false << 0 << "";
+        QTest::newRow("silent camera") << 1 << "A,1,2;" << true << int(CVisionCalibrationFunc::AcquireRecvTimeout)
+                                       << "通知控制器接受相机数据超时";
+        QTest::newRow("empty reply") << 1 << "" << false << int(CVisionCalibrationFunc::AcquireEmptyReply)
+                                     << "获取到的相机数据为空";
+        QTest::newRow("not numeric") << 1 << "A,-1,2;" << false << int(CVisionCalibrationFunc::AcquireParseFailed)
+                                     << "解析出的相机坐标数据不是纯数字";
+    }
+
+    void acquire()
+    {
+        QFETCH(int, triggerType);
+        QFETCH(QString, reply);
+        QFETCH(bool, silent);
+        QFETCH(int, result);
+        QFETCH(QString, text);
+        CVisionCalibrationFunc f;
+        shortLimits(f);
+        CameraInfo c = textCamera();
+        c.TriggerType = triggerType;
+        c.TriggerIoId = 3;
+        f.setCameraInfo(c);
+        connectCamera(f);
+        sim::vision::setCameraReply(reply.toStdString(), 300);
+        sim::vision::setCameraSilent(silent);
+        QCOMPARE(onWorker([&] { return f.acquireCameraPoint(4, true); }), result);
+        if (!text.isEmpty())
+            QVERIFY(waitSaid(text));
+        CameraPoint p{};
+        QVERIFY(f.getCameraPos(4, p));
+        if (result == 0) {
+            const CameraPoint want = reply.startsWith("A,1") ? CameraPoint{123.5, 456.25} : CameraPoint{7, 8};
+            QCOMPARE(p, want);
+        } else {
+            QCOMPARE(p, CameraPoint{});
+        }
+        // A standalone acquisition leaves the flag as it found it.
+        QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
+    }
+
+    void acquireRefused()
+    {
+        CVisionCalibrationFunc f;
+        QCOMPARE(f.acquireCameraPoint(9, true), int(CVisionCalibrationFunc::AcquireRefused));
+        QCOMPARE(f.acquireCameraPoint(-1, true), int(CVisionCalibrationFunc::AcquireRefused));
+    }
+
+    // Stopped while it waits for the reception: by the flag (the run's stop) or by a stop of
+    // the wait, standalone and inside a run.
+    void acquireStopped_data()
+    {
+        QTest::addColumn<bool>("standalone");
+        QTest::addColumn<bool>("byFlag");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("standalone, flag") << true << true << "相机坐标获取已终止";
+        QTest::newRow("standalone, stop") << true << false << "相机坐标获取已终止";
+        QTest::newRow("run, flag") << false << true << "视觉标定已终止";
+        QTest::newRow("run, stop") << false << false << "视觉标定已终止";
+    }
+
+    void acquireStopped()
+    {
+        QFETCH(bool, standalone);
+        QFETCH(bool, byFlag);
+        QFETCH(QString, text);
+        CVisionCalibrationFunc f;   // the default limit of a minute: only the stop ends it
+        f.setCameraInfo(textCamera());
+        connectCamera(f);
+        sim::vision::setCameraSilent(true);
+        if (!standalone)
+            Technology::Motion_SetIsVisionCalibrating(true);
+        sim::conveyor::clearExchanges();
+        auto future = std::async(std::launch::async, [&] { return f.acquireCameraPoint(0, standalone); });
+        // Stop once it polls the reception.
+        QVERIFY(simtest::waitUntil([] { return sim::conveyor::exchanges(1138).size() >= 3; }, 20000));
+        QElapsedTimer t;
+        t.start();
+        if (byFlag)
+            Technology::Motion_SetIsVisionCalibrating(false);
+        else
+            f.stopCameraWait();
+        QVERIFY(simtest::waitUntil([&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                                   20000));
+        QCOMPARE(future.get(), int(CVisionCalibrationFunc::AcquireStopped));
+        QVERIFY(t.elapsed() < 20000);
+        QVERIFY(waitSaid(text));
+        if (standalone)
+            QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
+        Technology::Motion_SetIsVisionCalibrating(false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCameraLinkSim)
+#include "tst_CameraLinkSim.moc"
