@@ -112,10 +112,7 @@ class tst_VisionCalibrationPages : public QObject
     {
         if (!picturesTaken())
             return;
-        // A frame rendered after everything set so far.
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        swapped.wait(5000);
+        settle();   // a frame rendered after everything set so far
         window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
     }
 
@@ -126,6 +123,14 @@ class tst_VisionCalibrationPages : public QObject
         QTRY_VERIFY(wizard()->property("visible").toBool());
         QMetaObject::invokeMethod(wizard(), "setCurrentStep", Q_ARG(QVariant, step));
         QTRY_COMPARE(wizard()->property("currentStep").toInt(), step);
+        settle();
+    }
+    // Rows and grids place their items when the frame is prepared: one frame after a change.
+    void settle()
+    {
+        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        QVERIFY(swapped.wait(5000));
     }
     void closeWizard() { wizard()->setProperty("visible", false); }
 
@@ -434,22 +439,28 @@ private slots:
     void holdToMoveStopsOnEveryRoad_data()
     {
         QTest::addColumn<QString>("road");
-        QTest::newRow("released") << "released";
-        QTest::newRow("pointer taken away") << "cancelled";
-        QTest::newRow("wizard moved to another page") << "page";
-        QTest::newRow("wizard closed") << "closed";
-        QTest::newRow("button disabled") << "disabled";
-        QTest::newRow("window lost the focus") << "focus";
-        QTest::newRow("page destroyed") << "destroyed";
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("holdName");
+        const QList<QPair<QString, QString>> roads = {
+            {"released", "released"}, {"pointer taken away", "cancelled"},
+            {"wizard moved to another page", "page"}, {"wizard closed", "closed"},
+            {"button disabled", "disabled"}, {"window lost the focus", "focus"}, {"page destroyed", "destroyed"}};
+        for (const auto &page : {qMakePair(4, QStringLiteral("moveToPointHold")), qMakePair(3, QStringLiteral("datumMoveHold"))})
+            for (const auto &r : roads)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(page.first == 4 ? "nine points" : "base points", r.first)))
+                    << r.second << page.first << page.second;
     }
 
     void holdToMoveStopsOnEveryRoad()
     {
         QFETCH(QString, road);
+        QFETCH(int, step);
+        QFETCH(QString, holdName);
         QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 0));
         QMetaObject::invokeMethod(m_calib, "setRobotPos", Q_ARG(int, 0), Q_ARG(QVariantList, (QVariantList{5, -10, 20, 0, 70, 0})));
-        openWizardAt(4);
-        QQuickItem *hold = item("moveToPointHold");
+        QMetaObject::invokeMethod(m_calib, "setBasePoint", Q_ARG(int, 0), Q_ARG(QVariantList, (QVariantList{-5, -10, 20, 0, 70, 0})));
+        openWizardAt(step);
+        QQuickItem *hold = item(holdName);
         QVERIFY(hold && hold->isVisible());
         if (road == "focus") {
             window()->requestActivate();
@@ -460,7 +471,7 @@ private slots:
         QVERIFY(hold->property("held").toBool());
         QCOMPARE(calls("Technology::Motion_MoveToPointStop"), 0);
         if (road == "released")
-            picture("wizard-nine-points-held.png");
+            picture(step == 4 ? "wizard-nine-points-held.png" : "wizard-base-points-held.png");
 
         std::unique_ptr<QWindow> other;
         if (road == "released") {
@@ -468,11 +479,11 @@ private slots:
         } else if (road == "cancelled") {
             hold->ungrabMouse();
         } else if (road == "page") {
-            QMetaObject::invokeMethod(wizard(), "setCurrentStep", Q_ARG(QVariant, 5));
+            QMetaObject::invokeMethod(wizard(), "setCurrentStep", Q_ARG(QVariant, step + 1));
         } else if (road == "closed") {
             closeWizard();
         } else if (road == "disabled") {
-            item("ninePointsPage")->setProperty("busy", true);
+            hold->parentItem()->setEnabled(false);
         } else if (road == "focus") {
             other = std::make_unique<QWindow>();
             other->resize(100, 100);
@@ -480,16 +491,17 @@ private slots:
             other->requestActivate();
             QTRY_VERIFY_WITH_TIMEOUT(other->isActive(), 5000);
         } else if (road == "destroyed") {
-            item("wizardPage4")->setProperty("source", QString());
+            item(QString("wizardPage%1").arg(step))->setProperty("source", QString());
         }
         QTRY_COMPARE_WITH_TIMEOUT(calls("Technology::Motion_MoveToPointStop"), 1, 5000);
         QCOMPARE(calls("Technology::Motion_JointMoveToPointStart"), 1);
         QTest::mouseRelease(window(), Qt::LeftButton);
         QCOMPARE(calls("Technology::Motion_MoveToPointStop"), 1);   // exactly one stop per press
         if (road == "disabled")
-            item("ninePointsPage")->setProperty("busy", false);
+            hold->parentItem()->setEnabled(true);
         if (road == "destroyed")
-            item("wizardPage4")->setProperty("source", QStringLiteral("qrc:/VisionCalibration/View/NinePoints.qml"));
+            item(QString("wizardPage%1").arg(step))
+                ->setProperty("source", QStringLiteral("qrc:/VisionCalibration/View/%1").arg(step == 4 ? "NinePoints.qml" : "DatumPoints.qml"));
         if (other) {
             other.reset();
             window()->requestActivate();
