@@ -43,7 +43,7 @@ QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
 int calls(const char *name) { return sim::callCount(name); }
 }
 
-class tst_VisionCalibrationPages : public QObject
+class tst_VisionCalibWizard : public QObject
 {
     Q_OBJECT
 
@@ -179,7 +179,7 @@ private slots:
                           "Window { width: 800; height: 480; visible: true; color: 'white'\n"
                           "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
                           "    Loader { anchors.fill: parent; source: 'qrc:/VisionCalibration/View/VisionCalibration.qml' } } }",
-                          QUrl(QStringLiteral("qrc:/tst_VisionCalibrationPages.qml")));
+                          QUrl(QStringLiteral("qrc:/tst_VisionCalibWizard.qml")));
         m_window.reset(component.create());
         QVERIFY2(m_window, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
@@ -510,5 +510,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_VisionCalibrationPages)
-#include "tst_VisionCalibrationPages.moc"
+QTEST_MAIN(tst_VisionCalibWizard)
+#include "tst_VisionCalibWizard.moc"
