@@ -60,7 +60,7 @@ Item {
         clip: true
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.StopAtBounds
-        C.ScrollBar.vertical: GScrollBar {}
+        C.ScrollBar.vertical: C.ScrollBar {}
 
         // Camera block: name, address, port and the connect button.
         Item {

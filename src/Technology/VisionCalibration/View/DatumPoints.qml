@@ -18,6 +18,11 @@ Item {
     function qtr(text) { return typeof TR !== "undefined" ? TR.qtr(text) : text }
     function record(text) { if (typeof _log !== "undefined") _log.recordOperation(text) }
 
+    // The robot's axis count from the page object (six when it does not tell).
+    function axisCount() {
+        return typeof _calib.getAxisCount === "function" ? _calib.getAxisCount() : 6
+    }
+
     function jointTexts() {
         var out = []
         for (var i = 0; i < joints.count; ++i)
@@ -43,7 +48,7 @@ Item {
     function refresh() {
         var method = _calib.getCameraInstallMethod()
         kindShown = method === 2 || method === 4
-        tabs.titleList = _calib.getAxisCount() === 4
+        tabs.titleList = axisCount() === 4
                 ? [qtr("基准点1"), qtr("基准点2")]
                 : [qtr("基准点1"), qtr("基准点2"), qtr("基准点3")]
         loading = true

@@ -1,0 +1,367 @@
+// The vision plug-in's page object and its camera and point pages on a real QML engine, with
+// the simulated controller and a real FTP server (pyftpdlib) behind them: the list-size
+// checks of the setters, the offline answers, the camera page driving connect and test, the
+// base-point and nine-point pages showing the current entry.  Under xvfb-run the pages are
+// also pictured into the sandbox.
+
+#include <FtpTestServer.h>
+#include <SimTestSupport.h>
+#include <Simulator/Vision/VisionCamera.h>
+#include <Simulator/FtpStore.h>
+#include <TarvixUtil/Ftp.h>
+
+#include <QGuiApplication>
+#include <QPluginLoader>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const char kPassword[] = "Pg-27wd";
+
+// What the shell gives the pages: the translator "TR" and the operation log "_log".
+class ShellObjects : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList operations;
+    Q_INVOKABLE QString qtr(const QString& text) { return text; }
+    Q_INVOKABLE void recordOperation(const QString& text) { operations << text; }
+};
+
+QVariantList strings(std::initializer_list<const char*> list)
+{
+    QVariantList out;
+    for (const char* s : list)
+        out << QString::fromUtf8(s);
+    return out;
+}
+} // namespace
+
+class TestVisionCalibPages : public QObject
+{
+    Q_OBJECT
+
+    QQmlEngine* m_engine = nullptr;
+    QObject* m_calib = nullptr;
+    ShellObjects m_shell;
+    FtpTestServer m_server;
+    std::unique_ptr<QObject> m_window;
+    QString m_sandbox;
+
+    QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(m_window.get()); }
+    // By object name, through the visual tree too (a Repeater's items have no QObject parent).
+    QObject* find(const char* name) const
+    {
+        if (QObject* o = m_window->findChild<QObject*>(QLatin1String(name)))
+            return o;
+        return findItem(window()->contentItem(), QLatin1String(name));
+    }
+    static QObject* findItem(QQuickItem* item, const QString& name)
+    {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        if (QObject* o = item->findChild<QObject*>(name))
+            return o;
+        for (QQuickItem* child : item->childItems())
+            if (QObject* o = findItem(child, name))
+                return o;
+        return nullptr;
+    }
+
+    // An invokable called from a QML expression, the way the pages call it.
+    QVariant call(const char* method, const QVariant& a = {}, const QVariant& b = {})
+    {
+        QStringList args;
+        for (const QVariant& v : {a, b})
+            if (v.isValid())
+                args << (v.type() == QVariant::String ? "'" + v.toString() + "'" : v.toString());
+        return qml(QStringLiteral("_calib.%1(%2)").arg(QLatin1String(method), args.join(",")));
+    }
+
+    QVariant qml(const QString& expression)
+    {
+        QQmlExpression e(m_engine->rootContext(), nullptr, expression);
+        const QVariant v = e.evaluate();
+        if (e.hasError())
+            qWarning("%s", qPrintable(e.error().toString()));
+        return v;
+    }
+
+    bool showPage(const QString& file, const char* pageName)
+    {
+        QObject* loader = find("pageLoader");
+        loader->setProperty("source", QString());
+        loader->setProperty("source", "qrc:/VisionCalibration/View/" + file);
+        return simtest::waitUntil([&] { return find(pageName) != nullptr; }, 10000);
+    }
+
+    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+    void picture(const QString& name)
+    {
+        if (!picturesTaken())
+            return;
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        // Let the scene graph render the last change before grabbing.
+        simtest::waitUntil([] { return false; }, 300);
+        QVERIFY(window()->grabWindow().save(m_sandbox + QLatin1Char('/') + name));
+    }
+
+    void edit(const char* field, const QString& text)
+    {
+        QObject* f = find(field);
+        QVERIFY2(f, field);
+        f->setProperty("text", text);
+        QVERIFY(QMetaObject::invokeMethod(f, "editingFinished"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
+        QVERIFY(!m_sandbox.isEmpty());
+        const QString store = m_sandbox + "/store", work = m_sandbox + "/work";
+        QDir(store).removeRecursively();
+        QDir(work).removeRecursively();
+        QVERIFY(QDir().mkpath(store + "/TecParameter"));
+        QVERIFY(QDir().mkpath(work));
+        QVERIFY(QDir::setCurrent(work));
+        sim::ftp::setStoreRoot(store);
+        qputenv("PENDARA_FTP_PASSWORD", kPassword);
+        QVERIFY2(m_server.start(store, "robot", kPassword), qPrintable(m_server.error()));
+        ftp::client_settings settings = ftp::get_client_settings();
+        settings.portMap[7777] = m_server.port();
+        settings.loopbackOnly = true;
+        ftp::set_client_settings(settings);
+
+        QVERIFY(simtest::start());
+        simtest::resetConnected();
+        m_engine = new QQmlEngine(this);
+        sim::setQmlEngine(m_engine);
+        for (const char* name : {"TR", "_log"})
+            m_engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+
+        QPluginLoader loader(QStringLiteral(TERNOVAL_FILE));
+        m_calib = loader.instance();
+        QVERIFY2(m_calib, qPrintable(loader.errorString()));
+        QCOMPARE(m_engine->rootContext()->contextProperty("_calib").value<QObject*>(), m_calib);
+
+        QQmlComponent component(m_engine);
+        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
+                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
+                          "  Loader { objectName: 'pageLoader'; x: 0; y: 92; width: 800; height: 338 } }",
+                          QUrl(QStringLiteral("qrc:/tst_VisionCalibPages.qml")));
+        m_window.reset(component.create());
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        // The root object takes its name off the engine while the engine still exists.
+        delete m_calib;
+        sim::setQmlEngine(nullptr);
+    }
+
+    void init()
+    {
+        simtest::resetConnected();
+        m_shell.operations.clear();
+        call("setCurCoordNo", 0);
+    }
+
+    void counts()
+    {
+        QCOMPARE(call("getCameraInfoParamsCount").toInt(), 10);
+        QCOMPARE(call("getJPosParamsCount").toInt(), 6);
+        QCOMPARE(call("getCameraPosParamsCount").toInt(), 2);
+        QCOMPARE(call("getCalibPosCount").toInt(), 9);
+    }
+
+    // A list of the wrong length changes nothing; the right length is stored.
+    void listSizes_data()
+    {
+        QTest::addColumn<QString>("setter");
+        QTest::addColumn<QString>("getter");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("taken");
+        const struct { const char* set; const char* get; int length; } rows[] = {
+            {"setBasePoint(1, %1)", "getBasePoint(1)", 6},
+            {"setCameraPos(4, %1)", "getCameraPos(4)", 2},
+            {"setRobotPos(8, %1)", "getRobotPos(8)", 6},
+        };
+        for (const auto& r : rows) {
+            for (int n : {r.length - 1, r.length + 1, 0})
+                QTest::addRow("%s with %d", r.get, n) << r.set << r.get << n << false;
+            QTest::addRow("%s with %d", r.get, r.length) << r.set << r.get << r.length << true;
+        }
+    }
+
+    void listSizes()
+    {
+        QFETCH(QString, setter);
+        QFETCH(QString, getter);
+        QFETCH(int, length);
+        QFETCH(bool, taken);
+        const QVariant before = qml("_calib." + getter);
+        QStringList values;
+        for (int i = 0; i < length; ++i)
+            values << QString::number(i + 1.25);
+        qml("_calib." + setter.arg("[" + values.join(",") + "]"));
+        const QStringList after = qml("_calib." + getter).toStringList();
+        if (taken) {
+            QStringList want;
+            for (int i = 0; i < length; ++i)
+                want << QString::number(i + 1.25, 'f', 3);
+            QCOMPARE(after, want);
+            // Back to zeros for the next row.
+            QStringList zeros;
+            for (int i = 0; i < length; ++i)
+                zeros << "0";
+            qml("_calib." + setter.arg("[" + zeros.join(",") + "]"));
+        } else {
+            QCOMPARE(QVariant(after), QVariant(before.toStringList()));
+        }
+    }
+
+    void cameraInfo()
+    {
+        const QVariantList before = call("getCameraInfo").toList();
+        QCOMPARE(before.size(), 10);
+        QCOMPARE(call("getCameraName").toString(), QStringLiteral("未定义"));
+        // Nine values: refused.
+        qml("_calib.setCameraInfo(['x', '1.2.3.4', 1, 0, '', 1, 0, '', '', ''].slice(0, 9))");
+        QCOMPARE(call("getCameraInfo").toList(), before);
+
+        qml(QStringLiteral("_calib.setCameraInfo(['相机一', '10.1.2.3', 5000, 0, 'T', 300, 1, 'H:', ',', ';'])"));
+        const QVariantList info = call("getCameraInfo").toList();
+        QCOMPARE(info, (QVariantList{QStringLiteral("相机一"), "10.1.2.3", 5000, 0, "T", 255, 1, "H:", ",", ";"}));
+        QCOMPARE(call("getCameraName").toString(), QStringLiteral("相机一"));
+        qml("_calib.setCameraInfo(['', '127.0.0.1', 60000, 1, '', 0, 0, '', '', ''])");
+    }
+
+    void offline()
+    {
+        sim::link::drop();
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("writeAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("isCameraConnected").toBool(), false);
+        QCOMPARE(call("connectCamera").toInt(), 0);
+        QVERIFY(!sim::ftp::exists("TecParameter/RuvareRezodCaliCfgV22.jsn"));
+        sim::link::restore();
+    }
+
+    void configRoundTrip()
+    {
+        // No file on the controller: nothing read, memory kept.
+        call("setPosDistance", 42.5);
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("getPosDistance").toDouble(), 42.5);
+        // Written and sent; a later read brings the same values back.
+        QCOMPARE(call("writeAllCalibConfig").toInt(), 0);
+        QVERIFY(sim::ftp::exists("TecParameter/RuvareRezodCaliCfgV22.jsn"));
+        call("setPosDistance", 1.0);
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("getPosDistance").toDouble(), 42.5);
+    }
+
+    void cameraPage()
+    {
+        call("setCurCoordNo", 5);
+        qml(QStringLiteral("_calib.setCameraInfo(['顶部相机', '192.168.10.20', 6001, 1, 'TRG', 12, 0, 'A', ',', ';'])"));
+        sim::vision::setCameraReply("A,321.5,654.25;", 200);
+        QVERIFY(showPage("CameraParams.qml", "cameraParamsPage"));
+        QTRY_COMPARE_WITH_TIMEOUT(find("cameraName")->property("text").toString(), QStringLiteral("顶部相机"), 5000);
+        QCOMPARE(find("cameraIp0")->property("text").toString(), QStringLiteral("192"));
+        QCOMPARE(find("cameraIp3")->property("text").toString(), QStringLiteral("20"));
+        QCOMPARE(find("cameraPort")->property("text").toString(), QStringLiteral("6001"));
+        QCOMPARE(find("cameraSendText")->property("text").toString(), QStringLiteral("TRG"));
+        QCOMPARE(find("cameraConnectButton")->property("text").toString(), QStringLiteral("连接相机"));
+        picture("vision_camera_params.png");
+
+        // An edit saves the whole page at once.
+        edit("cameraPort", "6100");
+        QCOMPARE(call("getCameraInfo").toList().at(2).toInt(), 6100);
+
+        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(sim::state().visionCamera.connected);
+        QCOMPARE(sim::state().visionCamera.port, 6100u);
+        QCOMPARE(find("cameraConnectButton")->property("text").toString(), QStringLiteral("断开连接"));
+        QCOMPARE(find("cameraName")->property("enabled").toBool(), false);
+        QVERIFY(m_shell.operations.contains(QStringLiteral("点击 视觉标定->相机基本参数->连接相机")));
+
+        QVERIFY(QMetaObject::invokeMethod(find("cameraTestButton"), "clicked"));
+        const QString shown = find("cameraTestResult")->property("text").toString();
+        QVERIFY2(shown.endsWith(QStringLiteral(" A,321.5,654.25;")), qPrintable(shown));
+        QCOMPARE(find("cameraTestButton")->property("enabled").toBool(), true);
+        picture("vision_camera_params_connected.png");
+
+        // I/O trigger shows the output and its edge.
+        QObject* trigger = find("cameraTrigger");
+        trigger->setProperty("selectedIndex", 0);
+        QVERIFY(QMetaObject::invokeMethod(trigger, "clicked"));
+        QCOMPARE(call("getCameraInfo").toList().at(3).toInt(), 0);
+        QVERIFY(find("cameraIoNumber")->property("visible").toBool());
+        picture("vision_camera_params_io.png");
+
+        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(!sim::state().visionCamera.connected);
+    }
+
+    void datumPage()
+    {
+        call("setCurCoordNo", 2);
+        call("setCameraInstallMethod", 2);   // on J2: the kind row is shown
+        call("setBasePointType", 1);
+        call("setWobjId", 3);
+        qml("_calib.setBasePoint(1, [10.5, -20.25, 30, 40, 50, 60.125])");
+        QVERIFY(showPage("DatumPoints.qml", "datumPointsPage"));
+        QObject* page = find("datumPointsPage");
+        QTRY_VERIFY_WITH_TIMEOUT(page->property("kindShown").toBool(), 5000);
+        QCOMPARE(find("datumKind")->property("selectedIndex").toInt(), 1);
+        QCOMPARE(find("datumWobj")->property("currentIndex").toInt(), 3);
+        QCOMPARE(find("datumTabs")->property("titleList").toStringList().size(), 3);
+        find("datumTabs")->setProperty("currentIndex", 1);
+        QTRY_COMPARE_WITH_TIMEOUT(find("datumJoint0")->property("text").toString(), QStringLiteral("10.500"), 5000);
+        QCOMPARE(find("datumJoint5")->property("text").toString(), QStringLiteral("60.125"));
+        QVERIFY(m_shell.operations.contains(QStringLiteral("点击 视觉标定->基准点示教->基准点2")));
+        picture("vision_datum_points.png");
+
+        // An edit saves the point of the current tab.
+        edit("datumJoint2", "33.5");
+        QCOMPARE(call("getBasePoint", 1).toStringList().at(2), QStringLiteral("33.500"));
+
+        // Fixed looking down: no kind row.
+        call("setCameraInstallMethod", 0);
+        QVERIFY(showPage("DatumPoints.qml", "datumPointsPage"));
+        QTRY_VERIFY_WITH_TIMEOUT(!find("datumPointsPage")->property("kindShown").toBool(), 5000);
+        picture("vision_datum_points_fixed.png");
+    }
+
+    void ninePointsPage()
+    {
+        call("setCurCoordNo", 7);
+        for (int i = 0; i < 9; ++i) {
+            qml(QString("_calib.setCameraPos(%1, [%2, %3])").arg(i).arg(100.5 + i).arg(200.25 + i));
+            qml(QString("_calib.setRobotPos(%1, [%2, -45.5, 90, 0, 30.125, -179.999])").arg(i).arg(10 * i));
+        }
+        QVERIFY(showPage("NinePointsParams.qml", "ninePointsParamsPage"));
+        QObject* page = find("ninePointsParamsPage");
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("rows").toList().size(), 9, 5000);
+        const QStringList row8 = page->property("rows").toList().at(8).toStringList();
+        QCOMPARE(row8, (QStringList{"9", "108.500", "208.250", "80.000", "-45.500", "90.000", "0.000", "30.125",
+                                    "-179.999"}));
+        picture("vision_nine_points_params.png");
+    }
+};
+
+QTEST_MAIN(TestVisionCalibPages)
+#include "tst_VisionCalibPages.moc"
