@@ -189,6 +189,9 @@ private slots:
     void cleanupTestCase()
     {
         m_window.reset();
+        // As the page registry does: the plug-in goes before the context it published into.
+        QVERIFY(m_loader.unload());
+        m_calib = nullptr;
         sim::vision::setClock({});
     }
 
