@@ -11,6 +11,7 @@
 #include <TarvixBusiness/Types.h>
 
 #include "Conveyor/ConveyorState.h"
+#include "Vision/VisionState.h"
 #include "Vision/CameraState.h"
 
 #include <QString>
@@ -167,6 +168,9 @@ struct State {
 
     // Conveyor tracking and the model library's view of the controller.
     ConveyorState conveyor;
+
+    // The nine-point calibration moves and the camera model (Vision/VisionState.h).
+    VisionSimState vision;
 
     // The vision-calibration camera behind the controller (Vision/CameraState.h).
     VisionCameraState visionCamera;

@@ -3,6 +3,7 @@
 #include "Technology.h"
 
 #include <Simulator/Conveyor/ControllerSide.h>
+#include <Simulator/Vision/VisionSide.h>
 
 namespace Technology {
 
@@ -56,12 +57,9 @@ int MechUnit_ReadIndAxisInUsing(unsigned char* flags, int& count)
 }
 int RCConfig_ReadCommunicationMode(int& mode, int& sub) { return sim::model::communicationMode(mode, sub); }
 
-bool Motion_MoveToPtInVC(const tagJPos& target)
-{
-    return sim::model::moveStart(target, "Technology::Motion_MoveToPtInVC");
-}
-bool Motion_IsMovingFinished() { return sim::model::moveFinished(); }
-bool Motion_StopMovingInVC() { return sim::model::moveStop("Technology::Motion_StopMovingInVC"); }
+bool Motion_MoveToPtInVC(const tagJPos& target) { return sim::vision::moveToPoint(target); }
+bool Motion_IsMovingFinished() { return sim::vision::moveFinished(); }
+bool Motion_StopMovingInVC() { return sim::vision::stopMove(); }
 bool Motion_JointMoveToPointStart(const tagJPos& target)
 {
     return sim::model::moveStart(target, "Technology::Motion_JointMoveToPointStart");

@@ -60,6 +60,10 @@ struct _MECH_UNITS_CFG_DATA_
     int32_t AxisCount[4];
     int32_t AxisType[4][8];       // 0 rotary, 1 linear
     double GearRatio[4][8];
+    uint8_t Reserved[2615];       // further unit data the plug-ins do not read
+    // 16-bit at byte 3019: 1 when the robot's axes take no part in independent-axis use.
+    uint8_t NoIndependentAxes[2];
+    uint8_t Tail[1];
 };
 
 // Calibration data of the mechanical units.
@@ -70,6 +74,9 @@ struct _MECH_UNITS_CALIB_DATA_
 };
 
 #pragma pack(pop)
+
+static_assert(offsetof(_MECH_UNITS_CFG_DATA_, NoIndependentAxes) == 3019,
+              "the independent-axis switch of the unit configuration lies at byte 3019");
 
 namespace Technology {
 

@@ -9,6 +9,7 @@
 
 #include "../Camera/CameraLink.h"
 #include "../FtpStore.h"
+#include "../Vision/VisionSide.h"
 #include "../Vision/CameraSide_p.h"
 #include "../ServiceCall_p.h"
 
@@ -479,6 +480,7 @@ const std::map<uint16_t, BulkHandler>& bulkReadHandlers()
         {1555, monitorData}, {1557, robotPointOffset}, {1558, calibration},
         {1559, [](uint8_t* p, uint8_t* r) { return visionComm(p, r, false); }},
         {1575, visionMonitor},
+        {2320, vision::gridRecord}, {2321, vision::resultRecord4Axis}, {2322, vision::resultRecord6Axis},
         {1452, vision::cameraReply},
     };
     return handlers;

@@ -4,6 +4,7 @@
 #include "ControllerSide.h"
 
 #include "../ServiceCall_p.h"
+#include "../Vision/VisionSide.h"
 
 #include <algorithm>
 #include <atomic>
@@ -112,6 +113,7 @@ int curPos(int tool, int wobj, int& status, tagRobPos& pos)
 
 int curJPos(tagJPos& pos)
 {
+    vision::advance();   // a calibration move in progress has carried the joints on
     return core().run<int>("Technology::GetCurJPos", {}, NoService, true, Refused, [&] {
         const State s = core().snapshot();
         std::copy(s.joints, s.joints + 8, pos.Joint);
@@ -181,6 +183,7 @@ void mechUnitData(_MECH_UNITS_CFG_DATA_* cfg, _MECH_UNITS_CALIB_DATA_* calib)
         cfg->AxisCount[0] = s.robotAxisCount;
         for (int i = 0; i < 8; ++i)
             cfg->GearRatio[0][i] = 100.0;
+        std::memcpy(cfg->NoIndependentAxes, &s.vision.noIndependentAxes, 2);
     }
     if (calib)
         std::memset(calib, 0, sizeof *calib);

@@ -2,8 +2,8 @@
 
 #include <Ambrel/GlobalContext.h>
 #include <LogHelper.h>
+#include <PendaraTr.h>
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -13,17 +13,25 @@ namespace VisionCalibration {
 CVisionCalibration::CVisionCalibration(QObject *parent)
     : CPluginBase2(parent), m_qml(QStringLiteral("qrc:/VisionCalibration/View/VisionCalibration.qml"))
 {
-    title = QCoreApplication::translate("Pendara", "视觉标定");
+    title = pendaraTr("视觉标定");
     icon = QStringLiteral("../../resource/vision_calibration.svg");
+    m_func.run().setProgress([this](const QString &text) { emit sigSendCalibMsg(text); });
     if (QQmlEngine *engine = g_pContext->GetQmlEngin())
         engine->rootContext()->setContextProperty(QStringLiteral("_calib"), this);
 }
 
 CVisionCalibration::~CVisionCalibration()
 {
+    stopOwnMotion();
     // The engine outlives the plug-in: leave no name behind that points at a freed object.
     if (QQmlEngine *engine = g_pContext->GetQmlEngin())
         engine->rootContext()->setContextProperty(QStringLiteral("_calib"), nullptr);
+}
+
+bool CVisionCalibration::PluginInit()
+{
+    writeLog<spdlog::level::trace>("({})", "PluginInit");
+    return true;
 }
 
 QString CVisionCalibration::getQml() const

@@ -1,7 +1,10 @@
 #pragma once
 
-// Root object of the robot-camera calibration plug-in, published to QML as "_calib". The
-// calibration pages come with their own work; this is the plug-in's identity and menu entry.
+// Root object of the robot-camera calibration plug-in: the page's entry in the shell's page
+// registry and its QML proxy, published as "_calib".  All calibration data and every
+// controller exchange live in the calibration functions member; the root object turns QML
+// calls into calls on it, converts values to and from QML lists and decides which calls run
+// on a worker while the page waits.
 
 #include "CPluginBase2.h"
 #include "CVisionCalibrationFunc.h"
@@ -21,6 +24,7 @@ public:
     explicit CVisionCalibration(QObject *parent = nullptr);
     ~CVisionCalibration() override;
 
+    bool PluginInit() override;
     QString pluginName() const override { return QStringLiteral("VisionCalibration"); }
     QString getQml() const override;
     QString getArea() override { return QStringLiteral("SettingArea"); }
@@ -62,6 +66,28 @@ public:
     Q_INVOKABLE int disconnectCamera();
     Q_INVOKABLE QString testCommunication();
 
+    // --- page frame and nine-point run (CVisionCalibrationRun.cpp) ------------------------
+    static constexpr int kResultCount = 8;
+    Q_INVOKABLE bool checkAuthority();
+    Q_INVOKABLE int getAxisCount();
+    Q_INVOKABLE QVariantList getCalibResult();
+    Q_INVOKABLE int getCalibResultParamsCount() { return kResultCount; }
+    Q_INVOKABLE QVariantList getCurrentJPos();
+    Q_INVOKABLE void genNineRobotPos();
+    Q_INVOKABLE int getCurrentCalibRobotPos(int posNo);
+    Q_INVOKABLE int getCurrentCalibCameraPos(int posNo);
+    // Hold-to-run: exactly six joint values, else -1 and nothing moves.
+    Q_INVOKABLE int moveToJPosStart(const QVariantList &posValues);
+    Q_INVOKABLE int stopMoveToPos();
+    Q_INVOKABLE int runCalib();
+    Q_INVOKABLE void stopCalib();
+    Q_INVOKABLE int calClaibResult();
+
+signals:
+    // Progress of the calibration run; emitted from its worker.
+    void sigSendCalibMsg(QString msg);
+
+public:
     // The calibration functions (the whole calibration state).
     CVisionCalibrationFunc& calibFunc() { return m_func; }
 
@@ -70,6 +96,11 @@ private:
 
     // --- configuration and camera link ---------------------------------------------------
     CVisionCalibrationFunc m_func;
+
+    // --- page frame and nine-point run ----------------------------------------------------
+    void stopOwnMotion();
+    bool m_holdMoveStarted = false;
+    bool m_runActive = false;
 };
 
 } // namespace VisionCalibration

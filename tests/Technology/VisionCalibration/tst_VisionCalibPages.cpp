@@ -5,6 +5,7 @@
 // also pictured into the sandbox.
 
 #include <FtpTestServer.h>
+#include <Resources.h>
 #include <SimTestSupport.h>
 #include <Simulator/Vision/VisionCamera.h>
 #include <Simulator/FtpStore.h>
@@ -134,6 +135,7 @@ private slots:
         QVERIFY(QDir().mkpath(store + "/TecParameter"));
         QVERIFY(QDir().mkpath(work));
         QVERIFY(QDir::setCurrent(work));
+        pendaraInitResources();   // the shell's shared QML (the hold-to-run press area)
         sim::ftp::setStoreRoot(store);
         qputenv("PENDARA_FTP_PASSWORD", kPassword);
         QVERIFY2(m_server.start(store, "robot", kPassword), qPrintable(m_server.error()));

@@ -8,6 +8,7 @@
 // acquisition) run on the global pool while the GUI thread waits; they take a copy of the
 // current camera settings when they start and store an acquired point under the lock.
 
+#include "CalibrationRun.h"
 #include "CameraLink.h"
 #include "VisionCalibConfig.h"
 
@@ -140,6 +141,22 @@ public:
     void setCameraTiming(const CameraTiming& timing) { m_timing = timing; }
     const CameraTiming& cameraTiming() const { return m_timing; }
 
+    // --- nine-point run and result (CVisionCalibrationRun.cpp) --------------------------
+    // The run works on the current entry; its camera points come from acquireCameraPoint.
+    CalibrationRun& run() { return m_run; }
+    int moveToCalibPoint(int n) { return m_run.moveToCalibPoint(n); }
+    int jointMoveToPoint(const JointPoint& joints) { return m_run.jointMoveToPoint(joints); }
+    int stopJointMove() { return m_run.stopJointMove(); }
+    int runCalibTask() { return m_run.runCalibTask(); }
+    int calcCalibResult(std::array<double, 9>& matrix, std::array<double, 8>& values)
+    {
+        return m_run.calcCalibResult(matrix, values);
+    }
+    void setCalibResultRecord(const std::array<double, 9>& matrix, const std::array<double, 8>& values)
+    {
+        m_run.setCalibResultRecord(matrix, values);
+    }
+
 private:
     bool online() const;
     // Sleeps `ms` in small steps; false when a stop came meanwhile (stopCameraWait, or with
@@ -160,6 +177,10 @@ private:
     CameraTiming m_timing;
     std::atomic_bool m_stopWait{false};
     mutable std::mutex m_mutex;   // the current entry while a worker stores into it
+
+    // --- nine-point run and result ------------------------------------------------------
+    CalibrationRun makeRun();
+    CalibrationRun m_run = makeRun();
 };
 
 } // namespace VisionCalibration

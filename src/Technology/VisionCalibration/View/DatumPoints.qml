@@ -1,6 +1,7 @@
 import QtQuick 2.14
 import TPTemplates 1.0 as TPV
 import TPControls 1.0
+import "qrc:/Qml/ControlPanel"
 
 // Wizard page 3: the base points of the current calibration coordinate system (two on a
 // four-axis robot, three otherwise), their kind and the associated work object.
@@ -122,17 +123,23 @@ Item {
             width: 96; height: 32
             fontSize: 14
             text: root.qtr("运动到点")
-            onPressed: {
-                root.record(root.logPrefix + "运动到点->按下")
-                root.moving = true
-                _calib.moveToJPosStart(_calib.getBasePoint(root.currentPoint))
+            selected: datumHold.held
+            // The shared press area ends the hold on every road (release, cancel, hidden,
+            // disabled, destroyed, focus lost); each end stops the move.
+            HoldToRun {
+                id: datumHold
+                objectName: "datumMoveHold"
+                anchors.fill: parent
+                onStarted: {
+                    root.record(root.logPrefix + "运动到点->按下")
+                    root.moving = true
+                    _calib.moveToJPosStart(_calib.getBasePoint(root.currentPoint))
+                }
+                onStopped: {
+                    root.record(root.logPrefix + "运动到点->松开")
+                    root.stopMove()
+                }
             }
-            onReleased: {
-                root.record(root.logPrefix + "运动到点->松开")
-                root.stopMove()
-            }
-            // A press the mouse area loses (cancelled, grabbed away) ends without a release.
-            onIsPressedChanged: if (!isPressed) root.stopMove()
         }
         GButton {
             objectName: "datumTakeButton"

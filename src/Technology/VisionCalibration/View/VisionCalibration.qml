@@ -1,12 +1,142 @@
 import QtQuick 2.14
+import TPControls 1.0
 
-// The calibration page until its calibration views are built.
+// Home page of the vision calibration: pick one of the sixteen calibration coordinate
+// systems, see its camera, mounting and the controller's accuracy figures, and open the
+// calibration wizard on it.  Everything shown is reloaded from the controller on each visit.
 Rectangle {
-    color: "#F5F6F8"
-    Text {
-        anchors.centerIn: parent
-        font.pixelSize: 18
-        color: "#303133"
-        text: typeof TR !== "undefined" ? TR.qtr("视觉标定") : "视觉标定"
+    id: root
+    objectName: "visionCalibrationPage"
+    width: 800
+    height: 480
+    color: GColor.gray1
+
+    signal sigGoBack()
+
+    readonly property var resultTitles: ["X方向平均误差", "Y方向平均误差", "X方向最大误差", "Y方向最大误差",
+        "X方向单位像素尺寸", "Y方向单位像素尺寸", "标定工具X方向偏差", "标定工具Y方向偏差"]
+    property var resultValues: ["0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000"]
+    property string cameraName: TR.qtr("未定义")
+    property string installText: TR.qtr("未定义")
+
+    function refresh() {
+        if (_calib.readAllCalibConfig() !== 0)
+            return
+        _calib.setCurCoordNo(coordBox.currentIndex)
+        cameraName = _calib.getCameraName()
+        installText = _calib.getCameraInstallDescription(_calib.getCameraInstallMethod())
+        var values = _calib.getCalibResult()
+        if (values.length === _calib.getCalibResultParamsCount() && values.length === resultTitles.length)
+            resultValues = values
+    }
+
+    onVisibleChanged: if (visible) refresh()
+    Component.onCompleted: if (visible) refresh()
+
+    // Clicks never reach the pages below.
+    MouseArea { anchors.fill: parent }
+
+    Rectangle {
+        id: titleBar
+        width: parent.width
+        height: 48
+        color: GColor.grayB5
+        GButtonIcon {
+            objectName: "homeBackButton"
+            anchors.verticalCenter: parent.verticalCenter
+            x: 4
+            height: 40
+            autoWidth: true
+            style: 4
+            iconW: 20
+            iconH: 20
+            iconSource: "../resource/arrow_left.svg"
+            text: TR.qtr("视觉标定")
+            fontSize: 16
+            leftRadius: false
+            rightRadius: false
+            onClicked: root.sigGoBack()
+        }
+    }
+
+    GComboBox {
+        id: coordBox
+        objectName: "coordBox"
+        x: 17
+        y: 60
+        width: 160
+        height: 32
+        translate: false
+        model: {
+            var items = []
+            for (var i = 0; i < 16; ++i)
+                items.push(TR.qtr("视觉坐标系") + i)
+            return items
+        }
+        currentIndex: 0
+        onActivated: root.refresh()
+    }
+
+    Rectangle { y: 106; width: parent.width; height: 1; color: GColor.gray3 }
+
+    Row {
+        x: 17
+        y: 122
+        spacing: 48
+        Row {
+            spacing: 8
+            Text { text: TR.qtr("相机名:"); font.pixelSize: 16; color: GColor.gray8 }
+            Text { objectName: "cameraNameText"; text: root.cameraName; font.pixelSize: 16; color: GColor.gray8 }
+        }
+        Row {
+            spacing: 8
+            Text { text: TR.qtr("相机安装方式:"); font.pixelSize: 16; color: GColor.gray8 }
+            Text { objectName: "installMethodText"; text: root.installText; font.pixelSize: 16; color: GColor.gray8 }
+        }
+    }
+
+    CalibResultGrid {
+        objectName: "homeResultGrid"
+        x: 17
+        y: 164
+        columnSpacing: 36
+        titles: root.resultTitles
+        values: root.resultValues
+    }
+
+    Rectangle { anchors.bottom: parent.bottom; anchors.bottomMargin: 48; width: parent.width; height: 2; color: GColor.gray3 }
+
+    GButton {
+        objectName: "openWizardButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 40
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        height: 32
+        autoWidth: true
+        style: 1
+        fontSize: 14
+        text: TR.qtr("视觉标定")
+        onClicked: {
+            _log.recordOperation(TR.qtr("点击 视觉标定->打开设置页面->") + coordBox.currentText)
+            if (!_calib.checkAuthority())
+                return
+            wizard.setCurrentStep(0)
+            wizard.title = coordBox.displayText
+            wizard.visible = true
+        }
+    }
+
+    StepControl {
+        id: wizard
+        objectName: "calibWizard"
+        anchors.fill: parent
+        z: 1
+        visible: false
+        onSigGoBack: {
+            wizard.visible = false
+            root.sigGoBack()
+        }
+        onSigApply: root.refresh()
     }
 }

@@ -1,0 +1,119 @@
+// The page object's nine-point side: the robot's position, taking points, the hold-to-run
+// move to a point, the automatic run with its stop and the controller's result.
+
+#include "CVisionCalibration.h"
+#include "OwnWait.h"
+
+#include <LogHelper.h>
+#include <RunAndWait.h>
+
+#include <Techora/Technology.h>
+
+namespace VisionCalibration {
+
+namespace {
+QString fixed3(double v) { return QString::number(v, 'f', 3); }
+}
+
+bool CVisionCalibration::checkAuthority()
+{
+    return Technology::StatusCheck(0x12, true);
+}
+
+int CVisionCalibration::getAxisCount()
+{
+    return Technology::RobotArm_AxisCount();
+}
+
+void CVisionCalibration::genNineRobotPos()
+{
+}
+
+QVariantList CVisionCalibration::getCalibResult()
+{
+    QVariantList out;
+    const auto &errors = m_func.current().CaliError;
+    for (int i = 0; i < kResultCount; ++i)
+        out << fixed3(errors[size_t(i)]);
+    return out;
+}
+
+QVariantList CVisionCalibration::getCurrentJPos()
+{
+    tagJPos pos{};
+    if (Technology::GetCurJPos(pos) != 0)
+        return {};
+    QVariantList out;
+    for (int i = 0; i < kJointCount; ++i)
+        out << fixed3(pos.Joint[i]);
+    return out;
+}
+
+int CVisionCalibration::getCurrentCalibRobotPos(int posNo)
+{
+    return m_func.run().takeCurrentRobotPoint(posNo);
+}
+
+int CVisionCalibration::getCurrentCalibCameraPos(int posNo)
+{
+    CVisionCalibrationFunc *func = &m_func;
+    return waitWithoutText([func, posNo] { return func->acquireCameraPoint(posNo, true); });
+}
+
+int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
+{
+    if (posValues.size() != kJointCount)
+        return -1;
+    JointPoint joints{};
+    for (int i = 0; i < kJointCount; ++i)
+        joints[size_t(i)] = posValues.at(i).toDouble();
+    const int rt = m_func.run().jointMoveToPoint(joints);
+    if (rt == 0)
+        m_holdMoveStarted = true;
+    return rt;
+}
+
+int CVisionCalibration::stopMoveToPos()
+{
+    // Sent on every release, also when the start was refused: a stop too many is harmless,
+    // one too few leaves the robot moving.
+    m_holdMoveStarted = false;
+    return m_func.run().stopJointMove();
+}
+
+int CVisionCalibration::runCalib()
+{
+    CVisionCalibrationFunc *func = &m_func;
+    m_runActive = true;
+    const int rt = waitWithoutText([func] { return func->run().runCalibTask(); });
+    m_runActive = false;
+    return rt;
+}
+
+void CVisionCalibration::stopCalib()
+{
+    CalibrationRun::stopCalib();
+}
+
+int CVisionCalibration::calClaibResult()
+{
+    CVisionCalibrationFunc *func = &m_func;
+    std::array<double, 9> matrix{};
+    std::array<double, 8> values{};
+    const int rt = runAndWait([func, &matrix, &values] { return func->run().calcCalibResult(matrix, values); });
+    if (rt != 0)
+        return rt;
+    m_func.run().setCalibResultRecord(matrix, values);
+    return 0;
+}
+
+void CVisionCalibration::stopOwnMotion()
+{
+    // The page goes away: nothing it started keeps the robot moving.
+    if (m_holdMoveStarted)
+        stopMoveToPos();
+    if (m_runActive)
+        stopCalib();
+}
+
+} // namespace VisionCalibration

@@ -1,0 +1,15 @@
+// The calibration functions' nine-point side: the run on the current entry, with the camera
+// points taken by the camera link inside the run.
+
+#include "CVisionCalibrationFunc.h"
+
+namespace VisionCalibration {
+
+CalibrationRun CVisionCalibrationFunc::makeRun()
+{
+    CalibrationRun run([this]() -> VisionCoorCfg& { return current(); });
+    run.setAcquire([this](int point) { return acquireCameraPoint(point, false); });
+    return run;
+}
+
+} // namespace VisionCalibration

@@ -1,0 +1,517 @@
+// The vision-calibration plug-in's pages on a real QML engine against the simulated
+// controller: the home page, the wizard's steps, the mounting and method pages, the
+// nine-point page with its hold-to-run move and its run, the waiting overlay and the result.
+// The hold-to-run move stops on every road by which a press can end.  Pictures of every page
+// go into the sandbox when a real X server runs the test (xvfb-run).
+
+#include <InitLog.h>
+#include <Resources.h>
+
+#include <Ambrel/GlobalContext.h>
+#include <Simulator/Sim.h>
+#include <Simulator/Vision/Vision.h>
+#include <TarvixLog/GlobalTip.h>
+#include <TarvixLog/Knobs.h>
+
+#include <QDir>
+#include <QPluginLoader>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+// What the shell publishes to the plug-in's pages: translation and the operation log.
+class ShellObjects : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList operations;
+    Q_INVOKABLE QString qtr(const QString &text) { return text; }
+    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
+};
+
+namespace {
+QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+int calls(const char *name) { return sim::callCount(name); }
+}
+
+class tst_VisionCalibWizard : public QObject
+{
+    Q_OBJECT
+
+    ShellObjects m_shell;
+    QPluginLoader m_loader{QStringLiteral(TERNOVAL_FILE)};
+    QObject *m_calib = nullptr;
+    std::unique_ptr<QObject> m_window;
+    std::mutex m_tipMutex;
+    QStringList m_tips;
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
+    // By object name over the visual tree (a repeater's items have no QObject parent).
+    static QQuickItem *findItem(QQuickItem *from, const QString &name)
+    {
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *c : from->childItems())
+            if (QQuickItem *hit = findItem(c, name))
+                return hit;
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
+    QObject *wizard() const { return item("calibWizard"); }
+
+    QVariant call(QObject *o, const char *method, QVariant a = {}, QVariant b = {})
+    {
+        QVariant r;
+        bool ok = false;
+        if (!a.isValid())
+            ok = QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r));
+        else if (!b.isValid())
+            ok = QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, a));
+        else
+            ok = QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, a), Q_ARG(QVariant, b));
+        if (!ok)
+            qWarning("call of %s failed", method);
+        return r;
+    }
+    // An invokable of the root object with a typed result (no argument, or one list).
+    template <class R>
+    R invoke(const char *method, const QVariantList *list = nullptr)
+    {
+        R r{};
+        const QReturnArgument<R> ret(QMetaType::typeName(qMetaTypeId<R>()), r);
+        const bool ok = list ? QMetaObject::invokeMethod(m_calib, method, ret, Q_ARG(QVariantList, *list))
+                             : QMetaObject::invokeMethod(m_calib, method, ret);
+        if (!ok)
+            qWarning("call of %s failed", method);
+        return r;
+    }
+    QStringList tips()
+    {
+        std::lock_guard<std::mutex> lock(m_tipMutex);
+        return m_tips;
+    }
+    QPoint centre(QQuickItem *i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
+    void click(const QString &name)
+    {
+        QQuickItem *i = item(name);
+        QVERIFY2(i && i->isVisible(), qPrintable(name));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre(i));
+    }
+
+    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+    void picture(const QString &name)
+    {
+        if (!picturesTaken())
+            return;
+        settle();   // a frame rendered after everything set so far
+        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
+    }
+
+    void openWizardAt(int step)
+    {
+        if (!wizard()->property("visible").toBool())
+            click("openWizardButton");
+        QTRY_VERIFY(wizard()->property("visible").toBool());
+        QMetaObject::invokeMethod(wizard(), "setCurrentStep", Q_ARG(QVariant, step));
+        QTRY_COMPARE(wizard()->property("currentStep").toInt(), step);
+        settle();
+    }
+    // Rows and grids place their items when the frame is prepared: one frame after a change.
+    void settle()
+    {
+        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        QVERIFY(swapped.wait(5000));
+    }
+    void closeWizard() { wizard()->setProperty("visible", false); }
+
+    void setCorners()
+    {
+        QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 1));
+        const QVariantList corners[3] = {{-10, -10, 20, 0, 80, 0}, {-10, 10, 0, 0, 80, 0}, {10, 10, 0, 0, 80, 0}};
+        const int at[3] = {0, 6, 8};
+        for (int i = 0; i < 3; ++i)
+            QMetaObject::invokeMethod(m_calib, "setRobotPos", Q_ARG(int, at[i]), Q_ARG(QVariantList, corners[i]));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!sandbox().isEmpty());
+        QVERIFY(QDir::setCurrent(sandbox()));   // the plug-in's working files go there
+        QDir().mkpath(QStringLiteral("tmp"));
+        qputenv("PENDARA_IS_PENDANT", "0");
+        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
+        TarvixLog::knobs::registerAllMetaTypes();
+        QVERIFY(initLog());
+        setLogLevel(0);
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 2;
+        config.state.enabled = true;
+        sim::configure(config);
+        QVERIFY(g_pContext->InitContext());
+        pendaraInitResources();
+        QObject::connect(TarvixLog::GlobalTip::getInstance(), &TarvixLog::GlobalTip::popupTipSignal, this,
+                         [this](TarvixLog::GlobalTip::TipType, std::string text) {
+                             std::lock_guard<std::mutex> lock(m_tipMutex);
+                             m_tips << QString::fromStdString(text);
+                         }, Qt::DirectConnection);
+
+        QQmlEngine *engine = g_pContext->GetQmlEngin();
+        QVERIFY(engine);
+        for (const char *name : {"TR", "_log"})
+            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_calib = m_loader.instance();
+        QVERIFY2(m_calib, qPrintable(m_loader.errorString()));
+        QCOMPARE(engine->rootContext()->contextProperty("_calib").value<QObject *>(), m_calib);
+
+        QQmlComponent component(engine);
+        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
+                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
+                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
+                          "    Loader { anchors.fill: parent; source: 'qrc:/VisionCalibration/View/VisionCalibration.qml' } } }",
+                          QUrl(QStringLiteral("qrc:/tst_VisionCalibWizard.qml")));
+        m_window.reset(component.create());
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QTRY_VERIFY_WITH_TIMEOUT(item("visionCalibrationPage"), 5000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        // As the page registry does: the plug-in goes before the context it published into.
+        QVERIFY(m_loader.unload());
+        m_calib = nullptr;
+        sim::vision::setClock({});
+    }
+
+    void init()
+    {
+        sim::update([](sim::State &s) {
+            s.link = 2;
+            s.enabled = true;
+            s.robotAxisCount = 6;
+            s.vision = sim::VisionSimState{};
+            s.conveyor.checks.clear();
+        });
+        sim::vision::reset();
+        sim::clearCalls();
+        m_shell.operations.clear();
+        std::lock_guard<std::mutex> lock(m_tipMutex);
+        m_tips.clear();
+    }
+
+    void cleanup()
+    {
+        QTest::mouseRelease(window(), Qt::LeftButton);
+        closeWizard();
+        std::string violations;
+        for (const auto &v : sim::holdToRunViolations())
+            violations += v + "; ";
+        QVERIFY2(violations.empty(), violations.c_str());
+    }
+
+    // --- home page and wizard frame --------------------------------------------------------
+
+    void homePage()
+    {
+        QTRY_VERIFY(item("cameraNameText"));
+        QCOMPARE(item("cameraNameText")->property("text").toString(), QStringLiteral("未定义"));
+        QCOMPARE(item("resultRow0")->property("value").toString(), QStringLiteral("0.000"));
+        picture("home.png");
+    }
+
+    void wizardClosedWhileTheStateForbidsIt()
+    {
+        sim::update([](sim::State &s) { s.conveyor.checks[0x12] = false; });
+        click("openWizardButton");
+        QVERIFY(!wizard()->property("visible").toBool());
+        QVERIFY(m_shell.operations.contains("点击 视觉标定->打开设置页面->视觉坐标系0"));
+    }
+
+    void wizardSteps_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QList<int>>("lit");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList all = {"previousButton", "nextButton", "computeButton", "applyButton"};
+        QTest::newRow("camera") << 0 << QList<int>{0} << QStringList{"previousButton", "nextButton"};
+        QTest::newRow("mounting") << 1 << QList<int>{1} << QStringList{"previousButton", "nextButton"};
+        QTest::newRow("method") << 2 << QList<int>{2} << QStringList{"previousButton", "nextButton"};
+        QTest::newRow("base points") << 3 << QList<int>{3} << QStringList{"previousButton", "nextButton"};
+        QTest::newRow("nine points") << 4 << QList<int>{4} << QStringList{"previousButton", "nextButton"};
+        QTest::newRow("nine-point table") << 5 << QList<int>{4} << QStringList{"previousButton", "computeButton"};
+        QTest::newRow("result") << 6 << QList<int>{5} << QStringList{"previousButton", "applyButton"};
+    }
+
+    void wizardSteps()
+    {
+        QFETCH(int, step);
+        QFETCH(QList<int>, lit);
+        QFETCH(QStringList, buttons);
+        openWizardAt(step);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(call(wizard(), "stepLit", i).toBool(), lit.contains(i));
+        for (const char *b : {"previousButton", "nextButton", "computeButton", "applyButton"})
+            QCOMPARE(item(b)->isVisible(), buttons.contains(b));
+        for (int p = 0; p < 7; ++p)
+            QCOMPARE(item(QString("wizardPage%1").arg(p))->isVisible(), p == step);
+        picture(QString("wizard-step-%1.png").arg(step));
+    }
+
+    void previousOnTheFirstPageOnlyHides()
+    {
+        openWizardAt(0);
+        click("previousButton");
+        QTRY_VERIFY(!wizard()->property("visible").toBool());
+        QCOMPARE(calls("Technology::Monitor_GetRCVersionName"), 0);   // nothing was saved
+    }
+
+    void nextSavesAndMovesOn()
+    {
+        openWizardAt(1);
+        click("nextButton");
+        QTRY_COMPARE(wizard()->property("currentStep").toInt(), 2);
+        QVERIFY(calls("Technology::Monitor_GetRCVersionName") >= 1);   // the file was written
+    }
+
+    // --- mounting and method ---------------------------------------------------------------
+
+    void mountingsByAxisCount_data()
+    {
+        QTest::addColumn<int>("axes");
+        QTest::addColumn<QList<int>>("offered");
+        QTest::newRow("four axes") << 4 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("six axes") << 6 << QList<int>{0, 1, 4, 5};
+    }
+
+    void mountingsByAxisCount()
+    {
+        QFETCH(int, axes);
+        QFETCH(QList<int>, offered);
+        sim::update([axes](sim::State &s) { s.robotAxisCount = axes; });
+        QMetaObject::invokeMethod(m_calib, "setCameraInstallMethod", Q_ARG(int, 1));
+        openWizardAt(1);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(item(QString("installMethodButton%1").arg(i))->isVisible(), offered.contains(i));
+        const QString drawing = item("installDrawing")->property("source").toString();
+        QVERIFY2(drawing.endsWith(axes == 4 ? "fix_down_to_up.png" : "fix_down_to_up_axis6.png"), qPrintable(drawing));
+        click(QString("installMethodButton%1").arg(offered.last()));
+        QCOMPARE(invoke<int>("getCameraInstallMethod"), offered.last());
+        picture(QString("wizard-mounting-%1-axes.png").arg(axes));
+    }
+
+    void methodPage()
+    {
+        QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 2));
+        openWizardAt(2);
+        QTRY_COMPARE(item("calibMethodRadio")->property("selectedIndex").toInt(), 2);
+    }
+
+    // --- nine points -----------------------------------------------------------------------
+
+    void ninePointLabelsByMethod_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<int>("current");
+        QTest::newRow("manual") << 0 << QStringList{"1", "2", "3", "6", "5", "4", "7", "8", "9"} << 1;
+        QTest::newRow("semi-automatic") << 1 << QStringList{"1", "", "", "", "", "", "2", "", "3"} << 1;
+        QTest::newRow("fully automatic") << 2 << QStringList{"", "", "", "", "1", "", "", "", ""} << 5;
+    }
+
+    void ninePointLabelsByMethod()
+    {
+        QFETCH(int, method);
+        QFETCH(QStringList, labels);
+        QFETCH(int, current);
+        QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, method));
+        openWizardAt(4);
+        QQuickItem *page = item("ninePointsPage");
+        QVERIFY(page);
+        QTRY_COMPARE(page->property("method").toInt(), method);
+        QCOMPARE(page->property("currentPoint").toInt(), current);
+        for (int p = 1; p <= 9; ++p)
+            QCOMPARE(item(QString("pointMarker%1").arg(p))->property("label").toString(), labels.at(p - 1));
+        QCOMPARE(item("runCalibButton")->isVisible(), method != 0);
+        QCOMPARE(item("cameraPointSwitch")->isVisible(), method == 0);
+        QCOMPARE(item("spacingField")->isVisible(), method == 2);
+        picture(QString("wizard-nine-points-method-%1.png").arg(method));
+    }
+
+    void moveToPointRefusesFiveValues()
+    {
+        const QVariantList five{1, 2, 3, 4, 5};
+        QCOMPARE(invoke<int>("moveToJPosStart", &five), -1);
+        QCOMPARE(calls("Technology::Motion_JointMoveToPointStart"), 0);
+        QCOMPARE(calls("Technology::GetCurJPos"), 0);
+    }
+
+    // The run from the page: the overlay shows its progress and its stop ends the run with
+    // the robot at rest.
+    void runStoppedFromTheOverlay()
+    {
+        setCorners();
+        sim::update([](sim::State &s) { s.vision.jointSpeed = 2.0; });   // a long first move
+        openWizardAt(4);
+        QSignalSpy progress(m_calib, SIGNAL(sigSendCalibMsg(QString)));
+        bool stopped = false;
+        QTimer watcher;
+        watcher.setInterval(50);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            QQuickItem *stop = item("waitingStopButton");
+            if (stopped || !stop || !stop->isVisible() || !sim::vision::moving())
+                return;
+            if (item("waitingProcessText")->property("text").toString().isEmpty())
+                return;
+            stopped = true;
+            picture("wizard-nine-points-running.png");
+            QTest::mouseClick(window(), Qt::LeftButton, {}, centre(stop));
+        });
+        watcher.start();
+        click("runCalibButton");   // returns when the run has ended
+        watcher.stop();
+        if (!stopped) {
+            QStringList names;
+            for (const auto &c : sim::calls())
+                names << QString::fromStdString(c.name + "(" + c.args + ")");
+            qWarning("%s", qPrintable(names.join(' ')));
+        }
+        QVERIFY2(stopped, qPrintable(tips().join('|')));
+        QVERIFY(calls("Technology::Motion_StopMovingInVC") >= 1);
+        QVERIFY(!sim::vision::moving());
+        QVERIFY(!item("calibWaiting")->isVisible());
+        QVERIFY(tips().contains("视觉标定已终止"));
+        QCOMPARE(calls("Technology::Motion_MoveToPtInVC"), 1);
+        QTRY_VERIFY(!progress.isEmpty());
+        QCOMPARE(progress.first().first().toString(), QStringLiteral("开始运动到标定点1"));
+    }
+
+    void waitingOverlay()
+    {
+        openWizardAt(4);
+        QQuickItem *waiting = item("calibWaiting");
+        waiting->setProperty("attentionText", QStringLiteral("正在执行标定，请勿靠近机器人"));
+        waiting->setProperty("processText", QStringLiteral("等待运动到标定点3到位"));
+        waiting->setProperty("visible", true);
+        QTRY_VERIFY(item("waitingStopButton"));
+        picture("wizard-waiting.png");
+        waiting->setProperty("visible", false);
+    }
+
+    // --- result ----------------------------------------------------------------------------
+
+    void computeAndShowTheResult()
+    {
+        // Nine points the camera model sees, spread over the three first joints.
+        for (int k = 0; k < 9; ++k) {
+            const double j[14] = {-10.0 + 10 * (k % 3), -10.0 + 10 * (k / 3), 10, 0, 80, 0};
+            double u = 0, v = 0;
+            QVERIFY(sim::vision::pixelsAt(j, u, v));
+            QMetaObject::invokeMethod(m_calib, "setRobotPos", Q_ARG(int, k),
+                                      Q_ARG(QVariantList, (QVariantList{j[0], j[1], j[2], j[3], j[4], j[5]})));
+            QMetaObject::invokeMethod(m_calib, "setCameraPos", Q_ARG(int, k), Q_ARG(QVariantList, (QVariantList{u, v})));
+        }
+        openWizardAt(5);
+        click("computeButton");
+        QTRY_COMPARE(wizard()->property("currentStep").toInt(), 6);
+        QTRY_COMPARE(findItem(item("calibrationResultPage"), "resultRow4")->property("value").toString(),
+                     QStringLiteral("0.050"));
+        picture("wizard-result.png");
+        QVERIFY(tips().contains("标定结果计算完成"));
+
+        sim::update([](sim::State &s) { s.robotAxisCount = 5; });
+        QMetaObject::invokeMethod(wizard(), "setCurrentStep", Q_ARG(QVariant, 5));
+        click("computeButton");
+        QCOMPARE(wizard()->property("currentStep").toInt(), 5);   // refused: stays
+        QCOMPARE(invoke<QVariantList>("getCalibResult").value(4).toString(), QStringLiteral("0.050"));
+    }
+
+    // --- hold-to-run (last: one road destroys the nine-point page) ----------------------
+
+    void holdToMoveStopsOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("holdName");
+        const QList<QPair<QString, QString>> roads = {
+            {"released", "released"}, {"pointer taken away", "cancelled"},
+            {"wizard moved to another page", "page"}, {"wizard closed", "closed"},
+            {"button disabled", "disabled"}, {"window lost the focus", "focus"}, {"page destroyed", "destroyed"}};
+        for (const auto &page : {qMakePair(4, QStringLiteral("moveToPointHold")), qMakePair(3, QStringLiteral("datumMoveHold"))})
+            for (const auto &r : roads)
+                QTest::newRow(qPrintable(QString("%1, %2").arg(page.first == 4 ? "nine points" : "base points", r.first)))
+                    << r.second << page.first << page.second;
+    }
+
+    void holdToMoveStopsOnEveryRoad()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, step);
+        QFETCH(QString, holdName);
+        QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 0));
+        QMetaObject::invokeMethod(m_calib, "setRobotPos", Q_ARG(int, 0), Q_ARG(QVariantList, (QVariantList{5, -10, 20, 0, 70, 0})));
+        QMetaObject::invokeMethod(m_calib, "setBasePoint", Q_ARG(int, 0), Q_ARG(QVariantList, (QVariantList{-5, -10, 20, 0, 70, 0})));
+        openWizardAt(step);
+        QQuickItem *hold = item(holdName);
+        QVERIFY(hold && hold->isVisible());
+        if (road == "focus") {
+            window()->requestActivate();
+            QTRY_VERIFY_WITH_TIMEOUT(window()->isActive() && hold->property("windowActive").toBool(), 5000);
+        }
+        QTest::mousePress(window(), Qt::LeftButton, {}, centre(hold));
+        QTRY_COMPARE(calls("Technology::Motion_JointMoveToPointStart"), 1);
+        QVERIFY(hold->property("held").toBool());
+        QCOMPARE(calls("Technology::Motion_MoveToPointStop"), 0);
+        if (road == "released")
+            picture(step == 4 ? "wizard-nine-points-held.png" : "wizard-base-points-held.png");
+
+        std::unique_ptr<QWindow> other;
+        if (road == "released") {
+            QTest::mouseRelease(window(), Qt::LeftButton, {}, centre(hold));
+        } else if (road == "cancelled") {
+            hold->ungrabMouse();
+        } else if (road == "page") {
+            QMetaObject::invokeMethod(wizard(), "setCurrentStep", Q_ARG(QVariant, step + 1));
+        } else if (road == "closed") {
+            closeWizard();
+        } else if (road == "disabled") {
+            hold->parentItem()->setEnabled(false);
+        } else if (road == "focus") {
+            other = std::make_unique<QWindow>();
+            other->resize(100, 100);
+            other->show();
+            other->requestActivate();
+            QTRY_VERIFY_WITH_TIMEOUT(other->isActive(), 5000);
+        } else if (road == "destroyed") {
+            item(QString("wizardPage%1").arg(step))->setProperty("source", QString());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(calls("Technology::Motion_MoveToPointStop"), 1, 5000);
+        QCOMPARE(calls("Technology::Motion_JointMoveToPointStart"), 1);
+        QTest::mouseRelease(window(), Qt::LeftButton);
+        QCOMPARE(calls("Technology::Motion_MoveToPointStop"), 1);   // exactly one stop per press
+        if (road == "disabled")
+            hold->parentItem()->setEnabled(true);
+        if (road == "destroyed")
+            item(QString("wizardPage%1").arg(step))
+                ->setProperty("source", QStringLiteral("qrc:/VisionCalibration/View/%1").arg(step == 4 ? "NinePoints.qml" : "DatumPoints.qml"));
+        if (other) {
+            other.reset();
+            window()->requestActivate();
+            QTRY_VERIFY(window()->isActive());
+        }
+    }
+};
+
+QTEST_MAIN(tst_VisionCalibWizard)
+#include "tst_VisionCalibWizard.moc"
