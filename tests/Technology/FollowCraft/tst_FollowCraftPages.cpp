@@ -128,9 +128,11 @@ class TestFollowCraftPages : public QObject
         if (QGuiApplication::platformName() == QLatin1String("offscreen"))
             return;
         // Let the software renderer draw the page that has just been shown.
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        swapped.wait(2000);
+        for (int frame = 0; frame < 2; ++frame) {
+            QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+            window()->update();
+            swapped.wait(2000);
+        }
         window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
     }
     void seedController()

@@ -39,6 +39,17 @@ QVariantList nine(double base)
 }
 } // namespace
 
+// Counts a signal on the test's thread: the page object emits its rights signal on the event
+// thread, and a spy there would be written from two threads.
+class Counter : public QObject
+{
+    Q_OBJECT
+public:
+    int hits = 0;
+public slots:
+    void hit() { ++hits; }
+};
+
 class TestFollowCraftParams : public QObject
 {
     Q_OBJECT
@@ -647,7 +658,8 @@ private slots:
     void authorityFollowsEvents()
     {
         QFETCH(int, change);
-        QSignalSpy spy(m_follow, SIGNAL(sigAuthorityChanged()));
+        Counter spy;
+        QVERIFY(connect(m_follow, SIGNAL(sigAuthorityChanged()), &spy, SLOT(hit()), Qt::QueuedConnection));
         sim::update([&](sim::State &s) {
             switch (change) {
             case 0: s.userMode = s.userMode == 3 ? 4 : 3; break;
@@ -658,9 +670,9 @@ private slots:
             s.conveyor.checks[0x10002] = false;
         });
         QVERIFY(sim::conveyor::flushEvents());
-        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.hits, 1, 10000);
         QCoreApplication::processEvents();
-        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.hits, 1);
         QCOMPARE(m_follow->property("authority").toBool(), false);
     }
 
