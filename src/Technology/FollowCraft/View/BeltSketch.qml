@@ -52,9 +52,18 @@ Rectangle {
                 c.beginPath(); c.arc(cx, cy, r + 10, 0.3, 1.2); c.stroke()
                 return
             }
-            var top = 40, bottom = h - 60
+            var top = Math.max(10, h * 0.18), bottom = h - Math.max(24, h * 0.28)
             c.fillStyle = "#D9DCE3"
             c.fillRect(10, top, w - 20, bottom - top)
+            if (sketch.sensor) {
+                // the sensor's beam across the belt before the first mark
+                c.strokeStyle = "#E6A23C"
+                c.setLineDash([4, 3])
+                c.beginPath(); c.moveTo(36, top - 8); c.lineTo(36, bottom + 8); c.stroke()
+                c.setLineDash([])
+                c.fillStyle = "#E6A23C"
+                c.fillRect(30, top - 14, 12, 8)
+            }
             var xs = [70, 150, 230]
             var colours2 = ["#E05A47", "#2F7D4F", "#295AB0"]
             for (var j = 0; j < xs.length; ++j) {
@@ -63,16 +72,17 @@ Rectangle {
                 var tilt = sketch.kind === 1 ? 24 : 0
                 c.moveTo(xs[j] - tilt, top - 6); c.lineTo(xs[j] + tilt, bottom + 6); c.stroke()
             }
+            var arrow = bottom + (h - bottom) * 0.4
             c.strokeStyle = "#434343"
-            c.beginPath(); c.moveTo(20, bottom + 24); c.lineTo(w - 30, bottom + 24); c.stroke()
-            c.beginPath(); c.moveTo(w - 30, bottom + 18); c.lineTo(w - 20, bottom + 24); c.lineTo(w - 30, bottom + 30); c.stroke()
+            c.beginPath(); c.moveTo(20, arrow); c.lineTo(w - 30, arrow); c.stroke()
+            c.beginPath(); c.moveTo(w - 30, arrow - 6); c.lineTo(w - 20, arrow); c.lineTo(w - 30, arrow + 6); c.stroke()
         }
     }
     // The mark labels: along the top of the straight belt, around the disc.
     Repeater {
         model: sketch.labels
         Text {
-            readonly property var straight: [Qt.point(40, 42), Qt.point(120, 42), Qt.point(200, 42), Qt.point(100, 206)]
+            readonly property var straight: [Qt.point(40, 42), Qt.point(120, 42), Qt.point(200, 42), Qt.point(100, 212)]
             readonly property var disc: [Qt.point(20, 40), Qt.point(110, 34), Qt.point(200, 206), Qt.point(200, 40)]
             readonly property point at: (sketch.kind === 2 ? disc : straight)[Math.min(index, 3)]
             x: at.x

@@ -176,6 +176,14 @@ BasePage {
                 model: [{name: "X", unit: "mm"}, {name: "Y", unit: "mm"}, {name: "A", unit: "°"}]
                 onSigValueChanged: page.modifyed = true
             }
+            BeltSketch {
+                objectName: "followSensorSketch"
+                width: 380
+                height: 100
+                kind: page.hasFollow && _follow.beltType === 1 ? 2 : 0
+                sensor: true
+                beltIndex: page.hasFollow ? _follow.beltIndex : 0
+            }
         }
     }
 }

@@ -114,6 +114,7 @@ BasePage {
         kind: page.hasFollow && _follow.beltType === 1 ? 2 : 0
         beltIndex: page.hasFollow ? _follow.beltIndex : 0
         labels: []
+        sensor: true
     }
 
     Rectangle {
