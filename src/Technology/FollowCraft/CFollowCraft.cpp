@@ -7,11 +7,15 @@
 #include <Ambrel/GlobalContext.h>
 #include <LogHelper.h>
 #include <PendaraTr.h>
+#include <Techora/Technology.h>
 
 #include <QQmlContext>
 #include <QQmlEngine>
 
 namespace FollowCraft {
+
+const char *const CFollowCraft::AuthorityEvents[4] = {"userChanged", "deviceModeChanged", "enableChanged",
+                                                       "debugModeChanged"};
 
 CFollowCraft::CFollowCraft(QObject *parent)
     : CPluginBase2(parent), m_qml(QStringLiteral("qrc:/FollowCraft/View/FollowCraft.qml")),
@@ -24,14 +28,21 @@ CFollowCraft::CFollowCraft(QObject *parent)
 
     // Belt and vision monitoring
     m_monitor = new CFollowCondition(m_store.get(), this);
+    // The callbacks run on the model library's event thread: they only emit, and Qt queues
+    // the delivery to the page on the GUI thread.
+    for (const char *name : AuthorityEvents)
+        Technology::Event_Subscribe(name, [this](void *) { emit sigAuthorityChanged(); }, nullptr);
 }
 
 CFollowCraft::~CFollowCraft()
 {
+    writeLog<spdlog::level::trace>("func:{} ({}:{})", "~CFollowCraft", __FILE__, __LINE__);
     // Belt and vision monitoring: gone before the store its reader uses.
     delete m_monitor;
     m_monitor = nullptr;
-
+    // Unsubscribing waits for a callback that is running, so none reaches a freed object.
+    for (const char *name : AuthorityEvents)
+        Technology::Event_Unsubscribe(name);
     // The engine outlives the plug-in: leave no name behind that points at a freed object.
     if (QQmlEngine *engine = g_pContext->GetQmlEngin())
         engine->rootContext()->setContextProperty(QStringLiteral("_follow"), nullptr);
@@ -47,6 +58,86 @@ QString CFollowCraft::getQml() const
 {
     writeLog<spdlog::level::trace>("func:{} ({}:{})", "getQml", __FILE__, __LINE__);
     return m_qml;
+}
+
+// --- rights ----------------------------------------------------------------------------------
+
+bool CFollowCraft::authority() const
+{
+    // The second state is asked only when the first allows operation.
+    return Technology::StatusCheck(0x10002, false) && !Technology::StatusCheck(0x100000, false);
+}
+
+int CFollowCraft::changeGate(const char *action) const
+{
+    if (!Technology::Device_IsOnline()) {
+        writeLog<spdlog::level::warn>("{} refused: controller not connected", action);
+        popWarningMessage(ToPrintInfo | ToTip, "{}", pendaraTr("控制器未连接").toStdString());
+        return -1;
+    }
+    if (Technology::User_GetCurrentMode() < 3) {
+        writeLog<spdlog::level::warn>("{} refused: user mode {}", action, Technology::User_GetCurrentMode());
+        popWarningMessage(ToPrintInfo | ToTip, "{}", pendaraTr("当前用户不包含此操作权限").toStdString());
+        return -1;
+    }
+    // The model library tells the operator itself why the state refuses.
+    if (!Technology::StatusCheck(0x10, true))
+        return -2;
+    return 0;
+}
+
+// --- the selected belt's properties ------------------------------------------------------
+
+QString CFollowCraft::encoderResolution() const
+{
+    return QString::number(m_store->getEncoderResolutionRatio(), 'f', 3);
+}
+
+void CFollowCraft::setBeltType(int type)
+{
+    if (type == m_beltType)
+        return;
+    m_store->setBeltType(int16_t(type));
+    m_beltType = type;
+    // A disc has no straight or tilted boundary.
+    if (type == 1)
+        m_store->setBoundaryType(0);
+    emit sigBeltTypeChanged(type);
+}
+
+void CFollowCraft::setEncoderId(int type)
+{
+    // Written and announced also when unchanged: the page re-reads the channel after it.
+    m_store->setEncoderId(int16_t(type));
+    m_encoderId = type;
+    emit sigEncoderIdChanged(type);
+}
+
+void CFollowCraft::setDetectType(int type)
+{
+    if (type == m_detectType)
+        return;
+    m_store->setDetectType(int16_t(type));
+    m_detectType = type;
+    emit sigDetectTypeChanged(type);
+}
+
+void CFollowCraft::setCoorNum(int num)
+{
+    if (num == m_coorNum)
+        return;
+    m_store->setWobjCoorId(int16_t(num));
+    m_coorNum = num;
+    emit sigCoorNumChanged(num);
+}
+
+void CFollowCraft::setDataType(int type)
+{
+    if (type == m_dataType)
+        return;
+    m_store->setDataType(int16_t(type));
+    m_dataType = type;
+    emit sigDataTypeChanged(type);
 }
 
 namespace {

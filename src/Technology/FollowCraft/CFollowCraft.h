@@ -1,13 +1,24 @@
 #pragma once
 
 // Root object of the conveyor-tracking plug-in, published to QML as "_follow".  It owns the
-// plug-in's one belt parameter store, created before anything that uses it.
+// plug-in's one belt parameter store, created before anything that uses it, relays the
+// controller events that change the operator's rights, and carries the page's QML interface:
+// the selected belt's properties, the parameter groups read and written one at a time, and
+// the rights gate every action that changes the controller goes through.
 
 #include "CPluginBase2.h"
 #include "Data/CalibrationSession.h"
 #include "Data/TeachPointOffset.h"
 
+#include "Data/FollowCoorCfg.h"
+
+#include <QVariant>
+#include <QVariantMap>
+
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace FollowCraft {
 
@@ -23,7 +34,29 @@ class CFollowCraft : public CPluginBase2
     Q_PLUGIN_METADATA(IID "TP.CFollowCraft")
     Q_INTERFACES(IPlugin)
 
+    Q_PROPERTY(QVariant basicParam READ basicParam NOTIFY sigBasicChanged)
+    Q_PROPERTY(int beltIndex READ beltIndex WRITE setBeltIndex NOTIFY sigBeltIndexChanged)
+    Q_PROPERTY(int beltType READ beltType WRITE setBeltType NOTIFY sigBeltTypeChanged)
+    Q_PROPERTY(int detectType READ detectType WRITE setDetectType NOTIFY sigDetectTypeChanged)
+    Q_PROPERTY(int encoderId READ encoderId WRITE setEncoderId NOTIFY sigEncoderIdChanged)
+    Q_PROPERTY(int coorNum READ coorNum WRITE setCoorNum NOTIFY sigCoorNumChanged)
+    Q_PROPERTY(int dataType READ dataType WRITE setDataType NOTIFY sigDataTypeChanged)
+    Q_PROPERTY(bool authority READ authority NOTIFY sigAuthorityChanged)
+    Q_PROPERTY(QString encoderResolution READ encoderResolution NOTIFY sigEncoderResolutionChanged)
+    Q_PROPERTY(bool isSlave READ isSlave NOTIFY sigIsSlaveChanged)
+    Q_PROPERTY(bool isOpenMasterSlave READ isOpenMasterSlave NOTIFY sigIsOpenMasterSlaveChanged)
+
 public:
+    // The parameter groups of getParam / setParam.
+    enum ParamType {
+        Param_Basic = 0, Param_OrdinaryBoundary = 1, Param_TiltBoundary = 2, Param_DiscBoundary = 3,
+        Param_Camera = 4, Param_ObjHeights = 5, Param_Encoder = 6, Param_Sensor = 7,
+        Param_SensorAndCamera = 8, Param_VisionPoints = 9, Param_TeachPoints = 10,
+        Param_CameraLink = 11, Param_Home = 12, Param_MasterSlave = 13, Param_MasterInfo = 14,
+        Param_SlaveInfo = 15,
+    };
+    Q_ENUM(ParamType)
+
     explicit CFollowCraft(QObject *parent = nullptr);
     ~CFollowCraft() override;
 
@@ -33,6 +66,48 @@ public:
     QString getArea() override { return QStringLiteral("SettingArea"); }
 
     CFollowFunc *store() const { return m_store.get(); }
+
+    // --- rights ------------------------------------------------------------------------------
+    // Whether the panel may change the controller at all (the step and save buttons follow it):
+    // the controller state allows operation and is not in the state that forbids changes.
+    bool authority() const;
+    // The gate of every action that changes the controller: controller online, operator mode
+    // editor-plus (3 or more) and the controller's state allowing the change.  0 passes; -1
+    // offline or too low a mode (message shown); -2 the controller state refuses (the model
+    // library shows its own tip).
+    int changeGate(const char *action) const;
+
+    // --- the selected belt's properties -----------------------------------------------------
+    QVariant basicParam() { return getParam(Param_Basic); }
+    int beltIndex() const { return m_beltIndex; }
+    int beltType() const { return m_beltType; }
+    int detectType() const { return m_detectType; }
+    int encoderId() const { return m_encoderId; }
+    int coorNum() const { return m_coorNum; }
+    int dataType() const { return m_dataType; }
+    QString encoderResolution() const;
+    bool isSlave() const { return m_isSlave; }
+    bool isOpenMasterSlave() const { return m_isOpenMasterSlave; }
+
+    // Property writers: the store's memory only; the values reach the controller when a
+    // page is saved.
+    Q_INVOKABLE void setBeltIndex(int index);
+    Q_INVOKABLE void setBeltType(int type);
+    Q_INVOKABLE void setEncoderId(int type);
+    Q_INVOKABLE void setDetectType(int type);
+    Q_INVOKABLE void setCoorNum(int num);
+    void setDataType(int type);
+
+    // --- belt list and parameter groups -------------------------------------------------------
+    // Reads the configuration from the controller and refreshes the belt's properties: 0 or
+    // the store's negative result.
+    Q_INVOKABLE int loadParam();
+    Q_INVOKABLE int setBeltEnable(int beltIndex, bool isEnable);
+    Q_INVOKABLE int setBeltMonitor(int beltIndex, bool isMonitor);
+    // The selected belt's group as a map; an invalid QVariant for an unknown type.
+    Q_INVOKABLE QVariant getParam(int paramType);
+    // Checks rights and values, stores and commits the group: 0 or a negative code.
+    Q_INVOKABLE int setParam(int paramType, const QVariantMap &value, bool isTip = true);
 
     // Encoder resolution from two taught positions [x, y, z, encoder]: 0 done (or a belt kind
     // without it), -1 bad arguments, -2 positions too close, -3 turn too small.
@@ -83,9 +158,22 @@ public:
     OneToMoreControl &oneToMore();
 
 signals:
-    void sigEncoderResValue(const QVariant &value);
+    void sigBasicChanged();
     void sigchangeEncoderDirection(bool forward);
+    void sigEncoderResValue(const QVariant &value);
     void sigEncoderVerValue(const QVariant &resolution, const QVariant &error, const QVariant &deviation);
+    void sigBeltIndexChanged(int index);
+    void sigBeltTypeChanged(int type);
+    void sigDetectTypeChanged(int type);
+    void sigEncoderIdChanged(int id);
+    void sigCoorNumChanged(int num);
+    void sigDataTypeChanged(int type);
+    void sigAuthorityChanged();
+    void sigEncoderResolutionChanged();
+    void sigIsSlaveChanged();
+    void sigIsOpenMasterSlaveChanged();
+    void sigEnableMonitorChanged(const QVariantList &enables, const QVariantList &monitors);
+    void sigMasterConfiguerChagned();
 
     // Calibration positions and teach-point offsets
     void sigOffsetChanged(bool offset);
@@ -95,8 +183,63 @@ signals:
     void sigSlaveConnnectInfoChanged();
 
 private:
+    // The controller events after which the operator's rights are read again.
+    static const char *const AuthorityEvents[4];
+
+    // One group of setParam each, after the gate: 0 or the group's negative code.
+    int setBasicParam(const QVariantMap &value);
+    int setBoundaryParam(int type, const QVariantMap &value);
+    int setTiltBoundaryParam(const QVariantMap &value);
+    int setCameraParam(const QVariantMap &value);
+    int setObjHeightParam(const QVariantMap &value);
+    int setEncoderParam(const QVariantMap &value);
+    int setSensorParam(const QVariantMap &value);
+    int setSensorAndCameraParam(const QVariantMap &value);
+    int setVisionPointParam(const QVariantMap &value);
+    int setTeachPointParam(const QVariantMap &value);
+    int setCameraLinkParam(const QVariantMap &value);
+    int setHomeParam(const QVariantMap &value);
+
+    QVariantMap getBasicParam() const;
+    QVariantMap getBoundaryParam(int type) const;
+    QVariantMap getCameraParam();
+    QVariant getTeachPointParam();
+    QVariantMap getHomeParam() const;
+    QVariantMap getMasterSlaveParam();
+    QVariantList flagList(bool monitors) const;
+
+    // The saved master/slave setting changes the belt's master role: tell the operator.
+    void masterConfigurationSaved(bool validity, int type, int count);
+    // The one-to-many setting of the home page: checked against the controller and written
+    // into the selected belt's record in memory (false: refused, messages shown).
+    bool checkAndApplyMasterSlave(bool validity, int type, int count);
+    // The teach points moved by the stored belt offset; nothing when they cannot be computed.
+    std::optional<std::array<PointXY, 9>> offsetTeachPoints();
+
     QString m_qml;
     std::unique_ptr<CFollowFunc> m_store;
+    int m_beltIndex = 0;
+    int m_beltType = 0;
+    int m_encoderId = 0;
+    int m_detectType = 0;
+    int m_coorNum = 0;
+    int m_dataType = 0;
+
+    // Working copies of the selected belt's detection blocks, refreshed by getParam.
+    SensorPara m_sensorCopy;
+    CameraBasicPara m_cameraCopy;          // TriggerDoId -1, IOHoldTime 20 as the record's
+    std::array<PointXY, 9> m_teachRobotPoints{};
+    std::array<PointXY, 9> m_offsetRobotPoints{};
+    std::array<PointXY, 9> m_visionPoints{};
+    int64_t m_teachBeltPos = 0;
+    bool m_teachOffsetApplied = false;
+
+    // The belt's one-to-many setting as last read or saved.
+    bool m_msValidity = false;
+    int m_msType = 0;                      // 0 master, 1 slave
+    int m_msCount = 2;
+    bool m_isSlave = false;
+    bool m_isOpenMasterSlave = false;
 
     // Calibration positions and teach-point offsets (made on first use, after the store)
     TeachPointOffset &teachOffset();

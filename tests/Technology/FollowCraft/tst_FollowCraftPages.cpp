@@ -1,0 +1,463 @@
+// The conveyor page on a real QML engine with "_follow" from the plug-in file, against the
+// simulated controller and a real FTP server on 127.0.0.1: the home page's belt table, the
+// wizard's steps by belt and detection kind, the saves of the frame, the buttons following
+// the operator's rights, and the parameter pages filled from the controller's file.  Pictures
+// of the frame and every parameter page go into the sandbox under xvfb-run.
+
+#include <FollowCraftFile.h>
+#include <FtpTestServer.h>
+#include <InitLog.h>
+#include <Resources.h>
+
+#include <Ambrel/GlobalContext.h>
+#include <SimTestSupport.h>
+#include <Simulator/Conveyor/Conveyor.h>
+#include <Simulator/FtpStore.h>
+#include <TarvixLog/Knobs.h>
+#include <TarvixUtil/FileSystem.h>
+#include <TarvixUtil/Ftp.h>
+
+#include <QLibrary>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace FollowCraft;
+
+class Shell : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList operations, tips;
+    Q_INVOKABLE QString qtr(const QString &text) { return text; }
+    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
+    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
+    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
+};
+
+namespace {
+using InstanceFn = QObject *(*)();
+const char kPassword[] = "Wz-3k8q";
+const int32_t kVersion[3] = {4, 24, 6};
+QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+}
+
+class TestFollowCraftPages : public QObject
+{
+    Q_OBJECT
+
+    FtpTestServer m_server;
+    Shell m_shell;
+    QObject *m_follow = nullptr;
+    std::unique_ptr<QObject> m_window;
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
+    // By object name, in the object tree and the item tree (a Repeater's items have no
+    // object parent).
+    static QObject *findIn(QObject *root, const QString &name)
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QObject *child : root->children())
+            if (QObject *o = findIn(child, name))
+                return o;
+        if (auto *item = qobject_cast<QQuickItem *>(root))
+            for (QQuickItem *child : item->childItems())
+                if (child->parent() != root)
+                    if (QObject *o = findIn(child, name))
+                        return o;
+        return nullptr;
+    }
+    QObject *find(const char *name) const
+    {
+        QObject *o = m_window->findChild<QObject *>(QLatin1String(name));
+        return o ? o : findIn(window()->contentItem(), QLatin1String(name));
+    }
+    QObject *frame() const { return find("followCraftPage"); }
+    // An object's property; an invalid value when the object is not there.
+    QVariant prop(const char *name, const char *property) const
+    {
+        QObject *o = find(name);
+        if (!o)
+            qWarning("no object %s", name);
+        return o ? o->property(property) : QVariant();
+    }
+    static bool shown(QObject *o)
+    {
+        auto *item = qobject_cast<QQuickItem *>(o);
+        return item && item->isVisible();
+    }
+    int currentPage() const { return frame()->property("currentPage").toInt(); }
+    void setPage(int id)
+    {
+        frame()->setProperty("currentPage", id);
+        QCoreApplication::processEvents();
+    }
+    // Calls a QML function with up to five arguments (the valid ones, in order).
+    QVariant js(QObject *o, const char *method, QVariant a = {}, QVariant b = {}, QVariant c = {}, QVariant d = {},
+                QVariant e = {})
+    {
+        QVariant r;
+        QVariant v[5] = {a, b, c, d, e};
+        int n = 0;
+        while (n < 5 && v[n].isValid())
+            ++n;
+        QGenericArgument g[5];
+        for (int i = 0; i < n; ++i)
+            g[i] = Q_ARG(QVariant, v[i]);
+        if (!QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), g[0], g[1], g[2], g[3], g[4]))
+            qWarning("cannot call %s with %d arguments", method, n);
+        return r;
+    }
+    void click(const char *name)
+    {
+        QObject *b = find(name);
+        QVERIFY2(b, name);
+        QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
+        QCoreApplication::processEvents();
+    }
+    void picture(const QString &name)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return;
+        // Let the software renderer draw the page that has just been shown.
+        for (int frame = 0; frame < 2; ++frame) {
+            QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+            window()->update();
+            swapped.wait(2000);
+        }
+        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
+    }
+    void seedController()
+    {
+        std::vector<FollowCoorCfg> list(16);
+        for (int i = 0; i < 16; ++i) {
+            list[size_t(i)].CoorId = i;
+            list[size_t(i)].BasicPara.WobjCoorId = int16_t(i + 1);
+        }
+        list[0].IsEnable = true;
+        list[0].BasicPara.DetectType = 2;
+        list[0].CapPosCompPara = {1.5, -2.25, 0, 0.5, 0, -0.125};
+        list[0].DetectPara.VisionPara.CaliErr = {0.12, 0.34, 0.56, 0.78, 0.011, 0.012, 0, 0};
+        list[0].BoundaryPara.OrdinaryBoundaryPara = {-120, 380, 150, 25, 0, 0, 0};
+        list[0].DetectPara.SensorPara = {12, 1, 3, 45.5, {100, 200, 30}, {110, 210, 31}};
+        list[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId = 17;
+        list[0].DetectPara.VisionPara.CameraBasicPara.ShotDist = 250;
+        list[0].DetectPara.VisionPara.CameraBasicPara.DelayDist = 35;
+        TarvixUtil::tagFileInfo none;
+        const std::string text = FollowCraftFile::BuildText(list, "VR6", "V4R24C1", none, kVersion);
+        QVERIFY(TarvixUtil::WriteAllTextToFile((sandbox() + "/store/TecParameter/FollowCraftCaliCfg.dat").toStdString(),
+                                               text));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!sandbox().isEmpty());
+        const QString store = sandbox() + "/store", work = sandbox() + "/work";
+        QDir(store).removeRecursively();
+        QDir(work).removeRecursively();
+        QVERIFY(QDir().mkpath(store + "/TecParameter"));
+        QVERIFY(QDir().mkpath(work + "/tmp"));
+        QVERIFY(QDir::setCurrent(work));
+        sim::ftp::setStoreRoot(store);
+        qputenv("PENDARA_FTP_PASSWORD", kPassword);
+        QVERIFY2(m_server.start(store, "robot", kPassword), qPrintable(m_server.error()));
+        ftp::client_settings settings = ftp::get_client_settings();
+        settings.portMap[7777] = m_server.port();
+        settings.loopbackOnly = true;
+        settings.timeoutMs = 10000;
+        ftp::set_client_settings(settings);
+        seedController();
+
+        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
+        TarvixLog::knobs::registerAllMetaTypes();
+        QVERIFY(initLog());
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 2;
+        sim::configure(config);
+        QVERIFY(g_pContext->InitContext());
+        pendaraInitResources();
+        QQmlEngine *engine = g_pContext->GetQmlEngin();
+        QVERIFY(engine);
+        for (const char *name : {"TR", "_log", "_globalTipPopup", "Cfg"})
+            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+
+        QLibrary lib(MARLISH_FILE);
+        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+        auto instance = reinterpret_cast<InstanceFn>(lib.resolve("qt_plugin_instance"));
+        QVERIFY(instance);
+        m_follow = instance();
+        QCOMPARE(engine->rootContext()->contextProperty("_follow").value<QObject *>(), m_follow);
+
+        QQmlComponent component(engine);
+        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
+                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
+                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
+                          "    Loader { anchors.fill: parent; source: 'qrc:/FollowCraft/View/FollowCraft.qml' } } }",
+                          QUrl(QStringLiteral("qrc:/tst_FollowCraftPages.qml")));
+        m_window.reset(component.create());
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QTRY_VERIFY_WITH_TIMEOUT(frame(), 10000);
+        // The page loads the controller's file as it shows.
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followBeltTypeLine", "value").toString(), QStringLiteral("直线型"),
+                                  10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        delete m_follow;
+    }
+
+    void init()
+    {
+        sim::update([](sim::State &s) {
+            s.userMode = 1;
+            s.conveyor.checks.clear();
+        });
+        m_shell.tips.clear();
+        setPage(10);
+    }
+
+    void homePage()
+    {
+        QVERIFY(shown(find("followMain")));
+        QVERIFY(!shown(find("followParamPages")));
+        QCOMPARE(prop("followCompDX", "text").toString(), QStringLiteral("1.500"));
+        QCOMPARE(prop("followCompDC", "text").toString(), QStringLiteral("-0.125"));
+        QVERIFY(prop("followEnable0", "checked").toBool());
+        QVERIFY(prop("followSelect0", "checked").toBool());
+        QVERIFY(shown(find("followSave")));
+        QVERIFY(!shown(find("followNextStep")));
+        picture("follow_home.png");
+        QObject *scroll = find("followHomeScroll");
+        QVERIFY(scroll);
+        const qreal end = scroll->property("contentHeight").toReal() - scroll->property("height").toReal();
+        QVERIFY(end > 0);
+        scroll->setProperty("contentY", end);
+        QVERIFY(shown(find("followMasterSlaveSwitch")));
+        picture("follow_home_lower.png");
+        scroll->setProperty("contentY", 0);
+    }
+
+    // Stepping back from a changed page asks first; cancelling steps back without saving and
+    // puts the loaded values back.
+    void changedPageAsksBeforeStepBack()
+    {
+        sim::update([](sim::State &s) { s.userMode = 3; });
+        m_follow->setProperty("detectType", 0);
+        setPage(5);
+        QObject *page = find("followDetectVision");
+        QObject *field = find("followTriggerDo");
+        QVERIFY(page && field);
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("17"));
+        const int commits = sim::state().conveyor.belts[0].commits;
+        field->setProperty("text", "99");
+        js(page, "addValue", "TriggerDoId", "99");
+        click("followLastStep");
+        QObject *box = find("followConfirmBox");
+        QVERIFY(shown(box));
+        picture("follow_confirm.png");
+        QVERIFY(QMetaObject::invokeMethod(box, "closed", Q_ARG(int, 2)));   // cancel
+        QCOMPARE(currentPage(), 3);
+        QCOMPARE(page->property("modifyed").toBool(), false);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("17"));
+        QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
+        QVERIFY(QMetaObject::invokeMethod(box, "close"));
+        m_follow->setProperty("detectType", 2);
+    }
+
+    // Enabling a belt that is not selected, or monitoring one not enabled, is refused with a
+    // tip and the box stays as it was.
+    void beltTable_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("enable an unselected belt") << 2 << 2 << "followEnable2" << "请先选中传送带";
+        QTest::newRow("monitor a disabled belt") << 3 << 3 << "followMonitor3" << "请先使能";
+    }
+
+    void beltTable()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, cell);
+        QFETCH(QString, tip);
+        QObject *home = find("followMain");
+        js(home, "cellClicked", row, column, true);
+        QCOMPARE(m_shell.tips, QStringList{tip});
+        QCOMPARE(prop(cell.toLatin1().constData(), "checked"), QVariant(false));
+    }
+
+    void wizardSteps_data()
+    {
+        QTest::addColumn<int>("beltType");
+        QTest::addColumn<int>("detectType");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("basic -> encoder") << 0 << 0 << true << 0 << 1;
+        QTest::newRow("encoder -> height") << 0 << 0 << true << 1 << 2;
+        QTest::newRow("height -> line bounds") << 0 << 0 << true << 2 << 3;
+        QTest::newRow("height -> disc bounds") << 1 << 0 << true << 2 << 4;
+        QTest::newRow("bounds -> vision") << 0 << 0 << true << 3 << 5;
+        QTest::newRow("bounds -> vision, command trigger") << 1 << 3 << true << 4 << 5;
+        QTest::newRow("bounds -> sensor") << 0 << 1 << true << 3 << 8;
+        QTest::newRow("bounds -> vision and sensor") << 0 << 2 << true << 3 << 9;
+        QTest::newRow("vision -> vision points") << 0 << 0 << true << 5 << 6;
+        QTest::newRow("vision and sensor -> vision points") << 0 << 2 << true << 9 << 6;
+        QTest::newRow("vision points -> teach points") << 0 << 0 << true << 6 << 7;
+        QTest::newRow("teach points -> home") << 0 << 0 << true << 7 << 10;
+        QTest::newRow("sensor -> home") << 0 << 1 << true << 8 << 10;
+        QTest::newRow("back: basic -> home") << 0 << 0 << false << 0 << 10;
+        QTest::newRow("back: height -> encoder") << 0 << 0 << false << 2 << 1;
+        QTest::newRow("back: disc bounds -> height") << 1 << 0 << false << 4 << 2;
+        QTest::newRow("back: sensor -> disc bounds") << 1 << 1 << false << 8 << 4;
+        QTest::newRow("back: vision -> line bounds") << 0 << 0 << false << 5 << 3;
+        QTest::newRow("back: vision points -> vision") << 0 << 3 << false << 6 << 5;
+        QTest::newRow("back: vision points -> vision and sensor") << 0 << 2 << false << 6 << 9;
+        QTest::newRow("back: teach points -> vision points") << 0 << 0 << false << 7 << 6;
+    }
+
+    void wizardSteps()
+    {
+        QFETCH(int, beltType);
+        QFETCH(int, detectType);
+        QFETCH(bool, forward);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        m_follow->setProperty("beltType", beltType);
+        m_follow->setProperty("detectType", detectType);
+        setPage(from);
+        QVERIFY(shown(find("followParamPages")));
+        // Editor mode: the auto-save is refused and the step is taken all the same.
+        if (forward)
+            QMetaObject::invokeMethod(frame(), "nextStep");
+        else
+            QMetaObject::invokeMethod(frame(), "lastStep", Q_ARG(QVariant, false));
+        QCOMPARE(currentPage(), to);
+        QCOMPARE(shown(find("followParamPages")), to != 10);
+        m_follow->setProperty("beltType", 0);
+        m_follow->setProperty("detectType", 2);
+    }
+
+    void saveRoutes_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("arg");
+        QTest::addColumn<int>("result");
+        QTest::newRow("line bounds, arg 2") << 3 << 2 << -1;
+        QTest::newRow("line bounds, arg -1") << 3 << -1 << -1;
+        QTest::newRow("no such page") << 11 << 0 << -1;
+        QTest::newRow("ordinary line bounds") << 3 << 0 << 0;
+    }
+
+    void saveRoutes()
+    {
+        QFETCH(int, page);
+        QFETCH(int, arg);
+        QFETCH(int, result);
+        sim::update([](sim::State &s) { s.userMode = 3; });
+        const QVariantMap bounds{{"WorkUpBoundary", -120}, {"PickDownBoundary", 150}, {"WorkDownBoundary", 380},
+                                 {"StopLen", 25}, {"BoundaryType", 0}};
+        QCOMPARE(js(frame(), "saveData", page, bounds, arg, false, 0).toInt(), result);
+    }
+
+    // The finishing page reads "完成"; a successful save there goes home.
+    void sensorPageFinishes()
+    {
+        sim::update([](sim::State &s) { s.userMode = 3; });
+        m_follow->setProperty("detectType", 1);
+        setPage(8);
+        QObject *save = find("followSave");
+        QVERIFY(save);
+        QCOMPARE(save->property("text").toString(), QStringLiteral("完成"));
+        QVERIFY(!shown(find("followNextStep")));
+        QTRY_COMPARE(prop("followTriggerDi", "text").toString(), QStringLiteral("12"));
+        click("followSave");
+        QCOMPARE(currentPage(), 10);
+        QCOMPARE(save->property("text").toString(), QStringLiteral("保存"));
+
+        // Refused (editor mode): the page stays.
+        sim::update([](sim::State &s) { s.userMode = 2; });
+        setPage(8);
+        click("followSave");
+        QCOMPARE(currentPage(), 8);
+    }
+
+    // The step and save buttons follow the operator's rights as the controller's events come.
+    void buttonsFollowRights()
+    {
+        auto *item = qobject_cast<QQuickItem *>(find("followSave"));
+        QVERIFY(item);
+        QTRY_VERIFY_WITH_TIMEOUT(item->isEnabled(), 10000);
+        sim::update([](sim::State &s) {
+            s.conveyor.checks[0x10002] = false;
+            s.userMode = 4;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!item->isEnabled(), 10000);
+        sim::update([](sim::State &s) {
+            s.conveyor.checks.erase(0x10002);
+            s.userMode = 3;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(item->isEnabled(), 10000);
+    }
+
+    // Every page of the set-up that this page brings, filled from the controller's file.
+    void parameterPages_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("beltType");
+        QTest::addColumn<int>("detectType");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("object");
+        QTest::newRow("basic") << 0 << 0 << 2 << "follow_basic.png" << "followBasicParam";
+        QTest::newRow("line bounds") << 3 << 0 << 2 << "follow_bounds_line.png" << "followBoundaryLine";
+        QTest::newRow("disc bounds") << 4 << 1 << 2 << "follow_bounds_disc.png" << "followBoundaryCircle";
+        QTest::newRow("vision") << 5 << 0 << 0 << "follow_vision.png" << "followDetectVision";
+        QTest::newRow("vision, command trigger") << 5 << 0 << 3 << "follow_vision_command.png" << "followDetectVision";
+        QTest::newRow("sensor") << 8 << 0 << 1 << "follow_sensor.png" << "followDetectSensor";
+        QTest::newRow("vision and sensor") << 9 << 0 << 2 << "follow_vision_sensor.png" << "followDetectVisionAndSensor";
+    }
+
+    void parameterPages()
+    {
+        QFETCH(int, page);
+        QFETCH(int, beltType);
+        QFETCH(int, detectType);
+        QFETCH(QString, picture);
+        QFETCH(QString, object);
+        m_follow->setProperty("beltType", beltType);
+        m_follow->setProperty("detectType", detectType);
+        setPage(page);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find(object.toLatin1().constData())), 5000);
+        this->picture(picture);
+        m_follow->setProperty("beltType", 0);
+        m_follow->setProperty("detectType", 2);
+    }
+
+    void tiltedBoundsForm()
+    {
+        setPage(3);
+        QObject *form = find("followBoundaryForm");
+        QVERIFY(form);
+        form->setProperty("currentIndex", 1);
+        QTRY_VERIFY(shown(find("followTiltP5")));
+        picture("follow_bounds_tilted.png");
+        form->setProperty("currentIndex", 0);
+    }
+};
+
+QTEST_MAIN(TestFollowCraftPages)
+#include "tst_FollowCraftPages.moc"
