@@ -15,7 +15,6 @@
 
 using namespace TarvixBusiness;
 using ControllerText::toController;
-using PointRules::fixed3;
 
 namespace {
 QString pointName(int number) { return PointRules::pointName(QStringLiteral("JP"), number); }
@@ -58,14 +57,10 @@ bool CJointPointEditor::ready() const
 
 QVariantList CJointPointEditor::rowOf(const JointPointRecord &p) const
 {
-    QVariantList row;
-    row.reserve(m_valuesPerPoint);
-    row << pointName(p.number) << PointRules::fromController(p.label) << PointRules::fromController(p.description);
-    for (int i = 0; i < 6; ++i)
-        row << fixed3(p.joints[i]);
-    for (double v : p.ext)
-        row << fixed3(v);
-    return row;
+    QVariantList out;
+    for (const QString &s : PointRules::jointRow(p))
+        out << s;
+    return out;
 }
 
 QVariantList CJointPointEditor::readPoints(const QString &name)
@@ -92,13 +87,7 @@ QVariantList CJointPointEditor::readPoints(const QString &name)
         return rows;
     rows.reserve(int(loaded.points.size()));
     for (const JointPointRecord &p : loaded.points) {
-        QStringList row;
-        row.reserve(m_valuesPerPoint);
-        row << pointName(p.number) << PointRules::fromController(p.label) << PointRules::fromController(p.description);
-        for (int i = 0; i < 6; ++i)
-            row << fixed3(p.joints[i]);
-        for (double v : p.ext)
-            row << fixed3(v);
+        const QStringList row = PointRules::jointRow(p);
         rows << QVariant(row);
     }
     return rows;

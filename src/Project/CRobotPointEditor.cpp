@@ -23,7 +23,6 @@
 
 using namespace TarvixBusiness;
 using ControllerText::toController;
-using PointRules::fixed3;
 
 namespace {
 const char kGlobalFile[] = "P.pts";
@@ -86,21 +85,10 @@ bool CRobotPointEditor::ready() const
 
 QVariantList CRobotPointEditor::rowOf(const RobotPointRecord &p, bool cfgAsInt) const
 {
-    QStringList row;
-    row.reserve(m_valuesPerPoint);
-    row << pointName(p.number);
     // Only the global file keeps labels of its own; the others show the controller's label.
-    row << PointRules::fromController(isGlobalFile(m_fileName) ? p.label : m_points->labelOfPoint(p.number));
-    row << PointRules::fromController(p.description);
-    for (double v : {p.x, p.y, p.z, p.a, p.b, p.c})
-        row << fixed3(v);
-    for (int v : p.cfg)
-        row << (cfgAsInt ? QString::number(v) : fixed3(v));
-    for (double v : p.e)
-        row << fixed3(v);
+    const QString label = PointRules::fromController(isGlobalFile(m_fileName) ? p.label : m_points->labelOfPoint(p.number));
     QVariantList out;
-    out.reserve(row.size());
-    for (const QString &s : qAsConst(row))
+    for (const QString &s : PointRules::robotRow(p, label, cfgAsInt))
         out << s;
     return out;
 }
@@ -110,6 +98,7 @@ QVariantList CRobotPointEditor::readPoints(const QString &name, bool isAlwaysFro
     QVariantList rows;
     if (!ready())
         return rows;
+    m_offsetTableValid = false;   // a reload after a batch change reads the offsets afresh too
     IRobotPointFiles *points = m_points;
     const std::string file = toController(name);
     const bool global = isGlobalFile(file);
@@ -138,19 +127,16 @@ QVariantList CRobotPointEditor::readPoints(const QString &name, bool isAlwaysFro
     rows.reserve(int(loaded.points.size()));
     for (size_t i = 0; i < loaded.points.size(); ++i) {
         const RobotPointRecord &p = loaded.points[i];
-        QStringList row;
-        row.reserve(m_valuesPerPoint);
-        row << pointName(p.number) << PointRules::fromController(global ? p.label : loaded.labels[i])
-            << PointRules::fromController(p.description);
-        for (double v : {p.x, p.y, p.z, p.a, p.b, p.c})
-            row << fixed3(v);
-        for (int v : p.cfg)
-            row << fixed3(v);   // a full read writes the arm parameters as decimals
-        for (double v : p.e)
-            row << fixed3(v);
+        // A full read writes the arm parameters as decimals.
+        const QStringList row = PointRules::robotRow(p, PointRules::fromController(global ? p.label : loaded.labels[i]), false);
         rows << QVariant(row);
     }
     return rows;
+}
+
+QVariantList CRobotPointEditor::sortRows(const QVariantList &rows, int column, bool ascending)
+{
+    return PointRules::sortRows(rows, column, ascending);
 }
 
 QVariantList CRobotPointEditor::readPoints(const QString &name)

@@ -19,6 +19,7 @@
 #include <QVariantMap>
 
 #include <string>
+#include <vector>
 
 namespace TarvixBusiness {
 class IConnection;
@@ -58,6 +59,9 @@ public:
     Q_INVOKABLE int getSelectedPointIndex();               // a point number
     Q_INVOKABLE int findPoint(int pointNo);                // the table row of a point
     Q_INVOKABLE int getAvailablePointNo();
+    // The rows ordered by a column (name by number, label and remark as text, values as
+    // numbers); stable, for the table's column sort.
+    Q_INVOKABLE static QVariantList sortRows(const QVariantList &rows, int column, bool ascending);
 
     // --- edits of the selected file ----------------------------------------------------------
     Q_INVOKABLE int addPoint(int pointNo, const QString &label);   // 0 added, -1 refused
@@ -151,6 +155,10 @@ private:
     std::string m_fileName;
     int m_selectedNo = -1;
     TarvixBusiness::RobotPointRecord m_hotPoint;
+    // The collection's offset table, read once for a page that asks for every chosen point;
+    // batch changes and clearing invalidate it.
+    std::vector<TarvixBusiness::PointOffsetRecord> m_offsetTable;
+    bool m_offsetTableValid = false;
     // The move started by the last press, until its stop.
     bool m_moving = false;
     int m_moveTool = -1;

@@ -188,6 +188,7 @@ int CRobotPointEditor::modifyPts(const QString &fileName, const QVariantList &pt
         request.extOffset[i] = offsets[6 + i];
     }
     IRobotPointFiles *points = m_points;
+    m_offsetTableValid = false;
     struct Result {
         int rc;
         int status;
@@ -208,7 +209,11 @@ QString CRobotPointEditor::getOffsetMsg(int pointNo)
 {
     if (!m_points || pointNo < 0)
         return {};
-    const std::vector<PointOffsetRecord> table = m_points->pointOffsetTable();
+    if (!m_offsetTableValid) {
+        m_offsetTable = m_points->pointOffsetTable();
+        m_offsetTableValid = true;
+    }
+    const std::vector<PointOffsetRecord> &table = m_offsetTable;
     if (size_t(pointNo) >= table.size())
         return {};
     double offsets[12];
@@ -219,6 +224,7 @@ QString CRobotPointEditor::getOffsetMsg(int pointNo)
 
 void CRobotPointEditor::clearOffsets()
 {
+    m_offsetTableValid = false;
     if (m_points)
         m_points->clearPointOffsets();
 }

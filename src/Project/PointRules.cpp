@@ -4,7 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdlib>
 
 using TarvixBusiness::JointPointRecord;
@@ -141,6 +143,72 @@ bool jointRecordFromRow(const QVariantList &values, JointPointRecord &out)
     }
     out = p;
     return true;
+}
+
+QStringList robotRow(const RobotPointRecord &p, const QString &label, bool cfgAsInt)
+{
+    QStringList row;
+    row.reserve(19);
+    row << pointName(QStringLiteral("P"), p.number) << label << fromController(p.description);
+    for (double v : {p.x, p.y, p.z, p.a, p.b, p.c})
+        row << fixed3(v);
+    for (int v : p.cfg)
+        row << (cfgAsInt ? QString::number(v) : fixed3(v));
+    for (double v : p.e)
+        row << fixed3(v);
+    return row;
+}
+
+QStringList jointRow(const JointPointRecord &p)
+{
+    QStringList row;
+    row.reserve(15);
+    row << pointName(QStringLiteral("JP"), p.number) << fromController(p.label) << fromController(p.description);
+    for (int i = 0; i < 6; ++i)
+        row << fixed3(p.joints[i]);
+    for (double v : p.ext)
+        row << fixed3(v);
+    return row;
+}
+
+QVariantList sortRows(const QVariantList &rows, int column, bool ascending)
+{
+    struct Key {
+        int index;
+        bool present;
+        double number;
+        QString text;
+    };
+    const bool textual = column == 1 || column == 2;
+    std::vector<Key> keys;
+    keys.reserve(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList row = rows.at(i).toStringList();
+        Key key{i, column >= 0 && column < row.size(), 0.0, {}};
+        if (key.present) {
+            const QString &cell = row.at(column);
+            if (textual)
+                key.text = cell;
+            else if (column == 0)
+                key.number = pointNumberFromText(cell);
+            else
+                key.number = cell.toDouble();
+        }
+        keys.push_back(std::move(key));
+    }
+    std::stable_sort(keys.begin(), keys.end(), [textual, ascending](const Key &a, const Key &b) {
+        if (a.present != b.present)
+            return a.present;
+        if (!a.present)
+            return false;
+        const int order = textual ? QString::compare(a.text, b.text) : (a.number < b.number ? -1 : a.number > b.number ? 1 : 0);
+        return ascending ? order < 0 : order > 0;
+    });
+    QVariantList out;
+    out.reserve(rows.size());
+    for (const Key &key : keys)
+        out << rows.at(key.index);
+    return out;
 }
 
 bool offsetsInRange(const double *values, int count)

@@ -7,6 +7,7 @@
 #include <TarvixBusiness/ProjectRecords.h>
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <string>
@@ -35,6 +36,17 @@ bool robotRecordFromRow(const QVariantList &values, TarvixBusiness::RobotPointRe
 // A joint row of 15 values (name or number, label, description, J1..J6, E1..E6) into `out`,
 // whose joints 7 and 8 stay as they are.
 bool jointRecordFromRow(const QVariantList &values, TarvixBusiness::JointPointRecord &out);
+
+// One robot table row: name, label, description, x..c, arm parameters (as integers or as
+// decimals), e1..e6, all as text.
+QStringList robotRow(const TarvixBusiness::RobotPointRecord &point, const QString &label, bool cfgAsInt);
+// One joint table row: name, label, description, J1..J6, E1..E6.
+QStringList jointRow(const TarvixBusiness::JointPointRecord &point);
+
+// The rows (each a list of texts) ordered by one column: the name by its point number, label
+// and remark as text, every other column as a number.  Stable; rows too short for the column
+// go last.  O(n log n): the keys are read once.
+QVariantList sortRows(const QVariantList &rows, int column, bool ascending);
 
 // A hot modification or batch offset moves each value by at most this much (mm / degrees).
 constexpr double kOffsetLimit = 5.0;

@@ -247,6 +247,37 @@ private slots:
         QVERIFY(m_editor->isLabelExisted(QStringLiteral("tray_own")));
     }
 
+    void sortRows_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QStringList>("names");
+        // x: 3 -> 20, 10 -> 5, 100 -> 5 (stable), 7 -> -1; labels b, a, c, a.
+        QTest::newRow("name up") << 0 << true << QStringList{"P[0003]", "P[0007]", "P[0010]", "P[0100]"};
+        QTest::newRow("name down") << 0 << false << QStringList{"P[0100]", "P[0010]", "P[0007]", "P[0003]"};
+        QTest::newRow("x up, ties keep their order") << 3 << true << QStringList{"P[0007]", "P[0010]", "P[0100]", "P[0003]"};
+        QTest::newRow("x down") << 3 << false << QStringList{"P[0003]", "P[0010]", "P[0100]", "P[0007]"};
+        QTest::newRow("label up") << 1 << true << QStringList{"P[0010]", "P[0007]", "P[0003]", "P[0100]"};
+        QTest::newRow("no such column keeps the order") << 40 << true << QStringList{"P[0003]", "P[0010]", "P[0100]", "P[0007]"};
+    }
+    void sortRows()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, ascending);
+        QFETCH(QStringList, names);
+        auto row = [](int number, const char *label, double x) {
+            RobotPointRecord p;
+            p.number = number;
+            p.x = x;
+            return QVariant(PointRules::robotRow(p, QString::fromLatin1(label), false));
+        };
+        const QVariantList rows{row(3, "b", 20), row(10, "a", 5), row(100, "c", 5), row(7, "a", -1)};
+        QStringList got;
+        for (const QVariant &r : CRobotPointEditor::sortRows(rows, column, ascending))
+            got << r.toStringList().value(0);
+        QCOMPARE(got, names);
+    }
+
     void selection()
     {
         openDemo(100);
