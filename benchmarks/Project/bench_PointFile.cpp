@@ -7,7 +7,7 @@
 // for each and the reload from the file.  100,000 points cannot be stored, so that size runs
 // the editor's own row, sort and offset-text code on records in memory, which is what scales
 // with the file.  Goal: no slower than the baseline and linear (the time per point about the
-// same at every size).  Run by hand: bench_PointFile [repeats].
+// same at every size).  Run by hand: bench_PointFile [repeats] [all].
 
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
@@ -235,7 +235,10 @@ int main(int argc, char **argv)
     std::printf("best of %d runs\n", repeats);
     for (int size : {1000, 10000, 100000}) {
         const std::vector<RobotPointRecord> points = makePoints(size);
-        report("QStandardItemModel", size, best(repeats, [&] { return baseline(points); }));
+        // The baseline's offset pass grows faster than linearly (minutes at 100,000 points);
+        // "bench_PointFile 1 all" runs it there too.
+        if (size <= 10000 || (argc > 2 && qstrcmp(argv[2], "all") == 0))
+            report("QStandardItemModel", size, best(repeats, [&] { return baseline(points); }));
         report("editor, in memory", size, best(repeats, [&] { return inMemory(points); }));
         if (size <= 10000)
             report("editor + controller", size, best(repeats, [&] { return throughEditor(editor, details, points); }));
