@@ -1787,19 +1787,22 @@ int RobotPointFiles::applyPointOffsets(int& status, std::vector<uint16_t> number
             return int(store::NoSuchFile);
         if (o.robotModified.count(withExt(file, kPointExt)))
             return int(Refused);   // unsaved edits would be mixed with the shift
+        // One index of the file's points makes the batch linear in points + numbers.
+        std::vector<int> rowOf(10000, -1);
+        for (size_t i = 0; i < w->size(); ++i)
+            if ((*w)[i].number >= 0 && (*w)[i].number < 10000)
+                rowOf[size_t((*w)[i].number)] = int(i);
         for (uint16_t n : numbers)
-            if (std::none_of(w->begin(), w->end(), [&](const auto& p) { return p.number == n; }))
+            if (n >= rowOf.size() || rowOf[n] < 0)
                 return int(store::NoSuchPoint);
         // The offsets are applied in the base frame here whatever `coord` says: the simulated
         // robot has no tool or work-object frames to rotate them by.
         for (uint16_t n : numbers) {
-            for (RobotPointRecord& p : *w)
-                if (p.number == n) {
-                    p.x += request->robotOffset[0]; p.y += request->robotOffset[1]; p.z += request->robotOffset[2];
-                    p.a += request->robotOffset[3]; p.b += request->robotOffset[4]; p.c += request->robotOffset[5];
-                    for (int i = 0; i < 6; ++i)
-                        p.e[i] += request->extOffset[i];
-                }
+            RobotPointRecord& p = (*w)[size_t(rowOf[n])];
+            p.x += request->robotOffset[0]; p.y += request->robotOffset[1]; p.z += request->robotOffset[2];
+            p.a += request->robotOffset[3]; p.b += request->robotOffset[4]; p.c += request->robotOffset[5];
+            for (int i = 0; i < 6; ++i)
+                p.e[i] += request->extOffset[i];
             if (m_offsets.size() <= n)
                 m_offsets.resize(n + 1u);
             PointOffsetRecord& r = m_offsets[n];
