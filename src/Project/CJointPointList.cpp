@@ -1,5 +1,7 @@
 #include "CJointPointList.h"
 
+#include "CJointPointEditor.h"
+
 CJointPointList::CJointPointList(QObject *parent)
     : GProxyBase(parent)
 {
@@ -8,6 +10,7 @@ CJointPointList::CJointPointList(QObject *parent)
     m_ownQml = QStringLiteral("qrc:/JointPoint/JointPointList.qml");
     m_qml = m_ownQml;
     ProjectPage::publish(this, QStringLiteral("m_jointPointList"));
+    m_editor = new CJointPointEditor(this);
 }
 
 CJointPointList::~CJointPointList() = default;

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class CJointPointEditor;
+
 class CJointPointList : public GProxyBase, public CPluginBase<CJointPointList>
 {
     Q_OBJECT
@@ -17,6 +19,9 @@ public:
     QString getQml() const override { return m_ownQml; }
     Q_INVOKABLE QStringList getData() { return {}; }
 
+    CJointPointEditor *editor() const { return m_editor; }
+
 private:
     QString m_ownQml;
+    CJointPointEditor *m_editor = nullptr;   // a child, deleted with this list
 };

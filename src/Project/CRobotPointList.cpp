@@ -1,6 +1,6 @@
 #include "CRobotPointList.h"
 
-#include "CPointEditor.h"
+#include "CRobotPointEditor.h"
 
 CRobotPointList::CRobotPointList(QObject *parent)
     : GProxyBase(parent)
@@ -10,7 +10,7 @@ CRobotPointList::CRobotPointList(QObject *parent)
     m_ownQml = QStringLiteral("qrc:/RobotPoint/RobotPointList.qml");
     m_qml = m_ownQml;
     ProjectPage::publish(this, QStringLiteral("m_robotPointList"));
-    new CPointEditor(this);   // a child: the point editors of the open project
+    m_editor = new CRobotPointEditor(this);
 }
 
 CRobotPointList::~CRobotPointList() = default;

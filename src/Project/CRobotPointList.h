@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class CRobotPointEditor;
+
 class CRobotPointList : public GProxyBase, public CPluginBase<CRobotPointList>
 {
     Q_OBJECT
@@ -17,6 +19,9 @@ public:
     QString getQml() const override { return m_ownQml; }
     Q_INVOKABLE QStringList getData() { return {}; }
 
+    CRobotPointEditor *editor() const { return m_editor; }
+
 private:
     QString m_ownQml;
+    CRobotPointEditor *m_editor = nullptr;   // a child, deleted with this list
 };

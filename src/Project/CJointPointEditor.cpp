@@ -1,0 +1,366 @@
+#include "CJointPointEditor.h"
+
+#include "ControllerText.h"
+#include "PointRules.h"
+
+#include <Ambrel/GlobalContext.h>
+#include <LogHelper.h>
+#include <RunAndWait.h>
+#include <TarvixBusiness/IConnection.h>
+#include <TarvixBusiness/IController.h>
+#include <TarvixBusiness/ICoordinateService.h>
+#include <TarvixBusiness/IJogService.h>
+#include <TarvixBusiness/IMonitor.h>
+#include <TarvixBusiness/IProject.h>
+
+using namespace TarvixBusiness;
+using ControllerText::toController;
+using PointRules::fixed3;
+
+namespace {
+QString pointName(int number) { return PointRules::pointName(QStringLiteral("JP"), number); }
+} // namespace
+
+CJointPointEditor::CJointPointEditor(QObject *parent)
+    : GProxyBase(parent)
+{
+    m_title = ProjectPage::tr("关节点文件数据列表");
+    m_titleName = ProjectPage::tr("关节点文件数据");
+    m_ownQml = QStringLiteral("qrc:/RobotPoint/JointPointEditor.qml");
+    m_qml = m_ownQml;
+    ProjectPage::publish(this, QStringLiteral("m_jointPointEditor"));
+
+    IController *controller = g_pContext->GetController();
+    m_connection = business<IConnection>(controller, Service_Connection);
+    m_project = business<IProject>(controller, Service_Project);
+    if (m_project)
+        m_points = m_project->jointPointFiles();
+    m_motion = business<IJogService>(controller, Service_Jog);
+    m_monitor = business<IMonitor>(controller, Service_Monitor);
+    m_position = business<ICoordinateService>(controller, Service_Coordinate);
+}
+
+CJointPointEditor::~CJointPointEditor()
+{
+    if (m_moving)
+        stopMove();
+}
+
+int CJointPointEditor::pointNumber(const QString &text)
+{
+    return PointRules::pointNumberFromText(text);
+}
+
+bool CJointPointEditor::ready() const
+{
+    return m_connection && m_connection->connectionStatus() == ConnStatus_Connected && m_project && m_points;
+}
+
+QVariantList CJointPointEditor::rowOf(const JointPointRecord &p) const
+{
+    QVariantList row;
+    row.reserve(m_valuesPerPoint);
+    row << pointName(p.number) << PointRules::fromController(p.label) << PointRules::fromController(p.description);
+    for (int i = 0; i < 6; ++i)
+        row << fixed3(p.joints[i]);
+    for (double v : p.ext)
+        row << fixed3(v);
+    return row;
+}
+
+QVariantList CJointPointEditor::readPoints(const QString &name)
+{
+    QVariantList rows;
+    if (!ready())
+        return rows;
+    IJointPointFiles *points = m_points;
+    const std::string file = toController(name);
+    struct Loaded {
+        bool ok = false;
+        std::vector<JointPointRecord> points;
+    };
+    const Loaded loaded = runAndWait([points, file] {
+        Loaded out;
+        std::vector<JointPointRecord> list;
+        if (points->loadPointFile(list, file, false) != 0)
+            return out;
+        points->getFilePoints(file, out.points);
+        out.ok = true;
+        return out;
+    }, "");
+    if (!loaded.ok)
+        return rows;
+    rows.reserve(int(loaded.points.size()));
+    for (const JointPointRecord &p : loaded.points) {
+        QStringList row;
+        row.reserve(m_valuesPerPoint);
+        row << pointName(p.number) << PointRules::fromController(p.label) << PointRules::fromController(p.description);
+        for (int i = 0; i < 6; ++i)
+            row << fixed3(p.joints[i]);
+        for (double v : p.ext)
+            row << fixed3(v);
+        rows << QVariant(row);
+    }
+    return rows;
+}
+
+QVariantList CJointPointEditor::getPoint(int pointNo)
+{
+    if (!ready())
+        return {};
+    const JointPointRecord p = m_points->getFilePoint(m_fileName, pointNo);
+    return p.number < 0 ? QVariantList() : rowOf(p);
+}
+
+QVariantList CJointPointEditor::getSelectedPoint()
+{
+    return getPoint(m_selectedNo);
+}
+
+void CJointPointEditor::setSelectedPointFile(const QString &name)
+{
+    m_fileName = toController(name);
+}
+
+void CJointPointEditor::setSelectedPoint(int index)
+{
+    m_selectedNo = -1;
+    if (!ready() || index < 0)
+        return;
+    const std::vector<JointPointRecord> points = m_points->listFilePoints(m_fileName);
+    if (size_t(index) < points.size())
+        m_selectedNo = points[size_t(index)].number;
+}
+
+int CJointPointEditor::getSelectedPointIndex()
+{
+    return m_selectedNo;
+}
+
+int CJointPointEditor::findPoint(int index)
+{
+    return ready() ? m_points->rowOfPoint(m_fileName, index) : -1;
+}
+
+int CJointPointEditor::getAvailablePointNo()
+{
+    return m_points ? m_points->nextFreePointNo(m_fileName, 1) : -1;
+}
+
+namespace {
+void copyPosition(const JointPosition &from, JointPointRecord &to)
+{
+    std::copy(from.joint, from.joint + 8, to.joints);
+    std::copy(from.ext, from.ext + 6, to.ext);
+}
+} // namespace
+
+int CJointPointEditor::addPoint(int pointNo, const QString &label)
+{
+    JointPosition position{};
+    if (!ready() || pointNo < 0 || !m_position || !m_position->currentJointPosition(position))
+        return -1;
+    if (m_points->getFilePoint(m_fileName, pointNo).number >= 0)
+        return -1;   // taken: never overwritten
+    JointPointRecord p;
+    p.number = pointNo;
+    p.label = toController(label);
+    copyPosition(position, p);
+    return m_points->insertPoint(m_fileName, p) == 0 ? 0 : -1;
+}
+
+bool CJointPointEditor::replacePointCoordValue()
+{
+    JointPosition position{};
+    if (!ready() || !m_position || !m_position->currentJointPosition(position))
+        return false;
+    JointPointRecord p = m_points->getFilePoint(m_fileName, m_selectedNo);
+    if (p.number < 0)
+        return false;
+    copyPosition(position, p);
+    if (m_points->writePoint(m_fileName, p, 1) != 0)
+        return false;
+    popSuccessMessage(4, ProjectPage::tr("替换成功"));
+    return true;
+}
+
+bool CJointPointEditor::changePoint(const QVariantList &values)
+{
+    if (!ready() || values.size() != m_valuesPerPoint)
+        return false;
+    const int number = PointRules::pointNumberFromText(values.at(0).toString());
+    const JointPointRecord stored = m_points->getFilePoint(m_fileName, number);
+    if (stored.number < 0)
+        return false;
+    JointPointRecord p = stored;   // J7 and J8, which no page shows, stay as stored
+    if (!PointRules::jointRecordFromRow(values, p) || PointRules::samePoint(p, stored))
+        return false;
+    std::string error;
+    if (p.label != stored.label && m_project->checkPointLabel(error, p.label))
+        return false;
+    return m_points->writePoint(m_fileName, p, 1) == 0;
+}
+
+void CJointPointEditor::copyPoint()
+{
+    if (ready())
+        m_points->copyPoints(m_fileName, {m_selectedNo});
+}
+
+int CJointPointEditor::pastePoint()
+{
+    if (!ready())
+        return -1;
+    std::vector<int> numbers;
+    if (m_points->pastePoints(numbers, m_fileName) != 0)
+        return -1;
+    return numbers.empty() ? m_selectedNo : numbers.front();
+}
+
+bool CJointPointEditor::renamePoint(int newIndex)
+{
+    if (!ready() || newIndex < 0 || m_selectedNo < 0 || newIndex == m_selectedNo)
+        return false;
+    if (m_points->getFilePoint(m_fileName, newIndex).number >= 0)
+        return false;
+    return m_points->renumberPoint(m_fileName, m_selectedNo, newIndex) == 0;
+}
+
+bool CJointPointEditor::delPoint()
+{
+    if (!ready() || m_selectedNo < 0)
+        return false;
+    return m_points->removePoint(m_fileName, m_selectedNo) == 0;
+}
+
+bool CJointPointEditor::isModified()
+{
+    return m_points && m_points->isAnyFileModified();
+}
+
+void CJointPointEditor::setModifyState(bool state)
+{
+    writeLog<spdlog::level::info>("state:{}({})", state, "setModifyState");
+    if (m_points)
+        m_points->setFileModified(state);
+}
+
+void CJointPointEditor::delViewPoints(const QString &name)
+{
+    if (m_points)
+        m_points->dropFileCache(toController(name));
+}
+
+namespace {
+// 0 saved and downloaded; 1 the save failed; 2 the download failed.  Either failure leaves
+// the edits marked as unsaved.
+int saveAndDownload(IProject *project, IJointPointFiles *points, const std::string &file, bool all)
+{
+    if ((all ? points->saveAllFiles() : points->saveFile(file, 1)) != 0) {
+        points->setFileModified(true);
+        return 1;
+    }
+    project->refreshProjectFiles();
+    if (project->downloadCategory(Download_JointPoints, 0) != 0) {
+        points->setFileModified(true);
+        return 2;
+    }
+    return 0;
+}
+} // namespace
+
+bool CJointPointEditor::savePoints()
+{
+    if (!ready())
+        return false;
+    IProject *project = m_project;
+    IJointPointFiles *points = m_points;
+    const std::string file = m_fileName;
+    const int rc = runAndWait([project, points, file] { return saveAndDownload(project, points, file, false); }, "");
+    if (rc == 1)
+        popErrorMessage(5, ProjectPage::tr("保存失败"));
+    else if (rc == 2)
+        popErrorMessage(5, ProjectPage::tr("下发失败"));
+    else
+        popSuccessMessage(5, ProjectPage::tr("下发成功"));
+    return rc == 0;
+}
+
+bool CJointPointEditor::saveAllPoints()
+{
+    if (!ready())
+        return false;
+    IProject *project = m_project;
+    IJointPointFiles *points = m_points;
+    const int rc = runAndWait([project, points] { return saveAndDownload(project, points, {}, true); }, "");
+    if (rc == 1)
+        popErrorMessage(5, ProjectPage::tr("保存失败"));
+    else if (rc == 2)
+        popErrorMessage(5, ProjectPage::tr("下发失败"));
+    else
+        popSuccessMessage(5, ProjectPage::tr("全部下发成功"));
+    return rc == 0;
+}
+
+bool CJointPointEditor::closePointFile(const QString &name, bool save)
+{
+    if (!m_points)
+        return false;
+    if (save) {
+        setSelectedPointFile(name);
+        return !isModified() || savePoints();
+    }
+    delViewPoints(name);
+    setModifyState(false);
+    return true;
+}
+
+bool CJointPointEditor::moveToPoint(int moveMothod)
+{
+    if (!m_motion || !m_monitor)
+        return false;
+    if (m_monitor->isProgramRunning() != 0) {
+        popWarningMessage(5, ProjectPage::tr("程序运行中禁止运动到点"));
+        return false;
+    }
+    if (!m_points)
+        return false;
+    const JointPointRecord p = m_points->getFilePoint(m_fileName, m_selectedNo);
+    if (p.number < 0 || moveMothod != 0)
+        return false;
+    JointPosition target{};
+    std::copy(p.joints, p.joints + 8, target.joint);
+    std::copy(p.ext, p.ext + 6, target.ext);
+    m_moving = m_motion->moveAbsJToPoint(target);
+    writeLog<spdlog::level::info>("move to {}: {}", pointName(p.number).toStdString(), m_moving ? "started" : "refused");
+    return m_moving;
+}
+
+void CJointPointEditor::stopMove()
+{
+    // Only a move this editor started is stopped: a release after the move already ended
+    // (refused, or stopped on a tool change) has nothing to pair with.
+    if (!m_moving)
+        return;
+    m_moving = false;
+    if (m_motion)
+        m_motion->stopMotion(1);
+}
+
+int CJointPointEditor::getRobotAxisNumber()
+{
+    if (!ready() || !m_monitor)
+        return 0;
+    const int type = m_monitor->robotType();
+    return (type == 4 || type == 46 || type == 47 || type == 4110) ? 4 : 6;
+}
+
+bool CJointPointEditor::isLabelExisted(const QString &label)
+{
+    return m_project && m_project->labelExists(toController(label));
+}
+
+void CJointPointEditor::showLabelExisted()
+{
+    popWarningMessage(5, ProjectPage::tr("存在同名标签"));
+}

@@ -1,0 +1,595 @@
+#include "CRobotPointEditor.h"
+
+#include "ControllerText.h"
+#include "PointRules.h"
+
+#include <Ambrel/GlobalContext.h>
+#include <LogHelper.h>
+#include <RunAndWait.h>
+#include <TarvixBusiness/IConnection.h>
+#include <TarvixBusiness/IControlAuthority.h>
+#include <TarvixBusiness/IController.h>
+#include <TarvixBusiness/ICoordinateService.h>
+#include <TarvixBusiness/IDebuger.h>
+#include <TarvixBusiness/IJogService.h>
+#include <TarvixBusiness/IMonitor.h>
+#include <TarvixBusiness/IProject.h>
+#include <TarvixBusiness/ITool.h>
+#include <TarvixBusiness/IWobj.h>
+#include <TarvixBusiness/StatusChecks.h>
+
+#include <unordered_map>
+#include <utility>
+
+using namespace TarvixBusiness;
+using ControllerText::toController;
+using PointRules::fixed3;
+
+namespace {
+const char kGlobalFile[] = "P.pts";
+
+QString pointName(int number) { return PointRules::pointName(QStringLiteral("P"), number); }
+
+bool isGlobalFile(const std::string &name)
+{
+    return name == kGlobalFile || name == "P";
+}
+} // namespace
+
+CRobotPointEditor::CRobotPointEditor(QObject *parent)
+    : GProxyBase(parent)
+{
+    m_title = ProjectPage::tr("位置点文件数据列表");
+    m_titleName = ProjectPage::tr("位置点文件数据");
+    m_ownQml = QStringLiteral("qrc:/RobotPoint/RobotPointEditor.qml");
+    m_qml = m_ownQml;
+    ProjectPage::publish(this, QStringLiteral("m_robotPointEditor"));
+
+    IController *controller = g_pContext->GetController();
+    m_connection = business<IConnection>(controller, Service_Connection);
+    m_project = business<IProject>(controller, Service_Project);
+    if (m_project)
+        m_points = m_project->robotPointFiles();
+    m_motion = business<IJogService>(controller, Service_Jog);
+    m_monitor = business<IMonitor>(controller, Service_Monitor);
+    m_debugger = business<IDebuger>(controller, Service_Debuger);
+    m_authority = business<IControlAuthority>(controller, Service_ControlAuthority);
+    m_wobj = business<IWobj>(controller, Service_Wobj);
+    m_tool = business<ITool>(controller, Service_Tool);
+    m_position = business<ICoordinateService>(controller, Service_Coordinate);
+    if (m_tool)
+        connect(m_tool, &ITool::currentIdChanged, this, &CRobotPointEditor::onToolOrWobjChanged);
+    if (m_wobj)
+        connect(m_wobj, &IWobj::currentIdChanged, this, &CRobotPointEditor::onToolOrWobjChanged);
+}
+
+CRobotPointEditor::~CRobotPointEditor()
+{
+    if (m_moving)
+        stopMove();   // the page died under a held move
+}
+
+int CRobotPointEditor::pointNumber(const QString &text)
+{
+    return PointRules::pointNumberFromText(text);
+}
+
+bool CRobotPointEditor::connected() const
+{
+    return m_connection && m_connection->connectionStatus() == ConnStatus_Connected;
+}
+
+bool CRobotPointEditor::ready() const
+{
+    return connected() && m_project && m_points && m_motion && m_debugger;
+}
+
+QVariantList CRobotPointEditor::rowOf(const RobotPointRecord &p, bool cfgAsInt) const
+{
+    QStringList row;
+    row.reserve(m_valuesPerPoint);
+    row << pointName(p.number);
+    // Only the global file keeps labels of its own; the others show the controller's label.
+    row << PointRules::fromController(isGlobalFile(m_fileName) ? p.label : m_points->labelOfPoint(p.number));
+    row << PointRules::fromController(p.description);
+    for (double v : {p.x, p.y, p.z, p.a, p.b, p.c})
+        row << fixed3(v);
+    for (int v : p.cfg)
+        row << (cfgAsInt ? QString::number(v) : fixed3(v));
+    for (double v : p.e)
+        row << fixed3(v);
+    QVariantList out;
+    out.reserve(row.size());
+    for (const QString &s : qAsConst(row))
+        out << s;
+    return out;
+}
+
+QVariantList CRobotPointEditor::readPoints(const QString &name, bool isAlwaysFromFile)
+{
+    QVariantList rows;
+    if (!ready())
+        return rows;
+    IRobotPointFiles *points = m_points;
+    const std::string file = toController(name);
+    const bool global = isGlobalFile(file);
+    // The worker only reads; the rows are built from what it hands back.
+    struct Loaded {
+        bool ok = false;
+        std::vector<RobotPointRecord> points;
+        std::vector<std::string> labels;
+    };
+    Loaded loaded = runAndWait([points, file, isAlwaysFromFile, global] {
+        Loaded out;
+        std::vector<RobotPointRecord> list;
+        if (points->loadPointFile(list, file, isAlwaysFromFile) != 0)
+            return out;
+        points->getFilePoints(file, out.points);
+        if (!global) {
+            out.labels.reserve(out.points.size());
+            for (const RobotPointRecord &p : out.points)
+                out.labels.push_back(points->labelOfPoint(p.number));
+        }
+        out.ok = true;
+        return out;
+    }, "");
+    if (!loaded.ok)
+        return rows;
+    rows.reserve(int(loaded.points.size()));
+    for (size_t i = 0; i < loaded.points.size(); ++i) {
+        const RobotPointRecord &p = loaded.points[i];
+        QStringList row;
+        row.reserve(m_valuesPerPoint);
+        row << pointName(p.number) << PointRules::fromController(global ? p.label : loaded.labels[i])
+            << PointRules::fromController(p.description);
+        for (double v : {p.x, p.y, p.z, p.a, p.b, p.c})
+            row << fixed3(v);
+        for (int v : p.cfg)
+            row << fixed3(v);   // a full read writes the arm parameters as decimals
+        for (double v : p.e)
+            row << fixed3(v);
+        rows << QVariant(row);
+    }
+    return rows;
+}
+
+QVariantList CRobotPointEditor::readPoints(const QString &name)
+{
+    return readPoints(name, false);
+}
+
+QVariantList CRobotPointEditor::getPoint(int pointNo)
+{
+    if (!ready())
+        return {};
+    const RobotPointRecord p = m_points->getFilePoint(m_fileName, pointNo);
+    if (p.number < 0)
+        return {};
+    return rowOf(p, true);
+}
+
+QVariantList CRobotPointEditor::getSelectedPoint()
+{
+    return getPoint(m_selectedNo);
+}
+
+void CRobotPointEditor::setSelectedPointFile(const QString &name)
+{
+    m_fileName = toController(name);
+}
+
+void CRobotPointEditor::setSelectedPoint(int index)
+{
+    m_selectedNo = -1;
+    if (!ready() || index < 0)
+        return;
+    const std::vector<RobotPointRecord> points = m_points->listFilePoints(m_fileName);
+    if (size_t(index) < points.size())
+        m_selectedNo = points[size_t(index)].number;
+}
+
+int CRobotPointEditor::getSelectedPointIndex()
+{
+    return m_selectedNo;
+}
+
+int CRobotPointEditor::findPoint(int pointNo)
+{
+    if (!ready())
+        return -1;
+    return m_points->rowOfPoint(m_fileName, pointNo);
+}
+
+int CRobotPointEditor::getAvailablePointNo()
+{
+    if (!m_points)
+        return -1;
+    return m_points->nextFreePointNo(m_fileName, 1);
+}
+
+bool CRobotPointEditor::readCurrentPosition(RobotPosition &out)
+{
+    return m_position && m_position->currentPosition(out, 0);
+}
+
+namespace {
+void copyPosition(const RobotPosition &from, RobotPointRecord &to)
+{
+    to.x = from.x;
+    to.y = from.y;
+    to.z = from.z;
+    to.a = from.a;
+    to.b = from.b;
+    to.c = from.c;
+    std::copy(from.cfg, from.cfg + 4, to.cfg);
+    std::copy(from.e, from.e + 6, to.e);
+}
+
+RobotPosition positionOf(const RobotPointRecord &p)
+{
+    RobotPosition out{};
+    out.x = p.x;
+    out.y = p.y;
+    out.z = p.z;
+    out.a = p.a;
+    out.b = p.b;
+    out.c = p.c;
+    std::copy(p.cfg, p.cfg + 4, out.cfg);
+    std::copy(p.e, p.e + 6, out.e);
+    return out;
+}
+} // namespace
+
+int CRobotPointEditor::addPoint(int pointNo, const QString &label)
+{
+    RobotPosition position{};
+    if (!ready() || pointNo < 0 || !readCurrentPosition(position))
+        return -1;
+    // A taken number is refused, never overwritten.
+    if (m_points->getFilePoint(m_fileName, pointNo).number >= 0)
+        return -1;
+    RobotPointRecord p;
+    p.number = pointNo;
+    p.label = toController(label);
+    copyPosition(position, p);
+    return m_points->insertPoint(m_fileName, p) == 0 ? 0 : -1;
+}
+
+bool CRobotPointEditor::replacePointCoordValue()
+{
+    RobotPosition position{};
+    if (!ready() || !readCurrentPosition(position))
+        return false;
+    RobotPointRecord p = m_points->getFilePoint(m_fileName, m_selectedNo);
+    if (p.number < 0)
+        return false;
+    copyPosition(position, p);
+    if (m_points->writePoint(m_fileName, p, 1) != 0)
+        return false;
+    popSuccessMessage(4, ProjectPage::tr("替换成功"));
+    return true;
+}
+
+bool CRobotPointEditor::changePoint(const QVariantList &values)
+{
+    RobotPointRecord p;
+    if (!ready() || !PointRules::robotRecordFromRow(values, p))
+        return false;
+    const RobotPointRecord stored = m_points->getFilePoint(m_fileName, p.number);
+    if (stored.number < 0)
+        return false;   // an edit changes a point, it does not make one
+    if (!isGlobalFile(m_fileName))
+        p.label = stored.label;   // the row shows the controller's label; the point keeps its own
+    if (PointRules::samePoint(p, stored))
+        return false;
+    std::string error;
+    if (p.label != stored.label && m_project->checkPointLabel(error, p.label))
+        return false;
+    return m_points->writePoint(m_fileName, p, 1) == 0;
+}
+
+void CRobotPointEditor::copyPoint()
+{
+    if (ready())
+        m_points->copyPoints(m_fileName, {m_selectedNo});
+}
+
+int CRobotPointEditor::pastePoint()
+{
+    if (!ready())
+        return -1;
+    std::vector<int> numbers;
+    if (m_points->pastePoints(numbers, m_fileName) != 0)
+        return -1;
+    return numbers.empty() ? m_selectedNo : numbers.front();
+}
+
+bool CRobotPointEditor::renamePoint(int newIndex)
+{
+    if (!ready() || newIndex < 0 || m_selectedNo < 0)
+        return false;
+    if (newIndex == m_selectedNo)
+        return false;
+    if (m_points->getFilePoint(m_fileName, newIndex).number >= 0)
+        return false;   // taken: renumbering never overwrites another point
+    return m_points->renumberPoint(m_fileName, m_selectedNo, newIndex) == 0;
+}
+
+bool CRobotPointEditor::delPoint()
+{
+    if (!ready() || m_selectedNo < 0)
+        return false;
+    return m_points->removePoint(m_fileName, m_selectedNo) == 0;
+}
+
+bool CRobotPointEditor::isModified(const QString &name)
+{
+    if (!m_points)
+        return false;
+    return name.isEmpty() ? m_points->isAnyFileModified() : m_points->isFileModified(toController(name));
+}
+
+bool CRobotPointEditor::isModified()
+{
+    return isModified(QString());
+}
+
+void CRobotPointEditor::setModifyState(const QString &name, bool state)
+{
+    writeLog<spdlog::level::info>("name:{} state:{}({})", name.toStdString(), state, "setModifyState");
+    if (m_points)
+        m_points->setFileModified(toController(name), state);
+}
+
+void CRobotPointEditor::delViewPoints(const QString &name)
+{
+    if (m_points)
+        m_points->dropFileCache(toController(name));
+}
+
+bool CRobotPointEditor::savePoints()
+{
+    return savePointsByName(QString::fromStdString(m_fileName));
+}
+
+namespace {
+// Saves (one file, or all with an empty name) and hands the robot point files to the
+// controller.  A failure at either step leaves the edits marked as unsaved, so that closing
+// the tab does not lose them.
+int saveAndDownload(IProject *project, IRobotPointFiles *points, const std::string &file, bool all)
+{
+    const int saved = all ? points->saveAllFiles() : points->saveFile(file, 1);
+    if (saved != 0) {
+        if (!all)
+            points->setFileModified(file, true);
+        return 1;
+    }
+    project->refreshProjectFiles();
+    if (project->downloadCategory(Download_RobotPoints, 0) != 0) {
+        if (!all)
+            points->setFileModified(file, true);   // saved here but not on the controller
+        return 2;
+    }
+    return 0;
+}
+} // namespace
+
+bool CRobotPointEditor::savePointsByName(const QString &name)
+{
+    if (!ready())
+        return false;
+    IProject *project = m_project;
+    IRobotPointFiles *points = m_points;
+    const std::string file = toController(name);
+    const int rc = runAndWait([project, points, file] { return saveAndDownload(project, points, file, false); }, "");
+    if (rc == 1)
+        popErrorMessage(5, ProjectPage::tr("保存失败"));
+    else if (rc == 2)
+        popErrorMessage(5, ProjectPage::tr("下发失败"));
+    else
+        popSuccessMessage(5, ProjectPage::tr("保存成功"));
+    return rc == 0;
+}
+
+bool CRobotPointEditor::saveAllPoints()
+{
+    if (!ready())
+        return false;
+    IProject *project = m_project;
+    IRobotPointFiles *points = m_points;
+    const int rc = runAndWait([project, points] { return saveAndDownload(project, points, {}, true); }, "");
+    if (rc == 1)
+        popErrorMessage(5, ProjectPage::tr("保存失败"));
+    else if (rc == 2)
+        popErrorMessage(5, ProjectPage::tr("下发失败"));
+    else
+        popSuccessMessage(5, ProjectPage::tr("全部下发成功"));
+    return rc == 0;
+}
+
+bool CRobotPointEditor::closePointFile(const QString &name, bool save)
+{
+    if (!m_points)
+        return false;
+    if (save) {
+        if (isModified(name) && !savePointsByName(name))
+            return false;   // the edits and the flag stay; the tab stays open
+        return true;
+    }
+    delViewPoints(name);
+    setModifyState(name, false);
+    return true;
+}
+
+int CRobotPointEditor::getRobotAxisNumber()
+{
+    if (!ready() || !m_monitor)
+        return 0;
+    switch (m_monitor->robotType()) {
+    case 4:
+    case 46:
+    case 47:
+    case 4110:
+        return 4;
+    default:
+        return 6;
+    }
+}
+
+QVariantList CRobotPointEditor::getCurArmParam()
+{
+    RobotPosition position{};
+    if (!readCurrentPosition(position))
+        return {};
+    QVariantList out;
+    for (int v : position.cfg)
+        out << v;
+    return out;
+}
+
+bool CRobotPointEditor::isLabelExisted(const QString &label)
+{
+    if (!m_project || !isGlobalFile(m_fileName))
+        return false;
+    return m_project->labelExists(toController(label));
+}
+
+void CRobotPointEditor::showLabelExisted()
+{
+    popWarningMessage(5, ProjectPage::tr("存在同名标签"));
+}
+
+bool CRobotPointEditor::checkEditMode()
+{
+    return StatusChecks::getInstance().check(1, true);
+}
+
+bool CRobotPointEditor::rcVersionIsNewerThanV4R24C5()
+{
+    return m_monitor && m_monitor->isNewerThanV4R24C5();
+}
+
+// --- moves to a point ----------------------------------------------------------------------
+
+bool CRobotPointEditor::moveToPoint(int moveMothod, int toolNo, int wobjNo, double lhValue, double mhValue,
+                                    double rhValue)
+{
+    if (!m_motion || !m_monitor || !m_points)
+        return false;
+    if (m_monitor->isProgramRunning() != 0) {
+        popWarningMessage(5, ProjectPage::tr("程序运行中禁止运动到点"));
+        return false;
+    }
+    if (moveMothod < 0 || moveMothod > 3)
+        return false;
+    // A move with another tool or work object than the controller's would reach another place.
+    if (!checkToolAndWojNo(toolNo, wobjNo)) {
+        popWarningMessage(5, ProjectPage::tr("使用的工具工件号与系统当前的不一致！"));
+        return false;
+    }
+    const RobotPointRecord p = m_points->getFilePoint(m_fileName, m_selectedNo);
+    if (p.number < 0)
+        return false;
+    const RobotPosition target = positionOf(p);
+    bool started = false;
+    switch (moveMothod) {
+    case 0:
+        started = m_motion->moveJToPoint(target, toolNo, wobjNo);
+        break;
+    case 1:
+        started = m_motion->moveLToPoint(target, toolNo, wobjNo);
+        break;
+    case 2:
+        started = m_motion->jumpToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue);
+        break;
+    case 3:
+        started = m_motion->jumpLToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue);
+        break;
+    }
+    writeLog<spdlog::level::info>("move to {} of {} by method {}: {}", pointName(p.number).toStdString(), m_fileName,
+                                  moveMothod, started ? "started" : "refused");
+    m_moving = started;
+    m_moveTool = toolNo;
+    m_moveWobj = wobjNo;
+    return started;
+}
+
+void CRobotPointEditor::stopMove()
+{
+    // Only a move this editor started is stopped: a release after the move already ended
+    // (refused, or stopped on a tool change) has nothing to pair with.
+    if (!m_moving)
+        return;
+    m_moving = false;
+    if (m_motion)
+        m_motion->stopMotion(1);
+}
+
+QVariant CRobotPointEditor::getCurSysToolAndWobjNo()
+{
+    if (!m_monitor)
+        return QVariantList{0, 0};
+    return QVariantList{int(uint16_t(m_monitor->currentToolId())), int(uint16_t(m_monitor->currentWobjId()))};
+}
+
+bool CRobotPointEditor::checkToolAndWojNo(int toolNo, int wobjNo)
+{
+    if (!m_monitor)
+        return false;
+    return toolNo == int(uint16_t(m_monitor->currentToolId())) && wobjNo == int(uint16_t(m_monitor->currentWobjId()));
+}
+
+void CRobotPointEditor::onToolOrWobjChanged()
+{
+    // The tool or work object changed under a held move: its target no longer means the
+    // place the operator chose, so the move ends here rather than only being flagged.
+    if (m_moving && !checkToolAndWojNo(m_moveTool, m_moveWobj)) {
+        writeLog<spdlog::level::warn>("move to a point stopped: tool/work object changed to {}/{}",
+                                      m_monitor ? m_monitor->currentToolId() : -1,
+                                      m_monitor ? m_monitor->currentWobjId() : -1);
+        stopMove();
+        popWarningMessage(5, ProjectPage::tr("使用的工具工件号与系统当前的不一致！"));
+        emit sigMoveStopped();
+    }
+    emit sigToolAndWobjIdChanged();
+}
+
+namespace {
+QVariantMap toolCells(IProject *project)
+{
+    ProjectRecord record;
+    project->projectRecord(record);
+    std::unordered_map<int, std::pair<int, int>> all;
+    // Programs in list order: a point met again in a later program takes the later cells.
+    for (const std::string &program : record.programNames) {
+        std::unordered_map<int, std::pair<int, int>> tools;
+        if (project->programPointTools(tools, program, 1) != 0)
+            continue;
+        for (const auto &entry : tools)
+            all[entry.first] = entry.second;
+    }
+    QVariantMap out;
+    for (const auto &entry : all) {
+        const int tool = entry.second.first, wobj = entry.second.second;
+        out.insert(pointName(entry.first),
+                   QVariantList{tool < 0 ? QString() : QStringLiteral("Tool %1").arg(tool),
+                                wobj < 0 ? QString() : QStringLiteral("Wobj %1").arg(wobj)});
+    }
+    return out;
+}
+} // namespace
+
+QVariant CRobotPointEditor::getPtsToolAndWobj()
+{
+    if (!m_project)
+        return QVariantMap();
+    IProject *project = m_project;
+    return runAndWait([project] { return toolCells(project); }, "");
+}
+
+QVariant CRobotPointEditor::getPtsToolAndWobj(const QString &fileName)
+{
+    if (!isGlobalFile(toController(fileName)))
+        return QVariantMap();
+    return getPtsToolAndWobj();
+}

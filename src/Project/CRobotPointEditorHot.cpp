@@ -1,0 +1,224 @@
+// Hot modification of one point of a running program and batch offsets of many points.
+// Both change what a running program drives to, so both need the pendant to hold control
+// and both keep every change within +-5 (mm / degrees) here, whatever the page allowed.
+
+#include "CRobotPointEditor.h"
+
+#include "ControllerText.h"
+#include "PointRules.h"
+
+#include <LogHelper.h>
+#include <RunAndWait.h>
+#include <TarvixBusiness/IConnection.h>
+#include <TarvixBusiness/IControlAuthority.h>
+#include <TarvixBusiness/IDebuger.h>
+#include <TarvixBusiness/IProject.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace TarvixBusiness;
+using ControllerText::toController;
+
+namespace {
+constexpr int kNameBytes = 32;   // PointBatchModifyRequest::fileName
+
+enum BatchRefusal {
+    Batch_NotReady = -1,
+    Batch_NoAuthority = -2,
+    Batch_OutOfRange = -3,
+    Batch_BadRequest = -4,
+    Batch_UnsavedEdits = -5,
+    Batch_NotDone = -99,
+};
+
+// The values of a row from position 3 on (x..c, arm parameters, e1..e6) as numbers.
+bool rowValues(const QVariantList &row, std::vector<double> &out)
+{
+    out.clear();
+    for (int i = 3; i < row.size(); ++i) {
+        bool ok = false;
+        const double v = row.at(i).toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return false;
+        out.push_back(v);
+    }
+    return true;
+}
+
+// A hot modification moves x..c and e1..e6 by at most the limit and keeps the arm
+// parameters (a changed configuration is another way through the workspace).
+bool withinHotLimits(const RobotPointRecord &from, const RobotPointRecord &to)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (from.cfg[i] != to.cfg[i])
+            return false;
+    }
+    const double delta[12] = {to.x - from.x, to.y - from.y, to.z - from.z, to.a - from.a, to.b - from.b,
+                              to.c - from.c, to.e[0] - from.e[0], to.e[1] - from.e[1], to.e[2] - from.e[2],
+                              to.e[3] - from.e[3], to.e[4] - from.e[4], to.e[5] - from.e[5]};
+    return PointRules::offsetsInRange(delta, 12);
+}
+
+// Six numbers from a list of exactly six, else six zeros; false when one is not a number.
+bool sixOffsets(const QVariantList &list, double *out)
+{
+    std::fill(out, out + 6, 0.0);
+    if (list.size() != 6)
+        return true;
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        out[i] = list.at(i).toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool CRobotPointEditor::pendantHoldsControl() const
+{
+    return m_authority && PointRules::authorityAllowsPointChange(m_authority->currentAuthority());
+}
+
+bool CRobotPointEditor::checkHotModifyMode(bool bPrint)
+{
+    if (!connected()) {
+        popWarningMessage(5, ProjectPage::tr("控制器未连接"));
+        return false;
+    }
+    // A hot modification changes the running program's point: a run must be active and the
+    // pendant, not a remote master, must hold control.
+    if (m_debugger && m_debugger->debugActive() != 0 && pendantHoldsControl())
+        return true;
+    if (bPrint)
+        popWarningMessage(5, ProjectPage::tr("当前模式不允许使用该功能"));
+    return false;
+}
+
+bool CRobotPointEditor::checkHotModifyMode()
+{
+    return checkHotModifyMode(false);
+}
+
+bool CRobotPointEditor::checkModifyRange(const QVariantList &pos1, const QVariantList &pos2)
+{
+    if (!m_debugger || pos1.size() != m_valuesPerPoint || pos2.size() != pos1.size())
+        return false;
+    RobotPointRecord from, to;
+    if (!PointRules::robotRecordFromRow(pos1, from) || !PointRules::robotRecordFromRow(pos2, to))
+        return false;
+    if (!withinHotLimits(from, to))
+        return false;
+    std::vector<double> oldValues, newValues;
+    if (!rowValues(pos1, oldValues) || !rowValues(pos2, newValues))
+        return false;
+    return m_debugger->checkHotModifyRange(oldValues, newValues);
+}
+
+bool CRobotPointEditor::changePointRT(const QVariantList &values)
+{
+    RobotPointRecord p;
+    if (!ready() || !PointRules::robotRecordFromRow(values, p))
+        return false;
+    const RobotPointRecord stored = m_points->getFilePoint(m_fileName, p.number);
+    if (stored.number < 0)
+        return false;
+    p.label = stored.label;   // a hot modification changes the position only
+    p.description = stored.description;
+    if (PointRules::samePoint(p, stored))
+        return false;
+    if (!checkHotModifyMode(true))
+        return false;
+    if (!withinHotLimits(stored, p)) {
+        popWarningMessage(5, ProjectPage::tr("修改范围超出限制"));
+        return false;
+    }
+    m_hotPoint = p;
+    IDebuger *debugger = m_debugger;
+    const std::string file = m_fileName;
+    const RobotPointRecord point = m_hotPoint;
+    const int rc = runAndWait([debugger, file, point] {
+        std::vector<std::string> messages;
+        return debugger->hotModifyPoint(file, point, 1, messages);
+    }, "");
+    writeLog<spdlog::level::info>("hot modification of point {} of {}: {}", p.number, file, rc);
+    return rc == 0;
+}
+
+int CRobotPointEditor::modifyPts(const QString &fileName, const QVariantList &ptNoArr, int coord,
+                                 const QVariantList &robotOffset, const QVariantList &eOffset)
+{
+    if (!m_points || !connected())
+        return Batch_NotReady;
+    if (!pendantHoldsControl()) {
+        popWarningMessage(5, ProjectPage::tr("当前模式不允许使用该功能"));
+        return Batch_NoAuthority;
+    }
+    double offsets[12];
+    if (!sixOffsets(robotOffset, offsets) || !sixOffsets(eOffset, offsets + 6)
+        || !PointRules::offsetsInRange(offsets, 12)) {
+        popWarningMessage(5, ProjectPage::tr("单次偏移量范围") + QStringLiteral("[-5~5]"));
+        return Batch_OutOfRange;
+    }
+    const std::string file = toController(fileName);
+    // The request carries the name in a fixed field; a longer name would name another file.
+    if (file.empty() || file.size() > size_t(kNameBytes) || (coord != 0 && coord != 1))
+        return Batch_BadRequest;
+    std::vector<uint16_t> numbers;
+    numbers.reserve(size_t(ptNoArr.size()));
+    for (const QVariant &v : ptNoArr) {
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (!ok || n < 0 || n > 9999)
+            return Batch_BadRequest;
+        numbers.push_back(uint16_t(n));
+    }
+    if (numbers.empty() || numbers.size() > 0xffff)
+        return Batch_BadRequest;
+    if (m_points->isFileModified(file))
+        return Batch_UnsavedEdits;   // the offsets go to the stored file; unsaved edits would fight them
+
+    PointBatchModifyRequest request;
+    request.count = uint16_t(numbers.size());
+    std::memcpy(request.fileName, file.data(), file.size());
+    request.coord = uint16_t(coord);
+    for (int i = 0; i < 6; ++i) {
+        request.robotOffset[i] = offsets[i];
+        request.extOffset[i] = offsets[6 + i];
+    }
+    IRobotPointFiles *points = m_points;
+    struct Result {
+        int rc;
+        int status;
+    };
+    const Result result = runAndWait([points, numbers, request] {
+        int status = 1;
+        const int rc = points->applyPointOffsets(status, numbers, &request);
+        return Result{rc, status};
+    }, "");
+    writeLog<spdlog::level::info>("batch offset of {} points of {}: {} (status {})", numbers.size(), file, result.rc,
+                                  result.status);
+    if (result.rc != 0)
+        return result.rc;
+    return result.status == 2 ? 0 : Batch_NotDone;
+}
+
+QString CRobotPointEditor::getOffsetMsg(int pointNo)
+{
+    if (!m_points || pointNo < 0)
+        return {};
+    const std::vector<PointOffsetRecord> table = m_points->pointOffsetTable();
+    if (size_t(pointNo) >= table.size())
+        return {};
+    double offsets[12];
+    for (int i = 0; i < 12; ++i)
+        offsets[i] = table[size_t(pointNo)].offset[i];   // out of the packed record
+    return PointRules::offsetText(offsets);
+}
+
+void CRobotPointEditor::clearOffsets()
+{
+    if (m_points)
+        m_points->clearPointOffsets();
+}
