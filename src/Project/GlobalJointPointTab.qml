@@ -126,7 +126,7 @@ Rectangle {
                 if (!root.save())
                     return   // the edits and the modified flag stay
             } else {
-                m_jointPointEditor.delViewPoints(root.fileName)
+                m_jointPointEditor.closePointFile(root.fileName, false)
             }
             root.finishClose()
         }

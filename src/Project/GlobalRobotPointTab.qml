@@ -360,12 +360,15 @@ Rectangle {
         onClosed: {
             if (tabIndex >= 0) {
                 var index = tabIndex
+                var name = root.tabs[index].name
                 if (btnId === ok_Btn) {
                     root.waiting("正在保存")
-                    var ok = m_robotPointEditor.savePointsByName(root.tabs[index].name)
+                    var ok = m_robotPointEditor.closePointFile(name, true)
                     root.waiting("")
                     if (!ok)
                         return   // the tab stays, with its edits and its modified flag
+                } else {
+                    m_robotPointEditor.closePointFile(name, false)
                 }
                 root.removeTab(index)
                 return

@@ -119,6 +119,19 @@ Rectangle {
         ignoreUnknownSignals: true
         function onSigToolAndWobjIdChanged() { root.checkConsistency() }
     }
+    // The controller side ended the move (its tool or work object changed): the press ends
+    // here too, without a second stop.
+    Connections {
+        target: root.editor
+        ignoreUnknownSignals: true
+        function onSigMoveStopped() {
+            if (!d.started)
+                return
+            d.started = false
+            root.record("点击 运动到点->松开")
+            hold.end("stopped by the controller")
+        }
+    }
 
     MouseArea { anchors.fill: parent }   // presses beside the controls stay on the panel
 

@@ -5,8 +5,6 @@
 // can end with the simulated joints standing still.  Pictures of every page go into the
 // sandbox when a real X server runs the test (xvfb-run).
 
-#include "PointEditorsStandIn.h"
-
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
 #include <InitLog.h>
@@ -90,8 +88,6 @@ class tst_PointPages : public QObject
     std::unique_ptr<CEditorProxy> m_editorPage;
     std::unique_ptr<QObject> m_window;
     QWindow m_other;                    // takes the focus away for the focus roads
-    std::unique_ptr<standin::RobotEditor> m_robotStandIn;
-    std::unique_ptr<standin::JointEditor> m_jointStandIn;
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
     // Items made by repeaters have no QObject parent: the search walks the item tree too.
@@ -250,16 +246,6 @@ private slots:
         QVERIFY(m_details);
         m_points = engine->rootContext()->contextProperty("m_robotPointEditor").value<QObject *>();
         m_joints = engine->rootContext()->contextProperty("m_jointPointEditor").value<QObject *>();
-        if (!m_points) {
-            m_robotStandIn = std::make_unique<standin::RobotEditor>();
-            engine->rootContext()->setContextProperty(QStringLiteral("m_robotPointEditor"), m_robotStandIn.get());
-            m_points = m_robotStandIn.get();
-        }
-        if (!m_joints) {
-            m_jointStandIn = std::make_unique<standin::JointEditor>();
-            engine->rootContext()->setContextProperty(QStringLiteral("m_jointPointEditor"), m_jointStandIn.get());
-            m_joints = m_jointStandIn.get();
-        }
         QVERIFY(m_points);
         QVERIFY(m_joints);
 

@@ -94,7 +94,7 @@ Rectangle {
     function refreshToolWobj(withWaiting) {
         if (withWaiting)
             waiting("正在刷新点位工具工件号")
-        var map = editor.getPtsToolAndWobj()
+        var map = editor.getPtsToolAndWobj(pointFileName)   // cells of this file only
         if (withWaiting)
             waiting("")
         var position = table.position
