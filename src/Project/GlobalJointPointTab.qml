@@ -76,9 +76,9 @@ Rectangle {
                 text: root.fileName
                 font.pixelSize: 14
                 font.bold: true
-                color: GColor.b7
+                color: GColor.brandColor10
             }
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 3; color: GColor.b6 }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 3; color: GColor.brandColor10 }
         }
         Row {
             anchors.right: parent.right

@@ -238,7 +238,7 @@ Rectangle {
                     text: root.tabs[index] ? root.tabs[index].name : ""
                     font.pixelSize: 14
                     font.bold: parent.current
-                    color: parent.current ? GColor.b7 : GColor.gray8
+                    color: parent.current ? GColor.brandColor10 : GColor.gray8
                     elide: Text.ElideMiddle
                 }
                 Rectangle {
@@ -246,7 +246,7 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 3
-                    color: GColor.b6
+                    color: GColor.brandColor10
                 }
                 MouseArea {
                     anchors.fill: parent

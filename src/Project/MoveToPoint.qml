@@ -134,6 +134,13 @@ Rectangle {
     }
 
     MouseArea { anchors.fill: parent }   // presses beside the controls stay on the panel
+    GCloseButton {
+        objectName: "moveToPointClose"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        z: 1
+        onClicked: root.close()
+    }
 
     Column {
         id: column
@@ -154,14 +161,6 @@ Rectangle {
                 font.bold: true
                 color: GColor.gray8
                 elide: Text.ElideRight
-            }
-            GCloseButton {
-                objectName: "moveToPointClose"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                width: 28
-                height: 28
-                onClicked: root.close()
             }
         }
         Row {
@@ -235,7 +234,7 @@ Rectangle {
             width: parent.width
             height: 44
             radius: 4
-            color: hold.held ? GColor.b7 : GColor.b6
+            color: hold.held ? GColor.brandColor11 : GColor.brandColor10
             Text {
                 anchors.centerIn: parent
                 text: root.qtr("执行运行")

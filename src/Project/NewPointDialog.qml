@@ -61,12 +61,9 @@ Item {
                 color: GColor.gray8
             }
             GCloseButton {
-                objectName: "newPointClose"
                 anchors.right: parent.right
-                anchors.rightMargin: 16
-                y: 14
-                width: 28
-                height: 28
+                anchors.top: parent.top
+                objectName: "newPointClose"
                 onClicked: root.finish(0)
             }
             Grid {

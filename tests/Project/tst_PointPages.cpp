@@ -299,11 +299,16 @@ private slots:
         closeEverything();
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
         QVERIFY2(violations().isEmpty(), qPrintable(violations().join("; ")));
+        // Back to the start picture: the window active (without a window manager the
+        // activation is handed to Qt as the window system would).
+        m_other.hide();
         if (!window()->isActive()) {
-            m_other.hide();
             window()->requestActivate();
+            QWindowSystemInterface::handleWindowActivated(window());
+            QWindowSystemInterface::flushWindowSystemEvents();
             QTRY_VERIFY_WITH_TIMEOUT(window()->isActive(), 5000);
         }
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 5000);
     }
 
     // --- file list and tabs ----------------------------------------------------------------

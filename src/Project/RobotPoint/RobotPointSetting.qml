@@ -140,10 +140,7 @@ Rectangle {
     }
     GCloseButton {
         anchors.right: parent.right
-        anchors.rightMargin: 12
-        y: 10
-        width: 28
-        height: 28
+        anchors.top: parent.top
         onClicked: { root.record("点击 全局位置点位页面->点位编辑->取消"); root.close() }
     }
 

@@ -84,7 +84,8 @@ Rectangle {
         GTabBar {
             id: tabs
             objectName: "modifyEditorTabs"
-            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: 24
             height: 44
             y: 4
             titleList: ["Robot", root.qtr("外部轴")]

@@ -332,21 +332,22 @@ Rectangle {
             delegate: Rectangle {
                 readonly property var entry: root.chosen[index]
                 width: rightList.width
-                height: 44
+                height: 66
                 color: index % 2 ? GColor.bGray3 : "white"
                 Row {
-                    Text { width: 90; height: 44; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.name : ""; font.pixelSize: 14; color: GColor.gray8 }
-                    Text { width: 90; height: 44; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.label : ""; font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight }
+                    Text { width: 90; height: 66; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.name : ""; font.pixelSize: 14; color: GColor.gray8 }
+                    Text { width: 90; height: 66; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.label : ""; font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight }
                     Text {
                         width: rightList.width - 180
-                        height: 44
+                        height: 66
                         leftPadding: 8
                         rightPadding: 4
                         verticalAlignment: Text.AlignVCenter
                         text: entry && root.offsetTexts[entry.no] !== undefined ? root.offsetTexts[entry.no] : ""
                         font.pixelSize: 11
+                        lineHeight: 0.95
                         wrapMode: Text.Wrap
-                        maximumLineCount: 2
+                        maximumLineCount: 4
                         elide: Text.ElideRight
                         color: GColor.gray7
                     }
