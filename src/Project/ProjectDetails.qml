@@ -16,7 +16,8 @@ Rectangle {
     property bool jpViewVisible: false
     property bool labelViewVisible: false
     property bool warningViewVisible: false
-    property var rpViews: []            // names of the open robot point views
+    // Names of the open robot point views, as the tab page holds them.
+    readonly property var rpViews: robotPointLoader.item ? robotPointLoader.item.titles() : []
     property int labelIndex: 0
     property var sources: []
 
@@ -95,6 +96,23 @@ Rectangle {
         anchors.fill: parent
         z: 1
         visible: root.rpViewVisible
+        Loader {
+            id: robotPointLoader
+            objectName: "robotPointTabLoader"
+            anchors.fill: parent
+            active: root.rpViewVisible || status === Loader.Ready
+            source: "qrc:/GlobalRobotPointTab.qml"
+        }
+        Binding {
+            target: robotPointLoader.item
+            property: "visible"
+            value: root.rpViewVisible
+            when: robotPointLoader.status === Loader.Ready
+        }
+        Connections {
+            target: robotPointLoader.item
+            function onSigClosed() { root.rpViewVisible = false }
+        }
     }
     Item {
         id: jointPointTab
@@ -102,6 +120,23 @@ Rectangle {
         anchors.fill: parent
         z: 1
         visible: root.jpViewVisible
+        Loader {
+            id: jointPointLoader
+            objectName: "jointPointTabLoader"
+            anchors.fill: parent
+            active: root.jpViewVisible || status === Loader.Ready
+            source: "qrc:/GlobalJointPointTab.qml"
+        }
+        Binding {
+            target: jointPointLoader.item
+            property: "visible"
+            value: root.jpViewVisible
+            when: jointPointLoader.status === Loader.Ready
+        }
+        Connections {
+            target: jointPointLoader.item
+            function onSigClosed() { root.jpViewVisible = false }
+        }
     }
     Item {
         id: labelTab
@@ -148,12 +183,10 @@ Rectangle {
             root.sigUpdateProjectList()
         }
         function onSigOpenRPosView(name) {
-            var views = root.rpViews.slice()
-            if (views.indexOf(name) < 0)
-                views.push(name)
-            root.rpViews = views
-            m_projectDetails.setRPosViewList(views)
             root.rpViewVisible = true
+            var tab = robotPointLoader.item
+            if (tab)
+                tab.openView(String(name))
         }
         function onSigOpenJPosView(name) { root.jpViewVisible = true }
         function onSigOpenLabelView(index) {

@@ -1,0 +1,816 @@
+// The robot and joint point pages on a real QML engine against the simulated controller and
+// its project store: the file tabs and their limit, point edits from the tool bar on files of
+// 1, 100 and 10,000 points, closing tabs with edits, the edit panel's arm parameters, the batch
+// page's choice and offsets, and the move to a point, which must stop on every road a press
+// can end with the simulated joints standing still.  Pictures of every page go into the
+// sandbox when a real X server runs the test (xvfb-run).
+
+#include <CProjectDetails.h>
+#include <CProjectManage.h>
+#include <InitLog.h>
+#include <Quillan/QuillanPages.h>
+#include <Resources.h>
+
+#include <Ambrel/GlobalContext.h>
+#include <Simulator/Sim.h>
+#include <TarvixBusiness/IController.h>
+#include <TarvixBusiness/IJogService.h>
+#include <TarvixBusiness/IProject.h>
+#include <TarvixLog/Knobs.h>
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QWindow>
+#include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <memory>
+
+class PointShell : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList operations, tips;
+    Q_INVOKABLE QString qtr(const QString &text) { return text; }
+    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
+    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
+    Q_INVOKABLE void outputWarning(const QString &text) { tips << text; }
+    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
+};
+
+namespace {
+QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+
+int moving()
+{
+    auto *jog = TarvixBusiness::business<TarvixBusiness::IJogService>(g_pContext->GetController(),
+                                                                      TarvixBusiness::Service_Jog);
+    int out = 1;
+    jog->movingState(&out);
+    return out;
+}
+QStringList violations()
+{
+    QStringList out;
+    for (const std::string &v : sim::holdToRunViolations())
+        out << QString::fromStdString(v);
+    return out;
+}
+
+std::vector<TarvixBusiness::RobotPointRecord> robotPoints(int count)
+{
+    std::vector<TarvixBusiness::RobotPointRecord> out;
+    for (int i = 0; i < count; ++i) {
+        TarvixBusiness::RobotPointRecord p;
+        p.number = i;
+        p.x = 400.0 + (i % 100) * 1.0;
+        p.y = -100.0 + (i / 100) * 2.0;
+        p.z = 200.0;
+        p.a = 180.0;
+        out.push_back(p);
+    }
+    return out;
+}
+} // namespace
+
+class tst_PointPages : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CProjectManage> m_manage;
+    CProjectDetails *m_details = nullptr;
+    QObject *m_points = nullptr;        // m_robotPointEditor
+    QObject *m_joints = nullptr;        // m_jointPointEditor
+    PointShell m_shell;
+    std::unique_ptr<CEditorProxy> m_editorPage;
+    std::unique_ptr<QObject> m_window;
+    QWindow m_other;                    // takes the focus away for the focus roads
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
+    // Items made by repeaters have no QObject parent: the search walks the item tree too.
+    static QObject *findIn(QQuickItem *from, const QString &name)
+    {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        if (QObject *o = from->findChild<QObject *>(name))
+            return o;
+        for (QQuickItem *child : from->childItems())
+            if (QObject *o = findIn(child, name))
+                return o;
+        return nullptr;
+    }
+    QObject *find(const char *name) const
+    {
+        if (QObject *o = m_window->findChild<QObject *>(QLatin1String(name)))
+            return o;
+        return findIn(window()->contentItem(), QLatin1String(name));
+    }
+    QQuickItem *item(const char *name) const { return qobject_cast<QQuickItem *>(find(name)); }
+    QObject *details() const { return find("projectDetailsPage"); }
+    QObject *tabPage() const { return find("robotPointTabPage"); }
+    QObject *pointPage() const { return find("robotPointEditorPage"); }
+    QObject *tableModel(QObject *page) const { return page->property("tableModel").value<QObject *>(); }
+    int rows(QObject *page) const { return page->property("rowCount").toInt(); }
+    QVariant js(QObject *o, const char *method, QVariant a = {}, QVariant b = {}, QVariant c = {})
+    {
+        QVariant r;
+        if (c.isValid())
+            QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, a), Q_ARG(QVariant, b),
+                                      Q_ARG(QVariant, c));
+        else if (b.isValid())
+            QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, a), Q_ARG(QVariant, b));
+        else if (a.isValid())
+            QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, a));
+        else
+            QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r));
+        return r;
+    }
+    QVariantMap row(QObject *page, int r)
+    {
+        QVariant out;
+        QMetaObject::invokeMethod(tableModel(page), "getRow", Q_RETURN_ARG(QVariant, out), Q_ARG(int, r));
+        return out.toMap();
+    }
+    static QPoint centreOf(QQuickItem *it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
+    bool settle()
+    {
+        QSignalSpy frames(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        return frames.wait(5000);
+    }
+    void picture(const QString &name)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return;
+        QVERIFY(settle());
+        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
+    }
+    // The project read afresh from the store, as opening it on the manager does.
+    void openDemo() { QVERIFY(m_details->readProject(QStringLiteral("Demo"), true)); }
+    QObject *openRobotFile(const QString &name)
+    {
+        details()->setProperty("visible", true);
+        emit m_details->sigOpenRPosView(name);
+        QTest::qWaitFor([&] { return tabPage() && tabPage()->property("visible").toBool(); }, 5000);
+        return tabPage() && tabPage()->property("visible").toBool() ? tabPage() : nullptr;
+    }
+    QObject *openJointFile()
+    {
+        details()->setProperty("visible", true);
+        emit m_details->sigOpenJPosView(QStringLiteral("JP.pts"));
+        QObject *page = nullptr;
+        QTest::qWaitFor([&] { page = find("jointPointTabPage"); return page && page->property("visible").toBool(); }, 5000);
+        return page;
+    }
+    void closeEverything()
+    {
+        for (const char *name : {"robotPointCloseBox", "jointPointCloseBox", "robotPointsModifyList", "openLimitBox"})
+            if (QObject *o = find(name))
+                o->setProperty("visible", false);
+        if (tabPage())
+            js(tabPage(), "dropAll");
+        details()->setProperty("rpViewVisible", false);
+        details()->setProperty("jpViewVisible", false);
+        details()->setProperty("visible", false);
+    }
+    // Calls of the proxies, with their own argument types.
+    bool fileModified(const QString &name)
+    {
+        bool out = false;
+        QMetaObject::invokeMethod(m_points, "isModified", Q_RETURN_ARG(bool, out), Q_ARG(QString, name));
+        return out;
+    }
+    QVariantList readRows(const QString &name)
+    {
+        QVariantList out;
+        QMetaObject::invokeMethod(m_points, "readPoints", Q_RETURN_ARG(QVariantList, out), Q_ARG(QString, name));
+        return out;
+    }
+    QString offsetText(int number)
+    {
+        QString out;
+        QMetaObject::invokeMethod(m_points, "getOffsetMsg", Q_RETURN_ARG(QString, out), Q_ARG(int, number));
+        return out;
+    }
+    bool jointsModified()
+    {
+        bool out = false;
+        QMetaObject::invokeMethod(m_joints, "isModified", Q_RETURN_ARG(bool, out));
+        return out;
+    }
+    void dropFile(const QString &name) { QMetaObject::invokeMethod(m_points, "delViewPoints", Q_ARG(QString, name)); }
+    bool deleteFile(const QString &name)
+    {
+        m_details->setCurSubIndex(1);
+        return m_details->doDel(name);
+    }
+    void clickRow(QObject *page, int r) { js(page, "clickRow", r, 0); }
+    int rowOfName(QObject *page, const QString &name)
+    {
+        const QVariantList all = tableModel(page)->property("rows").toList();
+        for (int i = 0; i < all.size(); ++i)
+            if (all.at(i).toMap().value("n").toString() == name)
+                return i;
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!sandbox().isEmpty());
+        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
+        TarvixLog::knobs::registerAllMetaTypes();
+        QVERIFY(initLog());
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 2;
+        sim::configure(config);
+        QVERIFY(g_pContext->InitContext());
+        pendaraInitResources();
+        sim::projects::clear();
+        sim::projects::seedSample();
+        sim::update([](sim::State &s) { s.activeProject = "Demo"; });
+
+        QQmlEngine *engine = g_pContext->GetQmlEngin();
+        QVERIFY(engine);
+        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
+        for (const char *name : {"TR", "_log", "_globalTipPopup", "_printInfo", "Cfg"})
+            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_editorPage = std::make_unique<CEditorProxy>();
+        m_manage = std::make_unique<CProjectManage>();
+        m_details = m_manage->details();
+        QVERIFY(m_details);
+        m_points = engine->rootContext()->contextProperty("m_robotPointEditor").value<QObject *>();
+        m_joints = engine->rootContext()->contextProperty("m_jointPointEditor").value<QObject *>();
+        QVERIFY(m_points);
+        QVERIFY(m_joints);
+
+        QQmlComponent component(engine);
+        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
+                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
+                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
+                          "    Loader { anchors.fill: parent; source: 'qrc:/ProjectDetails.qml' } } }",
+                          QUrl(QStringLiteral("qrc:/tst_PointPages.qml")));
+        m_window.reset(component.create());
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QTRY_VERIFY_WITH_TIMEOUT(details(), 5000);
+        m_other.resize(40, 40);
+        window()->requestActivate();
+        QTRY_VERIFY_WITH_TIMEOUT(window()->isActive(), 5000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_manage.reset();
+        m_editorPage.reset();
+    }
+
+    void init()
+    {
+        sim::link::restore();
+        for (const char *s : {"IRobotPointFiles::saveFile", "IJointPointFiles::saveFile", "IProject::downloadCategory"})
+            sim::script(s).clear();
+        sim::update([](sim::State &s) {
+            s.link = 2;
+            s.enabled = true;
+            s.programRunning = false;
+            s.stopTimeMs = 100;
+            s.toolId = 0;
+            s.wobjId = 0;
+            s.debugMode = TarvixBusiness::Debug_Programming;
+            double joints[14] = {0, -20, 30, 0, 80, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            std::copy(joints, joints + 14, s.joints);
+        });
+        sim::flush();
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        sim::clearCalls();
+        m_shell.tips.clear();
+        m_shell.operations.clear();
+        openDemo();
+    }
+    void cleanup()
+    {
+        closeEverything();
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        QVERIFY2(violations().isEmpty(), qPrintable(violations().join("; ")));
+        // Back to the start picture: the window active (without a window manager the
+        // activation is handed to Qt as the window system would).
+        m_other.hide();
+        if (!window()->isActive()) {
+            window()->requestActivate();
+            QWindowSystemInterface::handleWindowActivated(window());
+            QWindowSystemInterface::flushWindowSystemEvents();
+            QTRY_VERIFY_WITH_TIMEOUT(window()->isActive(), 5000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 5000);
+    }
+
+    // --- file list and tabs ----------------------------------------------------------------
+
+    void tabsOpenSelectAndDropVanishedFiles()
+    {
+        QObject *page = openRobotFile(QStringLiteral("P.pts"));
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 240, 10000);
+        QCOMPARE(row(pointPage(), 0).value("n").toString(), QStringLiteral("P[0001]"));
+        picture("points_robot_table.png");
+        QVERIFY(openRobotFile(QStringLiteral("tray.pts")));
+        QCOMPARE(rows(pointPage()), 60);
+        QCOMPARE(js(page, "titles").toStringList(), (QStringList{"P.pts", "tray.pts"}));
+        // Opening an open file only selects its tab.
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QCOMPARE(page->property("currentIndex").toInt(), 0);
+        QCOMPARE(js(page, "titles").toStringList(), (QStringList{"P.pts", "tray.pts"}));
+        QCOMPARE(m_details->getRPosViewNumber(), 2);
+        // A file deleted elsewhere loses its tab on the next opening.
+        QVERIFY(deleteFile(QStringLiteral("tray.pts")));
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QCOMPARE(js(page, "titles").toStringList(), QStringList{"P.pts"});
+        // The project switched: every tab goes.
+        emit m_manage->sigProjectSwitched();
+        QCOMPARE(js(page, "titles").toStringList(), QStringList());
+        QCOMPARE(rows(pointPage()), 0);
+        picture("points_no_file.png");
+        sim::projects::seedSample();   // tray.pts back
+    }
+
+    void seventeenthFileIsRefused()
+    {
+        for (int i = 0; i < 17; ++i)
+            sim::projects::setRobotPoints("Demo", QStringLiteral("f%1.pts").arg(i, 2, 10, QLatin1Char('0')).toStdString(),
+                                          robotPoints(2));
+        openDemo();
+        details()->setProperty("visible", true);
+        QObject *menu = find("detailsMenu");
+        menu->setProperty("currentIndex", 1);
+        QObject *list = nullptr;
+        QTRY_VERIFY(list = find("robotPointListPage"));
+        QTRY_VERIFY(list->property("visible").toBool());
+        js(list, "refresh");
+        picture("points_file_list.png");
+        const int files = list->property("tableModel").value<QObject *>()->property("rowCount").toInt();
+        QVERIFY(files >= 18);
+        for (int r = 0; r < 16; ++r)
+            js(list, "openFile", r, 0);
+        QCOMPARE(m_details->getRPosViewNumber(), 16);
+        details()->setProperty("rpViewVisible", false);   // back on the list
+        js(list, "openFile", 16, 1);
+        QCOMPARE(m_details->getRPosViewNumber(), 16);
+        QVERIFY(find("openLimitBox")->property("visible").toBool());
+        picture("points_open_limit.png");
+        find("openLimitBox")->setProperty("visible", false);
+        // An open one is only selected again.
+        js(list, "openFile", 3, 0);
+        QCOMPARE(m_details->getRPosViewNumber(), 16);
+        QCOMPARE(tabPage()->property("currentIndex").toInt(), 3);
+        QVERIFY(!m_shell.operations.filter("单击 全局位置点位文件列表->查看数据").isEmpty());
+        QVERIFY(!m_shell.operations.filter("双击 全局位置点位文件列表->查看数据").isEmpty());
+        for (int i = 0; i < 17; ++i)
+            QVERIFY(deleteFile(QStringLiteral("f%1.pts").arg(i, 2, 10, QLatin1Char('0'))));
+    }
+
+    // --- point edits from the tool bar -----------------------------------------------------
+
+    void pointEditsOnFilesOfEverySize_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("1 point") << 1;
+        QTest::newRow("100 points") << 100;
+        QTest::newRow("10000 points") << 10000;
+    }
+    void pointEditsOnFilesOfEverySize()
+    {
+        QFETCH(int, count);
+        sim::projects::setRobotPoints("Demo", "sized.pts", robotPoints(count));
+        openDemo();
+        QVERIFY(openRobotFile(QStringLiteral("sized.pts")));
+        QObject *page = pointPage();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), count, 20000);
+        QObject *bar = find("pointEditorToolBar");
+
+        // Add: a full file (numbers 0..9999 taken) refuses it and the table stays.
+        QMetaObject::invokeMethod(bar, "addClicked");
+        QCOMPARE(rows(page), count == 10000 ? count : count + 1);
+        if (count < 10000) {
+            QCOMPARE(row(page, rows(page) - 1).value("n").toString(), QStringLiteral("P[%1]").arg(count, 4, 10, QLatin1Char('0')));
+            // Delete it again.
+            clickRow(page, rows(page) - 1);
+            QMetaObject::invokeMethod(bar, "deleteClicked");
+            QObject *box = find("deletePointBox");
+            QVERIFY(box->property("visible").toBool());
+            QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, box->property("delete_Btn")));
+            QCOMPARE(rows(page), count);
+        }
+
+        // Renumber the first point to a free number, then once more to one typed with a leading zero.
+        if (count < 10000) {
+            clickRow(page, 0);
+            QMetaObject::invokeMethod(bar, "renameClicked");
+            QObject *dialog = find("renamePointDialog");
+            QVERIFY(dialog->property("visible").toBool());
+            const QString typed = QStringLiteral("%1").arg(9000 + count, 4, 10, QLatin1Char('0'));
+            QMetaObject::invokeMethod(dialog, "close");
+            QMetaObject::invokeMethod(dialog, "closed", Q_ARG(int, 1), Q_ARG(QString, typed));
+            QCOMPARE(rows(page), count);
+            QCOMPARE(row(page, rows(page) - 1).value("n").toString(), QStringLiteral("P[%1]").arg(9000 + count));
+            // "0007"-style numbers are read in base 10.
+            clickRow(page, rows(page) - 1);
+            QMetaObject::invokeMethod(bar, "renameClicked");
+            QMetaObject::invokeMethod(dialog, "close");
+            QMetaObject::invokeMethod(dialog, "closed", Q_ARG(int, 1), Q_ARG(QString, QStringLiteral("0%1").arg(count + 7)));
+            QVERIFY(rowOfName(page, QStringLiteral("P[%1]").arg(count + 7, 4, 10, QLatin1Char('0'))) >= 0);
+            QCOMPARE(rowOfName(page, QStringLiteral("P[%1]").arg(9000 + count)), -1);
+        }
+
+        // Copy and paste the selected point: one new row.
+        clickRow(page, 0);
+        QMetaObject::invokeMethod(bar, "copyClicked");
+        QVERIFY(page->property("pasteEnabled").toBool());
+        QMetaObject::invokeMethod(bar, "pasteClicked");
+        QCOMPARE(rows(page), count == 10000 ? count : count + 1);
+
+        // Locate a point that does not exist: the dialog reopens with the text.
+        QMetaObject::invokeMethod(bar, "locateClicked");
+        QObject *locate = find("locatePointDialog");
+        QMetaObject::invokeMethod(locate, "close");
+        QMetaObject::invokeMethod(locate, "closed", Q_ARG(int, 1), Q_ARG(QString, QStringLiteral("9999")));
+        if (count < 10000) {
+            QVERIFY(locate->property("visible").toBool());
+            QCOMPARE(locate->property("desLabel").toString(), QStringLiteral("该点位不存在！"));
+            QMetaObject::invokeMethod(locate, "close");
+        }
+
+        // Save: the store holds what the table shows.
+        QVERIFY(js(tabPage(), "save").toBool());
+        QCOMPARE(int(sim::projects::robotPoints("Demo", "sized.pts").size()), rows(page));
+        QVERIFY(!fileModified(QStringLiteral("sized.pts")));
+        closeEverything();
+        QVERIFY(deleteFile(QStringLiteral("sized.pts")));
+    }
+
+    // --- closing with edits -----------------------------------------------------------------
+
+    void closingAModifiedTab_data()
+    {
+        QTest::addColumn<int>("answer");      // 1 OK (save), 2 cancel
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("tabStays");
+        QTest::addColumn<int>("storedOffset"); // points added that reach the store
+        QTest::newRow("save succeeds") << 1 << false << false << 1;
+        QTest::newRow("save fails: tab and flag stay") << 1 << true << true << 0;
+        QTest::newRow("cancel drops the edit") << 2 << false << false << 0;
+    }
+    void closingAModifiedTab()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, tabStays);
+        QFETCH(int, storedOffset);
+        QObject *page = openRobotFile(QStringLiteral("tray.pts"));
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 60, 10000);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        QCOMPARE(rows(pointPage()), 61);
+        QVERIFY(fileModified(QStringLiteral("tray.pts")));
+        if (saveFails)
+            sim::script("IRobotPointFiles::saveFile").failNext(1, 6);
+        js(page, "requestCloseTab", 0);
+        QObject *box = find("robotPointCloseBox");
+        QVERIFY(box->property("visible").toBool());
+        picture("points_close_modified.png");
+        QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, answer));
+        QCOMPARE(js(page, "titles").toStringList().contains("tray.pts"), tabStays);
+        QCOMPARE(fileModified(QStringLiteral("tray.pts")), tabStays);
+        QCOMPARE(int(sim::projects::robotPoints("Demo", "tray.pts").size()), 60 + storedOffset);
+        if (tabStays) {
+            js(page, "requestCloseTab", 0);
+            QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, 2));
+        }
+        sim::projects::seedSample();   // back to the sample's 60 points
+    }
+
+    // --- edit panel -----------------------------------------------------------------------
+
+    void editPanelArmParameters_data()
+    {
+        QTest::addColumn<int>("robotType");
+        QTest::addColumn<QString>("fourth");
+        QTest::addColumn<QString>("range");     // the J4 entry chosen (four axes)
+        QTest::addColumn<int>("entries");
+        QTest::newRow("six axes, 1.000 reads 1") << 6 << "1.000" << "" << 18;
+        QTest::newRow("four axes, -9 first range") << 4 << "-9" << "-810°~-720°" << 18;
+        QTest::newRow("four axes, 8 last range") << 4 << "8" << "720°~810°" << 18;
+        QTest::newRow("four axes, 12 adds a range") << 4 << "12" << "1080°~1170°" << 19;
+        QTest::newRow("four axes, -12 adds a range") << 4 << "-12" << "-990°~-1080°" << 19;
+    }
+    void editPanelArmParameters()
+    {
+        QFETCH(int, robotType);
+        QFETCH(QString, fourth);
+        QFETCH(QString, range);
+        QFETCH(int, entries);
+        sim::update([=](sim::State &s) { s.robotType = robotType; });
+        sim::flush();
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QObject *page = pointPage();
+        QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
+        QObject *panel = find("robotPointSetting");
+        QVariantList values = readRows(QStringLiteral("P.pts")).value(0).toList();
+        QCOMPARE(values.size(), 19);
+        values[9] = QStringLiteral("1.000");
+        values[12] = fourth;
+        js(panel, "openWith", values, false, QStringLiteral("P.pts"));
+        QVERIFY(panel->property("visible").toBool());
+        const QVariantList out = js(panel, "values").toList();
+        QCOMPARE(out.at(9).toInt(), 1);
+        QCOMPARE(out.at(12).toInt(), qRound(fourth.toDouble()));
+        QCOMPARE(out.at(0).toInt(), 1);   // "P[0001]"
+        if (robotType == 4) {
+            const QStringList model = panel->property("j4Model").toStringList();
+            QCOMPARE(model.size(), entries);
+            QObject *box = find("j4RangeBox");
+            QCOMPARE(model.at(box->property("currentIndex").toInt()), range);
+            picture(QStringLiteral("points_edit_panel_4axes_%1.png").arg(fourth));
+        } else {
+            picture("points_edit_panel.png");
+        }
+        js(panel, "close");
+        sim::update([](sim::State &s) { s.robotType = 6; });
+    }
+
+    // The panel's change reaches the table row and the store after saving.
+    void editPanelChangesOneRow()
+    {
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QObject *page = pointPage();
+        QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
+        clickRow(page, 4);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "editClicked");
+        QObject *panel = find("robotPointSetting");
+        QVERIFY(panel->property("visible").toBool());
+        find("pointValue_X")->setProperty("text", QStringLiteral("123.250"));
+        find("pointRemarkField")->setProperty("text", QStringLiteral("抓取"));
+        js(panel, "confirm");
+        QVERIFY(!panel->property("visible").toBool());
+        QCOMPARE(row(page, 4).value("x").toString(), QStringLiteral("123.250"));
+        QCOMPARE(row(page, 4).value("d").toString(), QStringLiteral("抓取"));
+        QVERIFY(js(tabPage(), "save").toBool());
+        QCOMPARE(sim::projects::robotPoints("Demo", "P.pts").at(4).x, 123.25);
+        sim::projects::seedSample();
+    }
+
+    // --- batch page -------------------------------------------------------------------------
+
+    void batchRangeChoiceAndOffsets()
+    {
+        QObject *page = openRobotFile(QStringLiteral("P.pts"));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
+        js(page, "openModifyView", QStringLiteral("P.pts"));
+        QObject *list = find("robotPointsModifyList");
+        QTRY_VERIFY(list->property("visible").toBool());
+        QCOMPARE(list->property("rows").toList().size(), 240);
+        // A range from 5 to 3 is refused; 3 to 5 chooses points 3, 4 and 5.
+        QVERIFY(!js(list, "selectRange", QStringLiteral("5"), QStringLiteral("3")).toBool());
+        QVERIFY(m_shell.tips.contains("范围有误，起始值不可以大于结束值"));
+        QVERIFY(js(list, "selectRange", QStringLiteral("3"), QStringLiteral("5")).toBool());
+        QStringList chosen;
+        for (const QVariant &c : list->property("chosen").toList())
+            chosen << c.toMap().value("name").toString();
+        QCOMPARE(chosen, (QStringList{"P[0003]", "P[0004]", "P[0005]"}));
+        // One more ticked by hand lands in number order.
+        js(list, "tick", 0, true);
+        QCOMPARE(list->property("chosen").toList().value(0).toMap().value("name").toString(), QStringLiteral("P[0001]"));
+        picture("points_batch_choice.png");
+
+        QObject *editor = find("robotPointsModifyEditor");
+        editor->setProperty("visible", true);
+        // Eleven steps of 0.5 in X stop at the limit with the tip.
+        find("moveStepBox")->setProperty("currentIndex", 1);
+        for (int i = 0; i < 11; ++i)
+            js(editor, "step", false, 0, 1);
+        QCOMPARE(editor->property("robotOffsets").toList().value(0).toString(), QStringLiteral("5.000"));
+        QVERIFY(m_shell.tips.contains("单次偏移量范围[-5~5]"));
+        js(editor, "step", true, 2, -1);
+        QCOMPARE(editor->property("eOffsets").toList().value(2).toString(), QStringLiteral("-0.100"));
+        picture("points_batch_offsets.png");
+
+        const double before = sim::projects::robotPoints("Demo", "P.pts").at(2).x;
+        QMetaObject::invokeMethod(editor, "sigRunModify");
+        QVERIFY(list->property("isModified").toBool());
+        QVERIFY(sim::projects::robotPoints("Demo", "P.pts").at(2).x != before);
+        QVERIFY(!offsetText(3).isEmpty());
+        editor->setProperty("visible", false);
+        QMetaObject::invokeMethod(editor, "sigClosed");
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("offsetTexts").toMap().value("3").toString().isEmpty(), 5000);
+        picture("points_batch_after.png");
+        js(list, "close");
+        QVERIFY(!list->property("isModified").toBool());   // the tab reloaded the file
+        sim::projects::seedSample();
+    }
+
+    void batchRefusedWithUnsavedEdits()
+    {
+        QObject *page = openRobotFile(QStringLiteral("P.pts"));
+        QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        js(page, "openModifyView", QStringLiteral("P.pts"));
+        QVERIFY(!find("robotPointsModifyList")->property("visible").toBool());
+        QVERIFY(m_shell.tips.contains("文件已修改，请先保存文件后再执行该操作"));
+        dropFile(QStringLiteral("P.pts"));
+    }
+
+    // --- move to a point: hold-to-run --------------------------------------------------------
+
+    void moveStopsOnEveryRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char *road : {"released", "cancelled", "panel closed", "tab switched", "tab closed", "page closed",
+                                 "details hidden", "disabled", "window focus", "application focus", "tool changed"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+    void moveStopsOnEveryRoad()
+    {
+        QFETCH(QString, road);
+        QObject *tabs = openRobotFile(QStringLiteral("tray.pts"));
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QObject *page = pointPage();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), 240, 10000);
+        clickRow(page, 10);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QQuickItem *hold = item("moveToPointHold");
+        QVERIFY(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(hold->isVisible(), 3000);
+        QVERIFY(settle());
+        picture("points_move_panel.png");
+        sim::clearCalls();
+
+        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        QVERIFY(hold->property("held").toBool());
+        QVERIFY(sim::callCount("IJogService::moveJToPoint") == 1);
+        const double j1 = sim::state().joints[0];
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().joints[0] != j1 || sim::state().joints[1] != -20.0, 5000);
+
+        if (road == "released") {
+            QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        } else if (road == "cancelled") {
+            hold->ungrabMouse();
+        } else if (road == "panel closed") {
+            js(find("moveToPointPanel"), "close");
+        } else if (road == "tab switched") {
+            js(tabs, "switchTo", 0);
+        } else if (road == "tab closed") {
+            js(tabs, "requestCloseTab", tabs->property("currentIndex"));
+        } else if (road == "page closed") {
+            js(tabs, "requestClose");
+        } else if (road == "details hidden") {
+            details()->setProperty("visible", false);
+        } else if (road == "disabled") {
+            hold->setEnabled(false);
+        } else if (road == "window focus") {
+            m_other.show();
+            m_other.requestActivate();
+            QTRY_VERIFY_WITH_TIMEOUT(!window()->isActive(), 5000);
+        } else if (road == "application focus") {
+            QWindowSystemInterface::handleWindowActivated(nullptr);
+            QWindowSystemInterface::flushWindowSystemEvents();
+            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 5000);
+        } else if (road == "tool changed") {
+            sim::update([](sim::State &s) { s.toolId = 3; });
+            sim::flush();
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::stopMotion"), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        // The joints stand still.
+        const sim::State stopped = sim::state();
+        QVERIFY(!hold->property("held").toBool());
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        QCOMPARE(sim::callCount("IJogService::stopMotion"), 1);   // a later release sends nothing
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(sim::state().joints[i], stopped.joints[i]);
+        QVERIFY(!m_shell.operations.filter("点击 运动到点->松开").isEmpty());
+        hold->setEnabled(true);
+        m_other.hide();
+    }
+
+    // A tool that does not match the controller's refuses the start.
+    void moveWithMismatchedToolDoesNotStart()
+    {
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QObject *page = pointPage();
+        QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
+        clickRow(page, 2);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QObject *panel = find("moveToPointPanel");
+        js(panel, "setToolAndWobj", 5, 0);
+        QVERIFY(!panel->property("isConsistent").toBool());
+        picture("points_move_mismatch.png");
+        QQuickItem *hold = item("moveToPointHold");
+        QVERIFY(settle());
+        sim::clearCalls();
+        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 0);
+        QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);
+        QCOMPARE(moving(), 0);
+    }
+
+    void jointMoveStopsOnRelease_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char *road : {"released", "cancelled", "page closed", "window focus"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+    void jointMoveStopsOnRelease()
+    {
+        QFETCH(QString, road);
+        QObject *tab = openJointFile();
+        QVERIFY(tab);
+        QObject *page = find("jointPointEditorPage");
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), 20, 10000);
+        picture("points_joint_table.png");
+        clickRow(page, 5);
+        QMetaObject::invokeMethod(find("jointPointEditorPage")->findChild<QObject *>("pointEditorToolBar"), "moveClicked");
+        QQuickItem *hold = nullptr;
+        for (QQuickItem *h : m_window->findChildren<QQuickItem *>("moveToPointHold"))
+            if (h->isVisible())
+                hold = h;
+        QVERIFY(hold);
+        QVERIFY(settle());
+        picture("points_joint_move.png");
+        sim::clearCalls();
+        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        QCOMPARE(sim::callCount("IJogService::moveAbsJToPoint"), 1);
+        if (road == "released") {
+            QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        } else if (road == "cancelled") {
+            hold->ungrabMouse();
+        } else if (road == "page closed") {
+            js(tab, "requestClose");
+        } else {
+            m_other.show();
+            m_other.requestActivate();
+            QTRY_VERIFY_WITH_TIMEOUT(!window()->isActive(), 5000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::stopMotion"), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        QCOMPARE(sim::callCount("IJogService::stopMotion"), 1);
+        m_other.hide();
+    }
+
+    void jointEditKeepsTheRow()
+    {
+        QObject *tab = openJointFile();
+        QVERIFY(tab);
+        QObject *page = find("jointPointEditorPage");
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), 20, 10000);
+        clickRow(page, 1);
+        QMetaObject::invokeMethod(page->findChild<QObject *>("pointEditorToolBar"), "editClicked");
+        QObject *panel = find("jointPointSetting");
+        QVERIFY(panel->property("visible").toBool());
+        picture("points_joint_edit.png");
+        find("jointValue_J2")->setProperty("text", QStringLiteral("-12.500"));
+        js(panel, "confirm");
+        QCOMPARE(row(page, 1).value("j2").toString(), QStringLiteral("-12.500"));
+        QVERIFY(jointsModified());
+        QObject *box = find("jointPointCloseBox");
+        js(tab, "requestClose");
+        QVERIFY(box->property("visible").toBool());
+        QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, 2));
+        QVERIFY(!tab->property("visible").toBool());
+        QVERIFY(!jointsModified());
+    }
+
+    void newPointDialog()
+    {
+        QQmlComponent component(g_pContext->GetQmlEngin(), QUrl(QStringLiteral("qrc:/NewPointDialog.qml")));
+        std::unique_ptr<QObject> dialog(component.create());
+        QVERIFY2(dialog, qPrintable(component.errorString()));
+        qobject_cast<QQuickItem *>(dialog.get())->setParentItem(item("winRect"));
+        QSignalSpy closed(dialog.get(), SIGNAL(closed(int, int, QString)));
+        js(dialog.get(), "openWith", 1, 12, QStringLiteral("home"));
+        QCOMPARE(dialog->property("prefix").toString(), QStringLiteral("JP"));
+        picture("points_new_point_dialog.png");
+        js(dialog.get(), "finish", 1);
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(closed.at(0).at(1).toInt(), 12);
+        QCOMPARE(closed.at(0).at(2).toString(), QStringLiteral("home"));
+        dialog->setProperty("numberText", QStringLiteral("0007"));
+        js(dialog.get(), "finish", 2);
+        QCOMPARE(closed.at(1).at(0).toInt(), 2);
+        QCOMPARE(closed.at(1).at(1).toInt(), 7);
+    }
+};
+
+QTEST_MAIN(tst_PointPages)
+#include "tst_PointPages.moc"
