@@ -62,3 +62,34 @@ function(pendara_add_test name)
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}")
 endfunction()
+
+# pendara_add_xvfb_test(<test> [NAME <name>] [TIMEOUT <s>] [ENV <VAR=value...>] [ARGS <args...>])
+# Runs the test program <test> once more on an X server of its own (xvfb-run, the xcb
+# platform), where its pages are drawn as on the pendant and it saves its screenshots.
+# Nothing is added where xvfb-run is missing.
+find_program(PENDARA_XVFB_RUN xvfb-run)
+function(pendara_add_xvfb_test target)
+    cmake_parse_arguments(X "" "NAME;TIMEOUT" "ENV;ARGS" ${ARGN})
+    if(NOT PENDARA_XVFB_RUN)
+        return()
+    endif()
+    if(NOT X_NAME)
+        set(X_NAME ${target}_xvfb)
+    endif()
+    if(NOT X_TIMEOUT)
+        set(X_TIMEOUT 180)
+    endif()
+    set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${X_NAME}")
+    file(MAKE_DIRECTORY "${sandbox}")
+    add_test(NAME ${X_NAME}
+             COMMAND ${PENDARA_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${target}> ${X_ARGS}
+             WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
+    set(env "XDG_RUNTIME_DIR=${PENDARA_TEST_RUNTIME_DIR}" "QT_QPA_PLATFORM=xcb" "QT_QUICK_BACKEND=software"
+        "QML2_IMPORT_PATH=${PENDARA_QML_DIR}" "QT_PLUGIN_PATH=${PENDARA_PLUGIN_DIR}"
+        "PENDARA_SANDBOX=${sandbox}")
+    if(PENDARA_TEST_LSAN)
+        list(APPEND env "${PENDARA_TEST_LSAN}")
+    endif()
+    list(APPEND env ${X_ENV})
+    set_tests_properties(${X_NAME} PROPERTIES TIMEOUT ${X_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()
