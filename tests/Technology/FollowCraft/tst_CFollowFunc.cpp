@@ -5,14 +5,9 @@
 #include <CFollowFunc.h>
 #include <FollowCraftFile.h>
 
-#include <FtpTestServer.h>
-#include <SimTestSupport.h>
+#include <ControllerFtpFixture.h>
 #include <Simulator/Conveyor/Conveyor.h>
-#include <Simulator/FtpStore.h>
-#include <TarvixLog/Knobs.h>
-#include <TarvixLog/PrintInfo.h>
 #include <TarvixUtil/FileSystem.h>
-#include <TarvixUtil/Ftp.h>
 
 #include <QtTest>
 
@@ -24,7 +19,7 @@ using namespace FollowCraft;
 using TarvixLog::PrintInfo;
 
 namespace {
-const char kPassword[] = "Tq-5m2x"; // the tests' own; the store takes it from the setting
+const char* const kPassword = ControllerFtpFixture::Password;
 const char kRemote[] = "TecParameter/FollowCraftCaliCfg.dat";
 const int32_t kVersion[3] = {4, 24, 6};
 
@@ -46,9 +41,9 @@ class TestCFollowFunc : public QObject
 {
     Q_OBJECT
 
-    QString m_store, m_work;
-    FtpTestServer m_server;
-    QStringList m_messages;
+    ControllerFtpFixture m_fx;
+    QString &m_store = m_fx.store, &m_work = m_fx.work;
+    QStringList &m_messages = m_fx.messages;
 
     QString storeFile() const { return m_store + "/" + kRemote; }
 
@@ -69,50 +64,14 @@ class TestCFollowFunc : public QObject
         return out;
     }
 
-    bool said(const QString& text) const
-    {
-        for (const QString& m : m_messages)
-            if (m.contains(text))
-                return true;
-        return false;
-    }
-
-    bool waitSaid(const QString& text)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!said(text) && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return said(text);
-    }
+    bool said(const QString& text) const { return m_fx.said(text); }
+    bool waitSaid(const QString& text) { return m_fx.waitSaid(text); }
 
 private slots:
     void initTestCase()
     {
-        const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QVERIFY(!sandbox.isEmpty());
-        m_store = sandbox + "/store";
-        m_work = sandbox + "/work";
-        QDir(m_store).removeRecursively();
-        QDir(m_work).removeRecursively();
-        QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
-        QVERIFY(QDir().mkpath(m_work + "/tmp"));
-        QVERIFY(QDir::setCurrent(m_work));
-        sim::ftp::setStoreRoot(m_store);
-        qputenv("PENDARA_FTP_PASSWORD", kPassword);
-
-        QVERIFY2(m_server.start(m_store, "robot", kPassword), qPrintable(m_server.error()));
-        ftp::client_settings settings = ftp::get_client_settings();
-        settings.portMap[7777] = m_server.port();
-        settings.loopbackOnly = true;
-        settings.timeoutMs = 10000;
-        ftp::set_client_settings(settings);
-
-        QVERIFY(simtest::start());
-        TarvixLog::knobs::registerAllMetaTypes();
-        PrintInfo::getInstance()->setDelivery(PrintInfo::Delivery::Single);
-        connect(PrintInfo::getInstance(), &PrintInfo::printInfoSignal, this,
-                [this](PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
+        QString why;
+        QVERIFY2(m_fx.start(&why), qPrintable(why));
     }
 
     void init()

@@ -6,12 +6,7 @@
 #include <CVisionCalibrationFunc.h>
 #include <VisionCalibFile.h>
 
-#include <FtpTestServer.h>
-#include <SimTestSupport.h>
-#include <Simulator/FtpStore.h>
-#include <TarvixLog/Knobs.h>
-#include <TarvixLog/PrintInfo.h>
-#include <TarvixUtil/Ftp.h>
+#include <ControllerFtpFixture.h>
 
 #include <QtTest>
 
@@ -19,7 +14,6 @@ using namespace VisionCalibration;
 using TarvixLog::PrintInfo;
 
 namespace {
-const char kPassword[] = "Vc-83kq";   // the tests' own; the functions take it from the setting
 const char kRemote[] = "TecParameter/RuvareRezodCaliCfgV22.jsn";
 const char kLocal[] = "config/RuvareRezodCaliCfgV22.jsn";
 const char kBackup[] = "tmp/RuvareRezodCaliCfgV22.jsn.bk";
@@ -42,26 +36,16 @@ class TestCalibConfigExchange : public QObject
 {
     Q_OBJECT
 
-    QString m_store, m_work;
-    FtpTestServer m_server;
-    QStringList m_messages;
+    ControllerFtpFixture m_fx;
+    QString &m_store = m_fx.store, &m_work = m_fx.work;
+    QStringList &m_messages = m_fx.messages;
 
     QString storeFile() const { return m_store + "/" + kRemote; }
     QString localFile() const { return m_work + "/" + kLocal; }
     QString backupFile() const { return m_work + "/" + kBackup; }
 
-    bool said(const QString& text) const
-    {
-        for (const QString& m : m_messages)
-            if (m.contains(text))
-                return true;
-        return false;
-    }
-
-    bool waitSaid(const QString& text)
-    {
-        return simtest::waitUntil([&] { return said(text); }, 10000);
-    }
+    bool said(const QString& text) const { return m_fx.said(text); }
+    bool waitSaid(const QString& text) { return m_fx.waitSaid(text); }
 
     // A controller copy with a recognisable entry 3.
     QByteArray controllerCopy()
@@ -81,30 +65,8 @@ class TestCalibConfigExchange : public QObject
 private slots:
     void initTestCase()
     {
-        const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QVERIFY(!sandbox.isEmpty());
-        m_store = sandbox + "/store";
-        m_work = sandbox + "/work";
-        QDir(m_store).removeRecursively();
-        QDir(m_work).removeRecursively();
-        QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
-        QVERIFY(QDir().mkpath(m_work));
-        QVERIFY(QDir::setCurrent(m_work));
-        sim::ftp::setStoreRoot(m_store);
-        qputenv("PENDARA_FTP_PASSWORD", kPassword);
-
-        QVERIFY2(m_server.start(m_store, "robot", kPassword), qPrintable(m_server.error()));
-        ftp::client_settings settings = ftp::get_client_settings();
-        settings.portMap[7777] = m_server.port();
-        settings.loopbackOnly = true;
-        settings.timeoutMs = 10000;
-        ftp::set_client_settings(settings);
-
-        QVERIFY(simtest::start());
-        TarvixLog::knobs::registerAllMetaTypes();
-        PrintInfo::getInstance()->setDelivery(PrintInfo::Delivery::Single);
-        connect(PrintInfo::getInstance(), &PrintInfo::printInfoSignal, this,
-                [this](PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
+        QString why;
+        QVERIFY2(m_fx.start(&why), qPrintable(why));
     }
 
     void init()

@@ -4,7 +4,7 @@
 // base-point and nine-point pages showing the current entry.  Under xvfb-run the pages are
 // also pictured into the sandbox.
 
-#include <FtpTestServer.h>
+#include <ControllerFtpFixture.h>
 #include <Resources.h>
 #include <SimTestSupport.h>
 #include <Simulator/Vision/VisionCamera.h>
@@ -24,7 +24,6 @@
 #include <memory>
 
 namespace {
-const char kPassword[] = "Pg-27wd";
 
 // What the shell gives the pages: the translator "TR" and the operation log "_log".
 class ShellObjects : public QObject
@@ -52,7 +51,7 @@ class TestVisionCalibPages : public QObject
     QQmlEngine* m_engine = nullptr;
     QObject* m_calib = nullptr;
     ShellObjects m_shell;
-    FtpTestServer m_server;
+    ControllerFtpFixture m_fx;
     std::unique_ptr<QObject> m_window;
     QString m_sandbox;
 
@@ -128,23 +127,9 @@ private slots:
     void initTestCase()
     {
         m_sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QVERIFY(!m_sandbox.isEmpty());
-        const QString store = m_sandbox + "/store", work = m_sandbox + "/work";
-        QDir(store).removeRecursively();
-        QDir(work).removeRecursively();
-        QVERIFY(QDir().mkpath(store + "/TecParameter"));
-        QVERIFY(QDir().mkpath(work));
-        QVERIFY(QDir::setCurrent(work));
         pendaraInitResources();   // the shell's shared QML (the hold-to-run press area)
-        sim::ftp::setStoreRoot(store);
-        qputenv("PENDARA_FTP_PASSWORD", kPassword);
-        QVERIFY2(m_server.start(store, "robot", kPassword), qPrintable(m_server.error()));
-        ftp::client_settings settings = ftp::get_client_settings();
-        settings.portMap[7777] = m_server.port();
-        settings.loopbackOnly = true;
-        ftp::set_client_settings(settings);
-
-        QVERIFY(simtest::start());
+        QString why;
+        QVERIFY2(m_fx.start(&why), qPrintable(why));
         simtest::resetConnected();
         m_engine = new QQmlEngine(this);
         sim::setQmlEngine(m_engine);
