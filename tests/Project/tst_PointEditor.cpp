@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using TarvixBusiness::JointPointRecord;
 using TarvixBusiness::RobotPointRecord;
@@ -48,12 +49,13 @@ std::vector<RobotPointRecord> makePoints(int count)
     return points;
 }
 
-const RobotPointRecord *find(const std::vector<RobotPointRecord> &points, int number)
+// A copy: the lists the simulator hands out are temporaries.
+std::optional<RobotPointRecord> find(const std::vector<RobotPointRecord> &points, int number)
 {
     for (const RobotPointRecord &p : points)
         if (p.number == number)
-            return &p;
-    return nullptr;
+            return p;
+    return std::nullopt;
 }
 
 int movingState()
@@ -239,7 +241,7 @@ private slots:
         row[4] = QStringLiteral("5.000");
         QVERIFY(m_editor->changePoint(row));
         QVERIFY(m_editor->savePointsByName(QStringLiteral("tray.pts")));
-        const RobotPointRecord *saved = find(sim::projects::robotPoints("Demo", "tray.pts"), 3);
+        const auto saved = find(sim::projects::robotPoints("Demo", "tray.pts"), 3);
         QVERIFY(saved);
         QCOMPARE(saved->label, std::string("hidden"));
         QCOMPARE(saved->y, 5.0);
@@ -406,7 +408,7 @@ private slots:
 
         const std::vector<RobotPointRecord> stored = sim::projects::robotPoints("Demo", "P.pts");
         QCOMPARE(stored.size(), size_t(count));
-        const RobotPointRecord *p = find(stored, number);
+        const auto p = find(stored, number);
         if (edit == QLatin1String("delete")) {
             QVERIFY(!p);
             return;
@@ -519,7 +521,7 @@ private slots:
         openDemo(100);
         // Five robot offsets are no robot offsets; the external ones still apply.
         QCOMPARE(m_editor->modifyPts(kGlobal, {4}, 1, {1, 1, 1, 1, 1}, {0, 2, 0, 0, 0, 0}), 0);
-        const RobotPointRecord *p = find(sim::projects::robotPoints("Demo", "P.pts"), 4);
+        const auto p = find(sim::projects::robotPoints("Demo", "P.pts"), 4);
         QCOMPARE(p->x, 104.0);
         QCOMPARE(p->e[1], 2.0);
         QCOMPARE(m_editor->getOffsetMsg(4), QStringLiteral("dX=0.000, dY=0.000, dZ=0.000, dA=0.000, dB=0.000, dC=0.000, "
@@ -613,7 +615,7 @@ private slots:
         if (!applied)
             QCOMPARE(sim::callCount("IDebuger::hotModifyPoint"), 0);
         runProgram(false);
-        const RobotPointRecord *p = find(sim::projects::robotPoints("Demo", "P.pts"), 10);
+        const auto p = find(sim::projects::robotPoints("Demo", "P.pts"), 10);
         QVERIFY(p);
         QCOMPARE(p->x, applied ? 110.0 + dx : 110.0);
         QCOMPARE(p->c, applied ? dc : 0.0);
