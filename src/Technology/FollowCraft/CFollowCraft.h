@@ -68,12 +68,12 @@ public:
 
     // --- rights ------------------------------------------------------------------------------
     // Whether the panel may change the controller at all (the step and save buttons follow it):
-    // the controller state allows operation and is not in the state that forbids changes.
+    // ControlRights::granted(), the controller grants the pendant control.
     bool authority() const;
-    // The gate of every action that changes the controller: controller online, operator mode
-    // editor-plus (3 or more) and the controller's state allowing the change.  0 passes; -1
-    // offline or too low a mode (message shown); -2 the controller state refuses (the model
-    // library shows its own tip).
+    // The gate of every action that changes the controller, ControlRights::check(): controller
+    // online, operator mode 3 or more, control granted, and the controller's state allowing the
+    // change.  0 passes; -1 offline or no rights (message shown); -2 the controller state
+    // refuses (the model library shows its own tip).
     int changeGate(const char *action) const;
 
     // --- the selected belt's properties -----------------------------------------------------
