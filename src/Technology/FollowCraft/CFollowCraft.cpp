@@ -2,6 +2,7 @@
 
 #include "Data/BeltCalibration.h"
 #include "Data/CFollowFunc.h"
+#include "Data/ControlRights.h"
 #include "Monitor/CFollowCondition.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -64,26 +65,12 @@ QString CFollowCraft::getQml() const
 
 bool CFollowCraft::authority() const
 {
-    // The second state is asked only when the first allows operation.
-    return Technology::StatusCheck(0x10002, false) && !Technology::StatusCheck(0x100000, false);
+    return ControlRights::granted();
 }
 
 int CFollowCraft::changeGate(const char *action) const
 {
-    if (!Technology::Device_IsOnline()) {
-        writeLog<spdlog::level::warn>("{} refused: controller not connected", action);
-        popWarningMessage(ToPrintInfo | ToTip, "{}", pendaraTr("控制器未连接").toStdString());
-        return -1;
-    }
-    if (Technology::User_GetCurrentMode() < 3) {
-        writeLog<spdlog::level::warn>("{} refused: user mode {}", action, Technology::User_GetCurrentMode());
-        popWarningMessage(ToPrintInfo | ToTip, "{}", pendaraTr("当前用户不包含此操作权限").toStdString());
-        return -1;
-    }
-    // The model library tells the operator itself why the state refuses.
-    if (!Technology::StatusCheck(0x10, true))
-        return -2;
-    return 0;
+    return ControlRights::check(action);
 }
 
 // --- the selected belt's properties ------------------------------------------------------

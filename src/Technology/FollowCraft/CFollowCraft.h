@@ -8,6 +8,7 @@
 
 #include "CPluginBase2.h"
 #include "Data/CalibrationSession.h"
+#include "Data/OneToMoreControl.h"
 #include "Data/TeachPointOffset.h"
 
 #include "Data/FollowCoorCfg.h"
@@ -18,13 +19,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace FollowCraft {
 
 class CFollowFunc;
 class CFollowCondition;
-class OneToMoreControl;
 class VisionLink;
 class ConnectMonitors;
 
@@ -69,12 +68,12 @@ public:
 
     // --- rights ------------------------------------------------------------------------------
     // Whether the panel may change the controller at all (the step and save buttons follow it):
-    // the controller state allows operation and is not in the state that forbids changes.
+    // ControlRights::granted(), the controller grants the pendant control.
     bool authority() const;
-    // The gate of every action that changes the controller: controller online, operator mode
-    // editor-plus (3 or more) and the controller's state allowing the change.  0 passes; -1
-    // offline or too low a mode (message shown); -2 the controller state refuses (the model
-    // library shows its own tip).
+    // The gate of every action that changes the controller, ControlRights::check(): controller
+    // online, operator mode 3 or more, control granted, and the controller's state allowing the
+    // change.  0 passes; -1 offline or no rights (message shown); -2 the controller state
+    // refuses (the model library shows its own tip).
     int changeGate(const char *action) const;
 
     // --- the selected belt's properties -----------------------------------------------------
@@ -208,13 +207,9 @@ private:
     QVariantMap getMasterSlaveParam();
     QVariantList flagList(bool monitors) const;
 
-    // The saved master/slave setting changes the belt's master role: tell the operator.
-    void masterConfigurationSaved(bool validity, int type, int count);
-    // The one-to-many setting of the home page: checked against the controller and written
-    // into the selected belt's record in memory (false: refused, messages shown).
-    bool checkAndApplyMasterSlave(bool validity, int type, int count);
-    // The teach points moved by the stored belt offset; nothing when they cannot be computed.
-    std::optional<std::array<PointXY, 9>> offsetTeachPoints();
+    // The saved master/slave setting changes the belt's master role (against `before`, the
+    // setting as last read or saved): tell the operator.
+    void masterConfigurationSaved(const OneToMoreControl::Copies &before, bool validity, int type, int count);
 
     QString m_qml;
     std::unique_ptr<CFollowFunc> m_store;
@@ -228,16 +223,10 @@ private:
     // Working copies of the selected belt's detection blocks, refreshed by getParam.
     SensorPara m_sensorCopy;
     CameraBasicPara m_cameraCopy;          // TriggerDoId -1, IOHoldTime 20 as the record's
-    std::array<PointXY, 9> m_teachRobotPoints{};
-    std::array<PointXY, 9> m_offsetRobotPoints{};
-    std::array<PointXY, 9> m_visionPoints{};
-    int64_t m_teachBeltPos = 0;
-    bool m_teachOffsetApplied = false;
 
-    // The belt's one-to-many setting as last read or saved.
-    bool m_msValidity = false;
-    int m_msType = 0;                      // 0 master, 1 slave
-    int m_msCount = 2;
+    // The properties isSlave / isOpenMasterSlave: told to the operator as soon as a home-page
+    // save asks for them, before the one-to-many check (the record's setting itself is
+    // OneToMoreControl's copies).
     bool m_isSlave = false;
     bool m_isOpenMasterSlave = false;
 

@@ -4,6 +4,9 @@
 #include "CFollowCraft.h"
 
 #include "Data/CFollowFunc.h"
+#include "Data/CameraAddress.h"
+#include "Data/OneToMoreControl.h"
+#include "Data/TeachPointState.h"
 
 #include <LogHelper.h>
 #include <PendaraTr.h>
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <tuple>
 
 namespace FollowCraft {
@@ -128,22 +132,6 @@ void fillField(char *field, size_t size, const QString &text)
 
 // A strict dotted IPv4 address ("192.168.1.10"), normalised without leading zeros; empty
 // when the text is anything else.
-QString normalisedIPv4(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const QRegularExpressionMatch m = form.match(text.trimmed());
-    if (!m.hasMatch())
-        return {};
-    QStringList parts;
-    for (int i = 1; i <= 4; ++i) {
-        const int part = m.captured(i).toInt();
-        if (part > 255)
-            return {};
-        parts << QString::number(part);
-    }
-    return parts.join(QLatin1Char('.'));
-}
-
 // Where a bound line through two points crosses Y = 0; nothing for a line along X.
 std::optional<double> crossingOfYZero(const PointXY &a, const PointXY &b)
 {
@@ -529,11 +517,13 @@ int CFollowCraft::setTeachPointParam(const QVariantMap &value)
     }
     m_store->setBeltPosForTeach(beltPos);
     m_store->setBeltPosOffsetDisForTeach(offsetDistance);
-    m_teachOffsetApplied = value.value(QStringLiteral("HasOffsetForTeach")).toBool();
-    m_store->setHasOffsetForTeach(m_teachOffsetApplied);
-    // With the offset shown, the page's rows are the moved points: the taught ones kept
-    // here are saved instead.
-    if (!m_teachOffsetApplied) {
+    TeachPointState &teach = teachPoints();
+    teach.beltPosForTeach = beltPos;
+    teach.offsetApplied = value.value(QStringLiteral("HasOffsetForTeach")).toBool();
+    m_store->setHasOffsetForTeach(teach.offsetApplied);
+    // With the offset shown, the page's rows are the moved points: the taught ones kept in
+    // the working copies are saved instead.
+    if (!teach.offsetApplied) {
         const QVariant rows = value.value(QStringLiteral("robotPoints"));
         if (rows.toList().size() != 9) {
             fail("下发失败,点数目不匹配", LogAndTip);
@@ -544,9 +534,9 @@ int CFollowCraft::setTeachPointParam(const QVariantMap &value)
             warn("参数错误");
             return -1;
         }
-        m_teachRobotPoints = list;
+        teach.robotPoints = list;
     }
-    if (m_store->setRobotPoints(m_teachRobotPoints) != 0)
+    if (m_store->setRobotPoints(teach.robotPoints) != 0)
         return -3;
     return m_store->commitBeltParam(CFollowFunc::Group_Points) < 0 ? -4 : 0;
 }
@@ -558,7 +548,7 @@ int CFollowCraft::setCameraLinkParam(const QVariantMap &value)
         return -1;
     }
     // The camera's address is a plain dotted IPv4 address, kept in its shortest form.
-    const QString address = normalisedIPv4(value.value(QStringLiteral("IPAddr")).toString());
+    const QString address = CameraAddress::normalised(value.value(QStringLiteral("IPAddr")).toString());
     int port = 0;
     if (address.isEmpty() || !toWhole(value.value(QStringLiteral("PortNum")), port) || port < 0 || port > 65535) {
         warn("连接参数错误");
@@ -603,56 +593,25 @@ int CFollowCraft::setHomeParam(const QVariantMap &value)
         if (validity)
             inform("主从功能开启，相机数据类型已调整为像素，请悉知", MsgBarAndLog);
     }
-    if (!checkAndApplyMasterSlave(validity, type, count))
+    // The setting as last read or saved, before the check writes the new one into memory.
+    const OneToMoreControl::Copies before = oneToMore().copies();
+    if (!oneToMore().apply(validity, type, count))
         return -1;
     m_store->setCapPosComp(d[0], d[1], d[2], d[3], d[4], d[5]);
     const int rt = m_store->commitBeltParam(CFollowFunc::Group_CapPosComp);
     if (rt == 0)
-        masterConfigurationSaved(validity, type, count);
+        masterConfigurationSaved(before, validity, type, count);
     return rt;
 }
 
-void CFollowCraft::masterConfigurationSaved(bool validity, int type, int count)
+void CFollowCraft::masterConfigurationSaved(const OneToMoreControl::Copies &before, bool validity, int type,
+                                            int count)
 {
-    const bool wasMaster = m_msValidity && m_msType == 0;
+    const bool wasMaster = before.validity && before.type == 0;
     const bool isMaster = validity && type == 0;
-    const bool changed = wasMaster != isMaster || (wasMaster && count != m_msCount);
-    m_msValidity = validity;
-    m_msType = type;
-    m_msCount = count;
+    const bool changed = wasMaster != isMaster || (wasMaster && (count & 0xff) != before.memberCount);
     if (changed)
         emit sigMasterConfiguerChagned();
-}
-
-bool CFollowCraft::checkAndApplyMasterSlave(bool validity, int type, int count)
-{
-    VisionOneToMorePara stored;
-    if (!m_store->getOneToMore(stored))
-        return false;
-    int major = 0, minor = 0, patch = 0;
-    const bool versionRead = Technology::getRcVersionNum(major, minor, patch) == 0;
-    // An unreadable version counts as old: the stricter rules hold.
-    const bool old = !versionRead || std::make_tuple(major, minor, patch) < std::make_tuple(4, 24, 3);
-    if (validity) {
-        std::array<uint8_t, 2> states{};
-        m_store->getOneToMoreState(states);
-        if (states[0] == 1 && old) {
-            inform("若要开启视觉一拖多功能，请勿配置机械单元！", MsgBarAndTip);
-            return false;
-        }
-        if ((states[1] == 1 || states[1] == 4 || states[1] == 5) && type == 1) {
-            inform("若要配置视觉一拖多从控，请勿开启EtherCAT从站功能！", MsgBarAndTip);
-            return false;
-        }
-    }
-    const bool activeMaster = stored.State == 1 && stored.DeviceType == 1;
-    const bool touchesMaster = activeMaster ? !(validity && type == 0 && count == stored.DeviceNum)
-                                            : (validity && type == 0);
-    if (touchesMaster && old && Technology::StatusCheck(0x4000, false))
-        return false;
-    m_store->setOneToMoreState(validity ? 1 : 0);
-    m_store->setOneToMoreDevice(uint8_t(count), stored.DeviceIndex, uint8_t(type + 1));
-    return true;
 }
 
 // --- getParam --------------------------------------------------------------------------------
@@ -730,6 +689,8 @@ QVariant CFollowCraft::getParam(int paramType)
     }
     case Param_Home: return getHomeParam();
     case Param_MasterSlave: return getMasterSlaveParam();
+    case Param_MasterInfo: return oneToMore().masterInfo();
+    case Param_SlaveInfo: return oneToMore().slaveInfo();
     default: return {};
     }
 }
@@ -794,23 +755,23 @@ QVariantMap CFollowCraft::getCameraParam()
 
 QVariant CFollowCraft::getTeachPointParam()
 {
-    if (m_store->getRobotPoints(m_teachRobotPoints) != 0)
+    std::array<PointXY, 9> taught{};
+    if (m_store->getRobotPoints(taught) != 0)
         return {};
-    m_store->getVisionPoints(m_visionPoints);
-    m_teachBeltPos = m_store->getBeltPosForTeach();
-    m_teachOffsetApplied = m_store->getHasOffsetForTeach();
-    QVariantMap map{{QStringLiteral("BeltPosForTeach"), qlonglong(m_teachBeltPos)}};
-    if (m_teachOffsetApplied) {
-        const auto moved = offsetTeachPoints();
-        if (!moved)
+    TeachPointState &teach = teachPoints();
+    teach.load(*m_store);
+    QVariantMap map{{QStringLiteral("BeltPosForTeach"), qlonglong(teach.beltPosForTeach)}};
+    if (teach.offsetApplied) {
+        // The rows shown are the taught points carried back by the stored belt offset.
+        QVariantMap moved;
+        if (!offsetRbtPoints(moved))
             return QVariant(false);
-        m_offsetRobotPoints = *moved;
-        map.insert(QStringLiteral("robotPoints"), pointTexts(*moved));
+        map.insert(QStringLiteral("robotPoints"), moved.value(QStringLiteral("robotPoints")));
     } else {
-        map.insert(QStringLiteral("robotPoints"), pointTexts(m_teachRobotPoints));
+        map.insert(QStringLiteral("robotPoints"), pointTexts(teach.robotPoints));
     }
     map.insert(QStringLiteral("BeltPosOffsetDisForTeach"), text3(m_store->getBeltPosOffsetDisForTeach()));
-    map.insert(QStringLiteral("HasOffsetForTeach"), m_teachOffsetApplied);
+    map.insert(QStringLiteral("HasOffsetForTeach"), teach.offsetApplied);
     return map;
 }
 
@@ -832,25 +793,11 @@ QVariantMap CFollowCraft::getHomeParam() const
 
 QVariantMap CFollowCraft::getMasterSlaveParam()
 {
-    VisionOneToMorePara p;
-    m_store->getOneToMore(p);
-    // The copies follow the record silently: the page reads them after this call.
-    m_msValidity = p.State != 0;
-    m_msType = int(p.DeviceType) - 1;
-    m_msCount = p.DeviceNum;
-    m_isSlave = m_msValidity && p.DeviceType == 2;
-    m_isOpenMasterSlave = m_msValidity;
-    return {{QStringLiteral("Validity"), m_msValidity},
-            {QStringLiteral("Type"), m_msType},
-            {QStringLiteral("Num"), m_msCount}};
-}
-
-std::optional<std::array<PointXY, 9>> CFollowCraft::offsetTeachPoints()
-{
-    // The moved points come from the controller's offset calculation, which the teach-point
-    // offset page brings; until it is there the points cannot be shown moved.
-    writeLog<spdlog::level::warn>("{}", "offsetTeachPoints: no offset calculation");
-    return std::nullopt;
+    // The properties follow the record silently: the page reads them after this call.
+    const QVariantMap map = oneToMore().settingMap();
+    m_isSlave = oneToMore().copies().isSlave;
+    m_isOpenMasterSlave = oneToMore().copies().isOpenMasterSlave;
+    return map;
 }
 
 } // namespace FollowCraft

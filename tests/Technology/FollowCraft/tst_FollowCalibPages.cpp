@@ -269,9 +269,10 @@ private slots:
         click(findIn(page, "takeHeight"));
         QCOMPARE(findIn(page, "height")->property("text").toString(), f3(p.z));
         QCOMPARE(page->property("heights").toStringList().value(5), f3(p.z));
-        QCOMPARE(page->property("heights").toStringList().value(4), QStringLiteral("0.00"));
+        // The other heights are the loaded record's, as the page object reads them (3 decimals).
+        QCOMPARE(page->property("heights").toStringList().value(4), f3(0));
         click(findIn(page, "work4"));
-        QCOMPARE(findIn(page, "height")->property("text").toString(), QStringLiteral("0.00"));
+        QCOMPARE(findIn(page, "height")->property("text").toString(), f3(0));
         click(findIn(page, "work5"));
         picture("object_height.png");
     }

@@ -186,6 +186,8 @@ private slots:
         QVERIFY(g_pContext->InitContext());
         pendaraInitResources();
         QQmlEngine *engine = g_pContext->GetQmlEngin();
+        // The shell's shared singleton, which the slave page uses, as the main window registers it.
+        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
         QVERIFY(engine);
         for (const char *name : {"TR", "_log", "_globalTipPopup", "Cfg"})
             engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
@@ -349,6 +351,59 @@ private slots:
         QCOMPARE(currentPage(), to);
         QCOMPARE(shown(find("followParamPages")), to != 10);
         m_follow->setProperty("beltType", 0);
+        m_follow->setProperty("detectType", 2);
+    }
+
+    // Each sub-page opens from the frame over everything and closes again with its own close
+    // button (the pages tell the frame with sigClose(); the monitor finds the frame itself).
+    void subPagesOpenAndClose_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("closeButton");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("accuracy") << 0 << "accuracyVerification" << "close" << "follow_sub_accuracy.png";
+        QTest::newRow("monitor") << 1 << "monitorFollowCondition" << "monitorClose" << "follow_sub_monitor.png";
+        QTest::newRow("master") << 2 << "masterControlPage" << "masterCloseButton" << "follow_sub_master.png";
+        QTest::newRow("slave") << 3 << "slaveControlPage" << "slaveCloseButton" << "follow_sub_slave.png";
+        QTest::newRow("camera link") << 4 << "visionCommunicationPage" << "visionCloseButton"
+                                     << "follow_sub_camera.png";
+    }
+
+    void subPagesOpenAndClose()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, page);
+        QFETCH(QString, closeButton);
+        QFETCH(QString, picture);
+        QObject *area = find("followSubPages");
+        QVERIFY(area && !shown(area));
+        js(frame(), "showSubPage", id);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find(page.toLatin1().constData())), 10000);
+        QVERIFY(shown(area));
+        this->picture(picture);
+        QObject *sub = find(page.toLatin1().constData());
+        QObject *button = findIn(static_cast<QObject *>(sub), closeButton);
+        QVERIFY2(button, qPrintable(closeButton));
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(area), 10000);
+        QCOMPARE(currentPage(), 10);
+    }
+
+    // The vision points page of the wizard opens the camera link over the wizard; closing it
+    // goes back to the same wizard page.
+    void cameraLinkFromVisionPoints()
+    {
+        m_follow->setProperty("detectType", 0);
+        setPage(6);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("detectSettingVisionPointPage")), 10000);
+        click("visionSetupButton");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("visionCommunicationPage")), 10000);
+        QVERIFY(shown(find("followSubPages")));
+        click("visionCloseButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(find("followSubPages")), 10000);
+        QCOMPARE(currentPage(), 6);
+        QVERIFY(shown(find("detectSettingVisionPointPage")));
         m_follow->setProperty("detectType", 2);
     }
 

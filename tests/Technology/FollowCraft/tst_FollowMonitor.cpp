@@ -146,7 +146,13 @@ private slots:
     // monitor's thread, never from the GUI thread.
     void refreshWhileBeltsMove()
     {
-        sim::update([](sim::State& s) { s.conveyor.traffic[2].pitch = 1500; });
+        // The boundary lies further than two pitches from the sensor, so that whenever a read
+        // comes, workpieces are on the belt (with the boundary nearer than one pitch the queue is
+        // empty for part of every pitch, and a read then shows no workpiece).
+        sim::update([](sim::State& s) {
+            s.conveyor.traffic[2].pitch = 1500;
+            s.conveyor.traffic[2].reach = 4000.0;
+        });
         sim::conveyor::setBeltSpeed(2, 6000);
         m_monitor->setBeltIndex(2);
         QSignalSpy data(m_monitor.get(), &CFollowCondition::sigMonitorDataChanged);

@@ -2,6 +2,7 @@
 
 #include "BeltCalibration.h"
 #include "CFollowFunc.h"
+#include "ControlRights.h"
 #include "TeachPointOffset.h"
 
 #include <LogHelper.h>
@@ -20,8 +21,6 @@ constexpr int MsgBarAndLog = ToPrintInfo | ToLog;
 constexpr int MsgBarAndTip = ToPrintInfo | ToTip;
 constexpr const char* kPoseFailed = "获取机器人当前位置失败";
 constexpr const char* kEncoderFailed = "获取当前编码器位置失败";
-// Customers may look; editors and above may calibrate.
-constexpr int kCalibratingMode = 3;
 
 void error(int flags, const char* text) { popErrorMessage(flags, "{}", pendaraTr(text)); }
 void warning(int flags, const char* text) { popWarningMessage(flags, "{}", pendaraTr(text)); }
@@ -181,10 +180,9 @@ QStringList CalibrationSession::takeRobotPoint(int index)
 
 QVariant CalibrationSession::calibrate()
 {
-    if (Technology::User_GetCurrentMode() < kCalibratingMode) {
-        warning(MsgBarAndTip, "当前用户不包含此操作权限");
+    // Calibrating writes the belt's matrix into the controller.
+    if (ControlRights::check("calibrate") != 0)
         return {};
-    }
     const auto& robot = m_teach.offsetApplied ? m_teach.offsetRobotPoints : m_teach.robotPoints;
     std::array<double, 36> request{};
     for (size_t i = 0; i < 9; ++i) {

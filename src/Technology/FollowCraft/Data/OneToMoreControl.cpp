@@ -49,7 +49,7 @@ void pause(int ms)
 } // namespace
 
 OneToMoreControl::OneToMoreControl(CFollowFunc* store, std::function<bool()> mayChange)
-    : m_store(store), m_mayChange(mayChange ? std::move(mayChange) : std::function<bool()>(mayChangeController))
+    : m_store(store), m_mayChange(mayChange ? std::move(mayChange) : std::function<bool()>([] { return ControlRights::mayChange("one-to-many"); }))
 {
 }
 

@@ -27,7 +27,7 @@ public:
     };
 
     // `store` may be null (no store: every operation refuses).  `mayChange` gates the
-    // actions that change the controller (default: mayChangeController()).
+    // actions that change the controller (default: ControlRights::check).
     explicit OneToMoreControl(CFollowFunc* store, std::function<bool()> mayChange = {});
 
     const Copies& copies() const { return m_copies; }

@@ -53,7 +53,7 @@ struct BusyMark {
 } // namespace
 
 VisionLink::VisionLink(CFollowFunc& store, std::function<bool()> mayChange)
-    : m_store(store), m_mayChange(mayChange ? std::move(mayChange) : std::function<bool()>(mayChangeController))
+    : m_store(store), m_mayChange(mayChange ? std::move(mayChange) : std::function<bool()>([] { return ControlRights::mayChange("camera link"); }))
 {
 }
 

@@ -29,7 +29,7 @@ public:
     };
 
     // `mayChange` gates every action that changes the controller (default: the operator's
-    // rights, mayChangeController()).
+    // rights, ControlRights::check).
     explicit VisionLink(CFollowFunc& store, std::function<bool()> mayChange = {});
 
     void setLimits(const Limits& limits) { m_limits = limits; }

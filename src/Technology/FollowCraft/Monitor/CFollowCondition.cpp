@@ -1,5 +1,7 @@
 #include "CFollowCondition.h"
 
+#include "../Data/ControlRights.h"
+
 #include "CFollowFunc.h"
 #include "MonitorReader.h"
 #include "MonitorRecords.h"
@@ -20,22 +22,6 @@ namespace {
 const char* const VisionEvents[] = {
     "Events_MonitorDeviceStateChanged", "Events_MonitorMasterDataChanged", "Events_MonitorSlaveDataChanged",
 };
-
-// Who may change the controller from the monitor (the recount): the controller is connected,
-// the operator is at least an administrator and the controller's state allows the change.
-// 0, -1 (offline or too low a user mode, with its message) or -2 (the state check said no).
-int controllerChangeAllowed()
-{
-    if (!Technology::Device_IsOnline()) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("控制器未连接"));
-        return -1;
-    }
-    if (Technology::User_GetCurrentMode() < 3) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("当前用户不包含此操作权限"));
-        return -1;
-    }
-    return Technology::StatusCheck(0x10, true) ? 0 : -2;
-}
 
 } // namespace
 
@@ -108,7 +94,7 @@ int CFollowCondition::recount()
     writeLog<spdlog::level::trace>("{}", "recount");
     if (m_beltIndex < 0 || !m_store)
         return -1;
-    const int allowed = controllerChangeAllowed();
+    const int allowed = ControlRights::check("recount");
     if (allowed != 0)
         return allowed;
     return m_store->clearWorkpieceBeyondBoundaryNum(unsigned(m_beltIndex));

@@ -6,23 +6,11 @@ import TPControls 1.0
 // Wizard page "检测参数设置 - 示教点获取": the nine robot points paired with the camera's nine
 // points, the belt position they were taught at, the offset choice for points taught after
 // the belt moved on, and the camera calibration itself.
-Item {
+BasePage {
     id: page
     objectName: "detectSettingTeachPoints"
 
-    // The wizard's page interface.
-    property int pageId: 7
-    property bool modifyed: false
-    property var tmp: ({})
-    property var lastTmp: ({})
-    property int arg: 0
-    signal sigGetUiData()
-    signal sigbeforeNext()
-    signal sigbeforeLast()
-    signal sigCancelSave()
-    function beforeSave() { return true }
-    function saveCache() { for (var k in tmp) lastTmp[k] = tmp[k] }
-    function addValue(key, value) { modifyed = true; tmp[key] = value }
+    pageId: 7
 
     readonly property bool offsetChosen: choice.selectedIndex === 1
     readonly property bool cameraDataSet: typeof _follow !== "undefined" && _follow

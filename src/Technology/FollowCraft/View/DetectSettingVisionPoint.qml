@@ -6,9 +6,10 @@ import TPTemplates 1.0 as TPV
 // Wizard page of the vision points: the nine calibration points as the camera reports them
 // (triggered and read here, or typed in), and the belt position at which the camera took
 // its picture.
-Rectangle {
+BasePage {
     id: root
     objectName: "detectSettingVisionPointPage"
+    pageId: 6
 
     readonly property var follow: typeof _follow !== "undefined" ? _follow : null
     property int dataType: follow && follow.dataType !== undefined ? follow.dataType : 1
@@ -17,8 +18,6 @@ Rectangle {
 
     signal sigOpenSubPage(int index)
 
-    function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
-    function record(t) { if (typeof _log !== "undefined" && _log) _log.recordOperation(qtr(t)) }
 
     readonly property var cellKeyboard: ({
         "keyboardHints": TPV.TP.KbDigits,
@@ -68,7 +67,15 @@ Rectangle {
 
     width: parent && parent.width > 0 ? parent.width : 800
     height: parent && parent.height > 0 ? parent.height : 382
-    color: "white"
+
+    // The wizard's save takes what the table and the field show.
+    onSigGetUiData: {
+        var d = getData()
+        tmp["Points"] = d["Points"]
+        tmp["BeltPosForVision"] = d["BeltPosForVision"]
+    }
+
+    Rectangle { anchors.fill: parent; color: "white" }
 
     onVisibleChanged: if (visible) load()
     Component.onCompleted: { pointModel.rows = emptyRows(); if (visible) load() }

@@ -4,23 +4,11 @@ import TPControls 1.0
 
 // Wizard page "编码器校准": two taught positions give the belt's encoder resolution; the
 // direction, the filter and the resolution itself can also be set by hand.
-Item {
+BasePage {
     id: page
     objectName: "encoderResolutionSetting"
 
-    // The wizard's page interface.
-    property int pageId: 1
-    property bool modifyed: false
-    property var tmp: ({})
-    property var lastTmp: ({})
-    property int arg: 0
-    signal sigGetUiData()
-    signal sigbeforeNext()
-    signal sigbeforeLast()
-    signal sigCancelSave()
-    function beforeSave() { return true }
-    function saveCache() { for (var k in tmp) lastTmp[k] = tmp[k] }
-    function addValue(key, value) { modifyed = true; tmp[key] = value }
+    pageId: 1
 
     readonly property bool discBelt: typeof _follow !== "undefined" && _follow && _follow.beltType === 1
     readonly property bool slaveBelt: typeof _follow !== "undefined" && _follow && _follow.isSlave === true
@@ -75,9 +63,9 @@ Item {
             return true
         if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
             _globalTipPopup.addGlobalTipPopup(0, 2, qtr("编码器分辨率不能为0"))
-        if (typeof followInner !== "undefined" && followInner) {
-            followInner.passNext = false
-            followInner.passLast = false
+        if (frame) {
+            frame.passNext = false
+            frame.passLast = false
         }
         return false
     }

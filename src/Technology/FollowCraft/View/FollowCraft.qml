@@ -329,9 +329,18 @@ Rectangle {
         Rectangle { anchors.fill: parent; color: GColor.gray1 }
         Loader {
             id: subLoader
+            objectName: "followSubLoader"
             anchors.fill: parent
             active: subArea.visible
             onLoaded: if (item.hasOwnProperty("frame")) item.frame = followCraft
+        }
+        // Every sub-page closes with sigClose(); one may open another (the points page's
+        // camera set-up does so from the wizard).
+        Connections {
+            target: subLoader.item
+            ignoreUnknownSignals: true
+            function onSigClose() { followCraft.closeSubPage(-1) }
+            function onSigOpenSubPage(id) { followCraft.showSubPage(id) }
         }
     }
 

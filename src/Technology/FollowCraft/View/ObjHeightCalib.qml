@@ -4,23 +4,11 @@ import TPControls 1.0
 
 // Wizard page "工件高度校准": the height of each of the sixteen workpiece kinds, typed in or
 // taken from the robot's current position on top of the workpiece.
-Item {
+BasePage {
     id: page
     objectName: "objHeightCalib"
 
-    // The wizard's page interface.
-    property int pageId: 2
-    property bool modifyed: false
-    property var tmp: ({})
-    property var lastTmp: ({})
-    property int arg: 0
-    signal sigGetUiData()
-    signal sigbeforeNext()
-    signal sigbeforeLast()
-    signal sigCancelSave()
-    function beforeSave() { return true }
-    function saveCache() { for (var k in tmp) lastTmp[k] = tmp[k] }
-    function addValue(key, value) { modifyed = true; tmp[key] = value }
+    pageId: 2
 
     property var heights: ["0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
                            "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"]
@@ -87,7 +75,7 @@ Item {
     }
 
     Canvas {
-        id: frame
+        id: pictureFrame
         x: 400; y: 16
         width: 366; height: 140
         onPaint: {
@@ -114,7 +102,7 @@ Item {
 
     Row {
         x: 400
-        anchors.top: frame.bottom
+        anchors.top: pictureFrame.bottom
         anchors.topMargin: 16
         spacing: 12
         GButton {

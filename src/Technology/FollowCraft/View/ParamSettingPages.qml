@@ -143,6 +143,7 @@ Rectangle {
             id: pages
             model: wizard.pageFiles.length
             Loader {
+                id: pageLoader
                 anchors.fill: parent
                 visible: index === wizard.currentId && wizard.visible
                 source: "qrc:/FollowCraft/View/" + wizard.pageFiles[index] + ".qml"
@@ -157,6 +158,12 @@ Rectangle {
                         wizard.frame.passNext = true
                         wizard.frame.passLast = true
                     }
+                }
+                // A wizard page asks the frame for a sub-page (the points page's camera set-up).
+                Connections {
+                    target: pageLoader.item
+                    ignoreUnknownSignals: true
+                    function onSigOpenSubPage(id) { if (wizard.frame) wizard.frame.showSubPage(id) }
                 }
             }
         }
