@@ -1,6 +1,7 @@
 #include "CJointPointEditor.h"
 
 #include "ControllerText.h"
+#include "PointFileSave.h"
 #include "PointRules.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -266,13 +267,7 @@ bool CJointPointEditor::savePoints()
     IJointPointFiles *points = m_points;
     const std::string file = m_fileName;
     const int rc = runAndWait([project, points, file] { return saveAndDownload(project, points, file, false); }, "");
-    if (rc == 1)
-        popErrorMessage(5, ProjectPage::tr("保存失败"));
-    else if (rc == 2)
-        popErrorMessage(5, ProjectPage::tr("下发失败"));
-    else
-        popSuccessMessage(5, ProjectPage::tr("下发成功"));
-    return rc == 0;
+    return PointFileSave::report(rc, ProjectPage::tr("下发成功"));
 }
 
 bool CJointPointEditor::saveAllPoints()
@@ -282,13 +277,7 @@ bool CJointPointEditor::saveAllPoints()
     IProject *project = m_project;
     IJointPointFiles *points = m_points;
     const int rc = runAndWait([project, points] { return saveAndDownload(project, points, {}, true); }, "");
-    if (rc == 1)
-        popErrorMessage(5, ProjectPage::tr("保存失败"));
-    else if (rc == 2)
-        popErrorMessage(5, ProjectPage::tr("下发失败"));
-    else
-        popSuccessMessage(5, ProjectPage::tr("全部下发成功"));
-    return rc == 0;
+    return PointFileSave::report(rc, ProjectPage::tr("全部下发成功"));
 }
 
 bool CJointPointEditor::closePointFile(const QString &name, bool save)

@@ -1,6 +1,7 @@
 #include "CRobotPointEditor.h"
 
 #include "ControllerText.h"
+#include "PointFileSave.h"
 #include "PointRules.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -368,13 +369,7 @@ bool CRobotPointEditor::savePointsByName(const QString &name)
     IRobotPointFiles *points = m_points;
     const std::string file = toController(name);
     const int rc = runAndWait([project, points, file] { return saveAndDownload(project, points, file, false); }, "");
-    if (rc == 1)
-        popErrorMessage(5, ProjectPage::tr("保存失败"));
-    else if (rc == 2)
-        popErrorMessage(5, ProjectPage::tr("下发失败"));
-    else
-        popSuccessMessage(5, ProjectPage::tr("保存成功"));
-    return rc == 0;
+    return PointFileSave::report(rc, ProjectPage::tr("保存成功"));
 }
 
 bool CRobotPointEditor::saveAllPoints()
@@ -384,13 +379,7 @@ bool CRobotPointEditor::saveAllPoints()
     IProject *project = m_project;
     IRobotPointFiles *points = m_points;
     const int rc = runAndWait([project, points] { return saveAndDownload(project, points, {}, true); }, "");
-    if (rc == 1)
-        popErrorMessage(5, ProjectPage::tr("保存失败"));
-    else if (rc == 2)
-        popErrorMessage(5, ProjectPage::tr("下发失败"));
-    else
-        popSuccessMessage(5, ProjectPage::tr("全部下发成功"));
-    return rc == 0;
+    return PointFileSave::report(rc, ProjectPage::tr("全部下发成功"));
 }
 
 bool CRobotPointEditor::closePointFile(const QString &name, bool save)

@@ -1,0 +1,20 @@
+#include "PointFileSave.h"
+
+#include "ProjectPage.h"
+
+#include <LogHelper.h>
+
+namespace PointFileSave {
+
+bool report(int result, const QString &done)
+{
+    if (result == SaveFailed)
+        popErrorMessage(5, ProjectPage::tr("保存失败"));
+    else if (result == DownloadFailed)
+        popErrorMessage(5, ProjectPage::tr("下发失败"));
+    else
+        popSuccessMessage(5, done);
+    return result == Done;
+}
+
+} // namespace PointFileSave
