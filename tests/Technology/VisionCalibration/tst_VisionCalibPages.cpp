@@ -35,13 +35,6 @@ public:
     Q_INVOKABLE void recordOperation(const QString& text) { operations << text; }
 };
 
-QVariantList strings(std::initializer_list<const char*> list)
-{
-    QVariantList out;
-    for (const char* s : list)
-        out << QString::fromUtf8(s);
-    return out;
-}
 } // namespace
 
 class TestVisionCalibPages : public QObject
