@@ -1,5 +1,7 @@
 #include "ControllerLink.h"
 
+#include <RecordBytes.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,19 +9,8 @@ namespace FollowCraft {
 
 namespace {
 
-template<class T>
-T get(const uint8_t* base, size_t offset)
-{
-    T v;
-    std::memcpy(&v, base + offset, sizeof v);
-    return v;
-}
-
-template<class T>
-void put(uint8_t* base, size_t offset, T v)
-{
-    std::memcpy(base + offset, &v, sizeof v);
-}
+using RecordBytes::get;
+using RecordBytes::put;
 
 uint8_t* bytes(tagUnRealCmdInfo& r) { return reinterpret_cast<uint8_t*>(&r); }
 

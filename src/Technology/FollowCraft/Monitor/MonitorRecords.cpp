@@ -1,6 +1,7 @@
 #include "MonitorRecords.h"
 
 #include <PendaraTr.h>
+#include <RecordBytes.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,13 +11,7 @@ namespace Monitor {
 
 namespace {
 
-template<class T>
-T field(const uint8_t* base, size_t offset)
-{
-    T v;
-    std::memcpy(&v, base + offset, sizeof v);
-    return v;
-}
+using RecordBytes::get;
 
 QString fixed2(double v) { return QString::number(v, 'f', 2); }
 
@@ -37,15 +32,15 @@ std::vector<VisionEntry> decodeEntries(const std::vector<uint8_t>& items, size_t
         const uint8_t* e = items.data() + at;
         VisionEntry v;
         if (slave) {
-            v.t = field<uint16_t>(e, 2);
+            v.t = get<uint16_t>(e, 2);
             for (size_t i = 0; i < 6; ++i)
-                v.belt[i] = field<float>(e, 4 + 4 * i);
+                v.belt[i] = get<float>(e, 4 + 4 * i);
             for (size_t i = 0; i < 3; ++i)
-                v.pixel[i] = field<float>(e, 28 + 4 * i);
+                v.pixel[i] = get<float>(e, 28 + 4 * i);
         } else {
-            v.t = field<uint16_t>(e, 0);
+            v.t = get<uint16_t>(e, 0);
             for (size_t i = 0; i < 6; ++i)
-                v.belt[i] = field<float>(e, 2 + 4 * i);
+                v.belt[i] = get<float>(e, 2 + 4 * i);
         }
         out.push_back(v);
     }
@@ -58,17 +53,17 @@ WorkingData decodeWorkingData(const std::array<uint32_t, 56>& words)
 {
     const auto* b = reinterpret_cast<const uint8_t*>(words.data());
     WorkingData d;
-    d.encoderPos = field<int64_t>(b, 0);
-    d.speed = field<double>(b, 8);
-    d.detected = field<int16_t>(b, 16);
-    d.beyondBoundary = field<int32_t>(b, 20);
+    d.encoderPos = get<int64_t>(b, 0);
+    d.speed = get<double>(b, 8);
+    d.detected = get<int16_t>(b, 16);
+    d.beyondBoundary = get<int32_t>(b, 20);
     for (size_t i = 0; i < size_t(QueueRows); ++i) {
         Workpiece& w = d.queue[i];
-        w.type = field<int16_t>(b, 44 + 2 * i);
-        w.distance = field<float>(b, 64 + 4 * i);
-        w.x = field<float>(b, 104 + 12 * i);
-        w.y = field<float>(b, 108 + 12 * i);
-        w.angle = field<float>(b, 112 + 12 * i);
+        w.type = get<int16_t>(b, 44 + 2 * i);
+        w.distance = get<float>(b, 64 + 4 * i);
+        w.x = get<float>(b, 104 + 12 * i);
+        w.y = get<float>(b, 108 + 12 * i);
+        w.angle = get<float>(b, 112 + 12 * i);
     }
     return d;
 }
