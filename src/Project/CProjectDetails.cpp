@@ -30,6 +30,16 @@ enum Category { Programs = 0, RobotPoints = 1, JointPoints = 2, Labels = 3, Warn
 // The result of an operation in a category it does not handle: a refusal, never success.
 constexpr int kUnhandledCategory = -2;
 
+// The file collection behind a category that has files to copy, paste, rename and delete.
+IFileCollection *fileCollection(IProject *project, int category)
+{
+    if (category == Programs)
+        return project->programFiles();
+    if (category == RobotPoints)
+        return project->robotPointFiles();
+    return nullptr;
+}
+
 QString fromLocal(const std::string &s) { return QString::fromLocal8Bit(s.c_str(), int(s.size())); }
 
 QStringList toList(const std::vector<std::string> &names)
@@ -387,22 +397,16 @@ bool CProjectDetails::doCopy(QString name)
 {
     if (!hasCollections())
         return false;
-    if (m_curSubIndex == Programs)
-        return m_project->programFiles()->copyFile(name.toStdString()) == 0;
-    if (m_curSubIndex == RobotPoints)
-        return m_project->robotPointFiles()->copyFile(name.toStdString()) == 0;
-    return false;
+    IFileCollection *files = fileCollection(m_project, m_curSubIndex);
+    return files && files->copyFile(name.toStdString()) == 0;
 }
 
 QString CProjectDetails::getCopiedName()
 {
     if (!hasCollections())
         return {};
-    if (m_curSubIndex == Programs)
-        return fromLocal(m_project->programFiles()->copiedFileName());
-    if (m_curSubIndex == RobotPoints)
-        return fromLocal(m_project->robotPointFiles()->copiedFileName());
-    return {};
+    IFileCollection *files = fileCollection(m_project, m_curSubIndex);
+    return files ? fromLocal(files->copiedFileName()) : QString();
 }
 
 bool CProjectDetails::doPaste(QString name)
@@ -413,23 +417,17 @@ bool CProjectDetails::doPaste(QString name)
     const std::string n = name.toStdString();
     IProject *project = m_project;
     return runAndWait([this, project, category, n] {
-        if (category == Programs) {
-            if (project->cannotAddProgram())
-                return -1;
-            const std::string source = project->programFiles()->copiedFileName();
-            if (const int r = project->programFiles()->pasteFile(source, n); r != 0)
-                return r;
-            return afterChange(Programs, [&] { return project->noteProgramAdded(n); });
-        }
-        if (category == RobotPoints) {
-            if (project->cannotAddPointFile())
-                return -1;
-            const std::string source = project->robotPointFiles()->copiedFileName();
-            if (const int r = project->robotPointFiles()->pasteFile(source, n); r != 0)
-                return r;
-            return afterChange(RobotPoints, [&] { return project->notePointFileAdded(n); });
-        }
-        return kUnhandledCategory;
+        IFileCollection *files = fileCollection(project, category);
+        if (!files)
+            return kUnhandledCategory;
+        const bool programs = category == Programs;
+        if (programs ? project->cannotAddProgram() : project->cannotAddPointFile())
+            return -1;
+        if (const int r = files->pasteFile(files->copiedFileName(), n); r != 0)
+            return r;
+        return afterChange(category, [&] {
+            return programs ? project->noteProgramAdded(n) : project->notePointFileAdded(n);
+        });
     }) == 0;
 }
 
@@ -441,20 +439,17 @@ bool CProjectDetails::doRename(QString oldName, QString newName)
     const std::string o = oldName.toStdString(), n = newName.toStdString();
     IProject *project = m_project;
     return runAndWait([this, project, category, o, n] {
-        if (category == Programs) {
-            if (const int r = project->programFiles()->renameFile(o, n); r != 0)
-                return r;
-            return afterChange(Programs, [&] { return project->noteProgramRenamed(o, n); });
-        }
-        if (category == RobotPoints) {
-            if (const int r = project->robotPointFiles()->renameFile(o, n); r != 0)
-                return r;
-            return afterChange(RobotPoints, [&] {
-                const int r = project->notePointFileRemoved(o);
-                return r != 0 ? r : project->notePointFileAdded(n);
-            });
-        }
-        return kUnhandledCategory;
+        IFileCollection *files = fileCollection(project, category);
+        if (!files)
+            return kUnhandledCategory;
+        if (const int r = files->renameFile(o, n); r != 0)
+            return r;
+        return afterChange(category, [&] {
+            if (category == Programs)
+                return project->noteProgramRenamed(o, n);
+            const int r = project->notePointFileRemoved(o);
+            return r != 0 ? r : project->notePointFileAdded(n);
+        });
     }) == 0;
 }
 
@@ -466,17 +461,14 @@ bool CProjectDetails::doDel(QString name)
     const std::string n = name.toStdString();
     IProject *project = m_project;
     return runAndWait([this, project, category, n] {
-        if (category == Programs) {
-            if (const int r = project->programFiles()->deleteFile(n); r != 0)
-                return r;
-            return afterChange(Programs, [&] { return project->noteProgramRemoved(n); });
-        }
-        if (category == RobotPoints) {
-            if (const int r = project->robotPointFiles()->deleteFile(n); r != 0)
-                return r;
-            return afterChange(RobotPoints, [&] { return project->notePointFileRemoved(n); });
-        }
-        return kUnhandledCategory;
+        IFileCollection *files = fileCollection(project, category);
+        if (!files)
+            return kUnhandledCategory;
+        if (const int r = files->deleteFile(n); r != 0)
+            return r;
+        return afterChange(category, [&] {
+            return category == Programs ? project->noteProgramRemoved(n) : project->notePointFileRemoved(n);
+        });
     }) == 0;
 }
 
