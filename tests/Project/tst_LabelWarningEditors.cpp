@@ -4,6 +4,8 @@
 // Chinese texts through a controller that hands its texts out in GBK.  Pictures of both
 // editors go into the sandbox when a real X server runs the test (xvfb-run).
 
+#include "ProjectTestStart.h"
+
 #include <CDefineWarningEditor.h>
 #include <CLabelEditor.h>
 #include <CProjectDetails.h>
@@ -39,7 +41,7 @@ public:
 };
 
 namespace {
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+using ProjectTest::sandbox;
 using Labels = std::map<std::pair<int, int>, std::pair<std::string, std::string>>;
 Labels storedLabels() { return sim::projects::labels("Demo"); }
 std::string u8(const char *s) { return std::string(s); }
@@ -105,17 +107,7 @@ class tst_LabelWarningEditors : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(!sandbox().isEmpty());
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        sim::Config config = sim::defaultConfig();
-        config.state.link = 2;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-        sim::projects::clear();
-        sim::projects::seedSample();
+        QVERIFY(ProjectTest::start());
         sim::update([](sim::State &s) { s.activeProject = "Demo"; });
 
         QQmlEngine *engine = g_pContext->GetQmlEngin();

@@ -4,6 +4,8 @@
 // offsets with and without the control authority and at their limits, moves to a point
 // started and stopped, a tool/work-object mismatch, and the reading of point numbers.
 
+#include "ProjectTestStart.h"
+
 #include <CJointPointEditor.h>
 #include <CJointPointList.h>
 #include <CProjectDetails.h>
@@ -33,7 +35,7 @@ using TarvixBusiness::JointPointRecord;
 using TarvixBusiness::RobotPointRecord;
 
 namespace {
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+using ProjectTest::sandbox;
 
 const QString kGlobal = QStringLiteral("P.pts");
 
@@ -122,17 +124,7 @@ class tst_PointEditor : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(!sandbox().isEmpty());
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        sim::Config config = sim::defaultConfig();
-        config.state.link = 2;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-        sim::projects::clear();
-        sim::projects::seedSample();
+        QVERIFY(ProjectTest::start());
         QQmlEngine *engine = g_pContext->GetQmlEngin();
         QVERIFY(engine);
         m_manage = std::make_unique<CProjectManage>();

@@ -5,6 +5,8 @@
 // can end with the simulated joints standing still.  Pictures of every page go into the
 // sandbox when a real X server runs the test (xvfb-run).
 
+#include "ProjectTestStart.h"
+
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
 #include <InitLog.h>
@@ -42,7 +44,7 @@ public:
 };
 
 namespace {
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+using ProjectTest::sandbox;
 
 int moving()
 {
@@ -222,17 +224,7 @@ class tst_PointPages : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(!sandbox().isEmpty());
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        sim::Config config = sim::defaultConfig();
-        config.state.link = 2;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-        sim::projects::clear();
-        sim::projects::seedSample();
+        QVERIFY(ProjectTest::start());
         sim::update([](sim::State &s) { s.activeProject = "Demo"; });
 
         QQmlEngine *engine = g_pContext->GetQmlEngin();

@@ -3,6 +3,8 @@
 // category, tasks, the parse wait, unsafe names, and a controller lost midway.  Pictures of
 // the pages go into the sandbox when a real X server runs the test (xvfb-run).
 
+#include "ProjectTestStart.h"
+
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
 #include <Quillan/QuillanPages.h>
@@ -63,7 +65,7 @@ public:
 
 namespace {
 const std::string kAddr = "127.0.0.1";
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+using ProjectTest::sandbox;
 
 QMap<QString, QByteArray> storeFiles()
 {
@@ -138,18 +140,8 @@ private slots:
     {
         QVERIFY(!sandbox().isEmpty());
         qputenv("PENDARA_IS_PENDANT", "0");
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
+        QVERIFY(ProjectTest::start([](sim::Config &config) { config.state.parseTimeMs = 100; }));
         setLogLevel(0);
-        sim::Config config = sim::defaultConfig();
-        config.state.link = 2;
-        config.state.parseTimeMs = 100;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-        sim::projects::clear();
-        sim::projects::seedSample();
         sim::update([](sim::State &s) { s.activeProject = "Demo"; });
 
         QQmlEngine *engine = g_pContext->GetQmlEngin();
