@@ -22,21 +22,7 @@ const char* const CFollowFunc::SoftwareTag = "V4R24C1";
 namespace {
 constexpr int MsgBarAndLog = ToPrintInfo | ToLog;
 constexpr int MsgAll = ToPrintInfo | ToLog | ToTip;
-
-// The default password of the controller's FTP account, kept as a setting.
-constexpr const char* DefaultFtpPassword = "123456";
-}
-
-FtpAccount FtpAccount::fromSettings()
-{
-    FtpAccount a;
-    const QByteArray user = qgetenv("PENDARA_FTP_USER");
-    const QByteArray password = qgetenv("PENDARA_FTP_PASSWORD");
-    if (!user.isEmpty())
-        a.user = user.toStdString();
-    a.password = password.isEmpty() ? DefaultFtpPassword : password.toStdString();
-    return a;
-}
+} // namespace
 
 CFollowFunc::CFollowFunc(RecordTransport transport, FtpAccount account)
     : m_records(BeltCount), m_link(std::move(transport)), m_account(std::move(account))

@@ -5,6 +5,7 @@
 // from and written back to the controller by FTP, the group commits (command 1553), and
 // every command and bulk exchange, each run on a worker while the caller waits.
 
+#include <ControllerFtpAccount.h>
 #include "ControllerLink.h"
 #include "FollowCoorCfg.h"
 
@@ -21,14 +22,7 @@
 
 namespace FollowCraft {
 
-struct FtpAccount {
-    int port = 7777;
-    std::string user = "robot";
-    std::string password;       // a setting of the controller's FTP account
-
-    // PENDARA_FTP_USER and PENDARA_FTP_PASSWORD, else the account's defaults.
-    static FtpAccount fromSettings();
-};
+using FtpAccount = ControllerFtpAccount;
 
 class CFollowFunc
 {

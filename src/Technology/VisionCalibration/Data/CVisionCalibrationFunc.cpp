@@ -19,24 +19,12 @@ namespace VisionCalibration {
 namespace {
 constexpr int MsgBarAndLog = ToPrintInfo | ToLog;
 constexpr int MsgAll = ToPrintInfo | ToLog | ToTip;
-constexpr const char* DefaultFtpPassword = "123456";
 
 bool inRange(int n, int count) { return unsigned(n) < unsigned(count); }
 
 // Texts held as std::string are UTF-8 (the pendant's locale).
 std::string trStd(const char* text) { return pendaraTr(text).toStdString(); }
 } // namespace
-
-CalibFtpAccount CalibFtpAccount::fromSettings()
-{
-    CalibFtpAccount a;
-    const QByteArray user = qgetenv("PENDARA_FTP_USER");
-    const QByteArray password = qgetenv("PENDARA_FTP_PASSWORD");
-    if (!user.isEmpty())
-        a.user = user.toStdString();
-    a.password = password.isEmpty() ? DefaultFtpPassword : password.toStdString();
-    return a;
-}
 
 CVisionCalibrationFunc::CVisionCalibrationFunc(CameraTransport transport, CalibFtpAccount account)
     : m_link(std::move(transport)), m_account(std::move(account))

@@ -12,6 +12,8 @@
 #include "CameraLink.h"
 #include "VisionCalibConfig.h"
 
+#include <ControllerFtpAccount.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -22,15 +24,7 @@
 
 namespace VisionCalibration {
 
-// The controller's FTP account: port 7777, user "robot" and the password that the shell and
-// the conveyor plug-in use too (a setting, PENDARA_FTP_USER / PENDARA_FTP_PASSWORD).
-struct CalibFtpAccount {
-    int port = 7777;
-    std::string user = "robot";
-    std::string password;
-
-    static CalibFtpAccount fromSettings();
-};
+using CalibFtpAccount = ControllerFtpAccount;
 
 // Pauses and limits of the camera exchanges.  Every wait also ends when it is stopped.
 struct CameraTiming {
