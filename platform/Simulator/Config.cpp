@@ -29,6 +29,9 @@ Config defaultConfig()
     s.hardware.bodyParameter = "VR6-900_P1.4";
     s.hardware.bodyParameterCompat = "P1.x";
     s.hardware.controllerCompat = "4.24.x";
+    // The vision-calibration camera sees the robot, so that an automatic calibration runs
+    // end to end in the running program.
+    s.visionCamera.seesRobot = true;
     return c;
 }
 

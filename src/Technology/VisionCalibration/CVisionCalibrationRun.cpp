@@ -57,7 +57,12 @@ int CVisionCalibration::getCurrentCalibRobotPos(int posNo)
 int CVisionCalibration::getCurrentCalibCameraPos(int posNo)
 {
     CVisionCalibrationFunc *func = &m_func;
-    return waitWithoutText([func, posNo] { return func->acquireCameraPoint(posNo, true); });
+    // Armed here, before the worker starts: a stop pressed at once is kept.
+    m_func.armCameraWait();
+    m_acquireActive = true;
+    const int rt = waitWithoutText([func, posNo] { return func->acquireCameraPoint(posNo, true); });
+    m_acquireActive = false;
+    return rt;
 }
 
 int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
@@ -84,6 +89,10 @@ int CVisionCalibration::stopMoveToPos()
 int CVisionCalibration::runCalib()
 {
     CVisionCalibrationFunc *func = &m_func;
+    // Armed here, before the worker starts: a stop pressed while the run computes its grid
+    // is kept, and no move starts after it.
+    m_func.run().newRun();
+    m_func.armCameraWait();
     m_runActive = true;
     const int rt = waitWithoutText([func] { return func->run().runCalibTask(); });
     m_runActive = false;
@@ -92,7 +101,9 @@ int CVisionCalibration::runCalib()
 
 void CVisionCalibration::stopCalib()
 {
-    CalibrationRun::stopCalib();
+    // The overlay's stop ends a run and a standalone acquisition alike.
+    m_func.run().requestStop();
+    m_func.stopCameraWait();
 }
 
 int CVisionCalibration::calClaibResult()
@@ -112,7 +123,7 @@ void CVisionCalibration::stopOwnMotion()
     // The page goes away: nothing it started keeps the robot moving.
     if (m_holdMoveStarted)
         stopMoveToPos();
-    if (m_runActive)
+    if (m_runActive || m_acquireActive)
         stopCalib();
 }
 
