@@ -5,6 +5,7 @@
 #include "OwnWait.h"
 
 #include <LogHelper.h>
+#include <PendaraTr.h>
 #include <RunAndWait.h>
 
 #include <Techora/Technology.h>
@@ -73,15 +74,23 @@ int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
     for (int i = 0; i < kJointCount; ++i)
         joints[size_t(i)] = posValues.at(i).toDouble();
     const int rt = m_func.run().jointMoveToPoint(joints);
-    if (rt == 0)
+    if (rt == 0) {
         m_holdMoveStarted = true;
+    } else if (rt == CalibrationRun::MoveStartRefused) {
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("运动到点失败，控制器拒绝了运动"));
+    } else {
+        popErrorMessage(ToPrintInfo | ToLog | ToTip,
+                        pendaraTr("运动到点失败，读取机器人当前位置失败，返回值{}"), rt);
+    }
     return rt;
 }
 
 int CVisionCalibration::stopMoveToPos()
 {
-    // Sent on every release, also when the start was refused: a stop too many is harmless,
-    // one too few leaves the robot moving.
+    // Only a move that started is stopped: a refused start sent nothing to stop, and a stop
+    // without a start would reach whatever else moves the robot.
+    if (!m_holdMoveStarted)
+        return 0;
     m_holdMoveStarted = false;
     return m_func.run().stopJointMove();
 }

@@ -7,6 +7,7 @@
 
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>
+#include <Simulator/Vision/Vision.h>
 #include <Simulator/Vision/VisionCamera.h>
 #include <TarvixLog/Knobs.h>
 #include <TarvixLog/PrintInfo.h>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -371,6 +373,35 @@ private slots:
         }
         // A standalone acquisition leaves the flag as it found it.
         QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
+    }
+
+    // The running program's camera sees the robot: each trigger reports the camera model's
+    // pixels of the flange where the robot stands then, in the format the pendant set.
+    void cameraSeesTheRobot()
+    {
+        CVisionCalibrationFunc f;
+        CameraInfo c = textCamera();
+        c.TcpHead = "P:";
+        f.setCameraInfo(c);
+        connectCamera(f);   // the reply's format goes to the controller with the settings
+        sim::vision::setCameraSeesRobot(true);
+        for (const double j1 : {0.0, 8.5, -6.25}) {
+            sim::update([j1](sim::State& s) { s.joints[0] = j1; });
+            double u = 0, v = 0;
+            QVERIFY(sim::vision::pixelsAt(sim::state().joints, u, v));
+            const int rt = onWorker([&] { return f.acquireCameraPoint(2, true); });
+            QVERIFY2(rt == 0, sim::state().visionCamera.reply.c_str());
+            CameraPoint p{};
+            QVERIFY(f.getCameraPos(2, p));
+            QVERIFY2(std::abs(p[0] - u) < 1e-5 && std::abs(p[1] - v) < 1e-5,
+                     qPrintable(QString("%1,%2 for %3,%4").arg(p[0]).arg(p[1]).arg(u).arg(v)));
+        }
+        // A scripted reply replaces the view.
+        sim::vision::setCameraReply("P:,1.5,2.5;");
+        QCOMPARE(onWorker([&] { return f.acquireCameraPoint(2, true); }), 0);
+        CameraPoint p{};
+        QVERIFY(f.getCameraPos(2, p));
+        QCOMPARE(p, (CameraPoint{1.5, 2.5}));
     }
 
     void acquireRefused()

@@ -213,9 +213,19 @@ private slots:
     }
 
     // The whole way: the calibration functions' run, its points taken by the camera link
-    // through the controller's records from a camera that sees the robot's flange.
+    // through the controller's records from a camera that sees the robot's flange: a reply
+    // scripted by the test at each stop, or the simulated camera's own view of the robot (as
+    // in the running program).
+    void runThroughTheCameraLinkComputesTheCameraModel_data()
+    {
+        QTest::addColumn<bool>("cameraSeesRobot");
+        QTest::newRow("replies scripted at each point") << false;
+        QTest::newRow("the camera sees the robot") << true;
+    }
+
     void runThroughTheCameraLinkComputesTheCameraModel()
     {
+        QFETCH(bool, cameraSeesRobot);
         CVisionCalibrationFunc func;
         VisionCoorCfg &e = func.current();
         e.VisionKind = 1;
@@ -229,9 +239,12 @@ private slots:
         sim::vision::setCameraReachable(true);
         // Pixels stay positive over the grid (the camera's reply carries no signs).
         sim::update([](sim::State &st) { st.vision.camera[5] = 300.0; });
+        QCOMPARE(func.writeCameraParams(), 0);   // the reply's format, as the camera page sends it
         QCOMPARE(func.requestCameraConnect(), 0);
+        sim::vision::setCameraSeesRobot(cameraSeesRobot);
         // The camera's next answer is what it sees where the robot stands.
-        m_clock.onSleep = [] {
+        if (!cameraSeesRobot)
+            m_clock.onSleep = [] {
             tagJPos pos{};
             double u = 0, v = 0;
             if (!sim::vision::moving() && Technology::GetCurJPos(pos) == 0 && sim::vision::pixelsAt(pos.Joint, u, v))

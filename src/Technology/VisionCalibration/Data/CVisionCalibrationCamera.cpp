@@ -300,24 +300,7 @@ int CVisionCalibrationFunc::acquireCameraPoint(int posNo, bool standalone)
 {
     if (!online() || unsigned(posNo) > 8u)
         return AcquireRefused;
-    // The stop is armed by the caller before this worker starts (armCameraWait): one that
-    // came meanwhile ends the acquisition before the camera is triggered.
-    if (m_stopWait) {
-        if (!standalone)
-            popSuccessMessage(MsgAll, pendaraTr("视觉标定已终止"));
-        else
-            popSuccessMessage(MsgAll, pendaraTr("相机坐标获取已终止"));
-        return AcquireStopped;
-    }
     const CameraInfo info = cameraInfo();
-    if (standalone)
-        Technology::Motion_SetIsVisionCalibrating(true);
-    if (triggerCamera(info) != 0) {
-        if (standalone)
-            Technology::Motion_SetIsVisionCalibrating(false);
-        return AcquireTriggerFailed;
-    }
-
     const auto finish = [standalone](int rt) {
         if (standalone)
             Technology::Motion_SetIsVisionCalibrating(false);
@@ -338,6 +321,15 @@ int CVisionCalibrationFunc::acquireCameraPoint(int posNo, bool standalone)
         }
         return int(AcquireStopped);
     };
+
+    // The stop is armed by the caller before this worker starts (armCameraWait): one that
+    // came meanwhile ends the acquisition before the camera is triggered.
+    if (m_stopWait)
+        return stop();
+    if (standalone)
+        Technology::Motion_SetIsVisionCalibrating(true);
+    if (triggerCamera(info) != 0)
+        return finish(AcquireTriggerFailed);
 
     if (!pause(m_timing.settleMs, true))
         return stop();

@@ -106,7 +106,7 @@ int CalibrationRun::jointMoveToPoint(const JointPoint &joints)
     if (const int rt = Technology::GetCurJPos(pos); rt != 0)
         return rt;
     std::copy(joints.begin(), joints.end(), pos.Joint);
-    return Technology::Motion_JointMoveToPointStart(pos) ? 0 : -1;
+    return Technology::Motion_JointMoveToPointStart(pos) ? 0 : MoveStartRefused;
 }
 
 int CalibrationRun::stopJointMove()

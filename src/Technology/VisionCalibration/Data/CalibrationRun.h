@@ -64,7 +64,8 @@ public:
 
     // Point moves.  moveToCalibPoint: -1 bad point, the position read's code, -2 refused.
     int moveToCalibPoint(int n);
-    // Hold-to-run move of the six joints: the position read's code, -1 refused.
+    // Hold-to-run move of the six joints: the position read's code, MoveStartRefused.
+    static constexpr int MoveStartRefused = -1;
     int jointMoveToPoint(const JointPoint &joints);
     int stopJointMove();
 
