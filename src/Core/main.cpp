@@ -1,9 +1,11 @@
 // Entry point of the pendant program: start-up and shutdown in their fixed order.
 
 #include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "CMainWindow.h"
 #include "InitLog.h"
 #include "InstallLanguage.h"
+#include "ProgramFolders.h"
 #include "QmlDiskCache.h"
 #include "QuitSignals.h"
 #include "Resources.h"
@@ -60,12 +62,9 @@ int main(int argc, char* argv[])
 
     qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
     Pendara::useProgramQmlCache();
+    Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
 
-    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, false);
-    QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, true);
-    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache, true);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    QCoreApplication::setAttribute(Qt::AA_NativeWindows, true);
+    Pendara::setApplicationAttributes();
 
     QCoreApplication::setOrganizationName(QStringLiteral("MARVESTO"));
 
