@@ -188,14 +188,14 @@ private slots:
             return file.open(QIODevice::ReadWrite)
                    && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
         };
-        QVERIFY(age(stale));
-        // A live writer's temporary, a fresh one, and a stale one of another file.
+        // A live writer's temporary (made before the killed one's is old: a writer sweeps
+        // when it starts), a fresh one, and a stale one of another file.
         TarvixUtil::ReplacingFile live(u8(target));
         QVERIFY(live.isOpen() && live.write("live", 4));
         QStringList temps = QDir(box("work")).entryList({"conveyor.json.part-*"}, QDir::Files);
         QCOMPARE(temps.size(), 2);
         const QString held = box("work/" + (QFileInfo(stale).fileName() == temps.at(0) ? temps.at(1) : temps.at(0)));
-        QVERIFY(age(held));
+        QVERIFY(age(stale) && age(held));
         const QString fresh = box("work/conveyor.json.part-Ab12Cd");
         const QString other = box("work/vision.json.part-Ef34Gh");
         QVERIFY(writeFile(fresh, "x") && writeFile(other, "x") && age(other));
