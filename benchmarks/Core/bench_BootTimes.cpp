@@ -61,6 +61,13 @@ int runOnce()
         if (perPage) {
             if (QObject *frame = root->findChild<QObject *>(QStringLiteral("bodyFrame"))) {
                 const int pages = frame->property("loadCount").toInt() + frame->property("subCount").toInt();
+                if (pagesSeen < 0) {
+                    // The page model's titles, in loading order.
+                    const QVariantList model = frame->property("pageModel").toList();
+                    for (int i = 0; i < model.size(); ++i)
+                        std::fprintf(stderr, "page %d: %s\n", i,
+                                     qPrintable(model.at(i).toMap().value(QStringLiteral("title")).toString()));
+                }
                 if (pages != pagesSeen) {
                     const double rss = bench::processMemory().rssMiB;
                     std::fprintf(stderr, "pages %3d (first-level %3d): RSS %7.1f MiB (%+6.1f), %d objects\n", pages,
