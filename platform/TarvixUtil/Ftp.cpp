@@ -3,7 +3,7 @@
 #include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Sandbox.h>
 
-#include "ReplacingFile_p.h"
+#include <TarvixUtil/ReplacingFile.h>
 #include "ftpurl_p.h"
 
 #include <curl/curl.h>
@@ -251,7 +251,7 @@ struct client::Private
     static size_t onWrite(char* data, size_t size, size_t count, void* sink)
     {
         const size_t n = size * count;
-        return static_cast<TarvixUtil::detail::ReplacingFile*>(sink)->write(data, n) ? n : 0;
+        return static_cast<TarvixUtil::ReplacingFile*>(sink)->write(data, n) ? n : 0;
     }
 
     static size_t onDiscard(char*, size_t size, size_t count, void*)
@@ -414,7 +414,7 @@ bool client::download_file_auto(const std::string& local, const std::string& rem
         return d->refuse("invalid file name");
     if (local.empty() || !sandbox::check("ftp download", local))
         return d->refuse("local path refused");
-    TarvixUtil::detail::ReplacingFile file(local);
+    TarvixUtil::ReplacingFile file(local);
     if (!file.isOpen())
         return d->refuse("cannot write the local file");
     d->prepare(detail::makeUrl(d->host, d->port, remote, false));

@@ -6,6 +6,7 @@
 #include <TarvixUtil/Ftp.h>
 #include <TarvixUtil/Sandbox.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -241,6 +242,27 @@ private slots:
         QCOMPARE(QFileInfo(localPath).size(), qint64(size));
         QCOMPARE(leftovers(QFileInfo(localPath).absolutePath(), QFileInfo(localPath).fileName()),
                  QStringList());
+    }
+
+    // A download killed part-way leaves its temporary; the next download of that file removes
+    // it (the tool folders of the technology pages otherwise collect them).
+    void staleTemporaryOfAKilledDownloadGoes()
+    {
+        const QByteArray content = binaryContent(5000);
+        QVERIFY(writeFile(m_store + "/TecParameter/FollowCraftCaliCfg.dat", content));
+        const QString localPath = m_work + "/tmp/FollowCraftCaliCfg.dat";
+        const QString stale = localPath + ".part-Qw12Er";
+        QVERIFY(writeFile(stale, content.left(1000)));
+        QFile file(stale);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(startServer());
+        ftp::client c(0, 0, true);
+        QVERIFY(login(c).is_positive());
+        QVERIFY(c.download_file_auto(u8(localPath), "TecParameter/FollowCraftCaliCfg.dat"));
+        QCOMPARE(readFile(localPath), content);
+        QCOMPARE(leftovers(m_work + "/tmp", "FollowCraftCaliCfg.dat"), QStringList());
     }
 
     void downloadFailureKeepsLocalFile_data()
