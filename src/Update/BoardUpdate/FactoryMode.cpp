@@ -17,8 +17,6 @@ using namespace havrek;
 
 namespace {
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // How long the loop leaves a started upload to a board whose receiver has not asked yet.
 constexpr std::chrono::seconds kUploadSetUpLimit{120};
 
