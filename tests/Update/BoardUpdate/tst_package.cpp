@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <filesystem>
 #include <sstream>
 
@@ -161,6 +167,48 @@ TEST(IniWriteFailure, AFolderThatDoesNotExistFailsWithoutCreatingIt)
     boardemu::TestFolder folder;
     EXPECT_FALSE(havrek::writeIniValue(folder.file("no/such/update.cfg"), "UpDateCfg", "update_mode", "1"));
     EXPECT_FALSE(fs::exists(folder.file("no")));
+}
+
+// A writer killed half-way leaves its temporary behind; the next write removes those that
+// are old and unlocked, and leaves a live writer's temporary and other files alone.
+TEST(IniWriteTemporaries, OldOnesLeftByAKilledWriterAreRemoved)
+{
+    boardemu::TestFolder folder;
+    const std::string file = folder.file("update.cfg");
+    writeText(file, "[UpDateCfg]\r\nupdate_mode=1\r\n");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    struct Leftover { const char *name; bool old; bool locked; bool removed; };
+    const Leftover leftovers[] = {
+        {"update.cfg.tmpAb12Cd", true, false, true},
+        {"update.cfg.tmp4242", true, false, true},       // an earlier version's name
+        {"update.cfg.tmpXy34Zw", false, false, false},   // too young: perhaps being written
+        {"update.cfg.tmpLk56Mn", true, true, false},     // a live writer holds it
+        {"update.cfg.tmp-notes.txt", true, false, false},
+        {"other.cfg.tmpAb12Cd", true, false, false},
+    };
+    std::vector<int> locks;
+    for (const Leftover &l : leftovers) {
+        const std::string path = folder.file(l.name);
+        writeText(path, "half");
+        if (l.old)
+            fs::last_write_time(path, old);
+        if (l.locked) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            locks.push_back(fd);
+        }
+    }
+    ASSERT_TRUE(havrek::writeIniValue(file, "UpDateCfg", "update_mode", "6"));
+    EXPECT_EQ(readText(file), "[UpDateCfg]\r\nupdate_mode=6\r\n");
+    for (const Leftover &l : leftovers)
+        EXPECT_EQ(fs::exists(folder.file(l.name)), !l.removed) << l.name;
+    for (int fd : locks)
+        ::close(fd);
+    // Nothing of its own is left beside the file.
+    std::size_t count = 0;
+    for (const auto &e : fs::directory_iterator(folder.path()))
+        count += e.path().filename().string().rfind("update.cfg", 0) == 0;
+    EXPECT_EQ(count, 1u + 3u);
 }
 
 class UnpackTest : public ::testing::Test
