@@ -316,6 +316,35 @@ TEST_F(UnpackTest, FailureHalfWayRemovesWhatTheUnpackWrote)
     EXPECT_FALSE(fs::exists(folder.file("fresh"))) << "the folders made for the unpack are removed too";
 }
 
+TEST_F(UnpackTest, FailureHalfWayPutsBackTheFilesItReplaced)
+{
+    writeText(folder.file("dest/first.bin"), "before");
+    writeText(folder.file("dest/other.txt"), "untouched");
+    const std::string zip = archive({"first.bin", "second.bin"});
+    // The second entry's data damaged: its CRC fails once the first entry is in place.
+    std::string bytes = readText(zip);
+    const std::size_t second = bytes.find("PK\x03\x04", 4);
+    ASSERT_NE(second, std::string::npos);
+    auto field = [&](std::size_t at) { return std::size_t(std::uint8_t(bytes[at])) | std::size_t(std::uint8_t(bytes[at + 1])) << 8; };
+    const std::size_t data = second + 30 + field(second + 26) + field(second + 28);
+    ASSERT_LT(data + 2, bytes.size());
+    bytes[data] = char(bytes[data] ^ 0x5A);
+    bytes[data + 1] = char(bytes[data + 1] ^ 0xA5);
+    writeText(zip, bytes);
+
+    std::string error;
+    EXPECT_EQ(havrek::extractZip(zip, folder.file("dest"), error), -1);
+    EXPECT_EQ(readText(folder.file("dest/first.bin")), "before") << "the replaced file is back";
+    EXPECT_EQ(readText(folder.file("dest/other.txt")), "untouched");
+    EXPECT_FALSE(fs::exists(folder.file("dest/second.bin")));
+    EXPECT_EQ(filesBelow(folder.file("dest")), 2u) << "no second name or part file is left";
+
+    // A whole archive replaces the file and keeps no second name either.
+    EXPECT_EQ(havrek::extractZip(archive({"first.bin", "first.bin"}), folder.file("dest"), error), 2) << error;
+    EXPECT_EQ(readText(folder.file("dest/first.bin")), "payload");
+    EXPECT_EQ(filesBelow(folder.file("dest")), 2u);
+}
+
 TEST_F(UnpackTest, GoodArchiveIsUnpackedWholeOrOneEntryOnly)
 {
     const std::string zip = archive({"Image/", "Image/boot.img", "package-file", "Image/deep/more.bin"});
