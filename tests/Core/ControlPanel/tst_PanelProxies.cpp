@@ -422,6 +422,10 @@ private slots:
         QTRY_VERIFY(!panel->isVisible());
         QMetaObject::invokeMethod(item("ctrlAuthorityDialog"), "open");
         grab("authority_dialog");
+        // The remote I/O entry clicked: its speed field and radio choices; the line still
+        // names the authority in force.
+        item("ctrlAuthorityDialog")->setProperty("selected", 2);
+        grab("authority_dialog_io");
         item("ctrlAuthorityDialog")->setVisible(false);
         sim::update([](sim::State &s) { s.funcSafetyPasswordNeeded = 1; });
         QMetaObject::invokeMethod(item("funcSafeGate"), "open");
