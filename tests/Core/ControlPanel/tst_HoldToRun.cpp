@@ -348,58 +348,49 @@ private slots:
         sim::script("IControlService::setEmergencyStop").clear();
     }
 
-    // A stop the controller refuses is shown to the operator and sent again until taken.
-    void aRefusedStopIsShownAndSentAgain_data()
+    // The controller answers badly, the stop is never lost: a refused stop is shown to the
+    // operator and sent again until taken; a press the controller carried out but answered
+    // with false gets its stop all the same.
+    void aFaultyAnswerNeverLosesTheStop_data()
     {
         QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("fault");
         for (const char *control : {"jog", "backZero", "align"})
-            QTest::newRow(control) << QString(control);
+            for (const char *fault : {"stop refused", "press answered false"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(control, fault))) << QString(control) << QString(fault);
     }
-    void aRefusedStopIsShownAndSentAgain()
+    void aFaultyAnswerNeverLosesTheStop()
     {
         QFETCH(QString, control);
+        QFETCH(QString, fault);
         if (control == "jog" && !isPC())
             QSKIP("the jog keys are drawn in the PC layout only");
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         sim::clearCalls();
-        pressOn(hold);
-        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
-
-        sim::script(stopName(control)).failNext(3);
-        Tips tips;
-        releaseOn(hold);
-        QCOMPARE(pendingStops(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
-        QCOMPARE(stopCalls(control).size(), 4);   // three refused, the fourth taken
-        QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("停止失败")), 5000);
-        sim::script(stopName(control)).clear();
-        if (control == "align")
-            item("alignDialog")->setVisible(false);
-    }
-
-    // A press the controller carried out but answered with false gets its stop all the same.
-    void aPressAnsweredFalseStillGetsItsStop_data() { aRefusedStopIsShownAndSentAgain_data(); }
-    void aPressAnsweredFalseStillGetsItsStop()
-    {
-        QFETCH(QString, control);
-        if (control == "jog" && !isPC())
-            QSKIP("the jog keys are drawn in the PC layout only");
-        QQuickItem *hold = showControl(control);
-        QVERIFY(hold);
-        sim::clearCalls();
-        sim::script(startName(control)).failNext(1).writeOutOnFailure();
+        const bool stopRefused = fault == "stop refused";
+        if (!stopRefused)
+            sim::script(startName(control)).failNext(1).writeOutOnFailure();
         // The joint each control moves first: J2 for the key, J1 back to zero, J6 to align.
         const int joint = control == "jog" ? 1 : control == "backZero" ? 0 : 5;
         const double before = sim::state().joints[joint];
         pressOn(hold);
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(sim::state().joints[joint] != before, 5000);
+
+        if (stopRefused)
+            sim::script(stopName(control)).failNext(3);
+        Tips tips;
         releaseOn(hold);
-        QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), 1, 5000);
+        QCOMPARE(pendingStops(), stopRefused ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        // Refused three times, the fourth taken; or taken at once.
+        QCOMPARE(stopCalls(control).size(), stopRefused ? 4 : 1);
         QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+        if (stopRefused)
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("停止失败")), 5000);
         sim::script(startName(control)).clear();
+        sim::script(stopName(control)).clear();
         if (control == "align")
             item("alignDialog")->setVisible(false);
     }
