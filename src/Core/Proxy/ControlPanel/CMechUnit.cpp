@@ -92,10 +92,12 @@ CMechUnit::CMechUnit(QObject *parent)
         // that could not reach the controller goes out when the link is back.
         qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
         connect(connection, &IConnection::connectionStatusChanged, this, [this](ControllerConnectionStatus status) {
-            if (status == ConnStatus_Connected)
-                m_stops->retryNow();
-            else if (status == ConnStatus_NotConnected)
+            if (status == ConnStatus_Connected) {
+                m_stops->setLinkUp(true);
+            } else if (status == ConnStatus_NotConnected) {
+                m_stops->setLinkUp(false);
                 stopHeldMoves();
+            }
         });
     }
     if (!m_monitor)

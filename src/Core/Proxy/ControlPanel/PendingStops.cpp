@@ -26,8 +26,21 @@ bool PendingStops::send(int key, const QString &what, std::function<bool()> stop
     // The motion may go on: the operator must know, and the stop goes out again.
     popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("{}停止失败，正在重新发送停止"), what.toStdString());
     m_pending.push_back(Stop{key, what, std::move(stop)});
-    m_timer.start();
+    if (m_linkUp)
+        m_timer.start();
     return false;
+}
+
+void PendingStops::setLinkUp(bool up)
+{
+    m_linkUp = up;
+    if (!up) {
+        m_timer.stop();
+        return;
+    }
+    retryNow();
+    if (!m_pending.empty())
+        m_timer.start();
 }
 
 bool PendingStops::clearForPress(int key)

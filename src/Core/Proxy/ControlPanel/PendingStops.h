@@ -23,6 +23,9 @@ public:
     // `key` identifies the press: a newer stop of the same key replaces a pending one.
     bool send(int key, const QString &what, std::function<bool()> stop);
     void retryNow();
+    // While the link is down nothing is sent again (each call could only wait and fail);
+    // the link coming back sends every pending stop at once.
+    void setLinkUp(bool up);
     int count() const { return int(m_pending.size()); }
     bool isPending(int key) const;
     // Before a new press of `key`: its earlier stop must be taken first, or the new press is
@@ -41,4 +44,5 @@ private:
 
     std::vector<Stop> m_pending;
     QTimer m_timer;
+    bool m_linkUp = true;
 };

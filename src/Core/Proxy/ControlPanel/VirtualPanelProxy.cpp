@@ -184,11 +184,12 @@ void VirtualPanelProxy::onConnectionStatusChanged(TarvixBusiness::ControllerConn
 {
     if (status == TarvixBusiness::ConnStatus_Connected) {
         // Stops that could not reach the controller go now.
-        m_stops->retryNow();
+        m_stops->setLinkUp(true);
         return;
     }
     if (status != TarvixBusiness::ConnStatus_NotConnected)
         return;
+    m_stops->setLinkUp(false);
     // The controller's watchdog stops the motion; every held press ends here too, and a
     // new press is needed once the link is back.
     const bool anyHeld = !m_heldJogs.empty() || m_runHeld || (m_enable && m_enable->wanted());
