@@ -1,34 +1,95 @@
-// Time from a jog key press (a synthesized touch on the virtual key panel's key) to the
-// simulated controller receiving the jog command, and from the release to the stop.
-// 1,000 presses in the PC layout; prints median and worst of each.  Run by hand:
-//   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_JogLatency
+// Time from a jog key press (a touch on the virtual key panel's key) to the simulated
+// controller receiving the jog command, and from the release to the stop, in the PC layout
+// at the program's default log level: first with the program idle, then under a flood of
+// 10,000 message-bar entries a second from a worker thread, as the controller side sends
+// them.  The touches come from a thread of their own through the window system interface,
+// as a touch screen driver delivers them, so the time the GUI thread is busy before the
+// event reaches the window is counted.  Prints median, 99th percentile and worst of each;
+// goal: release -> stop worst below 50 ms under the flood.  Run by hand:
+//   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_JogLatency [presses per phase]
 
+#include "LogLevelFile.h"
 #include "PanelWindow.h"
 
-#include <QElapsedTimer>
+#include <TarvixLog/PrintInfo.h>
+
 #include <QGuiApplication>
+#include <QThread>
 #include <QTouchDevice>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace paneltest;
 
 namespace {
 
-double median(std::vector<double> v)
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> v, double p)
 {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
-// Waits, handling events, until the jog service has been called `count` times in all.
-double waitForJogCalls(int count, const QElapsedTimer &clock)
+// Waits (on the touch thread) until the jog service has been called `count` times in all.
+double msUntilJogCalls(int count, Clock::time_point from)
 {
     while (sim::callCount("IJogService::jog") < count)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return clock.nsecsElapsed() / 1e6;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+struct Phase {
+    std::vector<double> press, release;
+};
+
+// `global`: the key's centre in screen coordinates.
+void touch(QWindow *window, QTouchDevice *device, QPointF global, Qt::TouchPointState state)
+{
+    QWindowSystemInterface::TouchPoint point;
+    point.id = 0;
+    point.state = state;
+    point.area = QRectF(global - QPointF(2, 2), QSizeF(4, 4));
+    point.normalPosition = QPointF(0.5, 0.5);
+    point.pressure = state == Qt::TouchPointReleased ? 0 : 1;
+    QWindowSystemInterface::handleTouchEvent(window, device, {point});
+}
+
+Phase run(QWindow *window, QTouchDevice *device, QPointF at, int rounds)
+{
+    Phase phase;
+    for (int i = 0; i < rounds; ++i) {
+        const int before = sim::callCount("IJogService::jog");
+        Clock::time_point t = Clock::now();
+        touch(window, device, at, Qt::TouchPointPressed);
+        phase.press.push_back(msUntilJogCalls(before + 1, t));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));   // the operator's hold
+        t = Clock::now();
+        touch(window, device, at, Qt::TouchPointReleased);
+        phase.release.push_back(msUntilJogCalls(before + 2, t));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (i % 50 == 0)
+            sim::update([](sim::State &s) { s.joints[0] = 0; });   // stay inside the range
+    }
+    return phase;
+}
+
+void report(const char *name, const Phase &p)
+{
+    std::printf("%s, %zu presses\n", name, p.press.size());
+    std::printf("  press -> jog command: median %.2f ms, p99 %.2f ms, worst %.2f ms\n", percentile(p.press, 0.5),
+                percentile(p.press, 0.99), percentile(p.press, 1.0));
+    std::printf("  release -> stop:      median %.2f ms, p99 %.2f ms, worst %.2f ms%s\n", percentile(p.release, 0.5),
+                percentile(p.release, 0.99), percentile(p.release, 1.0),
+                percentile(p.release, 1.0) < 50 ? "" : "  (goal: worst below 50 ms)");
 }
 
 } // namespace
@@ -48,31 +109,60 @@ int main(int argc, char **argv)
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
     QGuiApplication app(argc, argv);
     std::unique_ptr<CMainWindow> window;
-    if (!startWindow(window)) {
+    if (!startWindow(window, {}, Pendara::kDefaultLogLevel)) {
         std::fprintf(stderr, "the window did not start\n");
         return 1;
     }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     QQuickItem *key = item("jogHold_moveXPostive");
-    QTouchDevice *touch = QTest::createTouchDevice();
-    const QPoint at = centreOf(key);
-    std::vector<double> press, release;
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 1000;
-    for (int i = 0; i < rounds; ++i) {
-        const int before = sim::callCount("IJogService::jog");
-        QElapsedTimer clock;
-        clock.start();
-        QTest::touchEvent(rootWindow(), touch).press(0, at, rootWindow());
-        press.push_back(waitForJogCalls(before + 1, clock));
-        clock.restart();
-        QTest::touchEvent(rootWindow(), touch).release(0, at, rootWindow());
-        release.push_back(waitForJogCalls(before + 2, clock));
-        if (i % 100 == 0)
-            sim::update([](sim::State &s) { s.joints[0] = 0; });   // stay inside the range
-    }
-    std::printf("presses: %d\npress -> jog command: median %.3f ms, worst %.3f ms\n"
-                "release -> stop: median %.3f ms, worst %.3f ms\nviolations: %d\n",
-                rounds, median(press), *std::max_element(press.begin(), press.end()), median(release),
-                *std::max_element(release.begin(), release.end()), int(violations().size()));
+    QTouchDevice *device = QTest::createTouchDevice();
+    QWindow *win = rootWindow();
+    const QPointF at = win->mapToGlobal(centreOf(key));
+
+    Phase idle, flooded;
+    std::atomic<bool> flooding{false};
+    std::atomic<bool> finished{false};
+    QThread *flood = QThread::create([&] {
+        constexpr int kPerSecond = 10000;
+        while (!flooding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QElapsedTimer sent;
+        sent.start();
+        for (long i = 0; flooding; ++i) {
+            TarvixLog::PrintInfo::getInstance()->addPendingMessage(TarvixLog::PrintInfo::InfoType(i % 3),
+                                                                   "flood {} entry " + std::to_string(i));
+            if (i % 100 == 99)
+                while (flooding && sent.elapsed() < qint64(i + 1) * 1000 / kPerSecond)
+                    QThread::usleep(200);
+        }
+    });
+    QThread *touches = QThread::create([&] {
+        idle = run(win, device, at, rounds);
+        flooding = true;
+        std::this_thread::sleep_for(std::chrono::seconds(1));   // the flood under way
+        flooded = run(win, device, at, rounds);
+        flooding = false;
+        finished = true;
+    });
+    flood->start();
+    touches->start();
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, &app, [&] {
+        if (finished)
+            app.quit();
+    });
+    done.start(50);
+    app.exec();
+    touches->wait();
+    flooding = false;
+    flood->wait();
+    delete touches;
+    delete flood;
+
+    std::printf("jog key latency, PC layout, log level %d\n", Pendara::kDefaultLogLevel);
+    report("idle", idle);
+    report("under a flood of 10,000 messages/s", flooded);
+    std::printf("missing stops recorded by the controller: %d\n", int(violations().size()));
     window.reset();
     return 0;
 }

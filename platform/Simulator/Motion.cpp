@@ -1,7 +1,12 @@
 // Hold-to-run motion: jog keys, back to zero, align and moves to a point run while held,
 // advance the joints every 100 ms and end on release, on arrival, or at once when the
-// enabling switch drops, the emergency stop comes or the mode leaves manual.  Presses and
-// releases that do not pair up, and moves held past the watchdog, are recorded.
+// enabling switch drops, the emergency stop comes, the mode leaves manual or the link to the
+// panel is lost (the controller's watchdog).  A stop travels over the link like any command.
+//
+// What is recorded is a missing stop: a move held past the watchdog, or a press that the
+// controller ended by itself and whose stop has not come within the watchdog time of the
+// link being up.  A stop too many (after a refused press, or a second one) is safe and
+// taken silently; a second press of a key that is still held is recorded.
 
 #include "Core_p.h"
 
@@ -9,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -19,15 +25,19 @@ enum MoveKind { Move_BackToZero = 1, Move_Align = 2, Move_ToPoint = 3, Move_AbsJ
 struct Motion {
     std::mutex mutex;
     QElapsedTimer clock;
-    std::map<std::pair<int, int>, qint64> keys;   // (axis, dir) -> pressed at
+    struct Key {
+        qint64 pressedAt = 0;
+        bool moving = true;          // false: a step done, or ended by the controller
+    };
+    std::map<std::pair<int, int>, Key> keys;      // (axis, dir) -> the held key
     struct Hold {
         qint64 since = 0;
-        bool arrived = false;        // at the goal, waiting for the release
+        bool arrived = false;        // at the goal or ended by the controller, awaiting the stop
         double target[14] = {};
     };
     std::map<int, Hold> moves;                    // kind -> the held move
     qint64 stoppingUntil = 0;                     // a stop takes its time
-    bool watchdogReported = false;
+    qint64 linkUpSince = 0;                       // -1 while the link is down
     Motion() { clock.start(); }
 };
 
@@ -43,6 +53,8 @@ static Motion& motionOf(Motion* m)
 
 bool Core::motionAllowed(const State& s) const
 {
+    if (s.link != 2)
+        return false;   // the watchdog: no panel, no motion
     if (s.emergencyStop || s.programRunning)
         return false;
     if (s.motionNeedsManualMode && s.deviceMode != 1 && s.deviceMode != 2)
@@ -59,14 +71,11 @@ bool Core::jog(int axis, int dir, bool pressed)
     const auto key = std::make_pair(axis, dir);
     if (!pressed) {
         std::lock_guard<std::mutex> lock(m.mutex);
-        if (m.keys.erase(key) == 0)
-            recordViolation("release without press: axis " + std::to_string(axis) + " dir "
-                            + std::to_string(dir));
-        else
+        if (m.keys.erase(key) != 0)
             m.stoppingUntil = m.clock.elapsed();
         return true;
     }
-    if (axis < 1 || axis > 6 || (dir != 0 && dir != 1) || !motionAllowed(s) || s.link != 2)
+    if (axis < 1 || axis > 6 || (dir != 0 && dir != 1) || !motionAllowed(s))
         return false;
     if (s.jogMode >= TarvixBusiness::Step_G1 && s.jogMode <= TarvixBusiness::Step_User) {
         // A step: one increment, ends by itself.  The release still pairs with the press.
@@ -82,10 +91,8 @@ bool Core::jog(int axis, int dir, bool pressed)
         recordViolation("second press of an active key: axis " + std::to_string(axis));
         return true;
     }
-    if (s.jogMode == TarvixBusiness::Step_Continuous)
-        m.keys[key] = m.clock.elapsed();
-    else
-        m.keys[key] = -1;   // step already done; only waits for its release
+    // A step is already done and only waits for its release.
+    m.keys[key] = Motion::Key{m.clock.elapsed(), s.jogMode == TarvixBusiness::Step_Continuous};
     return true;
 }
 
@@ -111,7 +118,7 @@ bool Core::startMove(int kind, const double* targetJoints)
 {
     Motion& m = motionOf(m_motion);
     const State s = snapshot();
-    if (!motionAllowed(s) || s.link != 2)
+    if (!motionAllowed(s))
         return false;
     std::lock_guard<std::mutex> lock(m.mutex);
     if (m.moves.count(kind))
@@ -139,8 +146,6 @@ bool Core::stopMove(int kind)
             ++it;
         }
     }
-    if (!stopped && kind != 0)
-        recordViolation("stop without start: move " + std::to_string(kind));
     // kind 0 is the stop of a program run: the robot takes the stop time to come to rest.
     if (stopped || kind == 0)
         m.stoppingUntil = m.clock.elapsed() + scaled(snapshot().stopTimeMs);
@@ -153,7 +158,7 @@ int Core::isMoving()
     const bool running = snapshot().programRunning;
     std::lock_guard<std::mutex> lock(m.mutex);
     const bool anyKey = std::any_of(m.keys.begin(), m.keys.end(),
-                                    [](const auto& k) { return k.second >= 0; });
+                                    [](const auto& k) { return k.second.moving; });
     const bool anyMove = std::any_of(m.moves.begin(), m.moves.end(),
                                      [](const auto& mv) { return !mv.second.arrived; });
     return running || anyKey || anyMove || m.clock.elapsed() < m.stoppingUntil ? 1 : 0;
@@ -167,9 +172,15 @@ void Core::stopAllMotion(const char* why)
     std::lock_guard<std::mutex> lock(m.mutex);
     if (!m.keys.empty() || !m.moves.empty())
         record("motion stopped", why, false);
-    // The robot stands; the presses still wait for their releases, which are no fault.
+    // A reset starts a new scene: the presses of the old one are forgotten, not missing.
+    if (std::strcmp(why, "reset") == 0) {
+        m.keys.clear();
+        m.moves.clear();
+        return;
+    }
+    // The robot stands; the presses still wait for their stops.
     for (auto& key : m.keys)
-        key.second = -1;
+        key.second.moving = false;
     for (auto& move : m.moves)
         move.second.arrived = true;
 }
@@ -260,15 +271,26 @@ void Core::tick()
         std::lock_guard<std::mutex> lock(m.mutex);
         const qint64 now = m.clock.elapsed();
         const qint64 watchdog = scaled(s.holdToRunWatchdogMs);
-        auto overdue = [&](qint64 since) { return since >= 0 && now - since > watchdog; };
+        if (s.link != 2)
+            m.linkUpSince = -1;
+        else if (m.linkUpSince < 0)
+            m.linkUpSince = now;
+        // A moving press is overdue after the watchdog time; one the controller has ended
+        // only after that time with the link up, since the stop cannot come without it.
+        auto overdue = [&](qint64 since, bool moving) {
+            if (moving)
+                return now - since > watchdog;
+            return m.linkUpSince >= 0 && now - std::max(since, m.linkUpSince) > watchdog;
+        };
         for (auto it = m.keys.begin(); it != m.keys.end();) {
-            if (overdue(it->second)) {
-                recordViolation("jog key held past the watchdog: axis "
-                                + std::to_string(it->first.first));
+            if (overdue(it->second.pressedAt, it->second.moving)) {
+                recordViolation(std::string(it->second.moving ? "jog key held past the watchdog"
+                                                               : "jog key never stopped")
+                                + ": axis " + std::to_string(it->first.first));
                 it = m.keys.erase(it);
                 continue;
             }
-            if (it->second >= 0) {
+            if (it->second.moving) {
                 const int i = it->first.first - 1;
                 // 10 % of the axis range per second at 100 % speed.
                 const double rate = (s.jointMax[i] - s.jointMin[i]) * 0.1 * s.jogSpeed / 100.0;
@@ -280,8 +302,9 @@ void Core::tick()
         }
         for (auto it = m.moves.begin(); it != m.moves.end();) {
             Motion::Hold& hold = it->second;
-            if (overdue(hold.since)) {
-                recordViolation("move held past the watchdog: " + std::to_string(it->first));
+            if (overdue(hold.since, !hold.arrived)) {
+                recordViolation(std::string(hold.arrived ? "move never stopped: " : "move held past the watchdog: ")
+                                + std::to_string(it->first));
                 it = m.moves.erase(it);
                 continue;
             }
@@ -304,8 +327,13 @@ void Core::tick()
             ++it;
         }
     }
+    // A stop that came while the step was worked out (the link lost, the enabling dropped)
+    // wins: the step is not applied.
     if (changed)
-        update([&joints](State& st) { std::copy(joints, joints + 14, st.joints); });
+        update([this, &joints](State& st) {
+            if (motionAllowed(st))
+                std::copy(joints, joints + 14, st.joints);
+        });
 }
 
 } // namespace sim

@@ -243,7 +243,7 @@ bool JogService::alignStart(int32_t target)
 
 bool JogService::alignEnd(int value)
 {
-    return core().run<bool>("IJogService::alignEnd", arg(value), Service_Jog, false, false,
+    return core().run<bool>("IJogService::alignEnd", arg(value), Service_Jog, true, false,
                             [] { return core().stopMove(2); });
 }
 
@@ -255,15 +255,16 @@ bool JogService::backToZeroStart()
 
 bool JogService::backToZeroStop()
 {
-    return core().run<bool>("IJogService::backToZeroStop", {}, Service_Jog, false, false,
+    return core().run<bool>("IJogService::backToZeroStop", {}, Service_Jog, true, false,
                             [] { return core().stopMove(1); });
 }
 
 bool JogService::jog(int axis, int dir, bool pressed)
 {
-    // A release is never refused for want of a link: it must always end the move.
+    // A release travels over the link as a press does: without it the controller never
+    // hears the stop (its watchdog has stopped the motion) and the panel sends it again.
     return core().run<bool>("IJogService::jog", joinArgs({arg(axis), arg(dir), arg(int(pressed))}),
-                            Service_Jog, pressed, false,
+                            Service_Jog, true, false,
                             [&] { return core().jog(axis, dir, pressed); });
 }
 
@@ -335,7 +336,7 @@ bool JogService::moveAbsJToPoint(JointPosition target)
 
 int JogService::stopMotion(int value)
 {
-    return core().run<int>("IJogService::stopMotion", arg(value), Service_Jog, false, Refused,
+    return core().run<int>("IJogService::stopMotion", arg(value), Service_Jog, true, Refused,
                            [] { core().stopMove(3); return 0; });
 }
 

@@ -14,6 +14,10 @@ Item {
                                     [3, "远程I/O单元", "authority_io"]]
     readonly property string pictures: "qrc:/resource/authority/"
     property int selected: -1
+    // The entry the controller reported at the last loading: the authority line names it,
+    // not the one the operator has only clicked.
+    property int current: -1
+    property bool currentAutoOnly: false
     property int radioChoice: 0          // 0 manual and automatic, 1 automatic only
     property int lastClickedRadio: 0
     property int deviceMode: 0
@@ -37,8 +41,23 @@ Item {
             selected = 2
             radioChoice = a === 5 ? 1 : 0
         }
-        speedField.text = String(_authority.getRmtDefaultSpeed())
+        if (a === 0 || a === 2 || a === 3 || a === 5) {
+            current = selected
+            currentAutoOnly = a === 5
+        }
+        // A speed the controller did not give (its query failed) is left for the operator
+        // to type, never shown as 0.
+        var speed = _authority.getRmtDefaultSpeed()
+        speedField.text = speed >= 1 && speed <= 100 ? String(speed) : ""
         showDeviceMode(_authority.getDeviceMode())
+    }
+    // The remote I/O unit's start speed must be a valid 1 to 100 before anything is asked.
+    function speedAccepted() {
+        if (entries[selected][0] !== 3 || speedField.acceptableInput)
+            return true
+        notice.openWith(TR.qtr("提示"), TR.qtr("启动速度须为1到100之间的整数，控制权未切换"), "",
+                        notice.level_Warning, notice.type_OnlyOk)
+        return false
     }
     function showDeviceMode(mode) {
         if (mode >= 1 && mode <= 3)
@@ -64,6 +83,8 @@ Item {
         if (selected < 0 || !hasProxy)
             return
         record(TR.qtr("点击 控制权->切换设备") + " " + TR.qtr(entries[selected][1]))
+        if (!speedAccepted())
+            return
         if (_authority.isRunning()) {
             stopQuestion.open()
             return
@@ -130,8 +151,8 @@ Item {
             font.pixelSize: 14
             color: GColor.gray8
             text: TR.qtr("当前控制权限：")
-                  + (dialog.selected < 0 ? TR.qtr("初始化...") : TR.qtr(dialog.entries[dialog.selected][1])
-                     + (dialog.selected === 2 ? (dialog.radioChoice === 1 ? TR.qtr("(仅自动)") : TR.qtr("(手动和自动)")) : ""))
+                  + (dialog.current < 0 ? TR.qtr("初始化...") : TR.qtr(dialog.entries[dialog.current][1])
+                     + (dialog.current === 2 ? (dialog.currentAutoOnly ? TR.qtr("(仅自动)") : TR.qtr("(手动和自动)")) : ""))
         }
         Text {
             id: modeLine
@@ -211,6 +232,7 @@ Item {
                     objectName: "speedField"
                     minWitdh: 120
                     keyboardHints: TPV.TP.KbDigits
+                    placeholderText: "1-100"
                     validator: TPV.GIntValidator { bottom: 1; top: 100 }
                 }
                 Text {

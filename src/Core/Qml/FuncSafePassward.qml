@@ -15,7 +15,14 @@ Item {
     signal sigSwitchToFuncSafe()
 
     function open() {
-        if (!hasProxy || _funcSafePassward.checkSafeParaPassword() === 0) {
+        // Without the gate's proxy nothing can check a password: the page stays closed.
+        if (!hasProxy) {
+            console.warn("功能安全密码检查不可用，未打开功能安全页面")
+            if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+                _globalTipPopup.addGlobalTipPopup(0, 3, TR.qtr("功能安全密码检查不可用，未打开功能安全页面"))
+            return
+        }
+        if (_funcSafePassward.checkSafeParaPassword() === 0) {
             sigSwitchToFuncSafe()
             return
         }

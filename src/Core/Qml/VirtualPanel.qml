@@ -9,7 +9,9 @@ import "ControlPanel"
 // pendant's program keys ("m_device") press its keys, so both behave alike.
 //
 // The jog keys, the enabling key, start and forward are hold-to-run: their stop goes out on
-// every road a press can end (HoldToRun).
+// every road a press can end (HoldToRun).  No press handler waits for the controller: the
+// enabling and emergency requests go to a worker and the jog commands are sent directly, so
+// a release is never lost.  Refusals and failed stops are reported by the proxy.
 Item {
     id: panel
     objectName: "virtualPanel"
@@ -146,9 +148,9 @@ Item {
                         m_VPanel.setEnable(true)
                 }
                 onStopped: {
-                    panel.record(false, "使能")
                     if (panel.hasPanel)
                         m_VPanel.setEnable(false)
+                    panel.record(false, "使能")
                 }
             }
         }
@@ -159,7 +161,10 @@ Item {
             width: 68
             height: 68
             source: panel.imageRoot + (panel.foreign ? panel.foreign_emergency_btn : panel.chinese_emergency_btn)[panel.emergencyOn ? 1 : 0]
+            // The request goes out without waiting (the proxy keeps the latest wish), so
+            // the release is seen and the next tap counts.
             MouseArea {
+                objectName: "emergencyArea"
                 anchors.fill: parent
                 onPressed: {
                     panel.record(true, "快速停机")
@@ -206,15 +211,17 @@ Item {
                             id: hold
                             objectName: "jogHold_" + parent.method
                             anchors.fill: parent
+                            // The command first, the operation log after it: the log
+                            // writes a file and must not delay the stop.
                             onStarted: {
-                                panel.record(true, parent.label)
                                 if (panel.hasPanel)
                                     m_VPanel[parent.method](true)
+                                panel.record(true, parent.label)
                             }
                             onStopped: {
-                                panel.record(false, parent.label)
                                 if (panel.hasPanel)
                                     m_VPanel[parent.method](false)
+                                panel.record(false, parent.label)
                             }
                         }
                     }

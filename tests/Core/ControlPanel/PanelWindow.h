@@ -96,15 +96,17 @@ inline QStringList violations()
 }
 
 // Starts the log, the simulated controller (connected, manual low speed, enabling on) and
-// the window; true when the main window frame is up.
-inline bool startWindow(std::unique_ptr<CMainWindow> &window, const std::function<void(sim::Config &)> &tune = {})
+// the window; true when the main window frame is up.  The tests log everything (trace); a
+// benchmark passes the program's default level.
+inline bool startWindow(std::unique_ptr<CMainWindow> &window, const std::function<void(sim::Config &)> &tune = {},
+                        int logLevel = 0)
 {
     const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
     QDir().mkpath(sandbox);
     TarvixLog::knobs::setLogFolder((sandbox + QStringLiteral("/log/")).toStdString());
     TarvixLog::knobs::registerAllMetaTypes();
     initLog();
-    setLogLevel(0);
+    setLogLevel(logLevel);
     sim::Config config = sim::defaultConfig();
     config.state.link = 2;
     config.state.enabled = true;

@@ -1,10 +1,16 @@
 // Hold-to-run controls of the motion panels with the real window, the real QML and the
 // simulated controller: a jog key's release stops exactly what its press started whatever
 // changed meanwhile, and every hold-to-run control (jog key, enabling key, program start,
-// back to zero, align) sends its stop on every road a press can end.  The simulator's
-// record of hold-to-run violations stays empty throughout.
+// back to zero, align) sends its stop on every road a press can end, also with the
+// controller slow, refusing the stop, answering the press with false or lost mid-press.
+// The simulator's record of missing stops stays empty throughout.
 
 #include "PanelWindow.h"
+
+#include "Proxy/ControlPanel/CMechUnit.h"
+#include "Proxy/ControlPanel/VirtualPanelProxy.h"
+
+#include <TarvixLog/GlobalTip.h>
 
 #include <TarvixBusiness/Types.h>
 
@@ -76,6 +82,55 @@ class TestHoldToRun : public QObject
             return sim::state().programRunning;
         return moving() == 1;
     }
+    static VirtualPanelProxy *panelProxy() { return qobject_cast<VirtualPanelProxy *>(contextObject("m_VPanel")); }
+    static CMechUnit *mechUnit() { return qobject_cast<CMechUnit *>(contextObject("_mechUnit")); }
+    static int pendingStops() { return panelProxy()->pendingStopCount() + mechUnit()->pendingStopCount(); }
+    static const char *startName(const QString &control)
+    {
+        if (control == "jog")
+            return "IJogService::jog";
+        if (control == "backZero")
+            return "IJogService::backToZeroStart";
+        return "IJogService::alignStart";
+    }
+    static const char *stopName(const QString &control)
+    {
+        if (control == "jog")
+            return "IJogService::jog";
+        if (control == "backZero")
+            return "IJogService::backToZeroStop";
+        return "IJogService::alignEnd";
+    }
+    // Shows the control's page (the mechanical-unit page, the align dialog) and returns its
+    // press area, laid out where the operator sees it.
+    QQuickItem *showControl(const QString &control)
+    {
+        if (control == "backZero" || control == "align")
+            openMechUnitPage();
+        if (control == "align") {
+            item("alignDialog")->setVisible(true);
+            if (!QTest::qWaitFor([] { return item("alignHold")->isVisible(); }, 3000))
+                return nullptr;
+        }
+        QQuickItem *hold = holdOf(control);
+        if (!hold || !hold->isVisible() || !settleLayout())
+            return nullptr;
+        return hold;
+    }
+    // The texts of the pop-up tips raised while it lives.
+    struct Tips {
+        QStringList texts;
+        QMetaObject::Connection connection;
+        Tips()
+        {
+            connection = QObject::connect(TarvixLog::GlobalTip::getInstance(), &TarvixLog::GlobalTip::popupTipSignal,
+                                          [this](TarvixLog::GlobalTip::TipType, std::string text) {
+                                              texts << QString::fromStdString(text);
+                                          });
+        }
+        ~Tips() { QObject::disconnect(connection); }
+        bool contain(const QString &part) const { return !texts.filter(part).isEmpty(); }
+    };
     static QStringList stopCalls(const QString &control)
     {
         if (control == "jog")
@@ -205,6 +260,229 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(panel, "moveXPostive", Q_ARG(bool, false)));
         QCOMPARE(argsOf("IJogService::jog"), (QStringList{"1, 0, 1", "1, 0, 0"}));
         QCOMPARE(moving(), 0);
+    }
+
+    // ---- the controller slow, refusing, answering false, or lost mid-press -------------------
+
+    // The enabling key's press never waits for the controller, so every release is seen:
+    // after a run of quick clicks the enabling is off, and a held press does enable.
+    void quickClicksOnTheEnablingKeyLeaveItOff_data()
+    {
+        QTest::addColumn<int>("answerMs");
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("normal controller, clicks") << 0 << 0;
+        QTest::newRow("300 ms controller, clicks") << 300 << 0;
+        QTest::newRow("300 ms controller, 100 ms holds") << 300 << 100;
+        QTest::newRow("300 ms controller, 200 ms holds") << 300 << 200;
+        QTest::newRow("400 ms controller, clicks") << 400 << 0;
+        QTest::newRow("400 ms controller, 150 ms holds") << 400 << 150;
+    }
+    void quickClicksOnTheEnablingKeyLeaveItOff()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QFETCH(int, answerMs);
+        QFETCH(int, holdMs);
+        sim::update([](sim::State &s) { s.enabled = false; });
+        sim::flush();
+        if (answerMs)
+            sim::script("IControlService::setEnable").delay(answerMs);
+        QQuickItem *key = item("enableHold");
+        QVERIFY(settleLayout());
+        sim::clearCalls();
+
+        // Clicks in a row, faster than the controller answers: each release ends its press.
+        for (int i = 0; i < 8; ++i) {
+            pressOn(key);
+            QVERIFY(key->property("held").toBool());
+            if (holdMs)
+                QTest::qWait(holdMs);   // the operator's hold
+            releaseOn(key);
+            QVERIFY2(!key->property("held").toBool(), "the release reached the key");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
+        QVERIFY(!sim::state().enabled);
+        QCOMPARE(argsOf("IControlService::setEnable").value(0), QStringLiteral("1"));
+        QCOMPARE(argsOf("IControlService::setEnable").last(), QStringLiteral("0"));
+
+        // One click at a time, each waited for: off after every release.
+        for (int i = 0; i < 3; ++i) {
+            pressOn(key);
+            releaseOn(key);
+            QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
+            QVERIFY(!sim::state().enabled);
+        }
+
+        // A press held until the controller answered enables, and its release disables.
+        pressOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().enabled, 30000);
+        releaseOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().enabled, 30000);
+        sim::script("IControlService::setEnable").clear();
+    }
+
+    // Each tap on the emergency stop toggles it, the controller answering slowly or not.
+    void everyEmergencyTapCounts_data()
+    {
+        QTest::addColumn<int>("answerMs");
+        QTest::newRow("normal controller") << 0;
+        QTest::newRow("300 ms controller") << 300;
+    }
+    void everyEmergencyTapCounts()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QFETCH(int, answerMs);
+        if (answerMs)
+            sim::script("IControlService::setEmergencyStop").delay(answerMs);
+        QQuickItem *key = item("emergencyArea");
+        QVERIFY(settleLayout());
+        for (bool on : {true, false, true, false}) {
+            clickOn(key);
+            QVERIFY(!key->property("pressed").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
+            QCOMPARE(sim::state().emergencyStop, on);
+            QTRY_COMPARE_WITH_TIMEOUT(item("virtualPanel")->property("emergencyOn").toBool(), on, 5000);
+        }
+        QCOMPARE(argsOf("IControlService::setEmergencyStop"), (QStringList{"1", "0", "1", "0"}));
+        sim::script("IControlService::setEmergencyStop").clear();
+    }
+
+    // The controller answers badly, the stop is never lost: a refused stop is shown to the
+    // operator and sent again until taken; a press the controller carried out but answered
+    // with false gets its stop all the same.
+    void aFaultyAnswerNeverLosesTheStop_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("fault");
+        for (const char *control : {"jog", "backZero", "align"})
+            for (const char *fault : {"stop refused", "press answered false"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(control, fault))) << QString(control) << QString(fault);
+    }
+    void aFaultyAnswerNeverLosesTheStop()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, fault);
+        if (control == "jog" && !isPC())
+            QSKIP("the jog keys are drawn in the PC layout only");
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        sim::clearCalls();
+        const bool stopRefused = fault == "stop refused";
+        if (!stopRefused)
+            sim::script(startName(control)).failNext(1).writeOutOnFailure();
+        // The joint each control moves first: J2 for the key, J1 back to zero, J6 to align.
+        const int joint = control == "jog" ? 1 : control == "backZero" ? 0 : 5;
+        const double before = sim::state().joints[joint];
+        pressOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().joints[joint] != before, 5000);
+
+        if (stopRefused)
+            sim::script(stopName(control)).failNext(3);
+        Tips tips;
+        releaseOn(hold);
+        QCOMPARE(pendingStops(), stopRefused ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        // Refused three times, the fourth taken; or taken at once.
+        QCOMPARE(stopCalls(control).size(), stopRefused ? 4 : 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+        if (stopRefused)
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("停止失败")), 5000);
+        sim::script(startName(control)).clear();
+        sim::script(stopName(control)).clear();
+        if (control == "align")
+            item("alignDialog")->setVisible(false);
+    }
+
+    // The link drops while a key is held: the controller stops the motion at once, the
+    // panel ends the press, and the stop the controller could not hear goes out on return.
+    void aLinkLostWhileHeldEndsThePress_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("releaseWhileDown");
+        for (const char *control : {"jog", "enable", "backZero", "align"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, released while down").arg(control))) << QString(control) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, released after return").arg(control))) << QString(control) << false;
+        }
+    }
+    void aLinkLostWhileHeldEndsThePress()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, releaseWhileDown);
+        if ((control == "jog" || control == "enable") && !isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        constexpr int kWatchdogMs = 600;
+        sim::update([](sim::State &s) { s.holdToRunWatchdogMs = kWatchdogMs; });
+        if (control == "enable")
+            sim::update([](sim::State &s) { s.enabled = false; });
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        sim::clearCalls();
+        pressOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+
+        sim::link::drop();
+        if (control != "enable") {
+            QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);   // the controller's watchdog
+            const QVector<double> stood(sim::state().joints, sim::state().joints + 6);
+            QTest::qWait(300);
+            for (int j = 0; j < 6; ++j)
+                QCOMPARE(sim::state().joints[j], stood[j]);
+        }
+        if (releaseWhileDown)
+            releaseOn(hold);
+        QTest::qWait(kWatchdogMs + 200);   // down past the watchdog: no stop can come yet
+        sim::link::restore();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+        if (!releaseWhileDown)
+            releaseOn(hold);
+        QVERIFY(!hold->property("held").toBool());
+        // With the link up past the watchdog time no press is left without its stop.
+        QTest::qWait(kWatchdogMs + 300);
+        QVERIFY2(violations().isEmpty(), qPrintable(violations().join("; ")));
+        QVERIFY(!controllerHolds(control));
+        if (control == "align")
+            item("alignDialog")->setVisible(false);
+    }
+
+    // Two fingers: the enabling key and a jog key held at once, each by its own touch point.
+    // A jog press the controller refuses says why.
+    void enablingAndJogHeldWithTwoFingers()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        sim::update([](sim::State &s) { s.enabled = false; s.motionNeedsEnable = true; });
+        sim::flush();
+        QQuickItem *enable = item("enableHold");
+        QQuickItem *jog = item("jogHold_moveYPostive");
+        QVERIFY(settleLayout());
+        static QTouchDevice *touch = QTest::createTouchDevice();
+        Tips tips;
+
+        // Without the enabling the jog press is refused, and the operator is told why.
+        QTest::touchEvent(rootWindow(), touch).press(1, centreOf(jog), rootWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("未使能")), 5000);
+        QCOMPARE(moving(), 0);
+        QTest::touchEvent(rootWindow(), touch).release(1, centreOf(jog), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls("jog").size(), 1, 5000);   // a stop too many is safe
+
+        QTest::touchEvent(rootWindow(), touch).press(0, centreOf(enable), rootWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().enabled, 5000);
+        QTest::touchEvent(rootWindow(), touch).stationary(0).press(1, centreOf(jog), rootWindow());
+        QVERIFY(enable->property("held").toBool());
+        QVERIFY(jog->property("held").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        QTest::touchEvent(rootWindow(), touch).stationary(0).release(1, centreOf(jog), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls("jog").size(), 2, 5000);
+        QVERIFY(!jog->property("held").toBool());
+        QVERIFY(enable->property("held").toBool());
+        QTest::touchEvent(rootWindow(), touch).release(0, centreOf(enable), rootWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().enabled, 5000);
+        QVERIFY(!enable->property("held").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
     }
 
     // ---- every road a press can end --------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "PanelWindow.h"
 
+#include "Proxy/ControlPanel/CFuncSafePasswardProxy.h"
 #include "Proxy/ControlPanel/CMechUnit.h"
 
 #include <Simulator/PanelState.h>
@@ -33,9 +34,32 @@ class TestPanelProxies : public QObject
     std::unique_ptr<CMainWindow> m_window;
 
     static CMechUnit *mechUnit() { return qobject_cast<CMechUnit *>(contextObject("_mechUnit")); }
+    static CFuncSafePasswardProxy *funcSafe()
+    {
+        return qobject_cast<CFuncSafePasswardProxy *>(contextObject("_funcSafePassward"));
+    }
+    static int checkPassword(const QString &typed)
+    {
+        int got = -5;
+        QMetaObject::invokeMethod(funcSafe(), "checkSafeParaPasswordText", Q_RETURN_ARG(int, got), Q_ARG(QString, typed));
+        return got;
+    }
+    static int setAuthority(int authority, int speed)
+    {
+        int result = -5;
+        QMetaObject::invokeMethod(contextObject("_authority"), "setCtrlAuthority", Q_RETURN_ARG(int, result),
+                                  Q_ARG(int, authority), Q_ARG(int, speed));
+        return result;
+    }
+    static QObject *authorityNotice() { return item("ctrlAuthorityDialog")->findChild<QObject *>("authorityNotice"); }
 
 private slots:
-    void initTestCase() { QVERIFY(startWindow(m_window)); }
+    void initTestCase()
+    {
+        QVERIFY(startWindow(m_window));
+        // The wait after a wrong password, shortened for the suite.
+        funcSafe()->setFirstLockoutMs(300);
+    }
     void cleanupTestCase() { m_window.reset(); }
     void init()
     {
@@ -80,6 +104,126 @@ private slots:
                                           Q_RETURN_ARG(int, got), Q_ARG(QString, typed)));
         QCOMPARE(got, result);
         QCOMPARE(sim::callCount("IFuncSafetyService::checkPasswordText"), result == -1 ? 0 : 1);
+    }
+
+    // Each wrong password makes the next attempt wait longer; an attempt within the wait is
+    // refused without asking the controller; the right one clears the count.
+    void wrongPasswordsWaitLonger()
+    {
+        sim::update([](sim::State &s) { s.panel.funcSafetyPasswordText = "0123"; });
+        QTRY_COMPARE_WITH_TIMEOUT(funcSafe()->lockoutRemainingMs(), 0, 20000);
+        QCOMPARE(checkPassword("0123"), 0);   // a clean count
+        sim::clearCalls();
+
+        QVERIFY(checkPassword("9999") != 0);
+        const int first = funcSafe()->lockoutRemainingMs();
+        QVERIFY2(first > 0 && first <= 300, qPrintable(QString::number(first)));
+        QCOMPARE(checkPassword("0123"), -1);   // even the right one waits
+        QCOMPARE(sim::callCount("IFuncSafetyService::checkPasswordText"), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(funcSafe()->lockoutRemainingMs(), 0, 20000);
+        QVERIFY(checkPassword("9999") != 0);
+        const int second = funcSafe()->lockoutRemainingMs();
+        QVERIFY2(second > 300 && second <= 600, qPrintable(QString::number(second)));
+        QCOMPARE(sim::callCount("IFuncSafetyService::checkPasswordText"), 2);
+
+        QTRY_COMPARE_WITH_TIMEOUT(funcSafe()->lockoutRemainingMs(), 0, 20000);
+        QCOMPARE(checkPassword("0123"), 0);
+        QCOMPARE(funcSafe()->lockoutRemainingMs(), 0);
+        QVERIFY(checkPassword("9999") != 0);   // counting starts again from the first wait
+        QVERIFY(funcSafe()->lockoutRemainingMs() <= 300);
+        QTRY_COMPARE_WITH_TIMEOUT(funcSafe()->lockoutRemainingMs(), 0, 20000);
+    }
+
+    // Without its proxy the gate refuses: the functional-safety page is not opened.
+    void funcSafeGateWithoutItsProxyRefuses()
+    {
+        QQuickItem *gate = item("funcSafeGate");
+        QSignalSpy opened(gate, SIGNAL(sigSwitchToFuncSafe()));
+        QQmlContext *root = g_pContext->GetQmlEngin()->rootContext();
+        QObject *proxy = funcSafe();
+        root->setContextProperty(QStringLiteral("_funcSafePassward"), QVariant::fromValue<QObject *>(nullptr));
+        QVERIFY(QMetaObject::invokeMethod(gate, "open"));
+        root->setContextProperty(QStringLiteral("_funcSafePassward"), proxy);
+        QCOMPARE(opened.count(), 0);
+        QVERIFY(!gate->property("dialog").value<QObject *>()->property("visible").toBool());
+    }
+
+    // The remote I/O unit's start speed: 1 to 100, never sent as 0.
+    void remoteIoStartSpeedIsRangeChecked_data()
+    {
+        QTest::addColumn<int>("authority");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("I/O, 0") << 3 << 0 << false;
+        QTest::newRow("I/O, 101") << 3 << 101 << false;
+        QTest::newRow("I/O automatic only, -4") << 5 << -4 << false;
+        QTest::newRow("I/O, 1") << 3 << 1 << true;
+        QTest::newRow("I/O automatic only, 100") << 5 << 100 << true;
+        QTest::newRow("Ethernet, 0") << 2 << 0 << true;
+    }
+    void remoteIoStartSpeedIsRangeChecked()
+    {
+        QFETCH(int, authority);
+        QFETCH(int, speed);
+        QFETCH(bool, sent);
+        QCOMPARE(setAuthority(authority, speed), sent ? 0 : -1);
+        QCOMPARE(sim::callCount("IControlAuthority::setAuthority"), sent ? 1 : 0);
+        QCOMPARE(sim::state().authority, sent ? authority : 0);
+        setAuthority(0, 0);
+    }
+
+    // Through the dialog: a failed speed query leaves the field empty, and switching to the
+    // I/O unit is refused with a notice until a valid speed is typed.  The authority line
+    // names the authority in force, not the entry only clicked.
+    void authorityDialogNeedsAValidStartSpeed()
+    {
+        sim::script("IControlAuthority::remoteDefaultSpeed").failAlways();
+        QQuickItem *dialog = item("ctrlAuthorityDialog");
+        QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+        QCOMPARE(item("speedField")->property("text").toString(), QString());
+        const QString line = item("authorityLine")->property("text").toString();
+        QVERIFY2(line.contains(QStringLiteral("示教器")), qPrintable(line));
+
+        clickOn(item("authorityChoice2"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("speedField")->isVisible(), 5000);
+        QCOMPARE(item("authorityLine")->property("text").toString(), line);
+        clickOn(item("switchAuthority"));
+        QTRY_VERIFY_WITH_TIMEOUT(authorityNotice()->property("visible").toBool(), 5000);
+        QCOMPARE(sim::callCount("IControlAuthority::setAuthority"), 0);
+        QVERIFY(QMetaObject::invokeMethod(authorityNotice(), "close"));
+        QTRY_VERIFY_WITH_TIMEOUT(!authorityNotice()->property("visible").toBool(), 5000);
+
+        item("speedField")->setProperty("text", QStringLiteral("30"));
+        clickOn(item("switchAuthority"));
+        QTRY_COMPARE_WITH_TIMEOUT(sim::state().authority, 3, 5000);
+        QCOMPARE(sim::state().remoteDefaultSpeed, 30);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
+        sim::script("IControlAuthority::remoteDefaultSpeed").clear();
+        setAuthority(0, 0);
+    }
+
+    // Step sizes outside 0.010 to 10.000 are refused by the proxy itself, not only the keypad.
+    void stepSizesAreRangeChecked_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("in range") << QStringList{"0.010", "10.000", "5"} << true;
+        QTest::newRow("below") << QStringList{"0.005", "1", "1"} << false;
+        QTest::newRow("above") << QStringList{"1", "10.5", "1"} << false;
+        QTest::newRow("zero") << QStringList{"1", "1", "0"} << false;
+        QTest::newRow("negative") << QStringList{"-1", "1", "1"} << false;
+    }
+    void stepSizesAreRangeChecked()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, sent);
+        bool done = !sent;
+        QVERIFY(QMetaObject::invokeMethod(contextObject("_motionControl"), "setMotionParam", Q_RETURN_ARG(bool, done),
+                                          Q_ARG(QVariantList, QVariant(steps).toList())));
+        QCOMPARE(done, sent);
+        QCOMPARE(sim::callCount("IJogService::setStepSizes"), sent ? 1 : 0);
     }
 
     void modeSetterFailsWhenItsQueryFails()
@@ -278,6 +422,10 @@ private slots:
         QTRY_VERIFY(!panel->isVisible());
         QMetaObject::invokeMethod(item("ctrlAuthorityDialog"), "open");
         grab("authority_dialog");
+        // The remote I/O entry clicked: its speed field and radio choices; the line still
+        // names the authority in force.
+        item("ctrlAuthorityDialog")->setProperty("selected", 2);
+        grab("authority_dialog_io");
         item("ctrlAuthorityDialog")->setVisible(false);
         sim::update([](sim::State &s) { s.funcSafetyPasswordNeeded = 1; });
         QMetaObject::invokeMethod(item("funcSafeGate"), "open");

@@ -104,7 +104,8 @@ private slots:
         QVERIFY(!m_jog->jog(axis, 0, true));
         spin(250);
         QCOMPARE(joint(1), before);
-        QVERIFY(m_jog->jog(axis, 0, false));   // a release is always taken
+        // A stop after a refused press is taken; without a link none reaches the controller.
+        QCOMPARE(m_jog->jog(axis, 0, false), why != "link");
     }
 
     void droppingTheEnableOrEmergencyStopEndsEveryMove_data()
@@ -128,6 +129,30 @@ private slots:
         spin(300);
         QCOMPARE(joint(1), after);
         QVERIFY(!m_jog->jog(2, 0, true));
+    }
+
+    // The controller's watchdog: a lost link stops every move at once; the stop cannot
+    // arrive without the link and pairs with the press when it is sent again afterwards.
+    void aLostLinkStopsMotionAndTheStopPairsAfterItsReturn()
+    {
+        sim::update([](sim::State& s) { s.holdToRunWatchdogMs = 400; });
+        QVERIFY(m_jog->jog(2, 0, true));
+        QVERIFY(m_jog->backToZeroStart());
+        spin(150);
+        sim::link::drop();
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 3000);
+        const double after = joint(1);
+        spin(250);
+        QCOMPARE(joint(1), after);
+        QVERIFY(!m_jog->jog(2, 0, false));
+        QVERIFY(!m_jog->backToZeroStop());
+        spin(500);   // down past the watchdog time: no stop could come, none is missing
+        QCOMPARE(sim::holdToRunViolations(), std::vector<std::string>());
+        sim::link::restore();
+        QVERIFY(m_jog->jog(2, 0, false));
+        QVERIFY(m_jog->backToZeroStop());
+        spin(500);
+        QVERIFY(sim::holdToRunViolations().empty());
     }
 
     void backToZeroArrives()
@@ -156,28 +181,36 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("violation");
-        QTest::newRow("release without press") << "r" << "release without press";
+        // A stop too many is safe; a missing one is the fault.
+        QTest::newRow("release without press") << "r" << "";
+        QTest::newRow("second release") << "prr" << "";
         QTest::newRow("second press") << "pp" << "second press";
-        QTest::newRow("held past the watchdog") << "p-" << "watchdog";
-        QTest::newRow("stop without start") << "s" << "stop without start";
+        QTest::newRow("held past the watchdog") << "p--" << "watchdog";
+        QTest::newRow("stop without start") << "s" << "";
         QTest::newRow("paired") << "pr" << "";
+        QTest::newRow("ended by the controller, stop comes") << "pe-r" << "";
+        QTest::newRow("ended by the controller, no stop") << "pe--" << "never stopped";
     }
     void unpairedPressesAreAudited()
     {
         QFETCH(QString, pattern);
         QFETCH(QString, violation);
         sim::update([](sim::State& s) { s.holdToRunWatchdogMs = 300; });
+        sim::flush();
         for (QChar c : pattern) {
             if (c == 'p') m_jog->jog(4, 0, true);
             if (c == 'r') m_jog->jog(4, 0, false);
             if (c == 's') m_jog->backToZeroStop();
-            if (c == '-') spin(600);
+            if (c == 'e') QCOMPARE(m_control->setEnable(false), 0);
+            if (c == '-') spin(200);
         }
+        if (pattern.endsWith("--"))
+            QTRY_VERIFY_WITH_TIMEOUT(!sim::holdToRunViolations().empty(), 5000);
         const auto v = sim::holdToRunViolations();
         if (violation.isEmpty()) {
             QVERIFY(v.empty());
         } else {
-            QCOMPARE(v.size(), size_t(1));
+            QVERIFY2(v.size() == 1, qPrintable(QString::fromStdString(v.empty() ? std::string() : v.back())));
             QVERIFY2(QString::fromStdString(v[0]).contains(violation), v[0].c_str());
         }
         m_jog->jog(4, 0, false);

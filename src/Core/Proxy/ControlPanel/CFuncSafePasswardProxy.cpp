@@ -12,6 +12,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+#include <algorithm>
+
 CFuncSafePasswardProxy::CFuncSafePasswardProxy(QObject *parent)
     : GProxyBase(parent)
 {
@@ -45,16 +47,43 @@ bool CFuncSafePasswardProxy::online()
     return true;
 }
 
+int CFuncSafePasswardProxy::lockoutRemainingMs() const
+{
+    if (m_wrongAttempts == 0 || !m_sinceWrong.isValid())
+        return 0;
+    const qint64 wait = std::min<qint64>(qint64(m_firstLockoutMs) << std::min(m_wrongAttempts - 1, 20), kMaxLockoutMs);
+    return int(std::max<qint64>(0, wait - m_sinceWrong.elapsed()));
+}
+
+bool CFuncSafePasswardProxy::lockedOut() const
+{
+    const int remaining = lockoutRemainingMs();
+    if (remaining <= 0)
+        return false;
+    popWarningMessage(ToPrintInfo | ToTip, pendaraTr("密码错误次数过多，请{}秒后再试"), (remaining + 999) / 1000);
+    return true;
+}
+
+// Counts a wrong answer and starts its wait; a right one clears the count.
+int CFuncSafePasswardProxy::checked(int answer)
+{
+    if (answer == 0) {
+        m_wrongAttempts = 0;
+        return 0;
+    }
+    ++m_wrongAttempts;
+    m_sinceWrong.start();
+    popWarningMessage(ToPrintInfo | ToTip, pendaraTr("密码错误, 请再次输入"));
+    return answer;
+}
+
 int CFuncSafePasswardProxy::checkSafeParaPassword(int password)
 {
     if (!m_funcSafety)
         return -1;
-    if (!online())
+    if (lockedOut() || !online())
         return -1;
-    const int answer = m_funcSafety->checkPassword(password);
-    if (answer != 0)
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("密码错误, 请再次输入"));
-    return answer;
+    return checked(m_funcSafety->checkPassword(password));
 }
 
 int CFuncSafePasswardProxy::checkSafeParaPasswordText(QString password)
@@ -69,10 +98,7 @@ int CFuncSafePasswardProxy::checkSafeParaPasswordText(QString password)
         popWarningMessage(ToPrintInfo | ToTip, pendaraTr("请输入数字密码"));
         return -1;
     }
-    if (!online())
+    if (lockedOut() || !online())
         return -1;
-    const int answer = m_funcSafety->checkPasswordText(password.toStdString());
-    if (answer != 0)
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("密码错误, 请再次输入"));
-    return answer;
+    return checked(m_funcSafety->checkPasswordText(password.toStdString()));
 }

@@ -1,5 +1,7 @@
 #include "CMechUnit.h"
 
+#include "PendingStops.h"
+
 #include "IndAxisTable.h"
 
 #include <LogHelper.h>
@@ -7,6 +9,7 @@
 #include <RunAndWait.h>
 
 #include <Ambrel/GlobalContext.h>
+#include <TarvixBusiness/IConnection.h>
 #include <TarvixBusiness/IControlService.h>
 #include <TarvixBusiness/IController.h>
 #include <TarvixBusiness/ICoordinateService.h>
@@ -63,6 +66,7 @@ CMechUnit::CMechUnit(QObject *parent)
     initIndAxisConfig(*m_indAxisConfig);
     std::memset(m_indAxisData->bytes, 0, sizeof m_indAxisData->bytes);
 
+    m_stops = new PendingStops(this);
     // A hold-to-run move never outlives the operator's attention on the window.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -83,6 +87,19 @@ CMechUnit::CMechUnit(QObject *parent)
     m_control = business<IControlService>(m_controller, Service_Control);
     m_monitor = business<IMonitor>(m_controller, Service_Monitor);
     m_zeroPoint = business<IZeroPointService>(m_controller, Service_ZeroPoint);
+    if (auto *connection = business<IConnection>(m_controller, Service_Connection)) {
+        // A lost link ends the held move (the controller's watchdog stops it); the stop
+        // that could not reach the controller goes out when the link is back.
+        qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
+        connect(connection, &IConnection::connectionStatusChanged, this, [this](ControllerConnectionStatus status) {
+            if (status == ConnStatus_Connected) {
+                m_stops->setLinkUp(true);
+            } else if (status == ConnStatus_NotConnected) {
+                m_stops->setLinkUp(false);
+                stopHeldMoves();
+            }
+        });
+    }
     if (!m_monitor)
         return;
     panel::registerPanelTypes();
@@ -237,8 +254,11 @@ bool CMechUnit::startBackZero()
     }
     if (m_backZeroHeld)
         return true;   // already moving for this press
-    m_backZeroHeld = m_jog->backToZeroStart();
-    return m_backZeroHeld;
+    if (!m_stops->clearForPress(1))
+        return false;
+    // Held whatever the answer: a start answered false may have moved all the same.
+    m_backZeroHeld = true;
+    return m_jog->backToZeroStart();
 }
 
 bool CMechUnit::stopBackZero()
@@ -249,7 +269,8 @@ bool CMechUnit::stopBackZero()
     if (!m_backZeroHeld)
         return true;
     m_backZeroHeld = false;
-    return m_jog->backToZeroStop();
+    TarvixBusiness::IJogService *jog = m_jog;
+    return m_stops->send(1, pendaraTr("回零"), [jog] { return jog->backToZeroStop(); });
 }
 
 bool CMechUnit::getSingAreaHandleVisible()
@@ -328,8 +349,10 @@ bool CMechUnit::startAlign(int coord)
     const int32_t code = coord >= 0 && coord < 4 ? codes[coord] : 0;
     if (m_alignHeld)
         return true;
-    m_alignHeld = m_jog->alignStart(code);
-    return m_alignHeld;
+    if (!m_stops->clearForPress(2))
+        return false;
+    m_alignHeld = true;   // as for back to zero: the stop follows whatever the answer
+    return m_jog->alignStart(code);
 }
 
 bool CMechUnit::endAlign()
@@ -339,7 +362,13 @@ bool CMechUnit::endAlign()
     if (!m_alignHeld)
         return true;
     m_alignHeld = false;
-    return m_jog->alignEnd(1);
+    TarvixBusiness::IJogService *jog = m_jog;
+    return m_stops->send(2, pendaraTr("姿态校准"), [jog] { return jog->alignEnd(1); });
+}
+
+int CMechUnit::pendingStopCount() const
+{
+    return m_stops->count();
 }
 
 // --- independent axes --------------------------------------------------------------------

@@ -34,6 +34,8 @@ struct IndAxisConfig;
 struct IndAxisData;
 }
 
+class PendingStops;
+
 class CMechUnit : public GProxyBase
 {
     Q_OBJECT
@@ -79,6 +81,7 @@ public:
     // its stop.
     bool isBackZeroHeld() const { return m_backZeroHeld; }
     bool isAlignHeld() const { return m_alignHeld; }
+    int pendingStopCount() const;
 
 signals:
     void mechUnitChanged();
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<TarvixBusiness::IndAxisData> m_indAxisData;
     bool m_backZeroHeld = false;
     bool m_alignHeld = false;
+    PendingStops *m_stops = nullptr;
 
     TarvixBusiness::IController *m_controller = nullptr;
     TarvixBusiness::IJogService *m_jog = nullptr;

@@ -1,5 +1,7 @@
 #include "CMotionControl.h"
 
+#include <LogHelper.h>
+#include <PendaraTr.h>
 #include <RunAndWait.h>
 
 #include <Ambrel/GlobalContext.h>
@@ -97,9 +99,14 @@ bool CMotionControl::setMotionParam(QVariantList paramList)
     for (int i = 0; i < 3; ++i) {
         bool ok = false;
         steps[i] = paramList.at(i).toDouble(&ok);
-        // A text that is no number is refused here rather than sent as a step of 0.
+        // A text that is no number is refused here rather than sent as a step of 0; a
+        // number outside the step range is refused here too, not only by the keypad.
         if (!ok || !std::isfinite(steps[i]))
             return false;
+        if (steps[i] < kMinStep - 1e-9 || steps[i] > kMaxStep + 1e-9) {
+            popWarningMessage(ToPrintInfo | ToTip, pendaraTr("步长须在0.010到10.000之间"));
+            return false;
+        }
     }
     if (!m_jog)
         return false;

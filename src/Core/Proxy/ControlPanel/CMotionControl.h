@@ -21,6 +21,10 @@ class CMotionControl : public GProxyBase
     Q_OBJECT
 
 public:
+    // The range of each user-defined step size (degree or millimetre), as the page's field.
+    static constexpr double kMinStep = 0.010;
+    static constexpr double kMaxStep = 10.000;
+
     explicit CMotionControl(QObject *parent = nullptr);
     ~CMotionControl() override;
 

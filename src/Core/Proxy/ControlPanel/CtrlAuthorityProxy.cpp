@@ -74,6 +74,12 @@ int CtrlAuthorityProxy::setCtrlAuthority(int authority, int speed)
         writeLog<spdlog::level::err>("control authority object is null");
         return -1;
     }
+    // The remote I/O unit starts programs at this speed: never 0 or out of range.
+    const bool remoteIo = authority == TarvixBusiness::RMT_IO || authority == TarvixBusiness::RMT_IO_AUTO;
+    if (remoteIo && (speed < 1 || speed > 100)) {
+        popErrorMessage(ToPrintInfo | ToTip, pendaraTr("启动速度须在1到100之间，控制权未切换"));
+        return -1;
+    }
     TarvixBusiness::IControlAuthority *service = m_authority;
     const auto value = int16_t(authority);
     QFuture<int> future = QtConcurrent::run(QThreadPool::globalInstance(),

@@ -1,6 +1,8 @@
 #include "VirtualPanelProxy.h"
 
+#include "LatestWish.h"
 #include "PanelValues.h"
+#include "PendingStops.h"
 #include "WheelTarget.h"
 
 #include <LogHelper.h>
@@ -95,6 +97,35 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
         connect(m_authority, &IControlAuthority::sigICtrlAuthorityChanged, this,
                 &VirtualPanelProxy::onCtrlAuthorityChanged);
     }
+    if (m_connection) {
+        qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
+        connect(m_connection, &IConnection::connectionStatusChanged, this,
+                &VirtualPanelProxy::onConnectionStatusChanged);
+    }
+
+    m_stops = new PendingStops(this);
+    if (m_control) {
+        IControlService *control = m_control;
+        // Letting go of the enabling key is the safe wish, engaging the emergency stop too.
+        m_enable = new LatestWish([control](bool on) { return control->setEnable(on); }, false, this);
+        m_emergency = new LatestWish([control](bool on) { return control->setEmergencyStop(on); }, true, this);
+        connect(m_enable, &LatestWish::refused, this, [](bool on, int code) {
+            if (on)
+                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
+            else
+                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("取消使能失败，正在重新发送: {}"), code);
+        });
+        connect(m_enable, &LatestWish::takenAfterRefusal, this,
+                [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
+        connect(m_emergency, &LatestWish::refused, this, [](bool on, int code) {
+            if (on)
+                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("急停未生效，正在重新发送: {}"), code);
+            else
+                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting emergency failed"));
+        });
+        connect(m_emergency, &LatestWish::takenAfterRefusal, this,
+                [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("急停已生效")); });
+    }
 
     // Held controls end when the operator's attention leaves the window.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -114,6 +145,9 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
 VirtualPanelProxy::~VirtualPanelProxy()
 {
     releaseHeldControls();
+    // The enabling held as the panel goes is dropped here, without waiting for a worker.
+    if (m_control && m_enable && m_enable->wanted())
+        m_control->setEnable(false);
     if (std::shared_ptr<Device> device = Device::getInstance()) {
         disconnect(device.get(), SIGNAL(pressRunMode(int)), this, SLOT(onKswChangeMode(int)));
         disconnect(device.get(), SIGNAL(keyMechUnit()), this, SLOT(switchActiveMechUnit()));
@@ -136,34 +170,48 @@ bool VirtualPanelProxy::ready() const
         && m_connection->connectionStatus() == TarvixBusiness::ConnStatus_Connected;
 }
 
+int VirtualPanelProxy::pendingStopCount() const
+{
+    return m_stops ? m_stops->count() : 0;
+}
+
+bool VirtualPanelProxy::safetyRequestPending() const
+{
+    return (m_enable && m_enable->pending()) || (m_emergency && m_emergency->pending());
+}
+
+void VirtualPanelProxy::onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status)
+{
+    if (status == TarvixBusiness::ConnStatus_Connected) {
+        // Stops that could not reach the controller go now.
+        m_stops->setLinkUp(true);
+        return;
+    }
+    if (status != TarvixBusiness::ConnStatus_NotConnected)
+        return;
+    m_stops->setLinkUp(false);
+    // The controller's watchdog stops the motion; every held press ends here too, and a
+    // new press is needed once the link is back.
+    const bool anyHeld = !m_heldJogs.empty() || m_runHeld || (m_enable && m_enable->wanted());
+    releaseHeldControls();
+    if (m_enable && m_enable->wanted())
+        m_enable->want(false);
+    if (anyHeld)
+        popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("与控制器的连接已断开，按下的按键已结束，请重新按下"));
+}
+
 // --- enabling switch and emergency stop --------------------------------------------------
 
 bool VirtualPanelProxy::setEnable(bool enable)
 {
-    if (!ready()) {
-        // The operator pressed a safety key: a refusal is never silent.
+    // The release is kept even without a link: it goes out as soon as the controller can
+    // take it.  A press without a link is refused, and never silently.
+    if (!m_enable || (enable && !ready())) {
         popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，使能操作未执行"));
         return false;
     }
-    // The enabling key is hold-to-run: its release may come while the press's request still
-    // waits.  The requests go out one after another and the last wish is the one that holds,
-    // so a release can never be overtaken by its own press.
-    m_enableWanted = enable;
-    if (m_enableBusy)
-        return true;
-    m_enableBusy = true;
-    TarvixBusiness::IControlService *control = m_control;
-    int result = 0;
-    bool sent = enable;
-    do {
-        sent = m_enableWanted;
-        result = runAndWait([control, sent] { return control->setEnable(sent); }, "Wait");
-    } while (result == 0 && sent != m_enableWanted);
-    m_enableBusy = false;
-    if (result == 0)
-        return true;
-    popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
-    return false;
+    m_enable->want(enable);
+    return true;
 }
 
 bool VirtualPanelProxy::getEnable()
@@ -173,15 +221,13 @@ bool VirtualPanelProxy::getEnable()
 
 bool VirtualPanelProxy::setEmergency(bool state)
 {
-    if (!ready()) {
+    // Engaging is kept without a link as well and sent when the controller can take it.
+    if (!m_emergency || (!state && !ready())) {
         popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，急停操作未执行"));
         return false;
     }
-    TarvixBusiness::IControlService *control = m_control;
-    if (runAndWait([control, state] { return control->setEmergencyStop(state); }, "Wait") == 0)
-        return true;
-    popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting emergency failed"));
-    return false;
+    m_emergency->want(state);
+    return true;
 }
 
 bool VirtualPanelProxy::getEmergency()
@@ -356,6 +402,23 @@ int VirtualPanelProxy::axisCodeOf(JogKey key) const
     return 1;
 }
 
+QString VirtualPanelProxy::jogRefusalReason()
+{
+    using namespace TarvixBusiness;
+    if (!m_connection || m_connection->connectionStatus() != ConnStatus_Connected)
+        return pendaraTr("控制器未连接");
+    if (m_monitor && m_monitor->isEmergencyStop())
+        return pendaraTr("急停中");
+    if (m_control) {
+        int mode = 0;
+        if (m_control->deviceMode(&mode) == 0 && !isManual(mode))
+            return pendaraTr("非手动模式");
+    }
+    if (m_monitor && !m_monitor->isEnabled())
+        return pendaraTr("未使能，请按住使能键");
+    return pendaraTr("控制器拒绝");
+}
+
 bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
 {
     if (!m_jog)
@@ -364,18 +427,24 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
     if (isDown) {
         if (m_heldJogs.count(id))
             return true;   // this key already moves; a repeated press sends nothing
+        if (!m_stops->clearForPress(id))
+            return false;
         const JogCommand command{axisCodeOf(key), direction};
+        // Kept whatever the answer: a controller that moved and answered false still gets
+        // its stop at the release.
+        m_heldJogs[id] = command;
         const bool ok = m_jog->jog(command.axis, command.direction, true);
-        if (ok)
-            m_heldJogs[id] = command;
+        if (!ok)
+            popWarningMessage(ToPrintInfo | ToTip, pendaraTr("点动未执行: {}"), jogRefusalReason().toStdString());
         return ok;
     }
     const auto held = m_heldJogs.find(id);
     if (held == m_heldJogs.end())
-        return true;   // the press started nothing
+        return true;   // ended already (focus or link lost); its stop is sent or pending
     const JogCommand command = held->second;
     m_heldJogs.erase(held);
-    return m_jog->jog(command.axis, command.direction, false);
+    TarvixBusiness::IJogService *jog = m_jog;
+    return m_stops->send(id, pendaraTr("点动"), [jog, command] { return jog->jog(command.axis, command.direction, false); });
 }
 
 bool VirtualPanelProxy::moveXPostive(bool isDown) { return jogKey(KeyX, 0, isDown); }
@@ -395,9 +464,12 @@ void VirtualPanelProxy::releaseHeldControls()
 {
     const std::map<int, JogCommand> held = std::move(m_heldJogs);
     m_heldJogs.clear();
-    for (const auto &key : held)
-        if (m_jog)
-            m_jog->jog(key.second.axis, key.second.direction, false);
+    TarvixBusiness::IJogService *jog = m_jog;
+    for (const auto &key : held) {
+        const JogCommand command = key.second;
+        if (jog && m_stops)
+            m_stops->send(key.first, pendaraTr("点动"), [jog, command] { return jog->jog(command.axis, command.direction, false); });
+    }
     if (m_runHeld) {
         releaseStartKey(false);
     }

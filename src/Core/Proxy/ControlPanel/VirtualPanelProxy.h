@@ -6,8 +6,14 @@
 // debug-mode changes relayed to QML.
 //
 // The jog keys and the start and step keys are hold-to-run.  A press fixes the command it
-// sent; its release sends the stop of exactly that command, whatever changed meanwhile.
-// Held keys are released when the application loses focus and when the proxy goes.
+// sent; its release sends the stop of exactly that command, whatever changed meanwhile, also
+// when the controller answered the press with false (it may have moved all the same).  A
+// refused stop is reported and sent again until taken.  Held keys are released when the
+// application loses focus, when the link to the controller is lost and when the proxy goes;
+// stops that could not reach the controller go out again when the link returns.
+//
+// The enabling key and the emergency stop never wait for the controller in their press:
+// the request goes to a worker and the latest wish is kept (LatestWish).
 
 #include <GProxyBase.h>
 
@@ -17,6 +23,8 @@
 
 #include <map>
 
+class LatestWish;
+class PendingStops;
 class QQuickWindow;
 
 namespace TarvixBusiness {
@@ -82,6 +90,10 @@ public:
 
     // Jog keys held now: (axis code, direction) per key.
     int heldJogCount() const { return int(m_heldJogs.size()); }
+    // Stops of ended presses that the controller has still to take.
+    int pendingStopCount() const;
+    // An enabling or emergency-stop request still under way or to be sent again.
+    bool safetyRequestPending() const;
 
 public slots:
     void onKswChangeMode(int mode);
@@ -108,6 +120,8 @@ private:
     };
 
     bool ready() const;
+    void onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status);
+    QString jogRefusalReason();
     bool changeDeviceMode(int target);
     bool jogKey(JogKey key, int direction, bool isDown);
     int axisCodeOf(JogKey key) const;
@@ -128,6 +142,7 @@ private:
     int m_lastDeviceMode = 0;
     std::map<int, JogCommand> m_heldJogs;   // key (JogKey * 2 + direction) -> sent command
     bool m_runHeld = false;
-    bool m_enableWanted = false;
-    bool m_enableBusy = false;
+    LatestWish *m_enable = nullptr;
+    LatestWish *m_emergency = nullptr;
+    PendingStops *m_stops = nullptr;
 };

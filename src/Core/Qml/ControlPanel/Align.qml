@@ -25,27 +25,34 @@ Rectangle {
         anchors.fill: parent
     }
 
+    // The way back sits at the left of the title, away from the panel's own close key at
+    // the right, which would close the whole panel.
     Rectangle {
         id: bar
         width: parent.width
         height: 48
         color: GColor.gray3
-        Text {
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
-            text: TR.qtr("对准")
-            font.pixelSize: 20
-            color: GColor.gray8
+        Row {
+            x: 8
+            height: parent.height
+            spacing: 4
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 24
+                height: 24
+                source: "qrc:/resource/left_arrow.png"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: TR.qtr("对准")
+                font.pixelSize: 20
+                color: GColor.gray8
+            }
         }
-        GTextButton {
+        MouseArea {
             objectName: "alignClose"
-            anchors.right: parent.right
-            anchors.rightMargin: 32
-            anchors.verticalCenter: parent.verticalCenter
-            text: TR.qtr("关闭")
-            icon.source: "qrc:/../../resource/close.png"
-            icon.width: 20
-            icon.height: 20
+            width: 160
+            height: parent.height
             onClicked: dialog.visible = false
         }
     }

@@ -6,6 +6,10 @@ import QtQuick.Window 2.14
 // once for it, on whichever road the press ends: released, cancelled (the pointer was
 // ungrabbed or taken by another item), the area hidden or disabled (its page closed, its
 // panel hidden), the area destroyed, or the window or the application losing focus.
+//
+// Touch points are taken by a touch area of their own, one per control, so that two keys can
+// be held at once with two fingers (the enabling key and a jog key); the mouse is this area's.
+// The press lasts while either holds it.
 MouseArea {
     id: area
 
@@ -19,6 +23,8 @@ MouseArea {
         if (!d.held)
             return
         d.held = false
+        d.mouseDown = false
+        d.touchDown = false
         lastEndReason = reason
         stopped(reason)
     }
@@ -26,6 +32,27 @@ MouseArea {
     QtObject {
         id: d
         property bool held: false
+        property bool mouseDown: false
+        property bool touchDown: false
+
+        function begin(byTouch) {
+            if (byTouch)
+                touchDown = true
+            else
+                mouseDown = true
+            if (held)
+                return
+            held = true
+            area.started()
+        }
+        function finish(byTouch, reason) {
+            if (byTouch)
+                touchDown = false
+            else
+                mouseDown = false
+            if (!mouseDown && !touchDown)
+                area.end(reason)
+        }
     }
 
     preventStealing: true
@@ -33,17 +60,23 @@ MouseArea {
     readonly property bool windowActive: Window.active
     readonly property bool applicationActive: Qt.application.state === Qt.ApplicationActive
 
-    onPressed: {
-        if (d.held)
-            return
-        d.held = true
-        started()
-    }
-    onReleased: end("released")
-    onCanceled: end("cancelled")
+    onPressed: d.begin(false)
+    onReleased: d.finish(false, "released")
+    onCanceled: d.finish(false, "cancelled")
     onVisibleChanged: if (!visible) end("hidden")
     onEnabledChanged: if (!enabled) end("disabled")
     onWindowActiveChanged: if (!windowActive) end("window focus")
     onApplicationActiveChanged: if (!applicationActive) end("application focus")
     Component.onDestruction: end("destroyed")
+
+    MultiPointTouchArea {
+        objectName: area.objectName ? area.objectName + "_touch" : ""
+        anchors.fill: parent
+        enabled: area.enabled
+        mouseEnabled: false
+        maximumTouchPoints: 1
+        onPressed: d.begin(true)
+        onReleased: d.finish(true, "released")
+        onCanceled: d.finish(true, "cancelled")
+    }
 }

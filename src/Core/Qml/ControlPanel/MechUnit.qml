@@ -266,10 +266,14 @@ Item {
         }
     }
 
+    // Over the whole body area beside the panel's column, so that no strip of the page
+    // below shows through.
     Align {
         id: align
         objectName: "alignDialog"
         x: page.width - 728
+        width: 728
+        height: page.height
         visible: false
     }
 

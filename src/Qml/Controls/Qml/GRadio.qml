@@ -59,10 +59,18 @@ GridLayout {
                     color: GColor.brandColor10
                 }
             }
+            FontMetrics {
+                id: labelMetrics
+                font: label.font
+            }
+            // With the line height of 0.7 a single line's glyphs sit lower than the middle of
+            // the text's box: the box is raised by the lost part of the line, so that the
+            // glyphs, not the box, are centred beside the circle and on their neighbours.
             Text {
                 id: label
                 x: 28
                 anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: lineCount > 1 ? 0 : -(1 - lineHeight) * labelMetrics.height / 2
                 width: Math.min(implicitWidth, root.maxContentLength)
                 text: modelData
                 wrapMode: Text.Wrap

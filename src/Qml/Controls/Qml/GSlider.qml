@@ -95,14 +95,32 @@ Item {
         }
     }
 
+    // Each label centred under its node, but pushed right of its left neighbour and kept
+    // inside the slider, so that close nodes ("1%", "5%") keep their labels apart.
+    FontMetrics {
+        id: labelMetrics
+        font.pixelSize: 12
+    }
+    function labelX(i) {
+        var right = -1e9
+        var x = 0
+        for (var k = 0; k <= i; ++k) {
+            var w = labelMetrics.advanceWidth(root.labels[k])
+            x = Math.max(0, root.width * parseFloat(root.labels[k]) / 100 - w / 2, right + 6)
+            right = x + w
+        }
+        return Math.min(x, root.width - labelMetrics.advanceWidth(root.labels[i]))
+    }
+
     Repeater {
         model: root.labels
         delegate: Text {
+            objectName: "sliderLabel" + index
             text: modelData
             font.pixelSize: 12
             color: "#0C1A34"
             y: slider.height + 4
-            x: root.width * parseFloat(modelData) / 100 - width / 2
+            x: root.labelX(index)
         }
     }
 }
