@@ -149,8 +149,14 @@ Rectangle {
         }
         onAddClicked: {
             var n = editor.getAvailablePointNo()
-            if (n < 0 || editor.addPoint(n, "") < 0)
+            if (n < 0) {
+                root.tip(2, "点位数量已达上限，无法新增点")   // every number 0..9999 is taken
                 return
+            }
+            if (editor.addPoint(n, "") < 0) {
+                root.tip(3, "新增点失败")
+                return
+            }
             root.insertPointRow(n)
         }
         onLocateClicked: locateDialog.openWith(root.qtr("定位JP变量"), root.qtr("序号"), "", 2, "")
@@ -285,7 +291,7 @@ Rectangle {
         id: locateDialog
         objectName: "locateJointPointDialog"
         maxLen: 4
-        editValidator: TPV.GIntValidator { bottom: 0; top: 9999 }
+        editValidator: TPV.GIntValidator { bottom: 0; top: 9999; leadingZeros: true }
         onClosed: {
             if (btnId !== btnType_Ok || value === "")
                 return
@@ -303,7 +309,7 @@ Rectangle {
         id: renameDialog
         objectName: "renameJointPointDialog"
         maxLen: 4
-        editValidator: TPV.GIntValidator { bottom: 0; top: 9999 }
+        editValidator: TPV.GIntValidator { bottom: 0; top: 9999; leadingZeros: true }
         onClosed: {
             if (btnId !== btnType_Ok || value === "")
                 return
