@@ -144,6 +144,18 @@ private slots:
             s.debugMode = hot ? TarvixBusiness::Debug_Debugging : TarvixBusiness::Debug_Programming;
         });
         sim::flush();
+        // The message bar shown as its one line (the operator opens it, then folds the list of
+        // messages away); the panel must keep clear of it.
+        QQuickItem *bar = item("printInfoBar");
+        QVERIFY(bar);
+        if (!shown(bar))
+            QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisibleSig");
+        QTRY_VERIFY(shown(bar));
+        if (bar->property("isExpanded").toBool()) {
+            QQuickItem *fold = item("printInfoExpand");
+            QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, scene(fold).center().toPoint());
+        }
+        QTRY_COMPARE(bar->height(), 35.0);
         QObject *details = proxy("m_projectDetails");
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
         QMetaObject::invokeMethod(details, "openRPosView", Q_ARG(QString, QStringLiteral("P.pts")));
@@ -152,13 +164,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->property("rowCount").toInt() == 240, 20000);
         QQuickItem *table = item("robotPointTable");
         QVERIFY(table);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")), 20000);   // the loading overlay takes no taps
         // Row 2, as the operator taps it; then 编辑 (or, with a program running, a double tap).
         const QRectF t = scene(table);
         const QPoint row2(int(t.left() + 40), int(t.top() + 40 + 40 * 2 + 20));
+        QTest::mouseMove(rootWindow(), row2);
         if (hot) {
             QTest::mouseDClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
         } else {
             QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
+            QTRY_COMPARE_WITH_TIMEOUT(table->property("selectRow").toInt(), 2, 10000);
             QMetaObject::invokeMethod(item("pointEditorToolBar"), "editClicked");
         }
         QQuickItem *panel = item("robotPointSetting");
@@ -166,9 +181,8 @@ private slots:
         QCOMPARE(panel->property("isHotModify").toBool(), hot);
 
         const QRectF p = scene(panel);
+        picture(QStringLiteral("panel_%1%2").arg(robotType).arg(hot ? "_hot" : ""));
         const QRectF header = scene(item("headerFrame"));
-        QQuickItem *bar = item("printInfoBar");
-        QVERIFY(shown(bar));
         const QRectF message = scene(bar);
         // The panel keeps below the tab bar's buttons and above the message bar.
         for (const char *name : {"robotPointSaveButton", "robotPointSaveAllButton", "robotPointCloseButton"}) {
@@ -182,7 +196,6 @@ private slots:
             QVERIFY2(b.bottom() <= message.top() && b.top() >= header.bottom(), name);
             QVERIFY2(QRectF(0, 0, 800, 480).contains(b), name);
         }
-        picture(QStringLiteral("panel_%1%2").arg(robotType).arg(hot ? "_hot" : ""));
 
         // The last value field is reachable: the fields scroll to it, the buttons stay put.
         QQuickItem *fields = item("pointSettingFields");

@@ -602,7 +602,7 @@ private slots:
         QCOMPARE(m_details->isPointDescriptionValid("取料点上方"), QVariantList{QString()});
         const QVariantList tooLong = m_details->isPointDescriptionValid(QString(60, QChar(0x4E2D)));
         QCOMPARE(tooLong.size(), 2);
-        QCOMPARE(tooLong.at(1).toInt(), 100);
+        QCOMPARE(tooLong.at(1).toInt(), 33);   // characters: the limit is 100 bytes, three a character
         QVERIFY(sim::projects::setLabel("Demo", TarvixBusiness::Label_D, 3, "温度", "炉温上限"));
         sim::projects::closeOpenProject();
         QVERIFY(m_details->readProject("Demo", false));
