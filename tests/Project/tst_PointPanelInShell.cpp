@@ -9,6 +9,8 @@
 #include "InitLog.h"
 #include "Resources.h"
 
+#include <MessageRecorder.h>
+
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
 #include <TarvixBusiness/IDebuger.h>
@@ -55,6 +57,23 @@ class tst_PointPanelInShell : public QObject
             return o;
         return findIn(rootWindow()->contentItem(), QLatin1String(name));
     }
+    // The file dialog a page made for the operator (it has no name of its own).
+    static QQuickItem *shownFileDialog(QQuickItem *from)
+    {
+        if (!from)
+            return nullptr;
+        if (from->isVisible() && from->property("dialogType").isValid() && from->property("fileFolderPath").isValid())
+            return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *o = shownFileDialog(child))
+                return o;
+        return nullptr;
+    }
+    static void click(QQuickItem *it)
+    {
+        QVERIFY2(shown(it), "nothing shown to click");
+        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, scene(it).center().toPoint());
+    }
     static QObject *proxy(const char *name)
     {
         return engine()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
@@ -80,6 +99,7 @@ private slots:
         TarvixLog::knobs::setLogFolder((m_sandbox + QStringLiteral("/log/")).toStdString());
         TarvixLog::knobs::registerAllMetaTypes();
         QVERIFY(initLog());
+        QDir().mkpath(m_sandbox + QStringLiteral("/mnt/udisk"));   // the pendant's USB disk, plugged in
         QVERIFY(m_work.isValid());
         QDir().mkpath(m_work.path() + "/static_config/layout");
         for (const char *name : {"layout_ZH.json", "layout_EN.json"})
@@ -164,7 +184,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->property("rowCount").toInt() == 240, 20000);
         QQuickItem *table = item("robotPointTable");
         QVERIFY(table);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")), 20000);   // the loading overlay takes no taps
+        // The loading overlay (shown late, closed with a transition) takes no taps.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
         // Row 2, as the operator taps it; then 编辑 (or, with a program running, a double tap).
         const QRectF t = scene(table);
         const QPoint row2(int(t.left() + 40), int(t.top() + 40 + 40 * 2 + 20));
@@ -172,8 +193,14 @@ private slots:
         if (hot) {
             QTest::mouseDClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
         } else {
-            QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
-            QTRY_COMPARE_WITH_TIMEOUT(table->property("selectRow").toInt(), 2, 10000);
+            // A tap that a just-closed overlay swallowed is tapped again, as an operator would
+            // (a second apart, so never a double tap).
+            bool selected = false;
+            for (int tap = 0; tap < 3 && !selected; ++tap) {
+                QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
+                selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
+            }
+            QVERIFY(selected);
             QMetaObject::invokeMethod(item("pointEditorToolBar"), "editClicked");
         }
         QQuickItem *panel = item("robotPointSetting");
@@ -216,6 +243,32 @@ private slots:
             s.programRunning = false;
             s.debugMode = TarvixBusiness::Debug_Programming;
         });
+    }
+
+    // The pendant's dialog of an export asks for a folder by that name, and 确定 with no
+    // folder chosen says the export failed rather than nothing.
+    void theExportDialogAsksForAFolder()
+    {
+        MessageRecorder messages;
+        click(item("robotPointCloseButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
+        item("detailsMenu")->setProperty("currentIndex", 1);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(list = item("robotPointListPage")), 10000);
+        list->setProperty("selectName", QStringLiteral("tray.pts"));
+        click(findIn(list, QStringLiteral("detailsExportButton")));
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(rootWindow()->contentItem())), 10000);
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("选择导出文件夹"));
+        QCOMPARE(dialog->property("dialogType").toInt(), 1);
+        picture(QStringLiteral("export_folder_dialog"));
+        messages.clear();
+        click(findIn(dialog, QStringLiteral("okButton")));
+        QVERIFY(messages.settleBar());
+        bool failed = false;
+        for (const auto &m : messages.bar)
+            failed = failed || QString::fromStdString(m.second).contains(QStringLiteral("导出失败"));
+        QVERIFY(failed);
     }
 };
 
