@@ -245,12 +245,58 @@ private slots:
         });
     }
 
+    // The joint point panel keeps to the table area in the same way.
+    void theJointEditPanelFitsTheTableArea()
+    {
+        if (shown(item("robotPointCloseButton")))
+            click(item("robotPointCloseButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("jointPointEditorPage")), 20000);
+        QQuickItem *table = findIn(page, QStringLiteral("jointPointTable"));
+        QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == 20, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
+        const QRectF t = scene(table);
+        const QPoint row2(int(t.left() + 40), int(t.top() + 40 + 40 * 2 + 20));
+        QTest::mouseMove(rootWindow(), row2);
+        bool selected = false;
+        for (int tap = 0; tap < 3 && !selected; ++tap) {
+            QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
+            selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
+        }
+        QVERIFY(selected);
+        QMetaObject::invokeMethod(findIn(page, QStringLiteral("pointEditorToolBar")), "editClicked");
+        QQuickItem *panel = item("jointPointSetting");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
+        const QRectF p = scene(panel);
+        const QRectF message = scene(item("printInfoBar"));
+        QVERIFY(shown(item("printInfoBar")));
+        for (const char *name : {"jointPointSaveButton", "jointPointCloseButton"}) {
+            QQuickItem *b = item(name);
+            if (shown(b))
+                QVERIFY2(!scene(b).intersects(p), name);
+        }
+        for (const char *name : {"jointSettingOk", "jointSettingCancel"})
+            QVERIFY2(scene(item(name)).bottom() <= message.top(), name);
+        picture(QStringLiteral("joint_panel"));
+        QQuickItem *fields = item("jointSettingFields");
+        fields->setProperty("contentY", qMax<qreal>(0, fields->property("contentHeight").toReal() - fields->height()));
+        QVERIFY(scene(fields).contains(scene(item("jointValue_E6"))));
+        picture(QStringLiteral("joint_panel_scrolled"));
+        click(item("jointSettingCancel"));
+        QTRY_VERIFY(!shown(panel));
+        click(item("jointPointCloseButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+    }
+
     // The pendant's dialog of an export asks for a folder by that name, and 确定 with no
     // folder chosen says the export failed rather than nothing.
     void theExportDialogAsksForAFolder()
     {
         MessageRecorder messages;
-        click(item("robotPointCloseButton"));
+        if (shown(item("robotPointCloseButton")))
+            click(item("robotPointCloseButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
         item("detailsMenu")->setProperty("currentIndex", 1);
         QQuickItem *list = nullptr;

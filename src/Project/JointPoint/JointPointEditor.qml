@@ -11,6 +11,8 @@ Rectangle {
     id: root
     objectName: "jointPointEditorPage"
 
+    // The shell's message bar (35 px as its one line) lies over the bottom of the body area.
+    property int messageBarReserve: 36
     property string pointFileName: "JP.pts"
     property bool isRefreshed: false
     property real targetScrollPosition: 0
@@ -254,7 +256,12 @@ Rectangle {
 
     JointPointSetting {
         id: setting
-        anchors.centerIn: parent
+        // Within the table area, clear of the tool bar above and of the shell's message bar,
+        // which lies over the bottom of the body area.
+        readonly property real room: root.height - bar.height - root.messageBarReserve - 8
+        availableHeight: room
+        x: (root.width - width) / 2
+        y: bar.height + Math.max(4, (room - height) / 2)
         onAccepted: {
             if (values.length !== editor.getPointValuesNumber()) {
                 root.tip(3, "修改点位失败，编辑数据异常！")
