@@ -876,6 +876,28 @@ private slots:
         QCOMPARE(moving(), 0);
     }
 
+    // A move the controller refuses to start is said; nothing runs and the release stops nothing.
+    void aRefusedMoveSaysSo()
+    {
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QObject *page = pointPage();
+        QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
+        clickRow(page, 2);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QQuickItem *hold = item("moveToPointHold");
+        QVERIFY(settle());
+        sim::script("IJogService::moveJToPoint").failNext(1);
+        m_messages.clear();
+        sim::clearCalls();
+        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 1);
+        QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);
+        QCOMPARE(moving(), 0);
+        QVERIFY(said(QStringLiteral("运动到点未能启动")));
+        sim::script("IJogService::moveJToPoint").clear();
+    }
+
     void jointMoveStopsOnRelease_data()
     {
         QTest::addColumn<QString>("road");
