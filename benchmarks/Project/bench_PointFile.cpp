@@ -7,7 +7,17 @@
 // for each and the reload from the file.  100,000 points cannot be stored, so that size runs
 // the editor's own row, sort and offset-text code on records in memory, which is what scales
 // with the file.  Goal: no slower than the baseline and linear (the time per point about the
-// same at every size).  Run by hand: bench_PointFile [repeats] [all].
+// same at every size).
+//
+// The page's road: the project details page in an 800 x 480 window opens the 10,000-point file
+// as the file list does (the open signal of the details proxy), timed until the table holds
+// every row and a frame showing them is drawn; against it, the same rows put into a
+// QStandardItemModel and shown by the same table view.  Both run many times, alternating, and
+// the median is reported, so that the first use (QML compilation, first allocations) is not
+// the baseline.  Goal: the page within 1.5 times the plain model.
+//
+// Run by hand: bench_PointFile [repeats] [all]   (repeats of the page road: 5 x repeats, at
+// least 15).
 
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
@@ -22,10 +32,15 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -200,10 +215,168 @@ Times best(int repeats, F run)
     return b;
 }
 
+// The shell's objects the project pages reach from QML, doing nothing.
+class BenchShell : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString qtr(const QString &text) { return text; }
+    Q_INVOKABLE void recordOperation(const QString &) {}
+    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &) {}
+    Q_INVOKABLE void outputWarning(const QString &) {}
+    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
+};
+
+QObject *findItem(QQuickItem *from, const QString &name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QObject *o = findItem(child, name))
+            return o;
+    return nullptr;
+}
+
+// Waits, with the event loop running, until `done` holds and one more frame was drawn.
+template <typename F>
+bool untilShownAndDrawn(QQuickWindow *window, F done)
+{
+    if (!QTest::qWaitFor(done, 60000))
+        return false;
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return frames.wait(10000);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct PageRoad {
+    std::unique_ptr<QObject> window;
+    QQuickWindow *quick = nullptr;
+    QObject *details = nullptr;     // ProjectDetails.qml
+    QQuickItem *host = nullptr;     // where the baseline's table goes
+    std::unique_ptr<QObject> baselineTable;
+};
+
+bool buildPage(PageRoad &road, QQmlEngine *engine)
+{
+    QQmlComponent component(engine);
+    component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
+                      "Window { width: 800; height: 480; visible: true; color: 'white'\n"
+                      "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
+                      "    Loader { anchors.fill: parent; source: 'qrc:/ProjectDetails.qml' } }\n"
+                      "  Item { objectName: 'baselineHost'; anchors.fill: parent; z: 5 } }",
+                      QUrl(QStringLiteral("qrc:/bench_PointFile.qml")));
+    road.window.reset(component.create());
+    road.quick = qobject_cast<QQuickWindow *>(road.window.get());
+    if (!road.quick) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return false;
+    }
+    QTest::qWaitForWindowExposed(road.quick);
+    road.details = findItem(road.quick->contentItem(), QStringLiteral("projectDetailsPage"));
+    road.host = qobject_cast<QQuickItem *>(findItem(road.quick->contentItem(), QStringLiteral("baselineHost")));
+    if (!road.details || !road.host)
+        return false;
+    // The baseline: the same table view over a plain item model, in the same place.
+    QQmlComponent table(engine);
+    table.setData("import QtQuick 2.14\nimport TPControls 1.0\nimport TPTemplates 1.0 as TPV\n"
+                  "GTableView { anchors.fill: parent; anchors.topMargin: 94; select: true; firstColumnFixed: true\n"
+                  "  fontPx: 14; visible: tableModel !== null\n"
+                  "  headerModel: TPV.GHeaderModel {\n"
+                  "    TPV.GHeaderElement { name: 'n'; width: 80; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 'l'; width: 130; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 'd'; width: 78; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 't'; width: 80; role: 'Text'; visible: false }\n"
+                  "    TPV.GHeaderElement { name: 'w'; width: 80; role: 'Text'; visible: false }\n"
+                  "    TPV.GHeaderElement { name: 'x'; width: 80; role: 'Text' } TPV.GHeaderElement { name: 'y'; width: 80; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 'z'; width: 80; role: 'Text' } TPV.GHeaderElement { name: 'a'; width: 80; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 'b'; width: 80; role: 'Text' } TPV.GHeaderElement { name: 'c'; width: 80; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 'c1'; width: 80; role: 'Text' } TPV.GHeaderElement { name: 'c2'; width: 80; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 'c3'; width: 80; role: 'Text' } TPV.GHeaderElement { name: 'c4'; width: 80; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 'e1'; width: 128; role: 'Text' } TPV.GHeaderElement { name: 'e2'; width: 128; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 'e3'; width: 128; role: 'Text' } TPV.GHeaderElement { name: 'e4'; width: 128; role: 'Text' }\n"
+                  "    TPV.GHeaderElement { name: 'e5'; width: 128; role: 'Text' } TPV.GHeaderElement { name: 'e6'; width: 128; role: 'Text' } } }",
+                  QUrl(QStringLiteral("qrc:/bench_PointFileBaseline.qml")));
+    road.baselineTable.reset(table.create());
+    auto *item = qobject_cast<QQuickItem *>(road.baselineTable.get());
+    if (!item) {
+        std::fprintf(stderr, "%s\n", qPrintable(table.errorString()));
+        return false;
+    }
+    item->setParentItem(road.host);
+    item->setProperty("tableModel", QVariant::fromValue<QObject *>(nullptr));
+    return true;
+}
+
+// One open of the file through the page: from the open signal until its rows are drawn.
+double openThroughPage(PageRoad &road, CProjectDetails *details, const QString &file, int rows)
+{
+    QObject *tab = findItem(road.quick->contentItem(), QStringLiteral("robotPointTabPage"));
+    if (tab)
+        QMetaObject::invokeMethod(tab, "dropAll");
+    road.details->setProperty("rpViewVisible", false);
+    road.details->setProperty("visible", true);
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    emit details->sigOpenRPosView(file);
+    const bool shown = untilShownAndDrawn(road.quick, [&] {
+        // As for the baseline: the table view itself reports every row.
+        QObject *table = findItem(road.quick->contentItem(), QStringLiteral("robotPointTable"));
+        return table && table->property("visible").toBool() && table->property("rowCount").toInt() == rows;
+    });
+    const double t = ms(clock);
+    if (!shown)
+        std::fprintf(stderr, "the page did not show %d rows\n", rows);
+    road.details->setProperty("visible", false);
+    return t;
+}
+
+// The same rows, as the editor reads them, put into a plain item model shown by the table view.
+double openInPlainModel(PageRoad &road, CRobotPointEditor *editor, const QString &file)
+{
+    auto *view = road.baselineTable.get();
+    view->setProperty("tableModel", QVariant::fromValue<QObject *>(nullptr));
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    const QVariantList rows = editor->readPoints(file);
+    auto model = std::make_unique<QStandardItemModel>(rows.size(), 21);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList v = rows.at(r).toStringList();
+        for (int c = 0; c < v.size(); ++c)
+            model->setItem(r, c < 3 ? c : c + 2, new QStandardItem(v.at(c)));
+    }
+    view->setProperty("tableModel", QVariant::fromValue<QObject *>(model.get()));
+    const bool shown = untilShownAndDrawn(road.quick, [&] { return view->property("rowCount").toInt() == rows.size(); });
+    const double t = ms(clock);
+    if (!shown)
+        std::fprintf(stderr, "the plain model did not show its rows\n");
+    view->setProperty("tableModel", QVariant::fromValue<QObject *>(nullptr));
+    QCoreApplication::processEvents();
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QML2_IMPORT_PATH"))
+        qputenv("QML2_IMPORT_PATH", PENDARA_BENCH_QML_DIR);
+    if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
+        qputenv("QT_PLUGIN_PATH", PENDARA_BENCH_PLUGIN_DIR);
+    qputenv("PENDARA_IS_PENDANT", "0");
     QGuiApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
@@ -232,6 +405,38 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no point editor\n");
         return 1;
     }
+    // The page's road first, on a fresh file of the most points a file holds.
+    {
+        const int size = 10000;
+        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
+        BenchShell shell;
+        for (const char *name : {"TR", "_log", "_globalTipPopup", "_printInfo", "Cfg"})
+            g_pContext->GetQmlEngin()->rootContext()->setContextProperty(QLatin1String(name), &shell);
+        sim::projects::closeOpenProject();
+        sim::projects::setRobotPoints("Demo", "bench.pts", makePoints(size));
+        details->readProject(QStringLiteral("Demo"), false);
+        PageRoad road;
+        if (!buildPage(road, g_pContext->GetQmlEngin()))
+            return 1;
+        const int runs = std::max(15, 5 * repeats);
+        std::vector<double> page, plain;
+        for (int i = 0; i < runs; ++i) {
+            page.push_back(openThroughPage(road, details, QStringLiteral("bench.pts"), size));
+            plain.push_back(openInPlainModel(road, editor, QStringLiteral("bench.pts")));
+        }
+        const double first = page.front(), firstPlain = plain.front();
+        page.erase(page.begin());   // the first of each pays for compiling and first allocations
+        plain.erase(plain.begin());
+        std::printf("page road, %d points, median of %d (first %.1f / %.1f ms):\n", size, int(page.size()), first,
+                    firstPlain);
+        std::printf("  open through the page    %9.2f ms\n", median(page));
+        std::printf("  plain item model + view  %9.2f ms\n", median(plain));
+        std::printf("  ratio                    %9.2f   (goal: at most 1.50)\n", median(page) / median(plain));
+        road.baselineTable.reset();
+        road.window.reset();
+        QCoreApplication::processEvents();
+    }
+
     std::printf("best of %d runs\n", repeats);
     for (int size : {1000, 10000, 100000}) {
         const std::vector<RobotPointRecord> points = makePoints(size);
@@ -245,3 +450,5 @@ int main(int argc, char **argv)
     }
     return 0;
 }
+
+#include "bench_PointFile.moc"

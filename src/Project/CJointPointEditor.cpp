@@ -188,7 +188,7 @@ bool CJointPointEditor::changePoint(const QVariantList &values)
     std::string error;
     if (p.label != stored.label && m_project->checkPointLabel(error, p.label))
         return false;
-    return m_points->writePoint(m_fileName, p, 1) == 0;
+    return PointFileSave::reportWrite(m_points->writePoint(m_fileName, p, 1));
 }
 
 void CJointPointEditor::copyPoint()

@@ -6,6 +6,8 @@
 #include "CProgramList.h"
 #include "CRobotPointList.h"
 #include "CTaskManage.h"
+#include "ControllerText.h"
+#include "FileExport.h"
 #include "ProjectNames.h"
 #include "ProjectPage.h"
 
@@ -40,13 +42,12 @@ IFileCollection *fileCollection(IProject *project, int category)
     return nullptr;
 }
 
-QString fromLocal(const std::string &s) { return QString::fromLocal8Bit(s.c_str(), int(s.size())); }
 
 QStringList toList(const std::vector<std::string> &names)
 {
     QStringList out;
     for (const std::string &n : names)
-        out << fromLocal(n);
+        out << ControllerText::fromController(n);
     return out;
 }
 
@@ -122,7 +123,7 @@ void CProjectDetails::setCurSubIndex(int index) { m_curSubIndex = index; }
 
 QString CProjectDetails::getProjectName()
 {
-    return m_project ? fromLocal(m_project->activeProjectName()) : QString();
+    return m_project ? ControllerText::fromController(m_project->activeProjectName()) : QString();
 }
 
 bool CProjectDetails::readProject(QString name, bool isReadSamePrj)
@@ -219,7 +220,7 @@ QString CProjectDetails::getNameWithoutExtension(QString name)
 {
     if (!hasCollections())
         return name;
-    return fromLocal(m_project->programFiles()->nameWithoutExtension(name.toStdString()));
+    return ControllerText::fromController(m_project->programFiles()->nameWithoutExtension(name.toStdString()));
 }
 
 QVariantList CProjectDetails::readContent()
@@ -255,7 +256,7 @@ QVariantList CProjectDetails::readContent()
         break;
     case Tasks:
         for (const TaskConfig &t : m_project->taskConfigs())
-            out << QVariant(QVariantList{t.id, t.type, fromLocal(t.programFileName), t.flag});
+            out << QVariant(QVariantList{t.id, t.type, ControllerText::fromController(t.programFileName), t.flag});
         break;
     default:
         break;
@@ -267,14 +268,14 @@ QString CProjectDetails::getDefaultName(QString baseName)
 {
     if (!hasCollections())
         return {};
-    return fromLocal(m_project->programFiles()->defaultFileName(m_project->programFileNames(), baseName.toStdString()));
+    return ControllerText::fromController(m_project->programFiles()->defaultFileName(m_project->programFileNames(), baseName.toStdString()));
 }
 
 QString CProjectDetails::getDefaultRPFileName(QString baseName)
 {
     if (!m_project || !m_project->robotPointFiles())
         return {};
-    return fromLocal(
+    return ControllerText::fromController(
         m_project->robotPointFiles()->defaultFileName(m_project->robotPointFileNames(), baseName.toStdString()));
 }
 
@@ -295,7 +296,7 @@ QString CProjectDetails::programName(int index)
     if (!m_project)
         return {};
     const std::vector<std::string> names = m_project->programFileNames();
-    return index >= 0 && index < int(names.size()) ? fromLocal(names[std::size_t(index)]) : QString();
+    return index >= 0 && index < int(names.size()) ? ControllerText::fromController(names[std::size_t(index)]) : QString();
 }
 
 QString CProjectDetails::findRPFile(int index)
@@ -303,21 +304,21 @@ QString CProjectDetails::findRPFile(int index)
     if (!m_project)
         return {};
     const std::vector<std::string> names = m_project->robotPointFileNames();
-    return index >= 0 && index < int(names.size()) ? fromLocal(names[std::size_t(index)]) : QString();
+    return index >= 0 && index < int(names.size()) ? ControllerText::fromController(names[std::size_t(index)]) : QString();
 }
 
 QString CProjectDetails::robotPointFileName()
 {
     if (!m_project || !m_project->robotPointFiles())
         return ProjectPage::tr("工程对象为空");
-    return fromLocal(m_project->robotPointFiles()->mainFileName());
+    return ControllerText::fromController(m_project->robotPointFiles()->mainFileName());
 }
 
 QString CProjectDetails::jointPointFileName()
 {
     if (!m_project || !m_project->jointPointFiles())
         return ProjectPage::tr("工程对象为空");
-    return fromLocal(m_project->jointPointFiles()->mainFileName());
+    return ControllerText::fromController(m_project->jointPointFiles()->mainFileName());
 }
 
 bool CProjectDetails::isProgramExisted(QString name)
@@ -333,11 +334,11 @@ QString CProjectDetails::nameCheck(int category, const QString &name)
     IFileCollection *files = category == Programs ? static_cast<IFileCollection *>(m_project->programFiles())
                                                   : static_cast<IFileCollection *>(m_project->robotPointFiles());
     if (!files || !files->checkFileName(error, name.toStdString()))
-        return error.empty() ? ProjectPage::tr("名称不合法") : fromLocal(error);
+        return error.empty() ? ProjectPage::tr("名称不合法") : ControllerText::fromController(error);
     error.clear();
     if (!m_project->findNameConflict(error, name.toStdString()))
         return {};
-    return fromLocal(error);
+    return ControllerText::fromController(error);
 }
 
 QString CProjectDetails::isProgramNameValid(QString name) { return nameCheck(Programs, name); }
@@ -406,7 +407,7 @@ QString CProjectDetails::getCopiedName()
     if (!hasCollections())
         return {};
     IFileCollection *files = fileCollection(m_project, m_curSubIndex);
-    return files ? fromLocal(files->copiedFileName()) : QString();
+    return files ? ControllerText::fromController(files->copiedFileName()) : QString();
 }
 
 bool CProjectDetails::doPaste(QString name)
@@ -478,7 +479,7 @@ bool CProjectDetails::doImport(QString path)
         return false;
     // The file's name becomes a name in the project: one that cannot be a file name stops here.
     if (ProjectNames::safeBaseName(path, ProjectNames::kFileNameLimit).isEmpty()) {
-        popErrorMessage(5, ProjectPage::tr("文件名不合法：{}"), path.toStdString());
+        popErrorMessage(5, ProjectPage::tr("文件名不合法：{}"), ProjectNames::fileNameOf(path).toStdString());
         return false;
     }
     const int category = m_curSubIndex;
@@ -538,19 +539,24 @@ bool CProjectDetails::doImport(QString path)
 bool CProjectDetails::doExport(QString name, QString folder)
 {
     if (!hasCollections() || name.isEmpty() || folder.isEmpty())
-        return false;
+        return FileExport::report(-1, folder);
     const std::vector<std::string> names{name.toStdString()};
     const std::string f = folder.toStdString();
+    IFileCollection *files = nullptr;
     switch (m_curSubIndex) {
     case Programs:
-        return m_project->programFiles()->exportFiles(names, f) == 0;
+        files = m_project->programFiles();
+        break;
     case RobotPoints:
-        return m_project->robotPointFiles() && m_project->robotPointFiles()->exportFiles(names, f) == 0;
+        files = m_project->robotPointFiles();
+        break;
     case JointPoints:
-        return m_project->jointPointFiles() && m_project->jointPointFiles()->exportFiles(names, f) == 0;
+        files = m_project->jointPointFiles();
+        break;
     default:
-        return false;
+        break;
     }
+    return FileExport::report(files ? files->exportFiles(names, f) : kUnhandledCategory, folder);
 }
 
 bool CProjectDetails::modifyTask(int id, int type, QString programFileName)
@@ -586,7 +592,20 @@ QVariantList CProjectDetails::isPointDescriptionValid(QString description)
 {
     int limit = 100;
     std::string error;
-    if (ProjectHelper::isPointDescriptionValid(error, description.toStdString(), limit))
+    const std::string bytes = ControllerText::toController(description);
+    if (ProjectHelper::isPointDescriptionValid(error, bytes, limit))
         return {QString()};
-    return {fromLocal(error), limit};
+    // The controller's limit counts bytes; the field cuts characters.  Hand back how many
+    // whole characters fit, so that a Chinese remark (three bytes a character) is cut to
+    // what the controller keeps rather than left too long and refused on 确定.
+    return {ControllerText::fromController(error), ControllerText::charactersWithin(description, limit)};
+}
+
+QString CProjectDetails::loadedProjectName()
+{
+    if (!m_project)
+        return {};
+    ProjectRecord record;
+    m_project->projectRecord(record);
+    return ControllerText::fromController(record.name);
 }

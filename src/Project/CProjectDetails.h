@@ -85,6 +85,9 @@ public:
     Q_INVOKABLE void showNeedSelectRow();
     Q_INVOKABLE bool checkStatus();
     Q_INVOKABLE QVariantList isPointDescriptionValid(QString description);
+    // The name of the project the controller library has loaded (empty when none): after a
+    // start, or an import over it, the active project may not be loaded yet.
+    Q_INVOKABLE QString loadedProjectName();
 
     int curSubIndex() const { return m_curSubIndex; }
 

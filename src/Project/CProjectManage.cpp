@@ -1,5 +1,7 @@
 #include "CProjectManage.h"
 #include "CProjectDetails.h"
+#include "ControllerText.h"
+#include "FileExport.h"
 #include "ProjectNames.h"
 #include "ProjectPage.h"
 
@@ -19,10 +21,6 @@
 #include <algorithm>
 
 using namespace TarvixBusiness;
-
-namespace {
-QString fromLocal(const std::string &s) { return QString::fromLocal8Bit(s.c_str(), int(s.size())); }
-}
 
 CProjectManage::CProjectManage(QObject *parent)
     : GProxyBase(parent)
@@ -60,8 +58,8 @@ QVariantList CProjectManage::convertProjcetFolderInfos(const std::vector<_Projec
         return {};
     QStringList names, times;
     for (const _ProjectFolderInfo &info : infos) {
-        names << fromLocal(info.name);
-        times << fromLocal(info.time);
+        names << ControllerText::fromController(info.name);
+        times << ControllerText::fromController(info.time);
     }
     return {names, times};
 }
@@ -105,12 +103,20 @@ QString CProjectManage::getDefaultName(QString baseName)
 {
     if (!m_project)
         return {};
-    return fromLocal(m_project->makeDefaultProjectName(m_projectInfos, baseName.toStdString()));
+    return ControllerText::fromController(m_project->makeDefaultProjectName(m_projectInfos, baseName.toStdString()));
+}
+
+std::string CProjectManage::cachedName(const QString &name) const
+{
+    for (const _ProjectFolderInfo &info : m_projectInfos)
+        if (ControllerText::fromController(info.name) == name)
+            return info.name;
+    return name.toStdString();
 }
 
 bool CProjectManage::isProjectExisted(QString name)
 {
-    return m_project && m_project->hasProject(name.toStdString(), m_projectInfos);
+    return m_project && m_project->hasProject(cachedName(name), m_projectInfos);
 }
 
 QString CProjectManage::isProjectNameValid(QString name)
@@ -120,14 +126,13 @@ QString CProjectManage::isProjectNameValid(QString name)
     std::string error;
     if (m_project->checkProjectName(error, name.toStdString()))
         return {};
-    return error.empty() ? ProjectPage::tr("名称不合法") : fromLocal(error);
+    return error.empty() ? ProjectPage::tr("名称不合法") : ControllerText::fromController(error);
 }
 
 int CProjectManage::projectIndex(QString name)
 {
-    const std::string n = name.toStdString();
     for (std::size_t i = 0; i < m_projectInfos.size(); ++i)
-        if (m_projectInfos[i].name == n)
+        if (ControllerText::fromController(m_projectInfos[i].name) == name)
             return int(i);
     return -1;
 }
@@ -136,7 +141,7 @@ QString CProjectManage::projectName(int index)
 {
     if (index < 0 || index >= int(m_projectInfos.size()))
         return {};
-    return fromLocal(m_projectInfos[std::size_t(index)].name);
+    return ControllerText::fromController(m_projectInfos[std::size_t(index)].name);
 }
 
 bool CProjectManage::createProject(QString name)
@@ -173,7 +178,7 @@ QString CProjectManage::getCopiedProjectName()
 {
     if (!IsConnected() || !m_project)
         return {};
-    return fromLocal(m_project->copiedProjectName());
+    return ControllerText::fromController(m_project->copiedProjectName());
 }
 
 bool CProjectManage::pasteProject(QString name)
@@ -189,7 +194,8 @@ bool CProjectManage::importProject(QString path)
         return false;
     // The project takes its name from the file: a name that cannot be a folder goes no further.
     if (ProjectNames::safeBaseName(path, ProjectNames::kProjectNameLimit).isEmpty()) {
-        popErrorMessage(5, ProjectPage::tr("工程文件名不合法：{}").toStdString(), path.toStdString());
+        popErrorMessage(5, ProjectPage::tr("工程文件名不合法：{}").toStdString(),
+                        ProjectNames::fileNameOf(path).toStdString());
         return false;
     }
     showWaitingMessage(ProjectPage::tr("正在导入工程").toStdString());
@@ -214,14 +220,16 @@ bool CProjectManage::importProject(QString path)
 bool CProjectManage::exportProject(QString name, QString folder)
 {
     if (!IsConnected() || !m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
-        return false;
+        return FileExport::report(-1, folder);
+    if (folder.isEmpty())
+        return FileExport::report(-1, folder);   // 确定 with no folder chosen
     IProject *project = m_project;
     const std::string address = m_connection->controllerAddress();
     const std::string n = name.toStdString(), f = folder.toStdString();
     const int result = runAndWait([project, address, n, f] { return project->exportProjectFolder(address, n, f); },
                                   ProjectPage::tr("正在导出工程").toStdString());
     showWaitingMessage("");
-    return result == 0;
+    return FileExport::report(result, folder);
 }
 
 QVariantList CProjectManage::dascendingProjectByTime()
@@ -256,7 +264,7 @@ bool CProjectManage::waitControllerParseProjcet()
 
 QString CProjectManage::getActiveProjectName()
 {
-    return m_project ? fromLocal(m_project->activeProjectName()) : QString();
+    return m_project ? ControllerText::fromController(m_project->activeProjectName()) : QString();
 }
 
 bool CProjectManage::checkAuthority()
@@ -269,11 +277,11 @@ bool CProjectManage::checkPathProExisted(QString path)
     if (!m_project)
         return false;
     const std::string base = TarvixUtil::GetFileNameWithoutExtension(path.toStdString());
-    return m_project->hasProject(base, m_projectInfos);
+    return m_project->hasProject(cachedName(QString::fromStdString(base)), m_projectInfos);
 }
 
 void CProjectManage::onSigProjectSwitched(std::string name)
 {
-    popInfoMessage(2, ProjectPage::tr("已切换工程为{}").toStdString(), fromLocal(name).toStdString());
+    popInfoMessage(2, ProjectPage::tr("已切换工程为{}").toStdString(), ControllerText::fromController(name).toStdString());
     emit sigProjectSwitched();
 }

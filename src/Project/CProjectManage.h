@@ -70,6 +70,9 @@ signals:
 private:
     bool IsConnected() const;
     QVariantList convertProjcetFolderInfos(const std::vector<TarvixBusiness::_ProjectFolderInfo> &infos) const;
+    // The name as the cached list holds it (the controller's own bytes, GBK on some
+    // controllers), found by its text; the UTF-8 form when the list does not hold it.
+    std::string cachedName(const QString &name) const;
     void onSigProjectSwitched(std::string name);
 
     CProjectDetails *m_details = nullptr;                     // child

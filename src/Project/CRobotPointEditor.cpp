@@ -3,6 +3,7 @@
 #include "ControllerText.h"
 #include "PointFileSave.h"
 #include "PointRules.h"
+#include "RobotPointTable.h"
 
 #include <Ambrel/GlobalContext.h>
 #include <LogHelper.h>
@@ -43,6 +44,7 @@ CRobotPointEditor::CRobotPointEditor(QObject *parent)
     m_titleName = ProjectPage::tr("位置点文件数据");
     m_ownQml = QStringLiteral("qrc:/RobotPoint/RobotPointEditor.qml");
     m_qml = m_ownQml;
+    m_table = new RobotPointTable(this);
     ProjectPage::publish(this, QStringLiteral("m_robotPointEditor"));
 
     IController *controller = g_pContext->GetController();
@@ -94,13 +96,13 @@ QVariantList CRobotPointEditor::rowOf(const RobotPointRecord &p, bool cfgAsInt) 
     return out;
 }
 
-QVariantList CRobotPointEditor::readPoints(const QString &name, bool isAlwaysFromFile)
+bool CRobotPointEditor::loadFile(const QString &name, bool isAlwaysFromFile, std::vector<RobotPointRecord> &points,
+                                 std::vector<QString> &labels)
 {
-    QVariantList rows;
     if (!ready())
-        return rows;
+        return false;
     m_offsetTableValid = false;   // a reload after a batch change reads the offsets afresh too
-    IRobotPointFiles *points = m_points;
+    IRobotPointFiles *files = m_points;
     const std::string file = toController(name);
     const bool global = isGlobalFile(file);
     // The worker only reads; the rows are built from what it hands back.
@@ -109,30 +111,62 @@ QVariantList CRobotPointEditor::readPoints(const QString &name, bool isAlwaysFro
         std::vector<RobotPointRecord> points;
         std::vector<std::string> labels;
     };
-    Loaded loaded = runAndWait([points, file, isAlwaysFromFile, global] {
+    Loaded loaded = runAndWait([files, file, isAlwaysFromFile, global] {
         Loaded out;
         std::vector<RobotPointRecord> list;
-        if (points->loadPointFile(list, file, isAlwaysFromFile) != 0)
+        if (files->loadPointFile(list, file, isAlwaysFromFile) != 0)
             return out;
-        points->getFilePoints(file, out.points);
+        files->getFilePoints(file, out.points);
         if (!global) {
             out.labels.reserve(out.points.size());
             for (const RobotPointRecord &p : out.points)
-                out.labels.push_back(points->labelOfPoint(p.number));
+                out.labels.push_back(files->labelOfPoint(p.number));
         }
         out.ok = true;
         return out;
     }, "");
     if (!loaded.ok)
+        return false;
+    labels.clear();
+    labels.reserve(loaded.points.size());
+    for (size_t i = 0; i < loaded.points.size(); ++i)
+        labels.push_back(PointRules::fromController(global ? loaded.points[i].label : loaded.labels[i]));
+    points = std::move(loaded.points);
+    return true;
+}
+
+QVariantList CRobotPointEditor::readPoints(const QString &name, bool isAlwaysFromFile)
+{
+    QVariantList rows;
+    std::vector<RobotPointRecord> points;
+    std::vector<QString> labels;
+    if (!loadFile(name, isAlwaysFromFile, points, labels))
         return rows;
-    rows.reserve(int(loaded.points.size()));
-    for (size_t i = 0; i < loaded.points.size(); ++i) {
-        const RobotPointRecord &p = loaded.points[i];
-        // A full read writes the arm parameters as decimals.
-        const QStringList row = PointRules::robotRow(p, PointRules::fromController(global ? p.label : loaded.labels[i]), false);
-        rows << QVariant(row);
-    }
+    rows.reserve(int(points.size()));
+    for (size_t i = 0; i < points.size(); ++i)   // a full read writes the arm parameters as decimals
+        rows << QVariant(PointRules::robotRow(points[i], labels[i], false));
     return rows;
+}
+
+int CRobotPointEditor::loadPointTable(const QString &name, bool isAlwaysFromFile)
+{
+    std::vector<RobotPointRecord> points;
+    std::vector<QString> labels;
+    if (!loadFile(name, isAlwaysFromFile, points, labels)) {
+        m_table->clear();
+        return -1;
+    }
+    std::vector<RobotPointTable::Row> rows;
+    rows.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        rows.push_back(RobotPointTable::fromValues(PointRules::robotRow(points[i], labels[i], false)));
+    m_table->replaceAll(std::move(rows));
+    return m_table->count();
+}
+
+QObject *CRobotPointEditor::pointTable() const
+{
+    return m_table;
 }
 
 QVariantList CRobotPointEditor::sortRows(const QVariantList &rows, int column, bool ascending)
@@ -272,7 +306,7 @@ bool CRobotPointEditor::changePoint(const QVariantList &values)
     std::string error;
     if (p.label != stored.label && m_project->checkPointLabel(error, p.label))
         return false;
-    return m_points->writePoint(m_fileName, p, 1) == 0;
+    return PointFileSave::reportWrite(m_points->writePoint(m_fileName, p, 1));
 }
 
 void CRobotPointEditor::copyPoint()
@@ -345,19 +379,31 @@ namespace {
 // the tab does not lose them.
 int saveAndDownload(IProject *project, IRobotPointFiles *points, const std::string &file, bool all)
 {
+    // The files whose edits this save carries: on a failure each gets its flag back, so
+    // that closing asks again; saving all clears every flag in the library first.
+    std::vector<std::string> carried;
+    if (all) {
+        for (const std::string &name : project->robotPointFileNames())
+            if (points->isFileModified(name))
+                carried.push_back(name);
+    } else {
+        carried.push_back(file);
+    }
+    auto keepUnsaved = [&] {
+        for (const std::string &name : carried)
+            points->setFileModified(name, true);
+    };
     const int saved = all ? points->saveAllFiles() : points->saveFile(file, 1);
     if (saved != 0) {
-        if (!all)
-            points->setFileModified(file, true);
-        return 1;
+        keepUnsaved();
+        return PointFileSave::SaveFailed;
     }
     project->refreshProjectFiles();
     if (project->downloadCategory(Download_RobotPoints, 0) != 0) {
-        if (!all)
-            points->setFileModified(file, true);   // saved here but not on the controller
-        return 2;
+        keepUnsaved();   // saved here but not on the controller
+        return PointFileSave::DownloadFailed;
     }
-    return 0;
+    return PointFileSave::Done;
 }
 } // namespace
 
@@ -483,6 +529,8 @@ bool CRobotPointEditor::moveToPoint(int moveMothod, int toolNo, int wobjNo, doub
     }
     writeLog<spdlog::level::info>("move to {} of {} by method {}: {}", pointName(p.number).toStdString(), m_fileName,
                                   moveMothod, started ? "started" : "refused");
+    if (!started)
+        popWarningMessage(5, ProjectPage::tr("运动到点未能启动，控制器拒绝了运动"));
     m_moving = started;
     m_moveTool = toolNo;
     m_moveWobj = wobjNo;

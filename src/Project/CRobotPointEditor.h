@@ -34,9 +34,13 @@ class ITool;
 class IWobj;
 }
 
+class RobotPointTable;
+
 class CRobotPointEditor : public GProxyBase, public CPluginBase<CRobotPointEditor>
 {
     Q_OBJECT
+    // The rows the point page shows (RobotPointTable); owned by the editor.
+    Q_PROPERTY(QObject *pointTable READ pointTable CONSTANT)
 public:
     explicit CRobotPointEditor(QObject *parent = nullptr);
     ~CRobotPointEditor() override;
@@ -52,6 +56,11 @@ public:
     // a, b, c, arm parameters 1..4, e1..e6) -------------------------------------------------
     Q_INVOKABLE QVariantList readPoints(const QString &name, bool isAlwaysFromFile);
     Q_INVOKABLE QVariantList readPoints(const QString &name);
+    // The file's points straight into the page's table: the rows of a whole file cross once,
+    // in C++, rather than as script arrays.  The row count, or -1 when the file could not be
+    // read (the table is then empty).
+    Q_INVOKABLE int loadPointTable(const QString &name, bool isAlwaysFromFile);
+    QObject *pointTable() const;
     Q_INVOKABLE QVariantList getPoint(int pointNo);
     Q_INVOKABLE QVariantList getSelectedPoint();
     Q_INVOKABLE void setSelectedPointFile(const QString &name);
@@ -137,9 +146,14 @@ private:
     bool pendantHoldsControl() const;
     bool readCurrentPosition(TarvixBusiness::RobotPosition &out);
     QVariantList rowOf(const TarvixBusiness::RobotPointRecord &point, bool cfgAsInt) const;
+    // The file's points and, for files other than the global one, the controller's labels of
+    // their numbers, read on a worker; false when the file could not be loaded.
+    bool loadFile(const QString &name, bool isAlwaysFromFile, std::vector<TarvixBusiness::RobotPointRecord> &points,
+                  std::vector<QString> &labels);
     void onToolOrWobjChanged();
 
     QString m_ownQml;
+    RobotPointTable *m_table = nullptr;                         // child
     TarvixBusiness::IConnection *m_connection = nullptr;        // not owned
     TarvixBusiness::IProject *m_project = nullptr;              // not owned
     TarvixBusiness::IRobotPointFiles *m_points = nullptr;       // not owned

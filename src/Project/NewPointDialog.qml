@@ -82,7 +82,7 @@ Item {
                         minWitdh: 120
                         height: 34
                         maximumLength: 4
-                        validator: TPV.GIntValidator { bottom: 0; top: 9999 }
+                        validator: TPV.GIntValidator { bottom: 0; top: 9999; leadingZeros: true }
                         keyboardHints: TPV.TP.KbDigits
                         keyboardTitle: root.qtr("序号")
                     }

@@ -17,4 +17,11 @@ bool report(int result, const QString &done)
     return result == Done;
 }
 
+bool reportWrite(int result)
+{
+    if (result != 0)
+        popErrorMessage(5, ProjectPage::tr("修改点位失败，控制器未接受修改，返回值{}").toStdString(), result);
+    return result == 0;
+}
+
 } // namespace PointFileSave

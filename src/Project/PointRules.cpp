@@ -40,11 +40,7 @@ QString fixed3(double value)
 
 QString fromController(const std::string &bytes)
 {
-    for (unsigned char c : bytes) {
-        if (c >= 0x80)
-            return ControllerText::fromController(bytes);
-    }
-    return QString::fromLatin1(bytes.data(), int(bytes.size()));
+    return ControllerText::fromController(bytes);
 }
 
 namespace {

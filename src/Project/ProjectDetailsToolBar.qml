@@ -33,6 +33,7 @@ Rectangle {
         var dialog = Qt.createQmlObject("import TPControls 1.0; GFileDialog {}", root, "detailsFileDialog")
         dialog.nameFilters = filters
         dialog.dialogType = type
+        dialog.title = qtr(type === 1 ? "选择导出文件夹" : "选择文件")
         dialog.finished.connect(function (ret) {
             if (ret === 0)
                 done(type === 0 ? dialog.fullFilePathName : dialog.fileFolderPath)

@@ -40,13 +40,16 @@ Rectangle {
             return
         }
         var holding = detailsName()
+        var kept = selectedName   // the selection follows the name, not the row
         var rows = []
         for (var i = 0; i < reply[0].length; ++i)
             rows.push({ "index": String(i + 1), "name": reply[0][i], "time": reply[1][i],
                         "details": reply[0][i] === holding ? qtr("查看") : qtr("切换") })
         tableModel.rows = rows   // in one step: row by row redraws the view per row
         projectNumber = rows.length
-        selectedName = list.selectRow >= 0 ? m_projectManage.projectName(list.selectRow) : ""
+        var row = kept !== "" ? m_projectManage.projectIndex(kept) : -1
+        list.selectRow = row
+        selectedName = row >= 0 ? kept : ""
     }
     function selectRow(row) {
         list.selectRow = row
@@ -54,8 +57,11 @@ Rectangle {
     }
     function openProject(name) {
         var switching = name !== activeName
-        if (switching) {
-            if (!m_projectDetails.checkStatus())
+        // The active project may be named but not loaded (after a start, or an import over
+        // it): the details page always shows the active project's files, so it is read.
+        var reading = switching || m_projectDetails.loadedProjectName() !== name
+        if (reading) {
+            if (switching && !m_projectDetails.checkStatus())
                 return
             waiting(qtr("正在加载工程"))
             var loaded = m_projectDetails.readProject(name, false)
@@ -68,7 +74,7 @@ Rectangle {
         if (!details.isFromDebugView)
             details.backView = 0
         details.visible = true
-        if (switching) {
+        if (reading) {
             activeName = detailsName()
             waiting(qtr("正在编译工程"))
             m_projectDetails.parseLocalProject()
@@ -98,6 +104,7 @@ Rectangle {
         var dialog = Qt.createQmlObject("import TPControls 1.0; GFileDialog {}", root, "projectFileDialog")
         dialog.nameFilters = filters
         dialog.dialogType = type
+        dialog.title = qtr(type === 1 ? "选择工程导出文件夹" : "选择工程配置文件")
         dialog.finished.connect(function (ret) {
             if (ret === 0)
                 done(type === 0 ? dialog.fullFilePathName : dialog.fileFolderPath)
@@ -115,9 +122,18 @@ Rectangle {
             replaceBox.open()
             return
         }
-        if (m_projectManage.importProject(path))
-            refreshList()
+        importAndShow(path)
     }
+    // An import over the active project replaces what the details page holds: it is read
+    // again, so that the page shows the imported files and not the replaced ones.
+    function importAndShow(path) {
+        if (!m_projectManage.importProject(path))
+            return
+        refreshList()
+        if (detailsName() !== "" && importedName(path) === detailsName())
+            synchronise()
+    }
+    function importedName(path) { return String(path).replace(/^.*[\\\/]/, "").replace(/\.prj$/, "") }
 
     onVisibleChanged: {
         if (!visible)
@@ -533,8 +549,7 @@ Rectangle {
             if (btnId !== ok_Btn)
                 return
             root.record("点击 工程管理->替换工程->确认")
-            if (m_projectManage.importProject(root.importPath))
-                root.refreshList()
+            root.importAndShow(root.importPath)
         }
     }
     GMessageBox {

@@ -2,6 +2,8 @@
 
 #include <TarvixUtil/FileSystem.h>
 
+#include <algorithm>
+
 namespace ProjectNames {
 
 bool isSafeName(const QString &name, int limit)
@@ -19,6 +21,12 @@ QString safeBaseName(const QString &path, int limit)
     const QString base =
         QString::fromStdString(TarvixUtil::GetFileNameWithoutExtension(path.toStdString()));
     return isSafeName(base, limit) ? base : QString();
+}
+
+QString fileNameOf(const QString &path)
+{
+    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
 }
 
 } // namespace ProjectNames

@@ -15,5 +15,8 @@ constexpr int kFileNameLimit = 26;
 bool isSafeName(const QString &name, int limit);
 // The file name of a path without folder and extension, or "" when it is not safe.
 QString safeBaseName(const QString &path, int limit);
+// The last component of a local path ("/media/usb/a/tray.pts" -> "tray.pts"): what a message
+// names, so that the stick's folders do not crowd out the file.
+QString fileNameOf(const QString &path);
 
 } // namespace ProjectNames

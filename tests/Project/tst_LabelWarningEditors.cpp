@@ -104,6 +104,36 @@ class tst_LabelWarningEditors : public QObject
         return page && page->property("visible").toBool() ? page : nullptr;
     }
 
+    // The visible item of that name below `from` whose row (its delegate's rowIndex) is `row`.
+    static QQuickItem *findCell(QQuickItem *from, const QString &name, int row)
+    {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name && from->isVisible() && from->parentItem()
+            && from->parentItem()->property("rowIndex").toInt() == row)
+            return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *o = findCell(child, name, row))
+                return o;
+        return nullptr;
+    }
+    QQuickItem *cellIn(const char *in, const char *name, int row = 0) const
+    {
+        return findCell(qobject_cast<QQuickItem *>(find(in)), QLatin1String(name), row);
+    }
+    // The operator's road into a table cell: a click, the text typed, Enter.
+    void typeIntoCell(QQuickItem *cell, const QString &text)
+    {
+        QVERIFY(cell);
+        const QPointF centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(cell->hasActiveFocus(), 5000);
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)   // one key a character, as typed
+            QTest::keyClick(window(), c.toLatin1());
+        QTest::keyClick(window(), Qt::Key_Return);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -342,6 +372,44 @@ private slots:
         QVERIFY(!details()->property("labelViewVisible").toBool());
     }
 
+    // Label edits not saved survive every road out of the label page and back; only 关闭
+    // asks.  The roads: the details page hidden (切换工程, 首页 from the editor), and the
+    // page below it hidden by the shell (导航 to another page) and shown again.
+    void labelEditsSurviveEveryRoadOut_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("details page hidden") << "details";
+        QTest::newRow("shell page switched") << "shell";
+    }
+    void labelEditsSurviveEveryRoadOut()
+    {
+        QFETCH(QString, road);
+        const Labels before = storedLabels();
+        QObject *page = openLabelTab(4);
+        QVERIFY(page);
+        QTRY_VERIFY(!find("bView")->property("rows").toList().isEmpty());
+        typeIntoCell(cellIn("bView", "cell_1"), QStringLiteral("stack_count"));
+        QTRY_VERIFY(m_labels->property("modified").toBool());
+        if (road == "details") {
+            details()->setProperty("visible", false);
+        } else {
+            find("winRect")->setProperty("visible", false);
+            QTRY_VERIFY(!details()->property("labelViewVisible").toBool());
+            find("winRect")->setProperty("visible", true);
+        }
+        QTRY_VERIFY(!details()->property("labelViewVisible").toBool());
+        QVERIFY(openLabelTab(4));
+        QTRY_COMPARE(find("bView")->property("rows").toList().at(0).toMap().value("label").toString(),
+                     QStringLiteral("stack_count"));
+        QVERIFY(m_labels->property("modified").toBool());
+        QCOMPARE(storedLabels(), before);
+        QVERIFY(js(find("labelTabPage"), "save").toBool());
+        QCOMPARE(storedLabels().at({8, 0}).first, u8("stack_count"));
+        details()->setProperty("labelViewVisible", false);
+        QVERIFY(m_labels->modifyOtherItemLabel(8, QString(), 0));
+        QVERIFY(m_labels->saveAllLabels());
+    }
+
     // --- user-defined warnings ---------------------------------------------------------------
 
     void warningTexts_data()
@@ -397,6 +465,34 @@ private slots:
         QCOMPARE(page->property("texts").toList().at(0).toString(), QString::fromStdString(before[0]));
         QVERIFY(failing == "IProject::downloadCategory" ? m_warnings->saveWarnings() == 0 : true);
         QCOMPARE(sim::projects::warnings("Demo"), before);   // nothing stale went down later
+        details()->setProperty("warningViewVisible", false);
+    }
+
+    // A refused or failed text typed into a cell: the cell shows what the controller holds.
+    void theWarningCellShowsWhatTheControllerHolds_data()
+    {
+        QTest::addColumn<QString>("failing");   // "" the text is refused by the check
+        QTest::newRow("a text over 80 bytes") << "";
+        QTest::newRow("the save refused") << "IWarningCollection::storeWarnings";
+        QTest::newRow("the download refused") << "IProject::downloadCategory";
+    }
+    void theWarningCellShowsWhatTheControllerHolds()
+    {
+        QFETCH(QString, failing);
+        QObject *page = openWarningTab();
+        QVERIFY(page);
+        QTRY_COMPARE(page->property("texts").toList().size(), 100);
+        const std::vector<std::string> before = sim::projects::warnings("Demo");
+        const QString typed = failing.isEmpty() ? QString(81, QLatin1Char('a')) : QStringLiteral("fixture jammed");
+        if (!failing.isEmpty())
+            sim::script(failing.toStdString()).failNext(1, 6);
+        QQuickItem *cell = cellIn("warningRows", "warningCell");
+        typeIntoCell(cell, typed);
+        QCOMPARE(sim::projects::warnings("Demo"), before);
+        QTRY_COMPARE(cellIn("warningRows", "warningCell")->property("text").toString(), QString::fromStdString(before[0]));
+        if (failing == "IProject::downloadCategory")
+            QCOMPARE(m_warnings->saveWarnings(), 0);   // nothing of the refused text goes down later
+        QCOMPARE(sim::projects::warnings("Demo"), before);
         details()->setProperty("warningViewVisible", false);
     }
 

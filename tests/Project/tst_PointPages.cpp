@@ -7,6 +7,8 @@
 
 #include "ProjectTestStart.h"
 
+#include <MessageRecorder.h>
+
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
 #include <InitLog.h>
@@ -221,6 +223,42 @@ class tst_PointPages : public QObject
         return -1;
     }
 
+    // The operator's hand: a click at an item's centre, keys into the focused field.
+    void click(QQuickItem *it)
+    {
+        QVERIFY2(it && it->isVisible(), "nothing visible to click");
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(it));
+    }
+    // Replaces a dialog field's text by typing, as on the digit keyboard: every key passes
+    // the field's validator.
+    void typeInto(QObject *dialog, const QString &text)
+    {
+        auto *field = qobject_cast<QQuickItem *>(dialog->property("textField").value<QObject *>());
+        QVERIFY(field);
+        click(field);
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), 5000);
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_Delete);
+        for (const QChar c : text)   // one key a character, as typed
+            QTest::keyClick(window(), c.toLatin1());
+    }
+    QQuickItem *childItem(QObject *in, const char *name)
+    {
+        return qobject_cast<QQuickItem *>(findIn(qobject_cast<QQuickItem *>(in), QLatin1String(name)));
+    }
+    MessageRecorder m_messages;
+    bool said(const QString &text)
+    {
+        m_messages.settleBar();
+        for (const auto &m : m_messages.bar)
+            if (QString::fromStdString(m.second).contains(text))
+                return true;
+        for (const auto &m : m_messages.tips)
+            if (QString::fromStdString(m.second).contains(text))
+                return true;
+        return m_shell.tips.join('|').contains(text);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -266,7 +304,7 @@ private slots:
     void init()
     {
         sim::link::restore();
-        for (const char *s : {"IRobotPointFiles::saveFile", "IJointPointFiles::saveFile", "IProject::downloadCategory"})
+        for (const char *s : {"IRobotPointFiles::saveFile", "IJointPointFiles::saveFile", "IProject::downloadCategory", "IRobotPointFiles::writePoint", "IJointPointFiles::writePoint"})
             sim::script(s).clear();
         sim::update([](sim::State &s) {
             s.link = 2;
@@ -284,6 +322,7 @@ private slots:
         sim::clearCalls();
         m_shell.tips.clear();
         m_shell.operations.clear();
+        m_messages.clear();
         openDemo();
     }
     void cleanup()
@@ -485,6 +524,128 @@ private slots:
             QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, 2));
         }
         sim::projects::seedSample();   // back to the sample's 60 points
+    }
+
+    // Point numbers are shown with leading zeros and typed that way: every digit stays in the
+    // field, and 确定 renumbers or locates the point by its value.
+    void pointNumbersTypedWithLeadingZeros_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");   // the name of the row selected afterwards
+        QTest::newRow("rename to 0099") << "renameClicked" << "renamePointDialog" << "0099" << "P[0099]";
+        QTest::newRow("rename to 0700") << "renameClicked" << "renamePointDialog" << "0700" << "P[0700]";
+        QTest::newRow("rename to 99") << "renameClicked" << "renamePointDialog" << "99" << "P[0099]";
+        QTest::newRow("locate 0005") << "locateClicked" << "locatePointDialog" << "0005" << "P[0005]";
+        QTest::newRow("locate 0060") << "locateClicked" << "locatePointDialog" << "0060" << "P[0060]";
+    }
+    void pointNumbersTypedWithLeadingZeros()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        QVERIFY(openRobotFile(QStringLiteral("tray.pts")));
+        QObject *page = pointPage();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), 60, 10000);
+        clickRow(page, 0);   // P[0001]
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), action.toLatin1().constData());
+        QObject *box = find(dialog.toLatin1().constData());
+        QVERIFY(box->property("visible").toBool());
+        typeInto(box, typed);
+        QCOMPARE(box->property("editText").toString(), typed);
+        QQuickItem *ok = childItem(box, "okButton");
+        QVERIFY(ok && ok->isEnabled());
+        click(ok);
+        QTRY_VERIFY_WITH_TIMEOUT(!box->property("visible").toBool(), 5000);
+        const int at = page->property("table").value<QObject *>()->property("selectRow").toInt();
+        QCOMPARE(row(page, at).value("n").toString(), selected);
+        QCOMPARE(rowOfName(page, QStringLiteral("P[0000]")), -1);   // never renumbered to 0
+        QCOMPARE(rows(page), 60);
+        dropFile(QStringLiteral("tray.pts"));
+    }
+
+    // A failed 全部保存 keeps every edited file marked, so that 关闭 still asks.
+    void aFailedSaveAllKeepsEveryEdit_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("download refused") << "IProject::downloadCategory";
+        QTest::newRow("save refused") << "IRobotPointFiles::saveAllFiles";
+    }
+    void aFailedSaveAllKeepsEveryEdit()
+    {
+        QFETCH(QString, failing);
+        QObject *tabs = nullptr;
+        for (const char *file : {"P.pts", "tray.pts"}) {
+            tabs = openRobotFile(QLatin1String(file));
+            QVERIFY(tabs);
+            QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
+            QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        }
+        QVERIFY(fileModified(QStringLiteral("P.pts")));
+        QVERIFY(fileModified(QStringLiteral("tray.pts")));
+        sim::script(failing.toStdString()).failNext(1, 6);
+        click(item("robotPointSaveAllButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("robotPointSaveAllButton")->isEnabled(), 10000);
+        QVERIFY(fileModified(QStringLiteral("P.pts")));
+        QVERIFY(fileModified(QStringLiteral("tray.pts")));
+        QCOMPARE(int(sim::projects::robotPoints("Demo", "tray.pts").size()), 60);
+        click(item("robotPointCloseButton"));
+        QObject *box = find("robotPointCloseBox");
+        QTRY_VERIFY_WITH_TIMEOUT(box->property("visible").toBool(), 5000);
+        QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, 2));   // drop them
+        sim::script(failing.toStdString()).clear();
+    }
+
+    // The remark's limit counts bytes: a Chinese remark is cut in the field to what the
+    // controller keeps (33 characters of three bytes), and 确定 stores it; a refusal of the
+    // controller is said.
+    void chineseRemarksAreCutByBytes()
+    {
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QObject *page = pointPage();
+        QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 5, 10000);
+        clickRow(page, 5);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "editClicked");
+        QObject *panel = find("robotPointSetting");
+        QVERIFY(panel->property("visible").toBool());
+        QObject *remark = find("pointRemarkField");
+        remark->setProperty("text", QString(40, QChar(0x6599)));   // as the keyboard writes it back
+        QCOMPARE(remark->property("text").toString(), QString(33, QChar(0x6599)));
+        QVERIFY(m_shell.tips.join('|').contains(QStringLiteral("字节")));
+        click(item("pointSettingOk"));
+        QVERIFY(!panel->property("visible").toBool());
+        QCOMPARE(row(page, 5).value("d").toString(), QString(33, QChar(0x6599)));
+        QVERIFY(js(tabPage(), "save").toBool());
+        QCOMPARE(QString::fromStdString(sim::projects::robotPoints("Demo", "P.pts").at(5).description),
+                 QString(33, QChar(0x6599)));
+
+        // The controller refuses the next change: the row keeps its text and the operator is told.
+        clickRow(page, 6);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "editClicked");
+        find("pointRemarkField")->setProperty("text", QStringLiteral("改"));
+        sim::script("IRobotPointFiles::writePoint").failNext(1, 6);
+        m_messages.clear();
+        click(item("pointSettingOk"));
+        QVERIFY(said(QStringLiteral("修改点位失败")));
+        QCOMPARE(row(page, 6).value("d").toString(), QString());
+        sim::projects::seedSample();
+    }
+
+    // 新增点 in a file whose every number is taken says so; the table stays.
+    void addingToAFullFileSaysSo()
+    {
+        sim::projects::setRobotPoints("Demo", "full.pts", robotPoints(10000));
+        openDemo();
+        QVERIFY(openRobotFile(QStringLiteral("full.pts")));
+        QObject *page = pointPage();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), 10000, 20000);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        QCOMPARE(rows(page), 10000);
+        QVERIFY(said(QStringLiteral("点位数量已达上限")));
+        closeEverything();
+        QVERIFY(deleteFile(QStringLiteral("full.pts")));
     }
 
     // --- edit panel -----------------------------------------------------------------------
@@ -713,6 +874,28 @@ private slots:
         QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 0);
         QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);
         QCOMPARE(moving(), 0);
+    }
+
+    // A move the controller refuses to start is said; nothing runs and the release stops nothing.
+    void aRefusedMoveSaysSo()
+    {
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QObject *page = pointPage();
+        QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
+        clickRow(page, 2);
+        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QQuickItem *hold = item("moveToPointHold");
+        QVERIFY(settle());
+        sim::script("IJogService::moveJToPoint").failNext(1);
+        m_messages.clear();
+        sim::clearCalls();
+        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 1);
+        QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);
+        QCOMPARE(moving(), 0);
+        QVERIFY(said(QStringLiteral("运动到点未能启动")));
+        sim::script("IJogService::moveJToPoint").clear();
     }
 
     void jointMoveStopsOnRelease_data()

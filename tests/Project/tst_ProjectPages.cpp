@@ -5,6 +5,8 @@
 
 #include "ProjectTestStart.h"
 
+#include <MessageRecorder.h>
+
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
 #include <Quillan/QuillanPages.h>
@@ -14,11 +16,15 @@
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
 #include <TarvixBusiness/IProject.h>
+#include <TarvixBusiness/IProjectCollections.h>
 #include <TarvixLog/Knobs.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -135,6 +141,38 @@ class tst_ProjectPages : public QObject
     }
     QVariantList names(const QVariantList &reply) { return reply.isEmpty() ? QVariantList{} : reply.at(0).toList(); }
 
+    MessageRecorder m_messages;
+    // The texts that reached the message bar or a tip since the last clear.
+    QStringList said()
+    {
+        m_messages.settleBar();
+        QStringList out;
+        for (const auto &m : m_messages.bar)
+            out << QString::fromStdString(m.second);
+        for (const auto &m : m_messages.tips)
+            out << QString::fromStdString(m.second);
+        return out;
+    }
+    // The details page on the given sub-page (0 programs, 1 robot point files), as the menu
+    // shows it; the page object of that sub-page.
+    QObject *showSubPage(int index, const char *pageName)
+    {
+        QObject *page = find("projectManagePage");
+        QMetaObject::invokeMethod(page, "refreshList");
+        QMetaObject::invokeMethod(page, "openProject", Q_ARG(QVariant, QStringLiteral("Demo")));
+        QObject *details = find("projectDetailsPage");
+        QTest::qWaitFor([&] { return details->property("visible").toBool(); }, 10000);
+        find("detailsMenu")->setProperty("currentIndex", index);
+        QObject *sub = nullptr;
+        QTest::qWaitFor([&] { return (sub = find(pageName)) && sub->property("visible").toBool(); }, 10000);
+        return sub;
+    }
+    void leaveDetails()
+    {
+        emit m_details->sigGoBackProjectManage();
+        QTRY_VERIFY(!find("projectDetailsPage")->property("visible").toBool());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -183,6 +221,7 @@ private slots:
 
     void init()
     {
+        m_messages.clear();
         sim::clearCalls();
         sim::link::restore();
         for (const char *s : {"IProject::newProject", "IProject::importProjectFile", "IProject::addTask"})
@@ -563,7 +602,7 @@ private slots:
         QCOMPARE(m_details->isPointDescriptionValid("取料点上方"), QVariantList{QString()});
         const QVariantList tooLong = m_details->isPointDescriptionValid(QString(60, QChar(0x4E2D)));
         QCOMPARE(tooLong.size(), 2);
-        QCOMPARE(tooLong.at(1).toInt(), 100);
+        QCOMPARE(tooLong.at(1).toInt(), 33);   // characters: the limit is 100 bytes, three a character
         QVERIFY(sim::projects::setLabel("Demo", TarvixBusiness::Label_D, 3, "温度", "炉温上限"));
         sim::projects::closeOpenProject();
         QVERIFY(m_details->readProject("Demo", false));
@@ -604,6 +643,223 @@ private slots:
         // Back to the manager through the tool bar's switch button.
         emit m_details->sigGoBackProjectManage();
         QTRY_VERIFY(!details->property("visible").toBool());
+    }
+
+    // An import whose file exists in the project asks first, as projects do; only OK replaces
+    // it, and the open tab's unsaved edits of it are named in the question.
+    void importOverAFileOfTheSameNameAsks_data()
+    {
+        QTest::addColumn<int>("subPage");
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("boxName");
+        QTest::newRow("robot point file") << 1 << "robotPointListPage" << "tray.pts" << "robotPointImportReplaceBox";
+        QTest::newRow("program") << 0 << "programListPage" << "pick.pro" << "programImportReplaceBox";
+    }
+    void importOverAFileOfTheSameNameAsks()
+    {
+        QFETCH(int, subPage);
+        QFETCH(QString, pageName);
+        QFETCH(QString, file);
+        QFETCH(QString, boxName);
+        sim::projects::seedSample();
+        QVERIFY(m_details->readProject("Demo", true));
+        // A one-point tray (or an empty program) on the stick, named like the project's file.
+        const QString usb = sandbox() + "/usb-replace";
+        QDir(usb).removeRecursively();
+        QDir().mkpath(usb);
+        m_details->setCurSubIndex(subPage);
+        QVERIFY(m_details->doExport(file, usb));
+        if (subPage == 1) {
+            QFile f(usb + "/" + file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+            QJsonArray points = o.value("points").toArray();
+            while (points.size() > 1)
+                points.removeLast();
+            o.insert("points", points);
+            f.resize(0);
+            f.write(QJsonDocument(o).toJson());
+        } else {
+            QFile f(usb + "/" + file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("PROC pick()\nENDPROC\n");
+        }
+        const auto before = storeFiles();
+        QObject *page = showSubPage(subPage, pageName.toLatin1().constData());
+        QVERIFY(page);
+        QObject *importButton = page->findChild<QObject *>("detailsImportButton");
+        QVERIFY(importButton);
+        QObject *box = find(boxName.toLatin1().constData());
+        QVERIFY(box);
+        m_shell.nextFile = usb + "/" + file;
+
+        // Cancel leaves the controller's file.
+        QMetaObject::invokeMethod(importButton, "clicked");
+        QTRY_VERIFY(box->property("visible").toBool());
+        QVERIFY(box->property("content1").toString().startsWith(QStringLiteral("存在同名")));
+        QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, 2));
+        QCOMPARE(storeFiles(), before);
+        QCOMPARE(calls(subPage == 1 ? "IRobotPointFiles::importFile" : "IProgramFiles::importFile"), 0);
+
+        // OK replaces it.
+        QMetaObject::invokeMethod(importButton, "clicked");
+        QTRY_VERIFY(box->property("visible").toBool());
+        QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, box->property("ok_Btn")));
+        if (subPage == 1)
+            QTRY_COMPARE(int(sim::projects::robotPoints("Demo", "tray.pts").size()), 1);
+        else
+            QTRY_COMPARE(QString::fromStdString(sim::projects::programs("Demo").at(1).text), QStringLiteral("PROC pick()\nENDPROC\n"));
+        leaveDetails();
+        sim::projects::seedSample();
+    }
+
+    // Every export says how it went; a failure never passes for success.
+    void exportsSayHowTheyWent_data()
+    {
+        QTest::addColumn<QString>("what");     // project, point file
+        QTest::addColumn<QString>("folder");   // below the sandbox; "" none chosen
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("project to a stick") << "project" << "usb-export" << true;
+        QTest::newRow("project where a file stands") << "project" << "usb-export/plain.txt/sub" << false;
+        QTest::newRow("project, no folder chosen") << "project" << "" << false;
+        QTest::newRow("point file to a stick") << "point file" << "usb-export" << true;
+        QTest::newRow("point file where a file stands") << "point file" << "usb-export/plain.txt/sub" << false;
+        QTest::newRow("point file, no folder chosen") << "point file" << "" << false;
+    }
+    void exportsSayHowTheyWent()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, folder);
+        QFETCH(bool, ok);
+        QDir().mkpath(sandbox() + "/usb-export");
+        QFile plain(sandbox() + "/usb-export/plain.txt");   // a file where a folder should be
+        QVERIFY(plain.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        plain.close();
+        const QString path = folder.isEmpty() ? QString() : sandbox() + "/" + folder;
+        m_messages.clear();
+        if (what == "project") {
+            QObject *page = find("projectManagePage");
+            QMetaObject::invokeMethod(page, "refreshList");
+            QMetaObject::invokeMethod(page, "selectRow", Q_ARG(QVariant, m_manage->projectIndex("Demo")));
+            if (path.isEmpty()) {
+                // What the pendant's folder dialog hands on when 确定 is pressed with none chosen.
+                QVERIFY(!m_manage->exportProject("Demo", path));
+            } else {
+                m_shell.nextFolder = path;
+                QMetaObject::invokeMethod(find("exportButton"), "clicked");
+            }
+        } else {
+            QObject *list = showSubPage(1, "robotPointListPage");
+            QVERIFY(list);
+            list->setProperty("selectName", QStringLiteral("tray.pts"));
+            QObject *bar = list->findChild<QObject *>("robotPointFileToolBar");
+            if (path.isEmpty()) {
+                QMetaObject::invokeMethod(bar, "exportBtnClicked", Q_ARG(QString, QString()));
+            } else {
+                m_shell.nextFolder = path;
+                QMetaObject::invokeMethod(list->findChild<QObject *>("detailsExportButton"), "clicked");
+            }
+            leaveDetails();
+        }
+        const QStringList texts = said();
+        QVERIFY2(texts.contains(ok ? QStringLiteral("导出成功") : QString()) || !ok, qPrintable(texts.join('|')));
+        QCOMPARE(texts.filter(QStringLiteral("导出失败")).isEmpty(), ok);
+        QCOMPARE(texts.filter(QStringLiteral("导出成功")).isEmpty(), !ok);
+    }
+
+    // A refresh keeps the selection on the project's name, wherever its row went.
+    void refreshKeepsTheSelectedName()
+    {
+        for (const char *n : {"Beta", "Alpha"})
+            if (!sim::projects::exists(n))
+                QVERIFY(m_manage->createProject(QLatin1String(n)));
+        QObject *page = find("projectManagePage");
+        page->setProperty("sortType", 1);   // by name: Alpha, Beta, Demo
+        QMetaObject::invokeMethod(page, "refreshList");
+        QMetaObject::invokeMethod(page, "selectRow", Q_ARG(QVariant, m_manage->projectIndex("Beta")));
+        QCOMPARE(page->property("selectedName").toString(), QStringLiteral("Beta"));
+        QVERIFY(m_manage->createProject(QStringLiteral("Aardvark")));   // lands before Beta
+        QMetaObject::invokeMethod(find("refreshButton"), "clicked");
+        QTRY_COMPARE(page->property("selectedName").toString(), QStringLiteral("Beta"));
+        QCOMPARE(find("projectList")->property("selectRow").toInt(), m_manage->projectIndex("Beta"));
+        QVERIFY(m_manage->delProject(QStringLiteral("Aardvark")));
+        QMetaObject::invokeMethod(find("refreshButton"), "clicked");
+        QTRY_COMPARE(find("projectList")->property("selectRow").toInt(), m_manage->projectIndex("Beta"));
+        page->setProperty("sortType", 0);
+    }
+
+    // The active project named but not loaded (after a start, or an import over it) opens
+    // with its files, and an import over it shows the imported files.
+    void theActiveProjectAlwaysShowsItsFiles()
+    {
+        sim::projects::seedSample();
+        sim::projects::closeOpenProject();
+        QObject *page = find("projectManagePage");
+        QMetaObject::invokeMethod(page, "refreshList");
+        QCOMPARE(page->property("activeName").toString(), QStringLiteral("Demo"));
+        QVERIFY(m_details->loadedProjectName().isEmpty());
+        QMetaObject::invokeMethod(page, "openOrAskToSave", Q_ARG(QVariant, QStringLiteral("Demo")));
+        QTRY_VERIFY(find("projectDetailsPage")->property("visible").toBool());
+        QCOMPARE(m_details->loadedProjectName(), QStringLiteral("Demo"));
+        m_details->setCurSubIndex(0);
+        QCOMPARE(m_details->readContent().size(), 2);
+        leaveDetails();
+
+        // The project on the stick has 60 tray points; the controller's copy is cut to 5.
+        const QString usb = sandbox() + "/usb-active";
+        QDir(usb).removeRecursively();
+        QDir().mkpath(usb);
+        QVERIFY(m_manage->exportProject("Demo", usb));
+        std::vector<TarvixBusiness::RobotPointRecord> five = sim::projects::robotPoints("Demo", "tray.pts");
+        five.resize(5);
+        QVERIFY(sim::projects::setRobotPoints("Demo", "tray.pts", five));
+        QVERIFY(m_details->readProject("Demo", true));
+        auto *points = g_pContext->GetProject()->robotPointFiles();
+        QCOMPARE(int(points->listFilePoints("tray.pts").size()), 5);
+        m_shell.nextFile = usb + "/Demo.prj";
+        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        QTRY_VERIFY(find("replaceBox")->property("visible").toBool());
+        QMetaObject::invokeMethod(find("replaceBox"), "finish", Q_ARG(QVariant, 1));
+        QTRY_COMPARE(int(sim::projects::robotPoints("Demo", "tray.pts").size()), 60);
+        QCOMPARE(int(points->listFilePoints("tray.pts").size()), 60);   // what the details page shows
+    }
+
+    // A controller that hands its names out in GBK: Chinese project names show, are found and
+    // open by their names like any other.
+    void chineseProjectNamesFromAGbkController()
+    {
+        const QString name = QStringLiteral("料盘工程");
+        if (!sim::projects::exists(name.toStdString()))
+            QVERIFY(m_manage->createProject(name));
+        sim::update([](sim::State &s) { s.localTextsInGbk = true; });
+        QObject *page = find("projectManagePage");
+        QMetaObject::invokeMethod(page, "refreshList");
+        QVERIFY2(shownNames().contains(name), qPrintable(shownNames().join(',')));
+        QVERIFY(m_manage->projectIndex(name) >= 0);
+        QVERIFY(m_manage->isProjectExisted(name));
+        QVERIFY(m_manage->checkPathProExisted(sandbox() + "/usb/" + name + ".prj"));
+        QMetaObject::invokeMethod(page, "openOrAskToSave", Q_ARG(QVariant, name));
+        QTRY_VERIFY(find("projectDetailsPage")->property("visible").toBool());
+        QCOMPARE(m_details->getProjectName(), name);
+        QCOMPARE(m_details->loadedProjectName(), name);
+        leaveDetails();
+        sim::update([](sim::State &s) {
+            s.localTextsInGbk = false;
+            s.activeProject = "Demo";
+        });
+        QVERIFY(m_details->readProject("Demo", false));
+        QVERIFY(m_manage->delProject(name));
+    }
+
+    // A refused import names the file, not the stick's whole path.
+    void aRefusedImportNamesTheFile()
+    {
+        m_shell.nextFile = sandbox() + "/usb/deep/folder/a b.prj";
+        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        const QStringList texts = said();
+        QVERIFY2(!texts.filter(QStringLiteral("a b.prj")).isEmpty(), qPrintable(texts.join('|')));
+        QVERIFY2(texts.filter(QStringLiteral("deep/folder")).isEmpty(), qPrintable(texts.join('|')));
     }
 
     // --- tasks -------------------------------------------------------------------------------

@@ -468,7 +468,8 @@ int visionMonitor(uint8_t* p, uint8_t* rec)
     std::memset(p + 18, 0, size_t(room));
     for (size_t k = 0; k < count; ++k) {
         const auto& item = items[first + k];
-        std::memcpy(p + 18 + k * itemSize, item.data(), std::min(item.size(), itemSize));
+        if (!item.empty())   // an empty item has no bytes to copy (and may have no buffer)
+            std::memcpy(p + 18 + k * itemSize, item.data(), std::min(item.size(), itemSize));
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -55,6 +56,22 @@ void readDoubles(const QJsonValue& v, double* out, int n)
         out[i] = i < a.size() ? a.at(i).toDouble() : 0.0;
 }
 
+// The change time of a configuration in milliseconds; false for one that no time can be
+// (not a number, negative, or past what 64 bits hold: converting such a double is undefined).
+bool changedTime(const QJsonObject& cfg, qint64& out)
+{
+    const QJsonValue v = cfg.value("changed");
+    if (v.isUndefined()) {
+        out = 0;
+        return true;
+    }
+    const double ms = v.toDouble(-1);
+    if (!v.isDouble() || !std::isfinite(ms) || ms < 0 || ms >= 9.0e18)
+        return false;
+    out = qint64(ms);
+    return true;
+}
+
 bool parseObject(const QByteArray& bytes, const char* format, QJsonObject& out)
 {
     QJsonParseError e{};
@@ -95,8 +112,8 @@ QByteArray jointPointsJson(const std::vector<JointPointRecord>& points)
 bool parseRobotPoints(const QByteArray& bytes, std::vector<RobotPointRecord>& out)
 {
     QJsonObject o;
-    if (!parseObject(bytes, "pendara-robot-points", o))
-        return false;
+    if (!parseObject(bytes, "pendara-robot-points", o) || !o.value("points").isArray())
+        return false;   // a file without its list of points is damaged, not empty
     out.clear();
     for (const QJsonValue& v : o.value("points").toArray()) {
         const QJsonObject p = v.toObject();
@@ -121,8 +138,8 @@ bool parseRobotPoints(const QByteArray& bytes, std::vector<RobotPointRecord>& ou
 bool parseJointPoints(const QByteArray& bytes, std::vector<JointPointRecord>& out)
 {
     QJsonObject o;
-    if (!parseObject(bytes, "pendara-joint-points", o))
-        return false;
+    if (!parseObject(bytes, "pendara-joint-points", o) || !o.value("points").isArray())
+        return false;   // a file without its list of points is damaged, not empty
     out.clear();
     for (const QJsonValue& v : o.value("points").toArray()) {
         const QJsonObject p = v.toObject();
@@ -189,7 +206,8 @@ int readDir(const QString& dir, const std::string& name, ProjectData& out, std::
         return fail(BadFile, QStringLiteral("damaged ") + kConfigFile);
     ProjectData d;
     d.name = name;
-    d.changedMs = qint64(cfg.value("changed").toDouble());
+    if (!changedTime(cfg, d.changedMs))
+        return fail(BadFile, QStringLiteral("damaged change time in ") + kConfigFile);
     for (const QJsonValue& v : cfg.value("programs").toArray()) {
         const QJsonObject p = v.toObject();
         Program prog;
@@ -251,45 +269,25 @@ int readDir(const QString& dir, const std::string& name, ProjectData& out, std::
     return Ok;
 }
 
-// Whole-file replacements: everything is written beside its target first, then renamed.
+// The files of one save, written into a folder of their own that nobody reads (a copy of
+// the project beside it); the project changes only when that folder is swapped in whole.
 class Staged
 {
 public:
     void put(const QString& path, const QByteArray& bytes) { m_files.emplace_back(path, bytes); }
     void drop(const QString& path) { m_drops.push_back(path); }
 
-    int commit(const std::function<bool()>& stillLinked)
+    int writeAll() const
     {
-        std::vector<QString> written;
-        auto undo = [&] {
-            for (const QString& w : written)
-                QFile::remove(w);
-        };
         for (const auto& [path, bytes] : m_files) {
             QDir().mkpath(QFileInfo(path).absolutePath());
-            const QString tmp = path + ".new";
-            QFile f(tmp);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()
-                || !f.flush()) {
-                f.close();
-                QFile::remove(tmp);
-                undo();
-                return IoFailed;
-            }
-            f.close();
-            written.push_back(tmp);
-        }
-        if (stillLinked && !stillLinked()) {
-            undo();
-            return -1002;
-        }
-        for (const auto& entry : m_files) {
-            const QString& path = entry.first;
-            if (std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) != 0)
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
                 return IoFailed;
         }
         for (const QString& d : m_drops)
-            QFile::remove(d);
+            if (QFile::exists(d) && !QFile::remove(d))
+                return IoFailed;
         return Ok;
     }
 
@@ -297,6 +295,72 @@ private:
     std::vector<std::pair<QString, QByteArray>> m_files;
     std::vector<QString> m_drops;
 };
+
+// Folders beside the projects while one is being saved, replaced or removed.  Their names
+// start with a dot, which no project name can, so the list never shows them.
+QString savingDir(const std::string& name) { return projectsDir() + "/.saving-" + q(name); }
+QString incomingDir(const std::string& name) { return projectsDir() + "/.incoming-" + q(name); }
+QString replacedDir(const std::string& name) { return projectsDir() + "/.replaced-" + q(name); }
+QString removedDir(const std::string& name) { return projectsDir() + "/.removed-" + q(name); }
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(path);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(path, target))
+            return false;
+    }
+    return QDir().mkpath(to);
+}
+
+// Puts a whole staged folder in the project's place in two renames.  A kill between them
+// leaves the old project whole under its ".replaced-" name, which the next use puts back.
+int swapIn(const QString& staged, const std::string& name)
+{
+    const QString target = projectDir(name);
+    const QString old = replacedDir(name);
+    QDir(old).removeRecursively();
+    const bool replacing = QFileInfo::exists(target);
+    if (replacing && !QDir().rename(target, old))
+        return IoFailed;
+    if (!QDir().rename(staged, target)) {
+        if (replacing)
+            QDir().rename(old, target);
+        return IoFailed;
+    }
+    QDir(old).removeRecursively();
+    return Ok;
+}
+
+// What an interrupted save, import or removal left: a project missing from its place comes
+// back from its ".replaced-" copy, and every other dot folder goes.  Only a process that was
+// killed leaves them, so this runs once a process for each store root: later, the dot
+// folders may be a save in progress on another thread.
+void recoverInterrupted()
+{
+    const QString dir = projectsDir();
+    {
+        static std::mutex m;
+        static QStringList done;
+        std::lock_guard<std::mutex> lock(m);
+        if (done.contains(dir))
+            return;
+        done << dir;
+    }
+    const QStringList dots = QDir(dir).entryList({".saving-*", ".incoming-*", ".replaced-*", ".removed-*"},
+                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& d : dots) {
+        if (d.startsWith(".replaced-")) {
+            const QString target = dir + "/" + d.mid(int(sizeof ".replaced-") - 1);
+            if (!QFileInfo::exists(target) && QDir().rename(dir + "/" + d, target))
+                continue;
+        }
+        QDir(dir + "/" + d).removeRecursively();
+    }
+}
 
 QByteArray configJson(const ProjectData& d, qint64 changed)
 {
@@ -351,8 +415,10 @@ void stage(Staged& st, const QString& dir, const ProjectData& d, unsigned parts,
 void seedIfNew()
 {
     const QString dir = projectsDir();
-    if (QDir(dir).exists())
+    if (QDir(dir).exists()) {
+        recoverInterrupted();
         return;
+    }
     QDir().mkpath(dir);
     write(sample("Demo"), Part_All);
 }
@@ -442,9 +508,11 @@ qint64 changedMs(const std::string& name)
 {
     QByteArray bytes;
     QJsonObject cfg;
-    if (!readFile(projectDir(name) + "/" + kConfigFile, bytes) || !parseObject(bytes, "pendara-project", cfg))
+    qint64 ms = 0;
+    if (!readFile(projectDir(name) + "/" + kConfigFile, bytes) || !parseObject(bytes, "pendara-project", cfg)
+        || !changedTime(cfg, ms))
         return 0;
-    return qint64(cfg.value("changed").toDouble());
+    return ms;
 }
 
 int read(const std::string& name, ProjectData& out, std::string* error)
@@ -459,10 +527,25 @@ int write(const ProjectData& data, unsigned parts, const std::function<bool()>& 
 {
     if (!checkName(data.name, kProjectNameLimit, nullptr))
         return BadName;
+    // A save is one step that a kill cannot split: the project is copied beside itself, the
+    // changed parts are written into the copy, and the copy is swapped in whole.
+    const QString staging = savingDir(data.name);
+    auto cleanFail = [&](int code) {
+        QDir(staging).removeRecursively();
+        return code;
+    };
+    QDir(staging).removeRecursively();
+    const QString target = projectDir(data.name);
+    if (QFileInfo::exists(target) ? !copyTree(target, staging) : !QDir().mkpath(staging))
+        return cleanFail(IoFailed);
     Staged st;
     const qint64 changed = data.changedMs > 0 && parts == 0 ? data.changedMs : QDateTime::currentMSecsSinceEpoch();
-    stage(st, projectDir(data.name), data, parts, changed);
-    return st.commit(stillLinked);
+    stage(st, staging, data, parts, changed);
+    if (st.writeAll() != Ok)
+        return cleanFail(IoFailed);
+    if (stillLinked && !stillLinked())
+        return cleanFail(-1002);
+    return swapIn(staging, data.name) == Ok ? Ok : cleanFail(IoFailed);
 }
 
 int create(const std::string& name)
@@ -485,7 +568,13 @@ int remove(const std::string& name)
         return BadName;
     if (!exists(name))
         return NoSuchProject;
-    return QDir(projectDir(name)).removeRecursively() ? Ok : IoFailed;
+    // Out of the list in one rename, then deleted: a kill never leaves half a project listed.
+    const QString gone = removedDir(name);
+    QDir(gone).removeRecursively();
+    if (!QDir().rename(projectDir(name), gone))
+        return IoFailed;
+    QDir(gone).removeRecursively();
+    return Ok;
 }
 
 int rename(const std::string& oldName, const std::string& newName)
@@ -570,7 +659,7 @@ int importBundle(const QString& bundleFile, const std::string& name, const std::
     if (!files.contains(kConfigFile))
         return BadFile;
     seedIfNew();
-    const QString staging = projectsDir() + "/.incoming-" + q(name);
+    const QString staging = incomingDir(name);
     QDir(staging).removeRecursively();
     auto cleanFail = [&](int code) {
         QDir(staging).removeRecursively();
@@ -594,24 +683,12 @@ int importBundle(const QString& bundleFile, const std::string& name, const std::
     {
         Staged st;
         stage(st, staging, check, 0, QDateTime::currentMSecsSinceEpoch());
-        if (st.commit({}) != Ok)
+        if (st.writeAll() != Ok)
             return cleanFail(IoFailed);
     }
     if (stillLinked && !stillLinked())
         return cleanFail(-1002);
-    const QString target = projectDir(name);
-    const QString old = projectsDir() + "/.replaced-" + q(name);
-    QDir(old).removeRecursively();
-    const bool replacing = QFileInfo::exists(target);
-    if (replacing && !QDir().rename(target, old))
-        return cleanFail(IoFailed);
-    if (!QDir().rename(staging, target)) {
-        if (replacing)
-            QDir().rename(old, target);
-        return cleanFail(IoFailed);
-    }
-    QDir(old).removeRecursively();
-    return Ok;
+    return swapIn(staging, name) == Ok ? Ok : cleanFail(IoFailed);
 }
 
 int deleteRelative(const std::string& relative)

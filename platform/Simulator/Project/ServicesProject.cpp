@@ -158,7 +158,15 @@ Project::~Project() = default;
 
 int Project::startProject(int value)
 {
-    return core().run<int>("IProject::startProject", arg(value), kService, true, Refused, [] { return 0; });
+    // The controller's start opens its active project, as a fresh pendant finds it: the
+    // project pages show that project's files without a refresh first.
+    return core().run<int>("IProject::startProject", arg(value), kService, true, Refused, [&] {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const std::string active = core().read([](const State& s) { return s.activeProject; });
+        if (active.empty() || (m_open.open && m_open.data.name == active))
+            return 0;
+        return openFromStore(active);
+    });
 }
 
 int Project::parseReadiness()
@@ -407,20 +415,26 @@ int Project::loadProject(std::string address, std::string name, bool isReadSameP
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (m_open.open && m_open.data.name == name && !isReadSamePrj)
             return 0;
-        store::ProjectData d;
-        if (const int r = store::read(name, d); r != 0)
-            return r;
-        if (!linkHolds()())
-            return int(NotConnected);
-        OpenProject o;
-        o.open = true;
-        o.data = std::move(d);
-        for (const auto& f : o.data.robotFiles)
-            o.savedRobot[f.first] = f.second;
-        o.savedJoint = o.data.jointPoints;
-        m_open = std::move(o);
-        return 0;
+        return openFromStore(name);
     });
+}
+
+int Project::openFromStore(const std::string& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    store::ProjectData d;
+    if (const int r = store::read(name, d); r != 0)
+        return r;
+    if (!linkHolds()())
+        return int(NotConnected);
+    OpenProject o;
+    o.open = true;
+    o.data = std::move(d);
+    for (const auto& f : o.data.robotFiles)
+        o.savedRobot[f.first] = f.second;
+    o.savedJoint = o.data.jointPoints;
+    m_open = std::move(o);
+    return 0;
 }
 
 int Project::rereadPart(unsigned part)

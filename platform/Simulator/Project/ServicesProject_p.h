@@ -268,6 +268,7 @@ public:
     std::recursive_mutex& mutex() { return m_mutex; }
     OpenProject& open() { return m_open; }
     void closeProject();
+    int openFromStore(const std::string& name);   // reads the named project into the open slot
     // Reads one part of the open project again from the store into the working copy.
     int rereadPart(unsigned part);
 

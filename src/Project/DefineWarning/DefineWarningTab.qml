@@ -18,6 +18,8 @@ Rectangle {
             _globalTipPopup.addGlobalTipPopup(0, 3, message)
     }
     function refill() { texts = m_defineWarningEditor.getWarnings() }
+    // What the controller holds for a row: a cell shows this, never a refused or failed text.
+    function shownText(row) { return row >= 0 && row < texts.length ? String(texts[row]) : "" }
     function reload() {
         if (m_defineWarningEditor.readWarnings() !== 0) {
             texts = []
@@ -111,10 +113,17 @@ Rectangle {
                     width: table.width - 90
                     height: 38
                     font.pixelSize: 15
-                    text: modelData
+                    text: root.shownText(rowItem.rowIndex)
                     selectByMouse: true
                     background: Rectangle { color: parent.activeFocus ? "#fff8e0" : "transparent"; border.color: "#e0e0e0" }
-                    onEditingFinished: if (text !== modelData) root.edit(rowItem.rowIndex, text)
+                    onEditingFinished: {
+                        if (text === root.shownText(rowItem.rowIndex))
+                            return
+                        root.edit(rowItem.rowIndex, text)
+                        // A refill with equal texts changes nothing the cell is bound to, so
+                        // the typed text would stay: the cell takes the controller's text again.
+                        text = Qt.binding(function () { return root.shownText(rowItem.rowIndex) })
+                    }
                 }
             }
         }

@@ -11,6 +11,8 @@ Rectangle {
     id: root
     objectName: "jointPointEditorPage"
 
+    // The shell's message bar (35 px as its one line) lies over the bottom of the body area.
+    property int messageBarReserve: 36
     property string pointFileName: "JP.pts"
     property bool isRefreshed: false
     property real targetScrollPosition: 0
@@ -149,8 +151,14 @@ Rectangle {
         }
         onAddClicked: {
             var n = editor.getAvailablePointNo()
-            if (n < 0 || editor.addPoint(n, "") < 0)
+            if (n < 0) {
+                root.tip(2, "点位数量已达上限，无法新增点")   // every number 0..9999 is taken
                 return
+            }
+            if (editor.addPoint(n, "") < 0) {
+                root.tip(3, "新增点失败")
+                return
+            }
             root.insertPointRow(n)
         }
         onLocateClicked: locateDialog.openWith(root.qtr("定位JP变量"), root.qtr("序号"), "", 2, "")
@@ -248,7 +256,12 @@ Rectangle {
 
     JointPointSetting {
         id: setting
-        anchors.centerIn: parent
+        // Within the table area, clear of the tool bar above and of the shell's message bar,
+        // which lies over the bottom of the body area.
+        readonly property real room: root.height - bar.height - root.messageBarReserve - 8
+        availableHeight: room
+        x: (root.width - width) / 2
+        y: bar.height + Math.max(4, (room - height) / 2)
         onAccepted: {
             if (values.length !== editor.getPointValuesNumber()) {
                 root.tip(3, "修改点位失败，编辑数据异常！")
@@ -285,7 +298,7 @@ Rectangle {
         id: locateDialog
         objectName: "locateJointPointDialog"
         maxLen: 4
-        editValidator: TPV.GIntValidator { bottom: 0; top: 9999 }
+        editValidator: TPV.GIntValidator { bottom: 0; top: 9999; leadingZeros: true }
         onClosed: {
             if (btnId !== btnType_Ok || value === "")
                 return
@@ -303,7 +316,7 @@ Rectangle {
         id: renameDialog
         objectName: "renameJointPointDialog"
         maxLen: 4
-        editValidator: TPV.GIntValidator { bottom: 0; top: 9999 }
+        editValidator: TPV.GIntValidator { bottom: 0; top: 9999; leadingZeros: true }
         onClosed: {
             if (btnId !== btnType_Ok || value === "")
                 return

@@ -63,8 +63,6 @@ Rectangle {
             root.refresh()
         }
         onExportBtnClicked: {
-            if (folder === "")
-                return
             m_projectDetails.setCurSubIndex(2)
             m_projectDetails.doExport(m_projectDetails.jointPointFileName(), folder)
         }

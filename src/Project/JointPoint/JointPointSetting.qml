@@ -1,8 +1,10 @@
 import QtQuick 2.14
+import QtQuick.Controls 2.14 as QQC2
 import TPControls 1.0
 import TPTemplates 1.0 as TPV
 
-// Edit panel of one joint point: label, remark, J1 to J6 and E1 to E6.
+// Edit panel of one joint point: label, remark, J1 to J6 and E1 to E6.  It keeps to the
+// height it is given; its fields scroll between the title and the buttons.
 Rectangle {
     id: root
     objectName: "jointPointSetting"
@@ -47,9 +49,13 @@ Rectangle {
         accepted(values())
     }
 
+    // The room the panel may take; it takes less when its fields need less.
+    property real availableHeight: 330
+    readonly property real fullHeight: fields.y + fieldColumn.height + 16 + buttons.height + buttons.anchors.bottomMargin
+
     visible: false
     width: 480
-    height: 330
+    height: Math.min(fullHeight, availableHeight)
     radius: 8
     color: GColor.gray1
     border.color: GColor.bGray5
@@ -71,67 +77,83 @@ Rectangle {
         anchors.top: parent.top
         onClicked: { root.record("点击 全局关节点位页面->点位编辑->取消"); root.close() }
     }
-    Column {
+    Flickable {
+        id: fields
+        objectName: "jointSettingFields"
         x: 20
         y: 48
-        width: parent.width - 40
-        spacing: 12
-        Row {
-            spacing: 8
-            Text { width: 36; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("标签"); font.pixelSize: 14; color: GColor.gray8 }
-            GLineEdit { id: labelField; objectName: "jointLabelField"; minWitdh: 160; editType: 10; maximumLength: 20; keyboardTitle: root.qtr("标签") }
-            Text { width: 36; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("备注"); font.pixelSize: 14; color: GColor.gray8 }
-            GLineEdit {
-                id: remarkField
-                objectName: "jointRemarkField"
-                minWitdh: 176
-                maximumLength: 101
-                keyboardTitle: root.qtr("备注")
-                validator: RegularExpressionValidator { regularExpression: /^[^()=;,\[\]"]*$/ }
-                onTextChanged: {
-                    if (typeof m_projectDetails === "undefined" || !m_projectDetails)
-                        return
-                    var check = m_projectDetails.isPointDescriptionValid(text)
-                    if (check && check.length > 1 && String(check[0]) !== "") {
-                        text = text.substring(0, Number(check[1]))
-                        if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-                            _globalTipPopup.addGlobalTipPopup(0, 3, String(check[0]))
+        width: parent.width - 28
+        height: buttons.y - y - 8
+        contentWidth: width
+        contentHeight: fieldColumn.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        QQC2.ScrollBar.vertical: QQC2.ScrollBar { policy: fields.interactive ? QQC2.ScrollBar.AlwaysOn : QQC2.ScrollBar.AlwaysOff }
+        onVisibleChanged: contentY = 0
+
+        Column {
+            id: fieldColumn
+            width: parent.width - 12
+            spacing: 12
+            Row {
+                spacing: 8
+                Text { width: 36; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("标签"); font.pixelSize: 14; color: GColor.gray8 }
+                GLineEdit { id: labelField; objectName: "jointLabelField"; minWitdh: 160; editType: 10; maximumLength: 20; keyboardTitle: root.qtr("标签") }
+                Text { width: 36; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("备注"); font.pixelSize: 14; color: GColor.gray8 }
+                GLineEdit {
+                    id: remarkField
+                    objectName: "jointRemarkField"
+                    minWitdh: 176
+                    maximumLength: 101
+                    keyboardTitle: root.qtr("备注")
+                    validator: RegularExpressionValidator { regularExpression: /^[^()=;,\[\]"]*$/ }
+                    onTextChanged: {
+                        if (typeof m_projectDetails === "undefined" || !m_projectDetails)
+                            return
+                        var check = m_projectDetails.isPointDescriptionValid(text)
+                        if (check && check.length > 1 && String(check[0]) !== "") {
+                            text = text.substring(0, Number(check[1]))
+                            if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+                                _globalTipPopup.addGlobalTipPopup(0, 3, String(check[0]))
+                        }
                     }
                 }
             }
-        }
-        Grid {
-            columns: 3
-            columnSpacing: 10
-            rowSpacing: 8
-            Repeater {
-                id: valueRepeater
-                model: 12
-                GLineEdit {
-                    objectName: "jointValue_" + root.valueNames[index]
-                    minWitdh: 140
-                    editType: 7
-                    maximumLength: 12
-                    keyboardHints: TPV.TP.KbDigits
-                    keyboardTitle: root.valueNames[index]
-                    leftPadding: 34
-                    Text {
-                        x: 6
-                        height: parent.height
-                        verticalAlignment: Text.AlignVCenter
-                        text: root.valueNames[index]
-                        font.pixelSize: 13
-                        color: GColor.gray6
+            Grid {
+                columns: 3
+                columnSpacing: 10
+                rowSpacing: 8
+                Repeater {
+                    id: valueRepeater
+                    model: 12
+                    GLineEdit {
+                        objectName: "jointValue_" + root.valueNames[index]
+                        minWitdh: 140
+                        editType: 7
+                        maximumLength: 12
+                        keyboardHints: TPV.TP.KbDigits
+                        keyboardTitle: root.valueNames[index]
+                        leftPadding: 34
+                        Text {
+                            x: 6
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: root.valueNames[index]
+                            font.pixelSize: 13
+                            color: GColor.gray6
+                        }
                     }
                 }
             }
         }
     }
     Row {
+        id: buttons
         anchors.right: parent.right
         anchors.rightMargin: 20
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
+        anchors.bottomMargin: 12
         spacing: 12
         GButton {
             objectName: "jointSettingCancel"

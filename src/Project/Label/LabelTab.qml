@@ -4,7 +4,7 @@ import TPControls 1.0
 
 // The label tables of the open project in seven tabs.  Edits go into the controller
 // library's loaded table; "保存" saves and downloads them.  Closing with edits not saved
-// asks whether to save them, drop them, or stay.
+// asks whether to save them, drop them, or stay; leaving the page by any other road keeps them.
 Rectangle {
     id: root
     objectName: "labelTabPage"
@@ -44,10 +44,20 @@ Rectangle {
         if (m_labelEditor.readAllLabels())
             rebuildShown()
     }
+    // Shown again: edits not saved yet stay (the page may have been left by any road, not
+    // only 关闭); only a table that holds nothing of the operator's is read afresh.  When the
+    // project itself reports no change, the edits are gone (another project was opened or it
+    // was read again), and the controller's table is read.
+    function showAgain() {
+        if (m_labelEditor.modified && m_projectDetails.isModified())
+            rebuildShown()
+        else
+            reload()
+    }
 
     color: "white"
-    onVisibleChanged: if (visible) reload()
-    Component.onCompleted: if (visible) reload()
+    onVisibleChanged: if (visible) showAgain()
+    Component.onCompleted: if (visible) showAgain()
 
     MouseArea { anchors.fill: parent }   // nothing reaches the page below
 

@@ -4,6 +4,7 @@ import TPControls 1.0
 import TPSingleton 1.0
 import TPTemplates 1.0 as TPV
 import ".."
+import "../Common"
 
 // The programs of the open project: new, copy, paste, rename, delete, import, export, and
 // opening one in the program editor.
@@ -56,6 +57,10 @@ Rectangle {
         m_projectDetails.sigOpenProgramEdit(projectName, name)
     }
     // Shared checks of the name dialogs; false reopens the dialog with the reason.
+    function importFile(path) {
+        m_projectDetails.doImport(path)
+        root.refresh()
+    }
     function nameAccepted(value, reopen) {
         var error = m_projectDetails.isProgramNameValid(value)
         if (error !== "") {
@@ -100,13 +105,13 @@ Rectangle {
         onImportBtnClicked: {
             if (path === "")
                 return
-            m_projectDetails.doImport(path)
-            root.refresh()
+            if (m_projectDetails.isProgramExisted(replaceBox.fileOf(path))) {
+                replaceBox.ask(path, false)
+                return
+            }
+            root.importFile(path)
         }
-        onExportBtnClicked: {
-            if (folder !== "")
-                m_projectDetails.doExport(root.selectName, folder)
-        }
+        onExportBtnClicked: m_projectDetails.doExport(root.selectName, folder)   // says how it went
         onRefreshBtnClicked: root.refresh()
     }
 
@@ -187,6 +192,14 @@ Rectangle {
                 return
             m_projectDetails.doPaste(value)
             root.refresh()
+        }
+    }
+    ImportReplaceBox {
+        id: replaceBox
+        objectName: "programImportReplaceBox"
+        onConfirmed: {
+            root.record("点击 程序文件列表->导入->替换")
+            root.importFile(path)
         }
     }
     GMessageBox {

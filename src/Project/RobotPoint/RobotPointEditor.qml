@@ -1,5 +1,4 @@
 import QtQuick 2.14
-import Qt.labs.qmlmodels 1.0
 import TPControls 1.0
 import TPSingleton 1.0
 import TPTemplates 1.0 as TPV
@@ -24,13 +23,16 @@ Rectangle {
     property bool pasteRemembered: false
     property int lastClickedRow: -1
     property int lastClickedColumn: -1
-    readonly property int rowCount: tableModel.rowCount
+    // The shell's message bar (35 px collapsed) lies over the bottom of the body area.
+    property int messageBarReserve: 36
     readonly property alias table: table
-    readonly property alias tableModel: tableModel
+    readonly property var editor: typeof m_robotPointEditor !== "undefined" ? m_robotPointEditor : null
+    // The rows live in the editor (a C++ model): a whole file is filled there in one step.
+    readonly property QtObject tableModel: editor ? editor.pointTable : null
+    readonly property int rowCount: tableModel ? tableModel.rowCount : 0
     readonly property alias toolBar: bar
     readonly property alias settingPanel: setting
     readonly property alias movePanel: movePanel
-    readonly property var editor: typeof m_robotPointEditor !== "undefined" ? m_robotPointEditor : null
 
     signal sigOpenRobotPointsModifyView(string fileName)
     signal sigTWShowOrHideChange(bool state)
@@ -62,18 +64,10 @@ Rectangle {
         editor.setSelectedPointFile(pointFileName)
         newerController = editor.rcVersionIsNewerThanV4R24C5()
         setting.sixAxis = editor.getRobotAxisNumber() > 4
-        waiting("正在加载点位")
-        var points = editor.readPoints(pointFileName, isAlwaysFromFile)
-        waiting("")
         table.jumpToPosition(0)
-        if (!points || points.length === 0 || !validRow(points[0])) {
-            tableModel.clear()
-        } else {
-            var rows = new Array(points.length)
-            for (var i = 0; i < points.length; ++i)
-                rows[i] = rowObject(points[i], "", "")
-            tableModel.rows = rows   // one assignment for the whole file
-        }
+        waiting("正在加载点位")
+        editor.loadPointTable(pointFileName, isAlwaysFromFile)   // the whole file in one step, or none
+        waiting("")
         table.selectRow = -1
         if (showTW)
             refreshToolWobj(false)
@@ -98,13 +92,7 @@ Rectangle {
         if (withWaiting)
             waiting("")
         var position = table.position
-        var rows = tableModel.rows
-        for (var i = 0; i < rows.length; ++i) {
-            var cells = map ? map[rows[i].n] : undefined
-            rows[i].t = cells ? String(cells[0]) : ""
-            rows[i].w = cells ? String(cells[1]) : ""
-        }
-        tableModel.rows = rows
+        tableModel.setToolCells(map ? map : {})
         table.jumpToPosition(position)
     }
     // The selected point's number; none selected tells the operator and gives -1.
@@ -121,9 +109,9 @@ Rectangle {
         if (!validRow(v))
             return -1
         var row = editor.findPoint(number)
-        if (row < 0 || row >= tableModel.rowCount) {
+        if (row < 0 || row >= root.rowCount) {
             tableModel.appendRow(rowObject(v, "", ""))
-            row = tableModel.rowCount - 1
+            row = root.rowCount - 1
         } else {
             tableModel.insertRow(row, rowObject(v, "", ""))
         }
@@ -133,7 +121,7 @@ Rectangle {
         return row
     }
     function rewriteRow(row, v) {
-        if (row < 0 || row >= tableModel.rowCount || !validRow(v))
+        if (row < 0 || row >= root.rowCount || !validRow(v))
             return
         var old = tableModel.getRow(row)
         tableModel.setRow(row, rowObject(v, old ? old.t : "", old ? old.w : ""))
@@ -145,7 +133,7 @@ Rectangle {
         table.selectRow = row
         editor.setSelectedPoint(row)
         var r = tableModel.getRow(row)
-        if (!r)
+        if (!r || r.n === undefined)
             return
         movePanel.pointName = r.n
         var tool = -1, wobj = -1
@@ -208,7 +196,7 @@ Rectangle {
         target: root.editor
         ignoreUnknownSignals: true
         function onSigToolAndWobjIdChanged() {
-            if (root.lastClickedRow >= 0 && root.lastClickedRow < tableModel.rowCount)
+            if (root.lastClickedRow >= 0 && root.lastClickedRow < root.rowCount)
                 root.clickRow(root.lastClickedRow, root.lastClickedColumn)
         }
     }
@@ -216,7 +204,7 @@ Rectangle {
     PointEditorToolBar {
         id: bar
         width: parent.width
-        hasRows: tableModel.rowCount > 0
+        hasRows: root.rowCount > 0
         newerController: root.newerController
         pasteEnabled: root.pasteEnabled
         toolWobjShown: root.showTW
@@ -232,14 +220,20 @@ Rectangle {
         }
         onAddClicked: {
             var n = editor.getAvailablePointNo()
-            if (n < 0 || editor.addPoint(n, "") < 0)
+            if (n < 0) {
+                root.tip(2, "点位数量已达上限，无法新增点")   // every number 0..9999 is taken
                 return
+            }
+            if (editor.addPoint(n, "") < 0) {
+                root.tip(3, "新增点失败")
+                return
+            }
             root.insertPointRow(n)
         }
         onLocateClicked: locateDialog.openWith(root.qtr("定位P变量"), root.qtr("序号"), "", 2, "")
         onEditClicked: {
             var n = root.selectedNumber()
-            if (n >= 0 && tableModel.rowCount > 0)
+            if (n >= 0 && root.rowCount > 0)
                 setting.openWith(editor.getSelectedPoint(), false, root.pointFileName)
         }
         onCopyClicked: {
@@ -277,7 +271,7 @@ Rectangle {
             root.sigTWShowOrHideChange(root.showTW)
             if (root.showTW)
                 root.refreshToolWobj(true)
-            if (root.lastClickedRow >= 0 && root.lastClickedRow < tableModel.rowCount)
+            if (root.lastClickedRow >= 0 && root.lastClickedRow < root.rowCount)
                 root.clickRow(root.lastClickedRow, root.lastClickedColumn)
         }
         onToolWobjRefreshClicked: {
@@ -323,30 +317,7 @@ Rectangle {
             TPV.GHeaderElement { name: "E5"; width: 128; role: "Text" }
             TPV.GHeaderElement { name: "E6"; width: 128; role: "Text" }
         }
-        tableModel: TableModel {
-            id: tableModel
-            TableModelColumn { display: "n" }
-            TableModelColumn { display: "l" }
-            TableModelColumn { display: "d" }
-            TableModelColumn { display: "t" }
-            TableModelColumn { display: "w" }
-            TableModelColumn { display: "x" }
-            TableModelColumn { display: "y" }
-            TableModelColumn { display: "z" }
-            TableModelColumn { display: "a" }
-            TableModelColumn { display: "b" }
-            TableModelColumn { display: "c" }
-            TableModelColumn { display: "c1" }
-            TableModelColumn { display: "c2" }
-            TableModelColumn { display: "c3" }
-            TableModelColumn { display: "c4" }
-            TableModelColumn { display: "e1" }
-            TableModelColumn { display: "e2" }
-            TableModelColumn { display: "e3" }
-            TableModelColumn { display: "e4" }
-            TableModelColumn { display: "e5" }
-            TableModelColumn { display: "e6" }
-        }
+        tableModel: root.tableModel
         onClicked: root.clickRow(row, column)
         onDoubleClicked: {
             root.record("双击 全局位置点位页面->点位数据表格->行号" + row)
@@ -361,7 +332,7 @@ Rectangle {
 
     Text {
         objectName: "robotPointEmptyText"
-        visible: tableModel.rowCount === 0 && root.isRefreshed
+        visible: root.rowCount === 0 && root.isRefreshed
         anchors.centerIn: table
         text: root.qtr("暂无点位")
         font.pixelSize: 16
@@ -380,7 +351,12 @@ Rectangle {
 
     RobotPointSetting {
         id: setting
-        anchors.centerIn: parent
+        // Within the table area, clear of the tab bar above and of the shell's message bar,
+        // which lies over the bottom of the body area.
+        readonly property real room: root.height - bar.height - root.messageBarReserve - 8
+        availableHeight: room
+        x: (root.width - width) / 2
+        y: bar.height + Math.max(4, (room - height) / 2)
         onAccepted: {
             if (!isHotModify) {
                 if (values.length !== editor.getPointValuesNumber()) {
@@ -424,7 +400,7 @@ Rectangle {
             if (!editor.delPoint())
                 return
             tableModel.removeRow(row)
-            table.selectRow = Math.min(row, tableModel.rowCount - 1)
+            table.selectRow = Math.min(row, root.rowCount - 1)
             editor.setSelectedPoint(table.selectRow)
         }
     }
@@ -436,7 +412,7 @@ Rectangle {
         id: locateDialog
         objectName: "locatePointDialog"
         maxLen: 4
-        editValidator: TPV.GIntValidator { bottom: 0; top: 9999 }
+        editValidator: TPV.GIntValidator { bottom: 0; top: 9999; leadingZeros: true }
         onClosed: {
             if (btnId !== btnType_Ok || value === "")
                 return
@@ -454,7 +430,7 @@ Rectangle {
         id: renameDialog
         objectName: "renamePointDialog"
         maxLen: 4
-        editValidator: TPV.GIntValidator { bottom: 0; top: 9999 }
+        editValidator: TPV.GIntValidator { bottom: 0; top: 9999; leadingZeros: true }
         onClosed: {
             if (btnId !== btnType_Ok || value === "")
                 return
@@ -466,8 +442,8 @@ Rectangle {
             if (!editor.renamePoint(number))
                 return
             var to = editor.findPoint(number)
-            if (to < 0 || to >= tableModel.rowCount)
-                to = tableModel.rowCount - 1
+            if (to < 0 || to >= root.rowCount)
+                to = root.rowCount - 1
             if (to !== from)
                 tableModel.moveRow(from, to, 1)
             table.selectRow = to

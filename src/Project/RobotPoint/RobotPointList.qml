@@ -3,6 +3,7 @@ import Qt.labs.qmlmodels 1.0
 import TPControls 1.0
 import TPTemplates 1.0 as TPV
 import ".."
+import "../Common"
 
 // The robot point files of the open project: new, copy, paste, rename, delete, import,
 // export, and opening a file's points in the point tabs (at most 16 open at once).
@@ -72,6 +73,11 @@ Rectangle {
         return true
     }
 
+    function importFile(path) {
+        m_projectDetails.doImport(path)
+        root.refresh()
+    }
+
     onVisibleChanged: onShown()
     Component.onCompleted: onShown()
 
@@ -103,12 +109,16 @@ Rectangle {
         onImportBtnClicked: {
             if (path === "")
                 return
-            m_projectDetails.doImport(path)
-            root.refresh()
+            var file = replaceBox.fileOf(path)
+            if (m_projectDetails.isRPFileExisted(file)) {
+                replaceBox.ask(path, m_robotPointEditor.isModified(file))
+                return
+            }
+            root.importFile(path)
         }
         onExportBtnClicked: {
-            if (folder !== "" && root.selectName !== "")
-                m_projectDetails.doExport(root.selectName, folder)
+            if (root.selectName !== "")
+                m_projectDetails.doExport(root.selectName, folder)   // says how it went
         }
         onRefreshBtnClicked: root.refresh()
     }
@@ -184,6 +194,14 @@ Rectangle {
                 m_projectDetails.doDel(root.selectName)
             list.selectRow = -1
             root.refresh()
+        }
+    }
+    ImportReplaceBox {
+        id: replaceBox
+        objectName: "robotPointImportReplaceBox"
+        onConfirmed: {
+            root.record("点击 全局位置点位文件列表->导入->替换")
+            root.importFile(path)
         }
     }
     GMessageBox {

@@ -1,10 +1,13 @@
 import QtQuick 2.14
+import QtQuick.Controls 2.14 as QQC2
 import TPControls 1.0
 import TPTemplates 1.0 as TPV
 
 // Edit panel of one robot point: label, remark, arm parameters and the twelve values.  In
 // hot-modification mode (a program runs) only the values are shown and the change must pass
-// the controller's permission and range checks before the panel closes.
+// the controller's permission and range checks before the panel closes.  The panel keeps to
+// the height it is given (the pendant's table area is lower than the panel's fields): its
+// fields scroll between the title and the buttons, which always stay in view.
 Rectangle {
     id: root
     objectName: "robotPointSetting"
@@ -117,9 +120,14 @@ Rectangle {
         accepted(v)
     }
 
+    // The room the panel may take; it takes less when its fields need less.
+    property real availableHeight: 404
+    readonly property real fullHeight: fields.y + fieldColumn.height + 16 + buttons.height + buttons.anchors.bottomMargin
+    readonly property alias fieldArea: fields
+
     visible: false
     width: 480
-    height: 404
+    height: Math.min(fullHeight, availableHeight)
     radius: 8
     color: GColor.gray1
     border.color: GColor.bGray5
@@ -144,120 +152,135 @@ Rectangle {
         onClicked: { root.record("点击 全局位置点位页面->点位编辑->取消"); root.close() }
     }
 
-    Column {
+    Flickable {
+        id: fields
+        objectName: "pointSettingFields"
         x: 20
         y: 48
-        width: parent.width - 40
-        spacing: 10
+        width: parent.width - 28
+        height: buttons.y - y - 8
+        contentWidth: width
+        contentHeight: fieldColumn.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        QQC2.ScrollBar.vertical: QQC2.ScrollBar { policy: fields.interactive ? QQC2.ScrollBar.AlwaysOn : QQC2.ScrollBar.AlwaysOff }
+        onVisibleChanged: contentY = 0
 
-        Row {
-            visible: !root.isHotModify
-            spacing: 8
-            Text { width: 36; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("标签"); font.pixelSize: 14; color: GColor.gray8 }
-            GLineEdit {
-                id: labelField
-                objectName: "pointLabelField"
-                minWitdh: 160
-                editType: 10
-                maximumLength: 20
-                keyboardTitle: root.qtr("标签")
-                enabled: root.fileName === "P.pts"
-            }
-            Text { width: 36; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("备注"); font.pixelSize: 14; color: GColor.gray8 }
-            GLineEdit {
-                id: remarkField
-                objectName: "pointRemarkField"
-                minWitdh: 176
-                maximumLength: 101
-                keyboardTitle: root.qtr("备注")
-                validator: RegularExpressionValidator { regularExpression: /^[^()=;,\[\]"]*$/ }
-                onTextChanged: {
-                    if (typeof m_projectDetails === "undefined" || !m_projectDetails)
-                        return
-                    var check = m_projectDetails.isPointDescriptionValid(text)
-                    if (check && check.length > 1 && String(check[0]) !== "") {
-                        text = text.substring(0, Number(check[1]))
-                        if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-                            _globalTipPopup.addGlobalTipPopup(0, 3, String(check[0]))
+        Column {
+            id: fieldColumn
+            width: parent.width - 12
+            spacing: 10
+
+            Row {
+                visible: !root.isHotModify
+                spacing: 8
+                Text { width: 36; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("标签"); font.pixelSize: 14; color: GColor.gray8 }
+                GLineEdit {
+                    id: labelField
+                    objectName: "pointLabelField"
+                    minWitdh: 160
+                    editType: 10
+                    maximumLength: 20
+                    keyboardTitle: root.qtr("标签")
+                    enabled: root.fileName === "P.pts"
+                }
+                Text { width: 36; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("备注"); font.pixelSize: 14; color: GColor.gray8 }
+                GLineEdit {
+                    id: remarkField
+                    objectName: "pointRemarkField"
+                    minWitdh: 176
+                    maximumLength: 101
+                    keyboardTitle: root.qtr("备注")
+                    validator: RegularExpressionValidator { regularExpression: /^[^()=;,\[\]"]*$/ }
+                    onTextChanged: {
+                        if (typeof m_projectDetails === "undefined" || !m_projectDetails)
+                            return
+                        var check = m_projectDetails.isPointDescriptionValid(text)
+                        if (check && check.length > 1 && String(check[0]) !== "") {
+                            text = text.substring(0, Number(check[1]))
+                            if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+                                _globalTipPopup.addGlobalTipPopup(0, 3, String(check[0]))
+                        }
                     }
                 }
             }
-        }
 
-        // Arm parameters: a hand and a J4 range for four axes, four numbers for six.
-        Row {
-            visible: !root.isHotModify && !root.sixAxis
-            spacing: 6
-            GComboBox {
-                id: handBox
-                objectName: "handBox"
-                width: 76
-                height: 32
-                model: [root.qtr("左手"), root.qtr("右手")]
-            }
-            GComboBox {
-                id: j4Box
-                objectName: "j4RangeBox"
-                width: 150
-                height: 32
-                translate: false
-                model: root.j4Model
-            }
-            GLineEdit {
-                objectName: "armParamsLine"
-                minWitdh: 96
-                readOnly: true
-                text: root.currentArmParams().join(",")
-            }
-        }
-        Row {
-            visible: !root.isHotModify && root.sixAxis
-            spacing: 6
-            Repeater {
-                id: armRepeater
-                model: 4
+            // Arm parameters: a hand and a J4 range for four axes, four numbers for six.
+            Row {
+                visible: !root.isHotModify && !root.sixAxis
+                spacing: 6
+                GComboBox {
+                    id: handBox
+                    objectName: "handBox"
+                    width: 76
+                    height: 32
+                    model: [root.qtr("左手"), root.qtr("右手")]
+                }
+                GComboBox {
+                    id: j4Box
+                    objectName: "j4RangeBox"
+                    width: 150
+                    height: 32
+                    translate: false
+                    model: root.j4Model
+                }
                 GLineEdit {
-                    objectName: "armParam" + (index + 1)
-                    minWitdh: 56
-                    editType: 1
-                    keyboardHints: TPV.TP.KbDigits
-                    keyboardTitle: root.qtr("臂参数") + (index + 1)
+                    objectName: "armParamsLine"
+                    minWitdh: 96
+                    readOnly: true
+                    text: root.currentArmParams().join(",")
                 }
             }
-        }
-        GButton {
-            visible: !root.isHotModify
-            objectName: "curArmParamButton"
-            height: 30
-            autoWidth: true
-            fontSize: 14
-            style: styleSecondDary
-            text: root.qtr("取当前臂参数")
-            onClicked: { var e = root.pointEditor(); if (e) root.setArmParams(e.getCurArmParam()) }
-        }
+            Row {
+                visible: !root.isHotModify && root.sixAxis
+                spacing: 6
+                Repeater {
+                    id: armRepeater
+                    model: 4
+                    GLineEdit {
+                        objectName: "armParam" + (index + 1)
+                        minWitdh: 56
+                        editType: 1
+                        keyboardHints: TPV.TP.KbDigits
+                        keyboardTitle: root.qtr("臂参数") + (index + 1)
+                    }
+                }
+            }
+            GButton {
+                visible: !root.isHotModify
+                objectName: "curArmParamButton"
+                height: 30
+                autoWidth: true
+                fontSize: 14
+                style: styleSecondDary
+                text: root.qtr("取当前臂参数")
+                onClicked: { var e = root.pointEditor(); if (e) root.setArmParams(e.getCurArmParam()) }
+            }
 
-        Grid {
-            columns: 3
-            columnSpacing: 10
-            rowSpacing: 8
-            Repeater {
-                id: valueRepeater
-                model: 12
-                GLineEdit {
-                    objectName: "pointValue_" + root.valueNames[index]
-                    minWitdh: 140
-                    editType: 7
-                    maximumLength: 12
-                    keyboardHints: TPV.TP.KbDigits
-                    keyboardTitle: root.valueNames[index]
-                    leftPadding: 34
-                    Text {
-                        x: 6
-                        height: parent.height
-                        verticalAlignment: Text.AlignVCenter
-                        text: root.valueNames[index]
-                        font.pixelSize: 13
-                        color: GColor.gray6
+            Grid {
+                columns: 3
+                columnSpacing: 10
+                rowSpacing: 8
+                Repeater {
+                    id: valueRepeater
+                    model: 12
+                    GLineEdit {
+                        objectName: "pointValue_" + root.valueNames[index]
+                        minWitdh: 140
+                        editType: 7
+                        maximumLength: 12
+                        keyboardHints: TPV.TP.KbDigits
+                        keyboardTitle: root.valueNames[index]
+                        leftPadding: 34
+                        Text {
+                            x: 6
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: root.valueNames[index]
+                            font.pixelSize: 13
+                            color: GColor.gray6
+                        }
                     }
                 }
             }
@@ -265,10 +288,11 @@ Rectangle {
     }
 
     Row {
+        id: buttons
         anchors.right: parent.right
         anchors.rightMargin: 20
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
+        anchors.bottomMargin: 12
         spacing: 12
         GButton {
             objectName: "pointSettingCancel"

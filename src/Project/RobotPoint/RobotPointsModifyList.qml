@@ -204,7 +204,7 @@ Rectangle {
             minWitdh: 80
             editType: 2
             maximumLength: 4
-            validator: TPV.GIntValidator { bottom: 0; top: 9999 }
+            validator: TPV.GIntValidator { bottom: 0; top: 9999; leadingZeros: true }
             keyboardHints: TPV.TP.KbDigits
             enabled: root.rows.length > 0
         }
@@ -215,7 +215,7 @@ Rectangle {
             minWitdh: 80
             editType: 2
             maximumLength: 4
-            validator: TPV.GIntValidator { bottom: 0; top: 9999 }
+            validator: TPV.GIntValidator { bottom: 0; top: 9999; leadingZeros: true }
             keyboardHints: TPV.TP.KbDigits
             enabled: root.rows.length > 0
         }

@@ -46,6 +46,15 @@ void GQuickIntValidator::setTop(int top)
         Q_EMIT changed();
 }
 
+void GQuickIntValidator::setLeadingZeros(bool on)
+{
+    if (m_leadingZeros == on)
+        return;
+    m_leadingZeros = on;
+    Q_EMIT leadingZerosChanged(on);
+    Q_EMIT changed();
+}
+
 void GQuickIntValidator::setRange(int bottom, int top)
 {
     const bool bottomDiffers = storeBottom(bottom);
@@ -59,7 +68,7 @@ QValidator::State GQuickIntValidator::validate(QString &text, int &) const
     State state = Invalid;
     if (GValidatorRules::decideSign(text, m_bottom, &state))
         return state;
-    if (text.size() >= 2
+    if (!m_leadingZeros && text.size() >= 2
         && (text.startsWith(QLatin1Char('0')) || text.startsWith(QLatin1String("-0"))))
         return Invalid;
     if (!GValidatorRules::hasOnlyNumberCharacters(text, false))

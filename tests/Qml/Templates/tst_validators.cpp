@@ -26,6 +26,8 @@ private Q_SLOTS:
     void boundChangeRevalidatesField_data();
     void boundChangeRevalidatesField();
     void doubleDefaults();
+    void pointNumbersTakeLeadingZeros_data();
+    void pointNumbersTakeLeadingZeros();
 };
 
 void TestValidators::validate_data()
@@ -252,6 +254,41 @@ void TestValidators::doubleDefaults()
     QVERIFY(line.endsWith(QStringLiteral(".000]")));
     // The largest double written out in full: 309 integer digits.
     QCOMPARE(line.indexOf(QLatin1String(".000]")) - line.indexOf(QLatin1String("-")) - 1, 309);
+}
+
+// Point numbers are shown as "P[0099]" and typed the same way: the validator of those fields
+// takes leading zeros; every other int field still refuses them ("int 1..100 leading zero").
+void TestValidators::pointNumbersTakeLeadingZeros_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QValidator::State>("state");
+    QTest::newRow("as shown") << "0099" << QValidator::Acceptable;
+    QTest::newRow("on the way") << "00" << QValidator::Acceptable;
+    QTest::newRow("point zero") << "0000" << QValidator::Acceptable;
+    QTest::newRow("plain") << "99" << QValidator::Acceptable;
+    QTest::newRow("the last number") << "9999" << QValidator::Acceptable;
+    QTest::newRow("past the last number") << "10000" << QValidator::Invalid;
+    QTest::newRow("zeros past the last number") << "010000" << QValidator::Invalid;
+    QTest::newRow("a letter") << "00a" << QValidator::Invalid;
+    QTest::newRow("negative") << "-01" << QValidator::Invalid;
+    QTest::newRow("empty") << "" << QValidator::Intermediate;
+}
+
+void TestValidators::pointNumbersTakeLeadingZeros()
+{
+    QFETCH(QString, text);
+    QFETCH(QValidator::State, state);
+    GQuickIntValidator validator(0, 9999);
+    QSignalSpy changed(&validator, &QValidator::changed);
+    validator.setLeadingZeros(true);
+    QCOMPARE(changed.count(), 1);   // a field validates its text again
+    QString input = text;
+    int position = input.size();
+    QCOMPARE(validator.validate(input, position), state);
+    QCOMPARE(input, text);
+    validator.setLeadingZeros(false);
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('0')))
+        QCOMPARE(validator.validate(input, position), QValidator::Invalid);
 }
 
 QTEST_MAIN(TestValidators)

@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
@@ -206,6 +210,96 @@ private slots:
         QCOMPARE(upload, std::string("./Import/Demo.prj"));
         QCOMPARE(ProjectHelper::DelFileInController(m_addr, upload), 0);
         QCOMPARE(storeFiles(), before);
+    }
+
+    // The controller's start opens its active project, as the pages find it after a boot.
+    void startOpensTheActiveProject()
+    {
+        sim::update([](sim::State& s) { s.activeProject = "Demo"; });
+        sim::projects::closeOpenProject();
+        ProjectRecord record;
+        m_project->projectRecord(record);
+        QVERIFY(record.name.empty());
+        QCOMPARE(m_project->startProject(0), 0);
+        m_project->projectRecord(record);
+        QCOMPARE(record.name, std::string("Demo"));
+        QCOMPARE(m_project->programFileNames().size(), std::size_t(2));
+    }
+
+    // --- a store that damaged files and kills cannot split ----------------------------------
+
+    void damagedProjectFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("file");       // in the project's folder
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");   // undefined: the key is removed
+        QTest::newRow("a change time past 64 bits") << "project.json" << "changed" << QJsonValue(1e22);
+        QTest::newRow("a negative change time") << "project.json" << "changed" << QJsonValue(-1.0);
+        QTest::newRow("a change time as text") << "project.json" << "changed" << QJsonValue("soon");
+        QTest::newRow("a point file without points") << "points/P.pts" << "points" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("a point file whose points are an object") << "points/tray.pts" << "points"
+                                                                 << QJsonValue(QJsonObject{{"no", 1}});
+        QTest::newRow("a joint file whose points are a number") << "points/JP.pts" << "points" << QJsonValue(5);
+    }
+    void damagedProjectFilesAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFile f(sim::projects::folder("Demo") + "/" + file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        QVERIFY(o.contains(key));
+        if (value.isUndefined())
+            o.remove(key);
+        else
+            o.insert(key, value);
+        f.resize(0);
+        f.write(QJsonDocument(o).toJson());
+        f.close();
+        sim::projects::closeOpenProject();
+        // Listed (the list reads only the configuration's time, as 0 when it is no time), but
+        // opening it fails rather than showing an empty or wrongly dated project.
+        std::vector<_ProjectFolderInfo> infos;
+        QCOMPARE(m_project->loadProjectFolders(infos, m_addr), 0);
+        QCOMPARE(names(infos), std::vector<std::string>{"Demo"});
+        QVERIFY(m_project->loadProject(m_addr, "Demo", true) != 0);
+    }
+
+    // A save is one step: killed at any moment, the project is the last save or the one
+    // before it, whole, and no half-written or staging file stays behind.
+    void aKilledSaveLeavesAWholeProject()
+    {
+        const QRegularExpression shape(
+            QStringLiteral("listed 1 warning gen (\\d+) label gen_(\\d+) P (\\d+) tray (\\d+) leftovers 0"));
+        int splitFree = 0;
+        for (int round = 0; round < 12; ++round) {
+            QProcess saver;
+            saver.start(QStringLiteral(SIM_STORE_SAVER), {QStringLiteral("save")});
+            QVERIFY(saver.waitForStarted(30000));
+            // Killed after a few whole saves, somewhere inside the next one.
+            int saved = 0;
+            while (saved < 1 + round % 4) {
+                QVERIFY2(saver.waitForReadyRead(30000), qPrintable(saver.readAllStandardError()));
+                while (saver.canReadLine())
+                    saved += saver.readLine().startsWith("saved") ? 1 : 0;
+            }
+            saver.kill();
+            QVERIFY(saver.waitForFinished(30000));
+
+            QProcess check;
+            check.start(QStringLiteral(SIM_STORE_SAVER), {QStringLiteral("check")});
+            QVERIFY(check.waitForFinished(60000));
+            const QString out = QString::fromUtf8(check.readAllStandardOutput()).trimmed();
+            const QRegularExpressionMatch m = shape.match(out);
+            QVERIFY2(m.hasMatch(), qPrintable(out));
+            const int gen = m.captured(1).toInt();
+            QVERIFY2(gen >= saved, qPrintable(out));   // the lines read, or a later save
+            for (int i = 2; i <= 4; ++i)
+                QCOMPARE(m.captured(i).toInt(), gen);
+            ++splitFree;
+        }
+        QCOMPARE(splitFree, 12);
     }
 
     void controllerDeleteRefusesLocalPaths_data()

@@ -52,7 +52,7 @@ TPT.GFileDialog {
         Text {
             x: 16
             y: 16
-            text: TR.qtr("选择文件")
+            text: root.title !== "" ? root.title : TR.qtr("选择文件")   // the page names what it asks for
             font.pixelSize: 16
             font.weight: Font.Medium
             color: GColor.gray8

@@ -1,0 +1,15 @@
+#pragma once
+
+// What the project pages tell the operator after exporting a project or a file to a USB
+// stick or a folder: a failure that looked like success would let the operator pull the
+// stick believing the work is on it.
+
+#include <QString>
+
+namespace FileExport {
+
+// Shows "导出成功" for a result of 0, else "导出失败" with the reason (no folder chosen, or the
+// controller library's code); true only for 0.
+bool report(int result, const QString &folder);
+
+} // namespace FileExport
