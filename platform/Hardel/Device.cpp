@@ -85,6 +85,12 @@ Device::Device() = default;
 Device::~Device()
 {
     stopDeviceThreadAtExit();
+    // A thread that did not end in time keeps its objects: deleting them would pull them
+    // from under it.
+    if (m_thread && m_thread->isFinished()) {
+        delete m_worker;
+        delete m_thread;
+    }
 }
 
 std::shared_ptr<Device> Device::getInstance()
