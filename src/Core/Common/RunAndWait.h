@@ -5,13 +5,17 @@
 
 #include "LogHelper.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEventLoop>
-#include <QtCore/QFutureWatcher>
+#include <QtCore/QMetaObject>
+#include <QtCore/QRunnable>
 #include <QtCore/QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -26,6 +30,65 @@ inline std::atomic<int> &waitDepth()
     static std::atomic<int> depth{0};
     return depth;
 }
+
+// What the waiting thread and the pool thread share: the result and the end of the task.
+template <typename R>
+struct TaskOutcome {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::optional<R> value;
+};
+
+template <>
+struct TaskOutcome<void> {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+};
+
+// The task on the pool.  Everything the two threads share passes under the outcome's lock:
+// the pool's own hand-off happens inside Qt, where a race checker cannot see it, and the
+// lock orders the caller's set-up before the work and the work before the caller's reads.
+template <typename F, typename R>
+class WaitedTask : public QRunnable
+{
+public:
+    WaitedTask(F &&callable, std::shared_ptr<TaskOutcome<R>> outcome, QEventLoop *loop)
+        : m_outcome(std::move(outcome)), m_loop(loop)
+    {
+        std::lock_guard<std::mutex> lock(m_outcome->mutex);
+        m_callable.emplace(std::move(callable));
+    }
+
+    void run() override
+    {
+        std::unique_lock<std::mutex> lock(m_outcome->mutex);
+        try {
+            if constexpr (std::is_void_v<R>)
+                (*m_callable)();
+            else
+                m_outcome->value.emplace((*m_callable)());
+        } catch (const std::exception &e) {
+            writeLog<spdlog::level::err>("runAndWait, the task threw: {}", e.what());
+        } catch (...) {
+            writeLog<spdlog::level::err>("runAndWait, the task threw an unknown exception");
+        }
+        // What the callable captured is released before the caller goes on.
+        m_callable.reset();
+        // Queued by name, so the call is made inside Qt; the caller's loop outlives it, since
+        // the caller waits for the end below before it leaves.
+        QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+        m_outcome->finished = true;
+        lock.unlock();
+        m_outcome->ended.notify_all();
+    }
+
+private:
+    std::optional<F> m_callable;
+    std::shared_ptr<TaskOutcome<R>> m_outcome;
+    QEventLoop *m_loop;
+};
 
 } // namespace detail
 } // namespace pendara
@@ -44,29 +107,20 @@ auto runAndWait(F callable, const pendara::detail::FormatText &waitingText = "Wa
     ++pendara::detail::waitDepth();
     showWaitingMessage(waitingText.view());
 
-    auto task = [fn = std::move(callable)]() mutable -> R {
-        try {
-            return fn();
-        } catch (const std::exception &e) {
-            writeLog<spdlog::level::err>("runAndWait, the task threw: {}", e.what());
-        } catch (...) {
-            writeLog<spdlog::level::err>("runAndWait, the task threw an unknown exception");
-        }
-        if constexpr (!std::is_void_v<R>)
-            return R{};
-    };
-    QFuture<R> future = QtConcurrent::run(QThreadPool::globalInstance(), std::move(task));
-
-    QFutureWatcher<R> watcher;
+    auto outcome = std::make_shared<pendara::detail::TaskOutcome<R>>();
     QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    // After the connection, so that a task that has already ended still ends the loop.
-    watcher.setFuture(future);
+    QThreadPool::globalInstance()->start(
+        new pendara::detail::WaitedTask<F, R>(std::move(callable), outcome, &loop));
     loop.exec(QEventLoop::AllEvents);
+
+    // The loop also ends when the application exits all its loops: the task still runs then.
+    std::unique_lock<std::mutex> lock(outcome->mutex);
+    outcome->ended.wait(lock, [&] { return outcome->finished; });
+    lock.unlock();
 
     if (--pendara::detail::waitDepth() == 0)
         showWaitingMessage("");
 
     if constexpr (!std::is_void_v<R>)
-        return future.result();
+        return outcome->value ? std::move(*outcome->value) : R{};
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -114,7 +115,7 @@ void TestRunAndWait::showsAndClearsTheWaitingText()
 
 void TestRunAndWait::timersAndSignalsRunDuringTheWait()
 {
-    int ticks = 0;
+    std::atomic<int> ticks{0};  // counted here, read by the task
     QTimer timer;
     timer.setInterval(10);
     connect(&timer, &QTimer::timeout, [&] { ++ticks; });
