@@ -47,9 +47,10 @@ public:
         QObject::connect(&thread, &QThread::started, timer, qOverload<>(&QTimer::start));
         // Direct, so both go on the channel's thread as it ends, even when no application
         // object is left to run deferred deletions.
-        QObject::connect(&thread, &QThread::finished, [t = timer, p = pump] {
+        QObject::connect(&thread, &QThread::finished, [this, t = timer, p = pump] {
             delete t;
             delete p;
+            ended.store(true, std::memory_order_release);
         });
     }
 
@@ -59,6 +60,9 @@ public:
     {
         thread.quit();
         thread.wait();
+        // The thread's end reaches this thread inside Qt; the flag orders everything the
+        // thread did before what the owner's destruction does next, as any checker sees it.
+        (void)ended.load(std::memory_order_acquire);
     }
 
     void wake() { QMetaObject::invokeMethod(pump, "wake", Qt::QueuedConnection); }
@@ -73,6 +77,7 @@ public:
     PrintInfoPump *pump = nullptr;
     QTimer *timer = nullptr;
     int intervalMs = 100;
+    std::atomic<bool> ended{false};
 
     mutable std::mutex mutex;
     std::deque<PrintInfo::PendingMessage> queue;
