@@ -7,12 +7,13 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QMetaObject>
-#include <QtCore/QRunnable>
 #include <QtCore/QThreadPool>
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,48 +48,39 @@ struct TaskOutcome<void> {
     bool finished = false;
 };
 
-// The task on the pool.  Everything the two threads share passes under the outcome's lock:
-// the pool's own hand-off happens inside Qt, where a race checker cannot see it, and the
-// lock orders the caller's set-up before the work and the work before the caller's reads.
-template <typename F, typename R>
-class WaitedTask : public QRunnable
-{
-public:
-    WaitedTask(F &&callable, std::shared_ptr<TaskOutcome<R>> outcome, QEventLoop *loop)
-        : m_outcome(std::move(outcome)), m_loop(loop)
-    {
-        std::lock_guard<std::mutex> lock(m_outcome->mutex);
-        m_callable.emplace(std::move(callable));
-    }
-
-    void run() override
-    {
-        std::unique_lock<std::mutex> lock(m_outcome->mutex);
-        try {
-            if constexpr (std::is_void_v<R>)
-                (*m_callable)();
-            else
-                m_outcome->value.emplace((*m_callable)());
-        } catch (const std::exception &e) {
-            writeLog<spdlog::level::err>("runAndWait, the task threw: {}", e.what());
-        } catch (...) {
-            writeLog<spdlog::level::err>("runAndWait, the task threw an unknown exception");
-        }
-        // What the callable captured is released before the caller goes on.
-        m_callable.reset();
-        // Queued by name, so the call is made inside Qt; the caller's loop outlives it, since
-        // the caller waits for the end below before it leaves.
-        QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
-        m_outcome->finished = true;
-        lock.unlock();
-        m_outcome->ended.notify_all();
-    }
-
-private:
-    std::optional<F> m_callable;
-    std::shared_ptr<TaskOutcome<R>> m_outcome;
-    QEventLoop *m_loop;
+// Tasks waiting for a pool thread.  The pool is started once per task with a call that holds
+// nothing of the task's; that call takes the oldest task from here under this lock.  The pool
+// hands its work over inside Qt, where a race checker cannot see it: the lock orders the
+// caller's set-up before the work as any checker sees it.
+struct PendingTasks {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
 };
+
+inline PendingTasks &pendingTasks()
+{
+    static PendingTasks pending;
+    return pending;
+}
+
+inline void startOnPool(std::function<void()> task)
+{
+    PendingTasks &pending = pendingTasks();
+    {
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        pending.tasks.push_back(std::move(task));
+    }
+    QThreadPool::globalInstance()->start([] {
+        PendingTasks &queue = pendingTasks();
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            next = std::move(queue.tasks.front());
+            queue.tasks.pop_front();
+        }
+        next();
+    });
+}
 
 } // namespace detail
 } // namespace pendara
@@ -109,8 +101,29 @@ auto runAndWait(F callable, const pendara::detail::FormatText &waitingText = "Wa
 
     auto outcome = std::make_shared<pendara::detail::TaskOutcome<R>>();
     QEventLoop loop;
-    QThreadPool::globalInstance()->start(
-        new pendara::detail::WaitedTask<F, R>(std::move(callable), outcome, &loop));
+    // The callable is shared, so that a move-only one fits in the queue.
+    pendara::detail::startOnPool([outcome, work = std::make_shared<F>(std::move(callable)),
+                                  loopPointer = &loop]() mutable {
+        std::unique_lock<std::mutex> lock(outcome->mutex);
+        try {
+            if constexpr (std::is_void_v<R>)
+                (*work)();
+            else
+                outcome->value.emplace((*work)());
+        } catch (const std::exception &e) {
+            writeLog<spdlog::level::err>("runAndWait, the task threw: {}", e.what());
+        } catch (...) {
+            writeLog<spdlog::level::err>("runAndWait, the task threw an unknown exception");
+        }
+        // What the callable captured is released before the caller goes on.
+        work.reset();
+        // Queued by name, so that the call is made inside Qt; the caller's loop outlives it,
+        // since the caller waits for the end below before it leaves.
+        QMetaObject::invokeMethod(loopPointer, "quit", Qt::QueuedConnection);
+        outcome->finished = true;
+        lock.unlock();
+        outcome->ended.notify_all();
+    });
     loop.exec(QEventLoop::AllEvents);
 
     // The loop also ends when the application exits all its loops: the task still runs then.
