@@ -26,7 +26,8 @@ set(PENDARA_TEST_SANITIZER_ENV "")
 if(PENDARA_SANITIZE MATCHES "address")
     set(PENDARA_TEST_SANITIZER_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
 elseif(PENDARA_SANITIZE STREQUAL "thread")
-    set(PENDARA_TEST_SANITIZER_ENV "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
+    set(PENDARA_TEST_SANITIZER_ENV
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:history_size=7")
 endif()
 list(APPEND PENDARA_TEST_ENV ${PENDARA_TEST_SANITIZER_ENV})
 
