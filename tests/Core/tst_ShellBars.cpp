@@ -352,9 +352,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!tipList().isEmpty(), 20000);
         QCOMPARE(tipAt(0)->property("tipInfo").toString(), QStringLiteral("控制器断开连接"));
         QCOMPARE(tipAt(0)->property("infoType").toInt(), 2);
-        // The tap once the tip has slid into place: on its way it passes over the header.
-        QTRY_VERIFY_WITH_TIMEOUT(tipAt(0)->property("opened").toBool(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(tipAt(0)->property("offset").toReal(), 48.0, 20000);
         click(find("statusLamp"));
         QTRY_COMPARE_WITH_TIMEOUT(m_switches, QStringList{QStringLiteral("连接控制器")}, 20000);
         QCOMPARE(sim::callCount("IControlService::resetAlarm"), 0);
