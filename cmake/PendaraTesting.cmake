@@ -24,7 +24,10 @@ set(PENDARA_TEST_ENV
 # own hand-offs between threads (cmake/tsan.supp) from the tree, in every run of a suite.
 set(PENDARA_TEST_SANITIZER_ENV "")
 if(PENDARA_SANITIZE MATCHES "address")
-    set(PENDARA_TEST_SANITIZER_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+    # Two frames per allocation: the allocator and the code that called it, so that a
+    # suppression of Qt's libraries holds only allocations Qt made itself (see lsan.supp).
+    set(PENDARA_TEST_SANITIZER_ENV
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:malloc_context_size=2")
 elseif(PENDARA_SANITIZE STREQUAL "thread")
     set(PENDARA_TEST_SANITIZER_ENV
         "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:history_size=7")
