@@ -20,17 +20,19 @@ set(PENDARA_TEST_ENV
     "QT_LOGGING_RULES=qt.qpa.*=false"
 )
 
-# A sanitized build reads its leak suppressions from the tree (see cmake/lsan.supp).
-set(PENDARA_TEST_LSAN "")
+# A sanitized build reads its suppressions of Qt's own leaks (cmake/lsan.supp) or of Qt's
+# own hand-offs between threads (cmake/tsan.supp) from the tree, in every run of a suite.
+set(PENDARA_TEST_SANITIZER_ENV "")
 if(PENDARA_SANITIZE MATCHES "address")
-    set(PENDARA_TEST_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
-    list(APPEND PENDARA_TEST_ENV "${PENDARA_TEST_LSAN}")
+    # Two frames per allocation: the allocator and the code that called it, so that a
+    # suppression of Qt's libraries holds only allocations Qt made itself (see lsan.supp).
+    set(PENDARA_TEST_SANITIZER_ENV
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:malloc_context_size=2")
+elseif(PENDARA_SANITIZE STREQUAL "thread")
+    set(PENDARA_TEST_SANITIZER_ENV
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:history_size=7")
 endif()
-
-# A thread-sanitized build reads its suppressions of Qt's own hand-offs from the tree.
-if(PENDARA_SANITIZE STREQUAL "thread")
-    list(APPEND PENDARA_TEST_ENV "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
-endif()
+list(APPEND PENDARA_TEST_ENV ${PENDARA_TEST_SANITIZER_ENV})
 
 find_package(GTest QUIET)
 
@@ -63,13 +65,14 @@ function(pendara_add_test name)
         LABELS "${T_LABELS}")
 endfunction()
 
-# pendara_add_xvfb_test(<test> [NAME <name>] [TIMEOUT <s>] [ENV <VAR=value...>] [ARGS <args...>])
+# pendara_add_xvfb_test(<test> [NAME <name>] [TIMEOUT <s>] [ENV <VAR=value...>] [ARGS <args...>]
+#                       [LABELS <labels...>])
 # Runs the test program <test> once more on an X server of its own (xvfb-run, the xcb
 # platform), where its pages are drawn as on the pendant and it saves its screenshots.
 # Nothing is added where xvfb-run is missing.
 find_program(PENDARA_XVFB_RUN xvfb-run)
 function(pendara_add_xvfb_test target)
-    cmake_parse_arguments(X "" "NAME;TIMEOUT" "ENV;ARGS" ${ARGN})
+    cmake_parse_arguments(X "" "NAME;TIMEOUT" "ENV;ARGS;LABELS" ${ARGN})
     if(NOT PENDARA_XVFB_RUN)
         return()
     endif()
@@ -87,11 +90,9 @@ function(pendara_add_xvfb_test target)
     set(env "XDG_RUNTIME_DIR=${PENDARA_TEST_RUNTIME_DIR}" "QT_QPA_PLATFORM=xcb" "QT_QUICK_BACKEND=software"
         "QML2_IMPORT_PATH=${PENDARA_QML_DIR}" "QT_PLUGIN_PATH=${PENDARA_PLUGIN_DIR}"
         "PENDARA_SANDBOX=${sandbox}")
-    if(PENDARA_TEST_LSAN)
-        list(APPEND env "${PENDARA_TEST_LSAN}")
-    endif()
-    list(APPEND env ${X_ENV})
-    set_tests_properties(${X_NAME} PROPERTIES TIMEOUT ${X_TIMEOUT} ENVIRONMENT "${env}")
+    list(APPEND env ${PENDARA_TEST_SANITIZER_ENV} ${X_ENV})
+    set_tests_properties(${X_NAME} PROPERTIES TIMEOUT ${X_TIMEOUT} ENVIRONMENT "${env}"
+                         LABELS "${X_LABELS}")
 endfunction()
 
 # pendara_add_test_group(<target> NAME <name> FILTER <gtest filter> [TIMEOUT <s>]

@@ -35,42 +35,50 @@ void stopDeviceThread()
 }
 } // namespace
 
+// The simulator calls these on its own thread; each is passed on by name, with plain
+// arguments Qt copies itself, so that the device's signals leave from the device thread.
 void DeviceWorker::keySwitchTurned(int mode)
 {
-    QMetaObject::invokeMethod(this, [d = m_device, mode] { emit d->pressRunMode(mode); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "emitRunMode", Qt::QueuedConnection, Q_ARG(int, mode));
 }
 
 void DeviceWorker::mechUnitKey()
 {
-    QMetaObject::invokeMethod(this, [d = m_device] { emit d->keyMechUnit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "emitMechUnitKey", Qt::QueuedConnection);
 }
 
 void DeviceWorker::calibrationNotice()
 {
-    QMetaObject::invokeMethod(this, [d = m_device] { emit d->completeCalibrateSignal(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "emitCalibrationNotice", Qt::QueuedConnection);
 }
 
 void DeviceWorker::wheelTurned(int delta)
 {
-    QMetaObject::invokeMethod(this, [d = m_device, delta] { emit d->wheelEvent(delta); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "emitWheel", Qt::QueuedConnection, Q_ARG(int, delta));
 }
 
 void DeviceWorker::programKeyChanged(int key, int state)
 {
-    QMetaObject::invokeMethod(this, [key, state] {
-        ProgramKeys* keys = ProgramKeys::instance();
-        switch (key) {
-        case 0: emit keys->keyControlPanel(); break;
-        case 1: emit keys->keyStart(state); break;
-        case 2: emit keys->keyStop(state); break;
-        case 3: emit keys->keyNext(state); break;
-        case 4: emit keys->keyBack(state); break;
-        default: break;
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "emitProgramKey", Qt::QueuedConnection, Q_ARG(int, key),
+                              Q_ARG(int, state));
+}
+
+void DeviceWorker::emitRunMode(int mode) { emit m_device->pressRunMode(mode); }
+void DeviceWorker::emitMechUnitKey() { emit m_device->keyMechUnit(); }
+void DeviceWorker::emitCalibrationNotice() { emit m_device->completeCalibrateSignal(); }
+void DeviceWorker::emitWheel(int delta) { emit m_device->wheelEvent(delta); }
+
+void DeviceWorker::emitProgramKey(int key, int state)
+{
+    ProgramKeys* keys = ProgramKeys::instance();
+    switch (key) {
+    case 0: emit keys->keyControlPanel(); break;
+    case 1: emit keys->keyStart(state); break;
+    case 2: emit keys->keyStop(state); break;
+    case 3: emit keys->keyNext(state); break;
+    case 4: emit keys->keyBack(state); break;
+    default: break;
+    }
 }
 
 ProgramKeys* ProgramKeys::instance()
@@ -85,6 +93,13 @@ Device::Device() = default;
 Device::~Device()
 {
     stopDeviceThreadAtExit();
+    // A thread that did not end in time keeps its objects: deleting them would pull them
+    // from under it.  Its end reaches this thread inside Qt; the flag orders what the thread
+    // did before the deletion as any checker sees it.
+    if (m_thread && m_thread->isFinished() && m_threadEnded.load(std::memory_order_acquire)) {
+        delete m_worker;
+        delete m_thread;
+    }
 }
 
 std::shared_ptr<Device> Device::getInstance()
@@ -106,6 +121,9 @@ void Device::createDeviceThread()
     m_thread->setObjectName(QStringLiteral("device"));
     m_worker = new DeviceWorker(this);
     m_worker->moveToThread(m_thread);
+    QObject::connect(m_thread, &QThread::finished, m_thread,
+                     [this] { m_threadEnded.store(true, std::memory_order_release); },
+                     Qt::DirectConnection);
     m_thread->start();
     sim::setDeviceListener(m_worker);
     qAddPostRoutine(stopDeviceThread);

@@ -62,6 +62,7 @@ private:
     QThread* m_thread = nullptr;
     DeviceWorker* m_worker = nullptr;
     std::atomic<bool> m_initFinished{false};
+    std::atomic<bool> m_threadEnded{false};
 };
 
 } // namespace Hardel

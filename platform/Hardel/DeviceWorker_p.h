@@ -22,6 +22,12 @@ public:
     void programKeyChanged(int key, int state) override;
 
 private:
+    Q_INVOKABLE void emitRunMode(int mode);
+    Q_INVOKABLE void emitMechUnitKey();
+    Q_INVOKABLE void emitCalibrationNotice();
+    Q_INVOKABLE void emitWheel(int delta);
+    Q_INVOKABLE void emitProgramKey(int key, int state);
+
     Device* m_device;
 };
 

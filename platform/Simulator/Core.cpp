@@ -54,6 +54,28 @@ std::string joinArgs(std::initializer_list<std::string> parts)
     return out;
 }
 
+void Dispatcher::queue(std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_work.push_back(std::move(work));
+    }
+    QMetaObject::invokeMethod(this, "runNext", Qt::QueuedConnection);
+}
+
+void Dispatcher::runNext()
+{
+    std::function<void()> work;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_work.empty())
+            return;
+        work = std::move(m_work.front());
+        m_work.pop_front();
+    }
+    work();
+}
+
 Core& Core::get()
 {
     // Never destroyed: service objects outlive every caller, and the controller thread is
@@ -347,12 +369,10 @@ void Core::onController(std::function<void()> f, int delayMs)
         return;
     const int d = scaled(delayMs);
     if (d <= 0) {
-        QMetaObject::invokeMethod(dispatcher, std::move(f), Qt::QueuedConnection);
+        dispatcher->queue(std::move(f));
         return;
     }
-    QMetaObject::invokeMethod(dispatcher, [dispatcher, d, f = std::move(f)] {
-        QTimer::singleShot(d, dispatcher, f);
-    }, Qt::QueuedConnection);
+    dispatcher->queue([dispatcher, d, f = std::move(f)] { QTimer::singleShot(d, dispatcher, f); });
 }
 
 void Core::post(const char* signal, std::function<void()> emitter, int delayMs,
@@ -392,13 +412,18 @@ void Core::post(const char* signal, std::function<void()> emitter, int delayMs,
         break;
     case EmitThread::Gui:
         if (QCoreApplication* app = QCoreApplication::instance()) {
+            std::call_once(m_guiOnce, [this, app] {
+                m_guiDispatcher = new Dispatcher;
+                m_guiDispatcher->moveToThread(app->thread());
+            });
             const int d = scaled(delay);
-            QMetaObject::invokeMethod(app, [app, d, run] {
+            Dispatcher* gui = m_guiDispatcher;
+            gui->queue([gui, d, run] {
                 if (d > 0)
-                    QTimer::singleShot(d, app, run);
+                    QTimer::singleShot(d, gui, run);
                 else
                     run();
-            }, Qt::QueuedConnection);
+            });
         }
         break;
     case EmitThread::Controller:

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -63,12 +64,23 @@ T fromVariant(const QVariant& v)
         return static_cast<T>(v.toLongLong());
 }
 
-// Lives on the controller thread; queued functors run there in order.
+// Lives on the thread it serves and runs there, in order, the work queued from any thread.
+// The work itself passes under the dispatcher's own lock; Qt's event queue carries only the
+// call that takes the next piece, so what a piece captured is never shared through Qt.
 class Dispatcher : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
+
+    // Any thread.  Each piece is one event of the serving thread, as a queued call would be.
+    void queue(std::function<void()> work);
+
+private:
+    Q_INVOKABLE void runNext();
+
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_work;
 };
 
 struct Motion;
@@ -205,6 +217,9 @@ private:
     // Published once by startThread(), read from any thread.
     std::atomic<QThread*> m_thread{nullptr};
     std::atomic<Dispatcher*> m_dispatcher{nullptr};
+    // For signals a script sends from the GUI thread; made on first use, never deleted.
+    std::once_flag m_guiOnce;
+    Dispatcher* m_guiDispatcher = nullptr;
     QTimer* m_ticker = nullptr;
     std::atomic<Services*> m_services{nullptr};
     std::atomic<DeviceListener*> m_device{nullptr};

@@ -13,51 +13,71 @@
 
 namespace TarvixLog {
 
+// Lives in the channel's thread and delivers there, on a tick of the timer or when woken.
+class PrintInfoPump : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PrintInfoPump(PrintInfo *owner) : m_owner(owner) {}
+
+    void tick() { m_owner->deliver(true); }
+    Q_INVOKABLE void wake() { m_owner->deliver(false); }
+
+private:
+    PrintInfo *const m_owner;
+};
+
 // The channel's thread, with the timer that drives delivery.  The pump lives in that
-// thread, so both signals of the channel are emitted there.
+// thread, so both signals of the channel are emitted there.  The thread starts only once the
+// owner holds the channel: its first tick already reads the queue through the owner.  Calls
+// into the thread go by name with plain arguments, so nothing of the caller's passes through
+// Qt's queue but the call itself.
 class PrintInfoChannel
 {
 public:
     explicit PrintInfoChannel(PrintInfo *owner)
     {
         thread.setObjectName(QStringLiteral("TarvixLog.PrintInfo"));
-        pump = new QObject;
+        pump = new PrintInfoPump(owner);
         pump->moveToThread(&thread);
         timer = new QTimer;
         timer->setInterval(intervalMs);
         timer->moveToThread(&thread);
-        QObject::connect(timer, &QTimer::timeout, pump, [owner] { owner->deliver(true); });
+        QObject::connect(timer, &QTimer::timeout, pump, &PrintInfoPump::tick);
         QObject::connect(&thread, &QThread::started, timer, qOverload<>(&QTimer::start));
         // Direct, so both go on the channel's thread as it ends, even when no application
         // object is left to run deferred deletions.
-        QObject::connect(&thread, &QThread::finished, [t = timer, p = pump] {
+        QObject::connect(&thread, &QThread::finished, [this, t = timer, p = pump] {
             delete t;
             delete p;
+            ended.store(true, std::memory_order_release);
         });
-        thread.start();
     }
+
+    void start() { thread.start(); }
 
     ~PrintInfoChannel()
     {
         thread.quit();
         thread.wait();
+        // The thread's end reaches this thread inside Qt; the flag orders everything the
+        // thread did before what the owner's destruction does next, as any checker sees it.
+        (void)ended.load(std::memory_order_acquire);
     }
 
-    void wake(PrintInfo *owner)
-    {
-        QMetaObject::invokeMethod(pump, [owner] { owner->deliver(false); }, Qt::QueuedConnection);
-    }
+    void wake() { QMetaObject::invokeMethod(pump, "wake", Qt::QueuedConnection); }
 
+    // Restarts the timer with the new interval.
     void setInterval(int ms)
     {
-        QMetaObject::invokeMethod(timer, [t = timer, ms] { t->setInterval(ms); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(timer, "start", Qt::QueuedConnection, Q_ARG(int, ms));
     }
 
     QThread thread;
-    QObject *pump = nullptr;
+    PrintInfoPump *pump = nullptr;
     QTimer *timer = nullptr;
     int intervalMs = 100;
+    std::atomic<bool> ended{false};
 
     mutable std::mutex mutex;
     std::deque<PrintInfo::PendingMessage> queue;
@@ -74,6 +94,7 @@ PrintInfo::PrintInfo()
 {
     detail::registerLibraryMetaTypes();
     m_channel = std::make_unique<PrintInfoChannel>(this);
+    m_channel->start();
 }
 
 PrintInfo::~PrintInfo() = default;
@@ -87,7 +108,7 @@ void PrintInfo::addPendingMessage(InfoType type, std::string text)
         m_channel->queue.push_back(std::move(message));
     }
     if (m_channel->delivery.load() == Delivery::Single)
-        m_channel->wake(this);
+        m_channel->wake();
 }
 
 void PrintInfo::recordOperation(std::string text)
@@ -99,7 +120,7 @@ void PrintInfo::setDelivery(Delivery delivery, int intervalMs)
 {
     m_channel->delivery.store(delivery);
     m_channel->setInterval(intervalMs > 0 ? intervalMs : 100);
-    m_channel->wake(this);
+    m_channel->wake();
 }
 
 PrintInfo::Delivery PrintInfo::delivery() const
@@ -139,3 +160,5 @@ void PrintInfo::deliver(bool timerTick)
 }
 
 } // namespace TarvixLog
+
+#include "PrintInfo.moc"

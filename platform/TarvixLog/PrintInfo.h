@@ -16,6 +16,7 @@
 namespace TarvixLog {
 
 class PrintInfoChannel;
+class PrintInfoPump;
 
 class TARVIXLOG_EXPORT PrintInfo : public QObject
 {
@@ -68,7 +69,7 @@ private:
     PrintInfo();
     ~PrintInfo() override;
 
-    friend class PrintInfoChannel;
+    friend class PrintInfoPump;
     void deliver(bool timerTick);
 
     std::unique_ptr<PrintInfoChannel> m_channel;

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include "SandboxDir.h"
@@ -28,21 +29,26 @@ private:
     QTemporaryDir m_dir{sandboxTempTemplate()};
     std::unique_ptr<FileDialogProxy> m_proxy;
 
-    // Runs `act` on the chooser once it is open and `ready` holds (or 3 s have passed); the
+    // Runs `act` on the chooser once it is open and `ready` holds (or 20 s have passed); the
     // chooser blocks in its own loop meanwhile. Never waits inside the chooser's loop. Should
     // the chooser still be open 300 ms after an action (it can miss a selection made while it
-    // is still reading the folder), the action is repeated; after ten tries it is rejected.
+    // is still reading the folder), the action is repeated; 20 s after the first try it is
+    // rejected.
     static void whenOpen(std::function<void(QFileDialog*)> act,
                          std::function<bool(QFileDialog*)> ready = [](QFileDialog*) { return true; })
     {
         auto* poll = new QTimer;
         auto since = std::make_shared<QElapsedTimer>();
+        auto firstAct = std::make_shared<QElapsedTimer>();
         auto lastAct = std::make_shared<QElapsedTimer>();
-        auto tries = std::make_shared<int>(0);
+        // The chooser acted on; the next case's chooser is never touched, however late the
+        // last tick of this one comes in a slow build.
+        auto target = std::make_shared<QPointer<QFileDialog>>();
         QObject::connect(poll, &QTimer::timeout, poll, [=] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) {
-                if (*tries > 0) {
+            const bool other = firstAct->isValid() && dialog != target->data();
+            if (!dialog || !dialog->isVisible() || other) {
+                if (firstAct->isValid()) {
                     poll->stop();
                     poll->deleteLater();
                 }
@@ -50,12 +56,16 @@ private:
             }
             if (!since->isValid())
                 since->start();
-            if (!ready(dialog) && since->elapsed() < 3000)
+            if (!ready(dialog) && since->elapsed() < 20000)
                 return;
             if (lastAct->isValid() && lastAct->elapsed() < 300)
                 return;
             lastAct->start();
-            if (++*tries > 10)
+            if (!firstAct->isValid()) {
+                firstAct->start();
+                *target = dialog;
+            }
+            if (firstAct->elapsed() > 20000)
                 dialog->reject();
             else
                 act(dialog);
@@ -143,7 +153,7 @@ private slots:
             mode = dialog->fileMode();
             dialog->setDirectory(m_dir.filePath(QStringLiteral("export")));
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        });
+        }, [](QFileDialog* dialog) { return visibleNames(dialog).contains(QStringLiteral("export")); });
         const QString chosen = m_proxy->openDirectoryDialog(QStringLiteral("导出"), m_dir.path());
         QVERIFY(dirsOnly);
         QVERIFY(mode != QFileDialog::AnyFile && mode != QFileDialog::ExistingFile && mode != QFileDialog::ExistingFiles);

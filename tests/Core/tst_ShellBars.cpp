@@ -347,18 +347,18 @@ private slots:
         m_switches.clear();
 
         sim::link::drop();
-        QTRY_VERIFY_WITH_TIMEOUT(!connection.isEmpty() && connection.last().at(0).toBool() == false, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(prop("statusLamp", "shownState").toInt(), 0, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!tipList().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!connection.isEmpty() && connection.last().at(0).toBool() == false, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(prop("statusLamp", "shownState").toInt(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tipList().isEmpty(), 20000);
         QCOMPARE(tipAt(0)->property("tipInfo").toString(), QStringLiteral("控制器断开连接"));
         QCOMPARE(tipAt(0)->property("infoType").toInt(), 2);
         click(find("statusLamp"));
-        QTRY_COMPARE(m_switches, QStringList{QStringLiteral("连接控制器")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_switches, QStringList{QStringLiteral("连接控制器")}, 20000);
         QCOMPARE(sim::callCount("IControlService::resetAlarm"), 0);
 
         sim::link::restore();
         sim::link::connectNow();
-        QTRY_VERIFY_WITH_TIMEOUT(connection.last().at(0).toBool() == true, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(connection.last().at(0).toBool() == true, 20000);
         disconnect(recording);
     }
     void recordSwitch(QVariant name) { m_switches << name.toString(); }

@@ -5,13 +5,18 @@
 
 #include "LogHelper.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEventLoop>
-#include <QtCore/QFutureWatcher>
+#include <QtCore/QMetaObject>
 #include <QtCore/QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -25,6 +30,56 @@ inline std::atomic<int> &waitDepth()
 {
     static std::atomic<int> depth{0};
     return depth;
+}
+
+// What the waiting thread and the pool thread share: the result and the end of the task.
+template <typename R>
+struct TaskOutcome {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::optional<R> value;
+};
+
+template <>
+struct TaskOutcome<void> {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+};
+
+// Tasks waiting for a pool thread.  The pool is started once per task with a call that holds
+// nothing of the task's; that call takes the oldest task from here under this lock.  The pool
+// hands its work over inside Qt, where a race checker cannot see it: the lock orders the
+// caller's set-up before the work as any checker sees it.
+struct PendingTasks {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+};
+
+inline PendingTasks &pendingTasks()
+{
+    static PendingTasks pending;
+    return pending;
+}
+
+inline void startOnPool(std::function<void()> task)
+{
+    PendingTasks &pending = pendingTasks();
+    {
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        pending.tasks.push_back(std::move(task));
+    }
+    QThreadPool::globalInstance()->start([] {
+        PendingTasks &queue = pendingTasks();
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            next = std::move(queue.tasks.front());
+            queue.tasks.pop_front();
+        }
+        next();
+    });
 }
 
 } // namespace detail
@@ -44,29 +99,41 @@ auto runAndWait(F callable, const pendara::detail::FormatText &waitingText = "Wa
     ++pendara::detail::waitDepth();
     showWaitingMessage(waitingText.view());
 
-    auto task = [fn = std::move(callable)]() mutable -> R {
+    auto outcome = std::make_shared<pendara::detail::TaskOutcome<R>>();
+    QEventLoop loop;
+    // The callable is shared, so that a move-only one fits in the queue.
+    pendara::detail::startOnPool([outcome, work = std::make_shared<F>(std::move(callable)),
+                                  loopPointer = &loop]() mutable {
+        std::unique_lock<std::mutex> lock(outcome->mutex);
         try {
-            return fn();
+            if constexpr (std::is_void_v<R>)
+                (*work)();
+            else
+                outcome->value.emplace((*work)());
         } catch (const std::exception &e) {
             writeLog<spdlog::level::err>("runAndWait, the task threw: {}", e.what());
         } catch (...) {
             writeLog<spdlog::level::err>("runAndWait, the task threw an unknown exception");
         }
-        if constexpr (!std::is_void_v<R>)
-            return R{};
-    };
-    QFuture<R> future = QtConcurrent::run(QThreadPool::globalInstance(), std::move(task));
-
-    QFutureWatcher<R> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    // After the connection, so that a task that has already ended still ends the loop.
-    watcher.setFuture(future);
+        // What the callable captured is released before the caller goes on.
+        work.reset();
+        // Queued by name, so that the call is made inside Qt; the caller's loop outlives it,
+        // since the caller waits for the end below before it leaves.
+        QMetaObject::invokeMethod(loopPointer, "quit", Qt::QueuedConnection);
+        outcome->finished = true;
+        lock.unlock();
+        outcome->ended.notify_all();
+    });
     loop.exec(QEventLoop::AllEvents);
+
+    // The loop also ends when the application exits all its loops: the task still runs then.
+    std::unique_lock<std::mutex> lock(outcome->mutex);
+    outcome->ended.wait(lock, [&] { return outcome->finished; });
+    lock.unlock();
 
     if (--pendara::detail::waitDepth() == 0)
         showWaitingMessage("");
 
     if constexpr (!std::is_void_v<R>)
-        return future.result();
+        return outcome->value ? std::move(*outcome->value) : R{};
 }

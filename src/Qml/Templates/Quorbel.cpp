@@ -14,13 +14,18 @@
 #include "GTableModel.h"
 #include "GTemplateTypes_p.h"
 
+#include <QtQml/QQmlEngine>
 #include <QtQml/qqml.h>
 
 namespace {
 
-QObject *createNamespace(QQmlEngine *, QJSEngine *)
+QObject *createNamespace(QQmlEngine *engine, QJSEngine *)
 {
-    return new GNamespace;  // owned by the engine that asked for it
+    // Owned by the engine that asked for it.  Also its child, so that it goes with the engine
+    // even when the engine ends after the type registry has been torn down.
+    auto *ns = new GNamespace;
+    ns->setParent(engine);
+    return ns;
 }
 
 } // namespace

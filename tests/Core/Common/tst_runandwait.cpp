@@ -8,6 +8,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -114,7 +115,7 @@ void TestRunAndWait::showsAndClearsTheWaitingText()
 
 void TestRunAndWait::timersAndSignalsRunDuringTheWait()
 {
-    int ticks = 0;
+    std::atomic<int> ticks{0};  // counted here, read by the task
     QTimer timer;
     timer.setInterval(10);
     connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -207,8 +208,9 @@ void TestRunAndWait::aThrowingTaskGivesTheDefault()
 
 void TestRunAndWait::worksFromAWorkerThread()
 {
-    int result = 0;
-    int ticks = 0;
+    // Written on the worker and read here after its end, which reaches this thread inside Qt.
+    std::atomic<int> result{0};
+    std::atomic<int> ticks{0};
     std::unique_ptr<QThread> worker(QThread::create([&] {
         QTimer timer;  // lives on the worker, runs in its local loop
         timer.setInterval(10);
@@ -221,7 +223,7 @@ void TestRunAndWait::worksFromAWorkerThread()
     }));
     worker->start();
     QVERIFY(worker->wait(5000));
-    QCOMPARE(result, 4);
+    QCOMPARE(result.load(), 4);
     QVERIFY(ticks >= 5);
 }
 

@@ -17,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
+#include <memory>
 #include <thread>
 
 using namespace TarvixBusiness;
@@ -203,14 +204,11 @@ private slots:
         }, Qt::DirectConnection);
         QObject ctx;
         auto c2 = QObject::connect(m_monitor, &IMonitor::enableChanged, &ctx, [&](bool) { ++received; });
-        QThread caller;
-        caller.setObjectName("caller");
-        QObject worker;
-        worker.moveToThread(&caller);
-        caller.start();
-        QMetaObject::invokeMethod(&worker, [this] { m_control->setEnable(true); }, Qt::BlockingQueuedConnection);
-        caller.quit();
-        caller.wait();
+        // The call from a thread of its own; what it captures reaches it with the thread's start.
+        std::unique_ptr<QThread> caller(QThread::create([this] { m_control->setEnable(true); }));
+        caller->setObjectName("caller");
+        caller->start();
+        QVERIFY(caller->wait(30000));
         QTRY_COMPARE(received, 1);   // always delivered to the receiver's thread
         QCOMPARE(emittedOn, expected);
         QObject::disconnect(c1);

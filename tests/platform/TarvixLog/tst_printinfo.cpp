@@ -8,6 +8,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtTest/QtTest>
 
+#include <mutex>
+
 using namespace TarvixLog;
 
 namespace {
@@ -167,15 +169,16 @@ void TestPrintInfo::signalsLeaveFromTheChannelThread()
     auto *channel = PrintInfo::getInstance();
     channel->setDelivery(PrintInfo::Delivery::Single);
     QString emitter;
-    QMutex mutex;
+    std::mutex mutex;  // a lock every checker sees, as the slot runs on the channel's thread
     auto c = connect(channel, &PrintInfo::printInfoSignal, channel,
                      [&](PrintInfo::InfoType, std::string) {
-                         QMutexLocker lock(&mutex);
+                         std::lock_guard<std::mutex> lock(mutex);
                          emitter = QThread::currentThread()->objectName();
                      }, Qt::DirectConnection);
     channel->addPendingMessage(PrintInfo::Information, "where");
-    QTRY_VERIFY([&] { QMutexLocker lock(&mutex); return !emitter.isEmpty(); }());
+    QTRY_VERIFY([&] { std::lock_guard<std::mutex> lock(mutex); return !emitter.isEmpty(); }());
     disconnect(c);
+    std::lock_guard<std::mutex> lock(mutex);
     QCOMPARE(emitter, QStringLiteral("TarvixLog.PrintInfo"));
 }
 
