@@ -4,6 +4,7 @@
 
 #include "Proxy/SyncTPVersion.h"
 #include "ProxyTestSupport.h"
+#include "QuitSignals.h"
 
 #include <FtpTestServer.h>
 
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -263,6 +265,50 @@ private slots:
         QCOMPARE(r.status, QStringList{"同步示教器超时"});
         // One FTP time-out (3 s) at most after the limit; generous for loaded machines.
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // SIGTERM in the middle of the download, through the program's own way from the signal to
+    // the application's quit: the run stops at once, leaves no package, no half file and no
+    // tag, and the call returns within seconds, not when the 8 MiB at 256 KiB/s are in.
+    void terminationStopsTheRunAtItsNextStep()
+    {
+        QByteArray big(8 * 1024 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((quint32(i) * 2654435761u) >> 13);
+        publish({{"Pendara/TeachPadVersion.ini", "[TeachPadVersion]\nVersion=TP_V2.7.0\n", {}},
+                 {"Pendara/bin/Pendara", big, {}}});
+        QVERIFY(startServer({QStringLiteral("--max-rate"), QStringLiteral("262144")}));
+        QFile::remove(SyncTPVersion::tagFile());
+        QObject context;
+        quitOnTerminationSignals(&context, [] { QCoreApplication::quit(); });
+        QElapsedTimer timer;
+        timer.start();
+        qint64 signalled = -1;
+        const Run r = run([&](const QString &step) {
+            if (step == QStringLiteral("下载示教器升级包")) {
+                QTimer::singleShot(1000, [&] {
+                    signalled = timer.elapsed();
+                    ::raise(SIGTERM);
+                });
+            }
+        });
+        const qint64 ended = timer.elapsed();
+        // The application's quit ends every local event loop until the next exec(): give the
+        // rest of the suite its loops back.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+
+        QVERIFY(signalled >= 0);
+        QCOMPARE(r.code, int(SyncTPVersion::Stopped));
+        QCOMPARE(r.status, QStringList{"示教器同步已中止"});
+        QVERIFY2(ended - signalled < 5000, qPrintable(QString::number(ended - signalled)));
+        QVERIFY(!QFileInfo::exists(SyncTPVersion::packageFile()));
+        QVERIFY(!QFileInfo::exists(SyncTPVersion::tagFile()));
+        QVERIFY(!QFileInfo::exists(sandboxPath("/home/vyx/vyxdata/upgrade.partial")));
+        // Nothing half-received beside the package's place either.
+        const QStringList left = QDir(QFileInfo(SyncTPVersion::packageFile()).path())
+                                     .entryList({QStringLiteral("TeachPandent*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
     }
 
     void secondRunWhileOneRunsIsRefused()
