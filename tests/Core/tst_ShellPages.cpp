@@ -96,6 +96,14 @@ class TestShellPages : public QObject
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
+    // A tap near the bottom-left corner, clear of the tips that float at the top centre.
+    static void tapCorner(QObject *object)
+    {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        QVERIFY2(item, "nothing to tap");
+        const QPointF at = item->mapToScene(QPointF(12, item->height() - 8));
+        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    }
     static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
     void picture(const QString &name)
     {
@@ -432,6 +440,9 @@ private slots:
     {
         QObject *context = keyboardContext();
         QVERIFY(context);
+        // The keyboard follows the focus of the active window.
+        rootWindow()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(rootWindow()));
         QObject *dialog = find("loginFrame");
         QMetaObject::invokeMethod(find("mainView"), "openLogin");
         QTRY_VERIFY(shown(dialog));
@@ -507,7 +518,7 @@ private slots:
         sim::update([](sim::State &s) { s.developerDebug = 0; });
         QSignalSpy debug(version, SIGNAL(sigShowDebugModule()));
         for (int i = 0; i < 8; ++i)
-            click(findIn(page, "versionTapArea"));
+            tapCorner(findIn(page, "versionTapArea"));
         QTest::qWait(200);
         QCOMPARE(debug.count(), 0);
         QCOMPARE(sim::state().developerDebug, 0);
@@ -520,7 +531,7 @@ private slots:
         QTRY_VERIFY(shown(findIn(page, "mismatchNotice")));
         picture(QStringLiteral("version-factory"));
         for (int i = 0; i < 8; ++i)
-            click(findIn(page, "versionTapArea"));
+            tapCorner(findIn(page, "versionTapArea"));
         QTRY_COMPARE(debug.count(), 1);
         QCOMPARE(sim::state().developerDebug, 1);
 
