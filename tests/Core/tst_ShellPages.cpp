@@ -571,6 +571,9 @@ private slots:
         QCOMPARE(findIn(box, "syncText")->property("text").toString(), QStringLiteral("当前用户模式不允许同步示教器"));
         QVERIFY(shown(findIn(box, "syncClose")));
         QCOMPARE(stateChecks(), checksBefore); // refused before anything was asked
+        // The picture once the self-closing tips of the refusals have gone.
+        if (picturesTaken())
+            QTRY_COMPARE_WITH_TIMEOUT(find("globalTipPopup")->property("tipCount").toInt(), 0, 10000);
         picture(QStringLiteral("version-sync-refused"));
         click(findIn(box, "syncClose"));
         QTRY_VERIFY(!shown(box));

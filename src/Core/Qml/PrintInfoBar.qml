@@ -1,4 +1,4 @@
-import QtQuick 2.14
+import QtQuick 2.15
 import TPControls 1.0
 import "qrc:/Qml/PrintInfo"
 
@@ -93,6 +93,9 @@ Rectangle {
         interactive: false
         clip: true
         cacheBuffer: 0
+        // A flood replaces every line in sight at each refresh: the items are kept and given
+        // their new texts instead of being made again.
+        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         model: _printInfo.lines
         onHeightChanged: bar.scrollToBottom()
