@@ -97,6 +97,20 @@ class TestSyncTPVersion : public QObject
         return r;
     }
 
+    // A package large enough to be in flight for seconds, from a server that sends 256 KiB/s.
+    bool publishSlowPackage(int bytes)
+    {
+        QByteArray big(bytes, Qt::Uninitialized);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((quint32(i) * 2654435761u) >> 13);
+        if (!sim::ftp::publishPackage(sim::ftp::packageName("2.7.0"),
+                                      sim::ftp::buildPackage({{"Pendara/TeachPadVersion.ini",
+                                                               "[TeachPadVersion]\nVersion=TP_V2.7.0\n", {}},
+                                                              {"Pendara/bin/Pendara", big, {}}})))
+            return false;
+        return startServer({QStringLiteral("--max-rate"), QStringLiteral("262144")});
+    }
+
     static void publish(const std::vector<sim::ftp::PackageEntry> &entries, const std::string &version = "2.7.0")
     {
         QVERIFY(sim::ftp::publishPackage(sim::ftp::packageName(version), sim::ftp::buildPackage(entries)));
@@ -236,13 +250,7 @@ private slots:
 
     void serverVanishingMidDownloadFailsTheDownload()
     {
-        // A package large enough to be in flight, from a server that sends it slowly.
-        QByteArray big(3 * 1024 * 1024, Qt::Uninitialized);
-        for (int i = 0; i < big.size(); ++i)
-            big[i] = char((quint32(i) * 7919u) >> 3);
-        publish({{"Pendara/TeachPadVersion.ini", "[TeachPadVersion]\nVersion=TP_V2.7.0\n", {}},
-                 {"Pendara/bin/Pendara", big, {}}});
-        QVERIFY(startServer({QStringLiteral("--max-rate"), QStringLiteral("262144")}));
+        QVERIFY(publishSlowPackage(3 * 1024 * 1024));
         FtpTestServer *server = m_server.get();
         const Run r = run([server](const QString &step) {
             if (step == QStringLiteral("下载示教器升级包"))
@@ -272,12 +280,7 @@ private slots:
     // tag, and the call returns within seconds, not when the 8 MiB at 256 KiB/s are in.
     void terminationStopsTheRunAtItsNextStep()
     {
-        QByteArray big(8 * 1024 * 1024, Qt::Uninitialized);
-        for (int i = 0; i < big.size(); ++i)
-            big[i] = char((quint32(i) * 2654435761u) >> 13);
-        publish({{"Pendara/TeachPadVersion.ini", "[TeachPadVersion]\nVersion=TP_V2.7.0\n", {}},
-                 {"Pendara/bin/Pendara", big, {}}});
-        QVERIFY(startServer({QStringLiteral("--max-rate"), QStringLiteral("262144")}));
+        QVERIFY(publishSlowPackage(8 * 1024 * 1024));
         QFile::remove(SyncTPVersion::tagFile());
         QObject context;
         quitOnTerminationSignals(&context, [] { QCoreApplication::quit(); });
