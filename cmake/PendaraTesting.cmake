@@ -93,3 +93,22 @@ function(pendara_add_xvfb_test target)
     list(APPEND env ${X_ENV})
     set_tests_properties(${X_NAME} PROPERTIES TIMEOUT ${X_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
+
+# pendara_add_test_group(<target> NAME <name> FILTER <gtest filter> [TIMEOUT <s>]
+#                        [ENV <VAR=value...>] [LABELS <labels...>])
+# One more CTest entry for a GoogleTest program of pendara_add_test that runs only the
+# cases of the filter: a suite that needs minutes runs as groups, each within its limit.
+function(pendara_add_test_group target)
+    cmake_parse_arguments(G "" "NAME;FILTER;TIMEOUT" "ENV;LABELS" ${ARGN})
+    set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${G_NAME}")
+    file(MAKE_DIRECTORY "${sandbox}")
+    add_test(NAME ${G_NAME} COMMAND ${target} --gtest_filter=${G_FILTER}
+             WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
+    if(NOT G_TIMEOUT)
+        set(G_TIMEOUT 300)
+    endif()
+    set_tests_properties(${G_NAME} PROPERTIES
+        ENVIRONMENT "${PENDARA_TEST_ENV};PENDARA_SANDBOX=${sandbox};${G_ENV}"
+        TIMEOUT ${G_TIMEOUT}
+        LABELS "${G_LABELS}")
+endfunction()

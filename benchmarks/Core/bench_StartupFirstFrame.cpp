@@ -1,12 +1,16 @@
 // Time from the start of the process to the first frame on screen: the program's start-up
-// (loggers, context, fonts, main window controller, root QML) against a minimal Qt Quick
-// window. Each sample is a fresh process, as start-up only happens once per process.
+// (loggers, context, application attributes, fonts, main window controller, root QML)
+// against a minimal Qt Quick window in a process with the same application attributes and
+// application class. Each sample is a fresh process, as start-up only happens once per
+// process.
 //
 //   bench_StartupFirstFrame [runs]      (default 10; runs offscreen unless a display is set)
 
 #include "AppFonts.h"
+#include "BenchProcess.h"
 #include "CMainWindow.h"
 #include "InitLog.h"
+#include "ProgramFolders.h"
 #include "Resources.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -46,10 +50,10 @@ int reportFirstFrame(QQmlApplicationEngine* engine)
 
 int runMinimal(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    bench::setMinimalWindowAttributes();
+    QApplication app(argc, argv);
     QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
-                    "Window { width: 800; height: 480; visible: true; color: \"#1d2b3a\" }\n");
+    bench::loadMinimalWindow(engine);
     return reportFirstFrame(&engine);
 }
 
@@ -63,18 +67,15 @@ int runPendara(int argc, char** argv)
     setLogLevel(2);
     if (!g_pContext->InitContext())
         return 1;
+    qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
+    Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
+    Pendara::setApplicationAttributes();
     QApplication app(argc, argv);
     Pendara::registerApplicationFonts(nullptr);
     Pendara::setApplicationDefaultFont();
     CMainWindow window;
     window.init();
     return reportFirstFrame(qobject_cast<QQmlApplicationEngine*>(g_pContext->GetQmlEngin()));
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
             }
         }
         std::printf("%-10s first frame after %8.2f ms (median of %d, min %.2f, max %.2f)\n", mode + 2,
-                    median(samples), runs, *std::min_element(samples.begin(), samples.end()),
+                    bench::median(samples), runs, *std::min_element(samples.begin(), samples.end()),
                     *std::max_element(samples.begin(), samples.end()));
     }
     return 0;

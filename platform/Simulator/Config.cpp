@@ -33,6 +33,9 @@ Config defaultConfig()
     // digits of the editor, administrator and factory modes (customer mode takes none).
     using namespace TarvixBusiness;
     s.passwords = {{UserMode_Editor, "222222"}, {UserMode_Administrator, "333333"}, {UserMode_Factory, "444444"}};
+    // The vision-calibration camera sees the robot, so that an automatic calibration runs
+    // end to end in the running program.
+    s.visionCamera.seesRobot = true;
     return c;
 }
 

@@ -2,7 +2,7 @@
 
 #include <TarvixUtil/Sandbox.h>
 
-#include "ReplacingFile_p.h"
+#include <TarvixUtil/ReplacingFile.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,7 +55,7 @@ bool FileCopy(const std::string& from, const std::string& to, bool failIfExists)
     std::string content;
     if (!ReadAllTextFromFile(from, content))
         return false;
-    detail::ReplacingFile out(to);
+    ReplacingFile out(to);
     return out.isOpen() && out.write(content.data(), content.size()) && out.commit();
 }
 
@@ -92,7 +92,7 @@ bool WriteAllTextToFile(const std::string& path, const std::string& text)
     std::error_code ec;
     if (fs::is_directory(fs::u8path(path), ec))
         return false;
-    detail::ReplacingFile out(path);
+    ReplacingFile out(path);
     return out.isOpen() && out.write(text.data(), text.size()) && out.commit();
 }
 

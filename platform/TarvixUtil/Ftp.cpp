@@ -3,7 +3,7 @@
 #include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Sandbox.h>
 
-#include "ReplacingFile_p.h"
+#include <TarvixUtil/ReplacingFile.h>
 #include "ftpurl_p.h"
 
 #include <curl/curl.h>
@@ -259,7 +259,7 @@ struct client::Private
     static size_t onWrite(char* data, size_t size, size_t count, void* sink)
     {
         const size_t n = size * count;
-        return static_cast<TarvixUtil::detail::ReplacingFile*>(sink)->write(data, n) ? n : 0;
+        return static_cast<TarvixUtil::ReplacingFile*>(sink)->write(data, n) ? n : 0;
     }
 
     static size_t onDiscard(char*, size_t size, size_t count, void*)
@@ -282,6 +282,26 @@ struct client::Private
     {
         last = reply(0, why);
         return false;
+    }
+
+    // Sends `commands` in the login folder, one after the other, stopping at the first
+    // refusal.  Paths in them are relative to the login folder, as everywhere else.
+    bool command(const std::vector<std::string>& commands)
+    {
+        if (!connected)
+            return refuse("not connected");
+        curl_slist* list = nullptr;
+        for (const std::string& c : commands)
+            list = curl_slist_append(list, c.c_str());
+        // The request's own folder is the login folder, so the commands, sent after curl
+        // has changed into it, see paths as the transfers do.
+        prepare(detail::makeUrl(host, port, std::string(), true));
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list);
+        const CURLcode rc = perform();
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+        curl_slist_free_all(list);
+        return rc == CURLE_OK;
     }
 
     std::string user;
@@ -402,7 +422,7 @@ bool client::download_file_auto(const std::string& local, const std::string& rem
         return d->refuse("invalid file name");
     if (local.empty() || !sandbox::check("ftp download", local))
         return d->refuse("local path refused");
-    TarvixUtil::detail::ReplacingFile file(local);
+    TarvixUtil::ReplacingFile file(local);
     if (!file.isOpen())
         return d->refuse("cannot write the local file");
     d->prepare(detail::makeUrl(d->host, d->port, remote, false));
@@ -437,6 +457,48 @@ bool client::upload_file_auto(const std::string& local, const std::string& remot
     const bool readFailed = std::ferror(in) != 0;
     std::fclose(in);
     return rc == CURLE_OK && !readFailed;
+}
+
+std::string client::temporary_upload_name(const std::string& remote)
+{
+    const std::size_t slash = remote.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return remote.substr(0, nameStart) + "." + remote.substr(nameStart) + ".part";
+}
+
+bool client::upload_file_replacing(const std::string& local, const std::string& remote)
+{
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+        return d->refuse("invalid file name");
+    const std::string temporary = temporary_upload_name(remote);
+    if (!upload_file_auto(local, temporary)) {
+        const reply failed = d->last;
+        if (d->connected && failed.get_code() != 0)
+            delete_file(temporary); // the server still answers: leave nothing behind
+        d->last = failed;
+        return false;
+    }
+    if (!rename_file(temporary, remote)) {
+        const reply failed = d->last;
+        delete_file(temporary);
+        d->last = failed;
+        return false;
+    }
+    return true;
+}
+
+bool client::rename_file(const std::string& from, const std::string& to)
+{
+    if (from.empty() || to.empty() || !detail::isSafePath(from) || !detail::isSafePath(to))
+        return d->refuse("invalid file name");
+    return d->command({"RNFR " + from, "RNTO " + to});
+}
+
+bool client::delete_file(const std::string& remote)
+{
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+        return d->refuse("invalid file name");
+    return d->command({"DELE " + remote});
 }
 
 const reply& client::last_reply() const

@@ -155,6 +155,7 @@ void CMainWindow::processAferMainWindowLoadOver()
 {
     if (!m_engine || m_engine->rootObjects().isEmpty())
         return;
+    writeLog<spdlog::level::info>("main window loaded");
     auto* window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
     if (!window)
         return;

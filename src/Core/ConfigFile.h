@@ -26,13 +26,11 @@ struct ReadResult {
 // set their first maxBytes.
 ReadResult readRegularFile(const QString& path, qint64 maxBytes, bool cut = false);
 
-// Replaces the file at path by data: written to a temporary file beside it, each write and
-// the flush to disk checked, then renamed over it. Temporaries of earlier writers that were
+// Replaces the file at path by data with the utility library's replacing writer (the one the
+// FTP downloads and file copies use): written to a temporary file beside it, each write and
+// the flush to disk checked, then renamed over it; temporaries of earlier writers that were
 // killed part-way are removed first. On failure the old file is unchanged, no temporary is
 // left, and error (when given) says why.
 bool replaceFile(const QString& path, const QByteArray& data, QString* error = nullptr);
-
-// The suffix of replaceFile's temporaries: the file name, then this, then six characters.
-inline constexpr char kReplaceTempInfix[] = ".tmp-";
 
 } // namespace Pendara

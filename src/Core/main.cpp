@@ -1,9 +1,11 @@
 // Entry point of the pendant program: start-up and shutdown in their fixed order.
 
 #include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "CMainWindow.h"
 #include "InitLog.h"
 #include "InstallLanguage.h"
+#include "ProgramFolders.h"
 #include "QmlDiskCache.h"
 #include "QuitSignals.h"
 #include "Resources.h"
@@ -60,12 +62,9 @@ int main(int argc, char* argv[])
 
     qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
     Pendara::useProgramQmlCache();
+    Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
 
-    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, false);
-    QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, true);
-    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache, true);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    QCoreApplication::setAttribute(Qt::AA_NativeWindows, true);
+    Pendara::setApplicationAttributes();
 
     QCoreApplication::setOrganizationName(QStringLiteral("MARVESTO"));
 
@@ -88,11 +87,17 @@ int main(int argc, char* argv[])
     if (installLanguage(translator, message) <= LanguageFileMissing)
         showStartupMessage(message);
 
-    const int multiOpen = checkMultiOpen();
+    Pendara::SingleInstanceFailure lockFailure;
+    const int multiOpen = checkMultiOpen(&lockFailure);
     if (multiOpen != 0) {
         writeLog<spdlog::level::warn>("checkMultiOpen return {}", multiOpen);
+        // Only a lock held by another copy means "already running"; a lock that cannot be
+        // taken (a folder of another user in its place, say) is told as what it is.
         showStartupMessage(
-            QCoreApplication::translate("Pendara", "已有示教应用正在运行，若要双开请拷贝一份副本！"));
+            multiOpen == Pendara::InstanceLockFailed
+                ? QCoreApplication::translate("Pendara", "无法创建示教应用的运行锁：%1（%2），请检查该位置的所有者与权限！")
+                      .arg(lockFailure.place, lockFailure.reason)
+                : QCoreApplication::translate("Pendara", "已有示教应用正在运行，若要双开请拷贝一份副本！"));
         TarvixLog::shutdownLog();
         return -1;
     }

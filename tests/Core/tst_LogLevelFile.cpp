@@ -1,6 +1,8 @@
 #include "ConfigFile.h"
 #include "LogLevelFile.h"
 
+#include <TarvixUtil/ReplacingFile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -155,7 +157,7 @@ private slots:
         QTemporaryDir dir(sandboxTempTemplate());
         const QString path = dir.filePath(QStringLiteral("LogLevel.json"));
         auto makeTemp = [&](const char *suffix, qint64 ageSeconds) -> QString {
-            const QString temp = path + QLatin1String(Pendara::kReplaceTempInfix) + QLatin1String(suffix);
+            const QString temp = path + QLatin1String(TarvixUtil::ReplacingFile::kTempInfix) + QLatin1String(suffix);
             QFile file(temp);
             if (!file.open(QIODevice::WriteOnly) || file.write("{\"logL") != 6 || !file.flush()
                 || !file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime))
@@ -166,7 +168,7 @@ private slots:
         const QString held = makeTemp("Ef34Gh", 3600);
         const QString fresh = makeTemp("Ij56Kl", 0);
         QVERIFY(!stale.isEmpty() && !held.isEmpty() && !fresh.isEmpty());
-        const QString other = dir.filePath(QStringLiteral("Other.json")) + QLatin1String(Pendara::kReplaceTempInfix)
+        const QString other = dir.filePath(QStringLiteral("Other.json")) + QLatin1String(TarvixUtil::ReplacingFile::kTempInfix)
                               + QStringLiteral("Mn78Op");
         QVERIFY(QFile::copy(stale, other));
         const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY);

@@ -130,6 +130,26 @@ private slots:
         QCOMPARE(pendara->state(), QProcess::Running);
     }
 
+    // A lock place that another user could have prepared stops the start, and says so: not
+    // the "already running" text of a second copy.
+    void lockThatCannotBeTakenIsToldAsSuch()
+    {
+        auto run = makeRun();
+        const QString folder = run->root.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+        QProcess* pendara = start(*run);
+        QCOMPARE(exitCodeWithin(pendara, 15000), 255);
+        const QByteArray text = log(*run);
+        QVERIFY(text.contains("checkMultiOpen return -2"));
+        QVERIFY2(text.contains("single-instance lock refused: " + QFile::encodeName(folder)
+                               + ": other users may write into it"), text.constData());
+        QVERIFY(text.contains("startup message: 无法创建示教应用的运行锁：" + QFile::encodeName(folder)
+                              + "（other users may write into it）"));
+        QVERIFY(!text.contains("已有示教应用正在运行"));
+        QVERIFY(!text.contains(appNameLine(pendara)));
+    }
+
     void secondCopyIsRefusedAndAWaitingCopyFollows()
     {
         auto run = makeRun();

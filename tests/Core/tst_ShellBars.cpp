@@ -1035,12 +1035,12 @@ private slots:
         QObject *blocker = find("inputBlocker");
         QObject *printBar = find("printInfoBar");
         QVERIFY(!waiting->property("isOpened").toBool());
-        QVERIFY(!shown(blocker));
+        QVERIFY(!blocker->property("visible").toBool());
         bool openedDuring = false, blockedDuring = false, barOpenedByClick = false;
         QString textDuring;
         QTimer::singleShot(700, this, [&] {
             openedDuring = waiting->property("isOpened").toBool();
-            blockedDuring = shown(blocker);
+            blockedDuring = blocker->property("visible").toBool();
             textDuring = waiting->property("info").toString();
             grab(isPC() ? QStringLiteral("pc_waiting.png") : QStringLiteral("pendant_waiting.png"));
             // A tap on the notification button reaches nothing.
@@ -1056,7 +1056,7 @@ private slots:
         QCOMPARE(textDuring, QStringLiteral("Waiting"));
         QVERIFY(!barOpenedByClick);
         QTRY_VERIFY(!waiting->property("isOpened").toBool());
-        QVERIFY(!shown(blocker));
+        QVERIFY(!blocker->property("visible").toBool());
         click(find("headerNotify"));
         QTRY_VERIFY(shown(printBar));
         QMetaObject::invokeMethod(find("printInfoClose"), "clicked");

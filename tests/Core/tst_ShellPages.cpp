@@ -7,6 +7,8 @@
 #include "InitLog.h"
 #include "Resources.h"
 
+#include <RunAndWait.h>
+
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Context.h>
 #include <Simulator/Sim.h>
@@ -22,7 +24,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QSemaphore>
 #include <QtTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -167,6 +172,45 @@ class TestShellPages : public QObject
         return page;
     }
     static QVariantList list(const QVariant &v) { return v.toList(); }
+
+    // Calls start(), which waits (through runAndWait) until release() is called. Meanwhile
+    // taps() runs twice: at once, before the waiting indicator shows itself, and again once it
+    // shows. Then the wait is released.
+    void duringAWait(const QString &pictureName, const std::function<void()> &start,
+                     const std::function<void()> &taps, const std::function<void()> &release)
+    {
+        QObject *waiting = find("waiting");
+        QObject *blocker = find("inputBlocker");
+        QVERIFY(waiting && blocker);
+        QVERIFY(!blocker->property("visible").toBool());
+        bool blockedAtOnce = false;
+        bool indicatorShown = false;
+        QTimer::singleShot(0, this, [&] {
+            struct Release {
+                const std::function<void()> &release;
+                ~Release() { release(); }
+            } releaseOnEveryRoad{release};
+            blockedAtOnce = blocker->property("visible").toBool() && !waiting->property("visible").toBool();
+            taps();
+            QTRY_VERIFY_WITH_TIMEOUT(waiting->property("visible").toBool(), 20000);
+            indicatorShown = true;
+            taps();
+            picture(pictureName);
+        });
+        start();
+        QVERIFY(blockedAtOnce);
+        QVERIFY(indicatorShown);
+        QTRY_VERIFY(!waiting->property("isOpened").toBool());
+        QVERIFY(!blocker->property("visible").toBool());
+    }
+    // A wait of the shell's kind that ends when the test says so.
+    static void waitUntilReleased(QSemaphore &gate)
+    {
+        runAndWait([&gate] {
+            gate.acquire();
+            return 0;
+        });
+    }
 
 private slots:
     void initTestCase()
@@ -467,6 +511,84 @@ private slots:
         QTRY_VERIFY(!shown(find("SoftKeyboard")));
         click(findIn(dialog, "loginClose"));
         QTRY_VERIFY(!shown(dialog));
+    // While a wait runs no tap reaches a dialog: not the dialog that started the wait (a
+    // second tap on 确定 does not log in again), nor the dialogs in the window's overlay above
+    // the view (login, functional-safety password, edit dialog). Real taps in the window.
+    void dialogsTakeNoTapsDuringAWait()
+    {
+        QObject *view = find("mainView");
+        QObject *dialog = find("loginFrame");
+        QMetaObject::invokeMethod(view, "openLogin");
+        QTRY_VERIFY(shown(findIn(dialog, "switchUserButton")));
+        click(findIn(dialog, "switchUserButton"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 1);
+        findIn(dialog, "modeBox")->setProperty("currentIndex", 1);
+        QObject *password = findIn(dialog, "loginPassword");
+        QTRY_VERIFY(shown(password));
+        password->setProperty("text", defaultPassword(2));
+        QObject *recover = findIn(dialog, "recoverLink");
+        QVERIFY(shown(recover));
+        sim::clearCalls();
+        sim::script("IUser::login").block();
+        int pageMeanwhile = -1;
+        duringAWait(QStringLiteral("login-waiting"), [&] { click(findIn(dialog, "loginConfirm")); },
+                    [&] {
+                        click(findIn(dialog, "loginConfirm"));
+                        click(recover);
+                        QCoreApplication::processEvents();
+                        pageMeanwhile = dialog->property("page").toInt();
+                    },
+                    [] { sim::script("IUser::login").release(); });
+        sim::script("IUser::login").clear();
+        QCOMPARE(pageMeanwhile, 1);
+        QCOMPARE(sim::callCount("IUser::login"), 1);
+        QTRY_COMPARE(sim::state().userMode, 2);
+        QTRY_VERIFY(!shown(dialog));
+
+        // The functional-safety password: neither 确定 nor 取消 is taken during the wait.
+        sim::update([](sim::State &s) { s.funcSafetyPasswordNeeded = 1; });
+        QObject *gate = find("funcSafeGate");
+        QMetaObject::invokeMethod(gate, "open");
+        QObject *safeDialog = gate->property("dialog").value<QObject *>();
+        QTRY_VERIFY(safeDialog->property("visible").toBool());
+        findIn(gate, "funcSafeField")->setProperty("text", QStringLiteral("0123"));
+        QSemaphore released;
+        bool safeOpenMeanwhile = false;
+        duringAWait(QStringLiteral("funcsafe-waiting"), [&] { waitUntilReleased(released); },
+                    [&] {
+                        click(findIn(gate, "funcSafeOk"));
+                        click(findIn(gate, "funcSafeCancel"));
+                        QCoreApplication::processEvents();
+                        safeOpenMeanwhile = safeDialog->property("visible").toBool();
+                    },
+                    [&] { released.release(); });
+        QVERIFY(safeOpenMeanwhile);
+        QVERIFY(safeDialog->property("visible").toBool());
+        QCOMPARE(sim::callCount("IFuncSafetyService::checkPasswordText"), 0);
+        click(findIn(gate, "funcSafeCancel")); // and afterwards a tap is taken again
+        QTRY_VERIFY(!safeDialog->property("visible").toBool());
+        sim::update([](sim::State &s) { s.funcSafetyPasswordNeeded = 0; });
+
+        // An edit dialog of the control library, over the main window's content.
+        QQmlComponent component(engine());
+        component.setData("import QtQuick 2.14\nimport TPControls 1.0\nGSimpleEditDialog { property int closings: 0;"
+                          " onClosed: ++closings }", QUrl());
+        std::unique_ptr<QObject> edit(component.create(engine()->rootContext()));
+        QVERIFY2(edit, qPrintable(component.errorString()));
+        qobject_cast<QQuickItem *>(edit.get())->setParentItem(qobject_cast<QQuickItem *>(find("winRect")));
+        QMetaObject::invokeMethod(edit.get(), "open");
+        QObject *ok = findIn(edit.get(), "okButton");
+        QTRY_VERIFY(shown(ok));
+        duringAWait(QStringLiteral("edit-waiting"), [&] { waitUntilReleased(released); },
+                    [&] {
+                        click(ok);
+                        QCoreApplication::processEvents();
+                    },
+                    [&] { released.release(); });
+        QCOMPARE(edit->property("closings").toInt(), 0);
+        QVERIFY(shown(ok));
+        click(ok);
+        QTRY_COMPARE(edit->property("closings").toInt(), 1);
     }
 
     void logPageShowsAndClearsOperations()

@@ -188,23 +188,29 @@ private slots:
         QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 
-    // What another local user could prepare in a shared folder is refused, not followed.
+    // What another local user could prepare in a shared folder is refused, not followed, and
+    // the refusal names the place and what is wrong with it (not "another copy runs").
     void unsafeLockPlacesAreRefused_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("folder others may write") << "open folder";
-        QTest::newRow("folder is a link") << "folder link";
-        QTest::newRow("lock file is a link") << "file link";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder others may write") << "open folder" << "other users may write into it";
+        QTest::newRow("folder is a link") << "folder link" << "not a folder (a link or a file)";
+        QTest::newRow("lock file is a link") << "file link" << "the lock file is a link";
+        QTest::newRow("folder of another user") << "foreign folder" << "owned by another user (uid 65534)";
     }
 
     void unsafeLockPlacesAreRefused()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         QTemporaryDir place(m_dir.filePath(QStringLiteral("XXXXXX")));
         const QString folder = place.filePath(QStringLiteral("run"));
         SingleInstanceOptions o = options(freshProgramPath());
         o.lockFolder = folder;
+        const QString lockFile = folder + QLatin1Char('/') + singleInstanceLockName(o.programPath);
         const QString target = place.filePath(QStringLiteral("target"));
+        QString where = folder;
         if (kind == "open folder") {
             QVERIFY(QDir().mkdir(folder));
             QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
@@ -212,28 +218,51 @@ private slots:
             QVERIFY(QDir().mkdir(target));
             QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
             QVERIFY(QFile::link(target, folder));
+        } else if (kind == "foreign folder") {
+            if (::geteuid() != 0)
+                QSKIP("only root can make a folder of another user");
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
         } else {
             QVERIFY(QDir().mkdir(folder));
             QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
-            QVERIFY(QFile::link(target, folder + QLatin1Char('/') + singleInstanceLockName(o.programPath)));
+            QVERIFY(QFile::link(target, lockFile));
+            where = lockFile;
         }
-        QCOMPARE(acquireSingleInstance(o), int(InstanceLockFailed));
+        SingleInstanceFailure failure;
+        QCOMPARE(acquireSingleInstance(o, &failure), int(InstanceLockFailed));
+        QCOMPARE(failure.place, where);
+        QCOMPARE(failure.reason, reason);
         if (kind == "file link")
             QVERIFY(!QFile::exists(target)); // the link was not followed
     }
 
-    void withoutSandboxOrRuntimeFolderTheUsersOwnFolder()
+    // Without a sandbox or a runtime folder the lock lives in the user's own home, where no
+    // other user can make the folder first; never in a shared folder such as /tmp.
+    void withoutSandboxOrRuntimeFolderTheUsersOwnHome()
     {
         const QByteArray sandbox = qgetenv("PENDARA_SANDBOX");
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray home = qgetenv("HOME");
+        const QString fakeHome = m_dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(fakeHome));
         qunsetenv("PENDARA_SANDBOX");
         qunsetenv("XDG_RUNTIME_DIR");
-        const SingleInstanceOptions o = defaultSingleInstanceOptions();
+        qputenv("HOME", QFile::encodeName(fakeHome));
+        SingleInstanceOptions o = defaultSingleInstanceOptions();
         if (!sandbox.isEmpty())
             qputenv("PENDARA_SANDBOX", sandbox);
         if (!runtime.isEmpty())
             qputenv("XDG_RUNTIME_DIR", runtime);
-        QCOMPARE(o.lockFolder, QStringLiteral("/tmp/Pendara-%1").arg(::geteuid()));
+        qputenv("HOME", home);
+        QCOMPARE(o.lockFolder, fakeHome + QStringLiteral("/.cache/Pendara"));
+        // The folders are made on the way, the last one private.
+        o.programPath = freshProgramPath();
+        QCOMPARE(acquireSingleInstance(o), int(InstanceIsOnly));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(o.lockFolder).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
     }
 
     void lockName_data()

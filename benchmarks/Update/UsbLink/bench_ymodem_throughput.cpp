@@ -6,10 +6,14 @@
 //  - our sender (1024-byte blocks, as rb takes them) to lrzsz's rb, against lrzsz's own
 //    "sz --ymodem" on the same pseudo-terminal and line settings (sz's bytes are pumped
 //    through the emulated device's bulk endpoints).
-// Every wait has a limit (kRunLimit); a run that hits it is reported, ended and counted as
-// a failure.
+// The driver keeps the library's own 1000 ms time-out.  A run that moves nothing for
+// kStallLimit, or runs past a limit scaled to the file, is reported, ended and counted as a
+// failure: a hung peer costs seconds, not minutes.
 //
-//   bench_ymodem_throughput [MiB]     (default 4; files below $PENDARA_SANDBOX or ".")
+//   bench_ymodem_throughput [size] [long|rb|all]
+//     size: MiB, or KiB with a "K" (default 4, e.g. 0.5 or 300K); files below
+//     $PENDARA_SANDBOX or "."; "long" runs only the 131072-byte blocks, "rb" only the
+//     comparison with lrzsz.
 #include <USBDriver.h>
 #include <USBTerminal.h>
 #include <YmodemFileTransmit.h>
@@ -46,8 +50,23 @@ std::vector<char> readAllBytes(const fs::path &path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-constexpr auto kRunLimit = std::chrono::seconds(300);
+// No progress for this long ends a run: longer than sz's own retries and than the
+// sender's patience for a missing last answer (ten 1000 ms reads).
+constexpr auto kStallLimit = std::chrono::seconds(30);
+// The longest any run may take: set from the file's size in main.
+auto g_runLimit = std::chrono::seconds(60);
 bool g_limitHit = false;
+
+// Bytes from "4", "0.5" (MiB) or "300K" (KiB); 0 when unreadable.
+std::size_t parseSize(const char *text)
+{
+    char *end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || value <= 0)
+        return 0;
+    const bool kib = *end == 'K' || *end == 'k';
+    return static_cast<std::size_t>(value * (kib ? 1024.0 : 1024.0 * 1024.0));
+}
 
 double seconds(Clock::time_point start)
 {
@@ -69,16 +88,23 @@ double runOurs(USBDriver &driver, USBTerminal &terminal, const fs::path &file, i
     sender.start();
     terminal.write("lrz --ymodem --overwrite\r\n");
     Clock::time_point firstData{};
-    while (sender.isRunning() && Clock::now() - start < kRunLimit) {
+    auto moved = start;
+    int lastProgress = -1, lastStatus = -1;
+    while (sender.isRunning() && Clock::now() - start < g_runLimit && Clock::now() - moved < kStallLimit) {
         if (firstData == Clock::time_point{} && sender.progress() > 0)
             firstData = Clock::now();
+        if (sender.progress() != lastProgress || sender.status() != lastStatus) {
+            lastProgress = sender.progress();
+            lastStatus = sender.status();
+            moved = Clock::now();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (dataSeconds)
         *dataSeconds = firstData == Clock::time_point{} ? -1 : seconds(firstData);
     if (sender.isRunning()) {
-        std::fprintf(stderr, "our upload did not end within %lld s: stopped\n",
-                     static_cast<long long>(kRunLimit.count()));
+        std::fprintf(stderr, "our upload did not end (%.1f s, %d %%, nothing moved for %.1f s): stopped\n",
+                     seconds(start), sender.progress(), seconds(moved));
         g_limitHit = true;
         sender.stop();
         return -1;
@@ -141,6 +167,8 @@ double runSz(void *library, vyx_usb_dev_handle *handle, USBTerminal &terminal,
     }
     close(pair[1]);
     std::atomic<bool> done{false};
+    std::atomic<long long> movedAt{Clock::now().time_since_epoch().count()};
+    auto noteMoved = [&] { movedAt = Clock::now().time_since_epoch().count(); };
     std::thread toBoard([&] {
         std::vector<char> chunk(65536);
         for (ssize_t n; (n = ::read(pair[0], chunk.data(), chunk.size())) > 0;)
@@ -148,16 +176,21 @@ double runSz(void *library, vyx_usb_dev_handle *handle, USBTerminal &terminal,
                 const int w = bulkWrite(handle, 1, chunk.data() + sent, static_cast<int>(n - sent), 1000);
                 if (w <= 0 && w != kVyxUsbTimeout)
                     return;
-                if (w > 0)
+                if (w > 0) {
                     sent += w;
+                    noteMoved();
+                }
             }
     });
     std::thread toHost([&] {
         char chunk[512];
         while (!done) {
-            const int n = bulkRead(handle, 0x81, chunk, sizeof chunk, 20);
-            if (n > 0 && ::write(pair[0], chunk, static_cast<std::size_t>(n)) < 0)
-                return;
+            const int n = bulkRead(handle, 0x81, chunk, sizeof chunk, 1000);
+            if (n > 0 && n != kVyxUsbTimeout) {
+                noteMoved();
+                if (::write(pair[0], chunk, static_cast<std::size_t>(n)) < 0)
+                    return;
+            }
         }
     });
     // As for our sender, the receiver starts once the sender waits, so that its first
@@ -165,12 +198,15 @@ double runSz(void *library, vyx_usb_dev_handle *handle, USBTerminal &terminal,
     terminal.write("lrz --ymodem --overwrite\r\n");
     int status = 0;
     pid_t ended = 0;
-    while ((ended = waitpid(sz, &status, WNOHANG)) == 0 && Clock::now() - start < kRunLimit)
+    auto stalled = [&] {
+        return Clock::now() - Clock::time_point(Clock::duration(movedAt.load())) >= kStallLimit;
+    };
+    while ((ended = waitpid(sz, &status, WNOHANG)) == 0 && Clock::now() - start < g_runLimit && !stalled())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double elapsed = seconds(start);
     if (ended == 0) {
-        std::fprintf(stderr, "sz did not end within %lld s: killed\n",
-                     static_cast<long long>(kRunLimit.count()));
+        std::fprintf(stderr, "sz did not end (%.1f s%s): killed\n", elapsed,
+                     stalled() ? ", nothing moved on the line for 30 s" : "");
         g_limitHit = true;
         kill(sz, SIGKILL);
         waitpid(sz, &status, 0);
@@ -187,42 +223,11 @@ double runSz(void *library, vyx_usb_dev_handle *handle, USBTerminal &terminal,
     return elapsed;
 }
 
-} // namespace
 
-int main(int argc, char **argv)
+// Long blocks to the board-style receiver, against the cap of the sender's pauses.
+bool runLongBlocks(const fs::path &folder, const fs::path &file, const std::vector<char> &original)
 {
-    signal(SIGPIPE, SIG_IGN);
-    const int mebibytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
-    // Files go below PENDARA_SANDBOX when set, else below the current folder.
-    const char *sandbox = std::getenv("PENDARA_SANDBOX");
-    const fs::path folder = fs::absolute(sandbox ? sandbox : ".")
-                            / ("ymodem-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder / "host");
-    fs::create_directories(folder / "board");
-    const fs::path file = folder / "host" / "payload.bin";
-    {
-        std::mt19937 generator(1);
-        std::vector<char> bytes(static_cast<std::size_t>(mebibytes) << 20);
-        for (char &byte : bytes)
-            byte = static_cast<char>(generator());
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    const std::vector<char> original = readAllBytes(file);
-
-    setenv("PELQUIN_USB_DRIVER", USB_BOARD_EMU_PATH, 1);
     const double size = static_cast<double>(original.size()) / (1 << 20);
-
-    // The CRC of one long block.
-    std::vector<std::uint8_t> block(Ymodem::kLongBlock);
-    std::copy(original.begin(), original.begin() + static_cast<long>(std::min(block.size(), original.size())),
-              block.begin());
-    std::uint16_t tableCrc = 0, bitCrc = 0;
-    const double tableMs = crcMilliseconds(Ymodem::crc16, block, tableCrc);
-    const double bitMs = crcMilliseconds(crcBitByBit, block, bitCrc);
-    std::printf("CRC-16 of a 131072-byte block: table %.3f ms, bit by bit %.3f ms%s\n", tableMs, bitMs,
-                tableCrc == bitCrc ? "" : "  (RESULTS DIFFER)");
-
-    // Long blocks to the board-style receiver.
     UsbBoardEmu::DeviceSpec boardSpec;
     boardSpec.root = (folder / "board-long").string();
     boardSpec.receiver = YMODEM_TEST_RECEIVER_PATH;
@@ -234,9 +239,9 @@ int main(int argc, char **argv)
         USBDriver driver(0, folder.string() + "/", false);
         if (!driver.open()) {
             std::fprintf(stderr, "the emulated board did not open\n");
-            return 1;
+            UsbBoardEmu::unplug(boardId);
+            return false;
         }
-        driver.setTimeout(20);
         USBTerminal terminal(&driver);
         terminal.readAll();
         longBlocks = runOurs(driver, terminal, file, Ymodem::kLongBlock, &longData);
@@ -245,20 +250,28 @@ int main(int argc, char **argv)
     UsbBoardEmu::unplug(boardId);
     // One block per 5 ms + 1 ms at best, whatever the line and the receiver.
     const double cap = (Ymodem::kLongBlock / double(1 << 20)) / 0.006;
-    std::printf("file: %d MiB, line: emulated USB console (pty)\n", mebibytes);
-    if (longBlocks > 0 && longData > 0) {
-        // The first block's data is read when block 0 is acknowledged: from then on every
-        // block but the first still has to go.
-        const double dataSize = size - Ymodem::kLongBlock / double(1 << 20);
-        std::printf("131072-byte blocks to the board receiver: %7.3f s  %7.3f MiB/s  %s (the receiver's start "
-                    "included)\n",
-                    longBlocks, size / longBlocks, longIntact ? "intact" : "DAMAGED");
+    if (longBlocks <= 0) {
+        std::printf("131072-byte blocks to the board receiver: FAILED\n");
+        return false;
+    }
+    std::printf("131072-byte blocks to the board receiver: %7.3f s  %7.3f MiB/s  %s (the receiver's start "
+                "included)\n",
+                longBlocks, size / longBlocks, longIntact ? "intact" : "DAMAGED");
+    // The first block's data is read when block 0 is acknowledged: from then on every
+    // block but the first still has to go.
+    const double dataSize = size - Ymodem::kLongBlock / double(1 << 20);
+    if (longData > 0 && dataSize > 0)
         std::printf("  data blocks: %7.3f MiB/s; cap of the pauses %.2f MiB/s; %.2f of it (goal 0.80)\n",
                     dataSize / longData, cap, dataSize / longData / cap);
-    }
     else
-        std::printf("131072-byte blocks to the board receiver: FAILED\n");
+        std::printf("  data blocks: the file fits in one block; no rate of the data blocks\n");
+    return longIntact;
+}
 
+// Our sender with 1024-byte blocks to lrzsz's rb, then lrzsz's own sz on the same line.
+bool runAgainstRb(const fs::path &folder, const fs::path &file, const std::vector<char> &original)
+{
+    const double size = static_cast<double>(original.size()) / (1 << 20);
     UsbBoardEmu::DeviceSpec spec;
     spec.root = (folder / "board").string();
     const int id = UsbBoardEmu::plug(spec);
@@ -266,9 +279,9 @@ int main(int argc, char **argv)
     USBDriver driver(0, folder.string() + "/", false);
     if (!driver.open()) {
         std::fprintf(stderr, "the emulated board did not open\n");
-        return 1;
+        UsbBoardEmu::unplug(id);
+        return false;
     }
-    driver.setTimeout(20);
     USBTerminal terminal(&driver);
     terminal.readAll();
 
@@ -298,10 +311,62 @@ int main(int argc, char **argv)
         std::printf("sz --ymodem: FAILED\n");
     if (ours > 0 && sz > 0)
         std::printf("ratio (ours / sz throughput): %.3f\n", sz / ours);
-    if (g_limitHit)
-        std::printf("a run hit the %lld s limit\n", static_cast<long long>(kRunLimit.count()));
-
     UsbBoardEmu::unplug(id);
+    return ours > 0 && sz > 0 && oursIntact && szIntact;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    signal(SIGPIPE, SIG_IGN);
+    const std::size_t fileBytes = argc > 1 ? parseSize(argv[1]) : std::size_t(4) << 20;
+    const std::string parts = argc > 2 ? argv[2] : "all";
+    if (fileBytes == 0 || (parts != "all" && parts != "long" && parts != "rb")) {
+        std::fprintf(stderr, "usage: bench_ymodem_throughput [MiB | KiB followed by K] [long|rb|all]\n");
+        return 2;
+    }
+    const bool runLong = parts != "rb", runRb = parts != "long";
+    // The slowest run here, 1024-byte blocks at one per 6 ms, moves 0.16 MiB/s.
+    g_runLimit = std::chrono::seconds(30 + static_cast<long long>(fileBytes * 20 / (1 << 20)));
+    // Files go below PENDARA_SANDBOX when set, else below the current folder.
+    const char *sandbox = std::getenv("PENDARA_SANDBOX");
+    const fs::path folder = fs::absolute(sandbox ? sandbox : ".")
+                            / ("ymodem-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder / "host");
+    fs::create_directories(folder / "board");
+    const fs::path file = folder / "host" / "payload.bin";
+    {
+        std::mt19937 generator(1);
+        std::vector<char> bytes(fileBytes);
+        for (char &byte : bytes)
+            byte = static_cast<char>(generator());
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::vector<char> original = readAllBytes(file);
+
+    setenv("PELQUIN_USB_DRIVER", USB_BOARD_EMU_PATH, 1);
+    const double size = static_cast<double>(original.size()) / (1 << 20);
+
+    // The CRC of one long block.
+    std::vector<std::uint8_t> block(Ymodem::kLongBlock);
+    std::copy(original.begin(), original.begin() + static_cast<long>(std::min(block.size(), original.size())),
+              block.begin());
+    std::uint16_t tableCrc = 0, bitCrc = 0;
+    const double tableMs = crcMilliseconds(Ymodem::crc16, block, tableCrc);
+    const double bitMs = crcMilliseconds(crcBitByBit, block, bitCrc);
+    std::printf("CRC-16 of a 131072-byte block: table %.3f ms, bit by bit %.3f ms%s\n", tableMs, bitMs,
+                tableCrc == bitCrc ? "" : "  (RESULTS DIFFER)");
+
+    std::printf("file: %.3f MiB, line: emulated USB console (pty), driver time-out 1000 ms\n", size);
+    bool ok = true;
+    if (runLong)
+        ok = runLongBlocks(folder, file, original) && ok;
+    if (runRb)
+        ok = runAgainstRb(folder, file, original) && ok;
+    if (g_limitHit)
+        std::printf("a run was ended by its limit (%lld s, or %lld s without progress)\n",
+                    static_cast<long long>(g_runLimit.count()), static_cast<long long>(kStallLimit.count()));
     fs::remove_all(folder);
-    return longBlocks > 0 && ours > 0 && sz > 0 && longIntact && oursIntact && szIntact && !g_limitHit ? 0 : 1;
+    return ok && !g_limitHit ? 0 : 1;
 }

@@ -3,13 +3,16 @@
 // and takes in its reply when asked.
 
 #include "CameraSide_p.h"
+#include "Vision.h"
 #include "VisionCamera.h"
+#include "VisionSide.h"
 
 #include "../Conveyor/Bytes_p.h"
 #include "../Conveyor/Conveyor.h"
 #include "../ServiceCall_p.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace sim {
@@ -34,12 +37,36 @@ bool answered(const VisionCameraState& c, int64_t now)
     return c.connected && !c.silent && c.triggeredAtMs >= 0 && now - c.triggeredAtMs >= c.replyLatencyMs;
 }
 
-void trigger(VisionCameraState& c)
+// What a camera that sees the robot answers now: the camera model's pixels of the flange at
+// the robot's joints, in the reply format the pendant wrote.  Empty when the camera does
+// not see the robot or the model cannot be inverted.  Outside the state's lock.
+std::string seenReply()
+{
+    if (!core().read([](const State& s) { return s.visionCamera.seesRobot; }))
+        return {};
+    advance();   // the joints where a calibration move has put them by now
+    const State s = core().snapshot();
+    double u = 0, v = 0;
+    if (!pixelsAt(s.joints, u, v))
+        return {};
+    const VisionCameraState& c = s.visionCamera;
+    char number[2][32];
+    std::snprintf(number[0], sizeof number[0], "%.6f", u);
+    std::snprintf(number[1], sizeof number[1], "%.6f", v);
+    // As a camera set up for the pendant's format sends it: head, separator, X, separator, Y,
+    // terminator.
+    const std::string separator = c.separator.empty() ? std::string(",") : c.separator;
+    return c.head + separator + number[0] + separator + number[1] + c.terminator;
+}
+
+void trigger(VisionCameraState& c, const std::string& seen)
 {
     ++c.triggers;
     c.triggeredAtMs = conveyor::nowMs();
     c.takeInRequested = false;
     c.received.clear();
+    if (c.seesRobot && !seen.empty())
+        c.reply = seen;
 }
 } // namespace
 
@@ -92,6 +119,7 @@ int cameraCommand(int dir, uint8_t* rec)
     const uint32_t sub = getLe<uint32_t>(rec, D);
     if (sub != 1 && sub != 2 && sub != 3 && sub != 5)
         return BadRequest;
+    const std::string seen = sub == 1 ? seenReply() : std::string();
     core().update([&](State& s) {
         VisionCameraState& c = s.visionCamera;
         if (sub == 5)
@@ -101,7 +129,7 @@ int cameraCommand(int dir, uint8_t* rec)
         else if (sub == 2)
             c.takeInRequested = true;
         else if (c.connected)
-            trigger(c);
+            trigger(c, seen);
     });
     return 0;
 }
@@ -132,6 +160,7 @@ int cameraReply(uint8_t* p, uint8_t*)
 
 void forcedOutputsChanged(uint64_t outputs, uint64_t oldOn, uint64_t oldOff, uint64_t on, uint64_t off)
 {
+    const std::string seen = seenReply();
     core().update([&](State& s) {
         VisionCameraState& c = s.visionCamera;
         if (c.triggerType != 0 || c.triggerIoId >= 64)
@@ -141,7 +170,7 @@ void forcedOutputsChanged(uint64_t outputs, uint64_t oldOn, uint64_t oldOff, uin
         const bool after = ((outputs | on) & ~off & bit) != 0;
         const bool edge = c.triggerIoEdge == 0 ? (!before && after) : (before && !after);
         if (edge && c.connected)
-            trigger(c);
+            trigger(c, seen);
     });
 }
 
@@ -149,9 +178,15 @@ void setCameraReply(const std::string& reply, int latencyMs)
 {
     core().update([&](State& s) {
         s.visionCamera.reply = reply;
+        s.visionCamera.seesRobot = false;
         s.visionCamera.replyLatencyMs = latencyMs;
         s.visionCamera.silent = false;
     });
+}
+
+void setCameraSeesRobot(bool sees)
+{
+    core().update([&](State& s) { s.visionCamera.seesRobot = sees; });
 }
 
 void setCameraSilent(bool silent)

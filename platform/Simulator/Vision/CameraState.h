@@ -1,8 +1,9 @@
 #pragma once
 
 // The vision-calibration camera as the simulated controller holds it: the settings the
-// pendant wrote (1136, 1137, 1148), the connection, and a scripted camera that answers every
-// trigger with a reply text after a latency, or stays silent.  One member of sim::State.
+// pendant wrote (1136, 1137, 1148), the connection, and a camera that answers every trigger
+// after a latency with a scripted text or with what it sees of the robot, or stays silent.
+// One member of sim::State.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,11 @@ struct VisionCameraState {
     bool reachable = true;              // a connect request (1138 sub-code 5) succeeds
     bool connected = false;
     std::string reply = "A,100.5,200.25;";  // what a trigger makes the camera send
+    // The camera sees the robot's flange instead: a trigger makes it send the pixels of the
+    // camera model (VisionSimState::camera) at the robot's joints of that moment, in the
+    // format the pendant wrote (head, separator, terminator).  The running program's
+    // default; a scripted reply (setCameraReply) turns it off.
+    bool seesRobot = false;
     int replyLatencyMs = 0;             // from the trigger until the reply has arrived
     bool silent = false;                // the camera never answers
     int communicationMode = 0;          // the controller's mode (non-zero: it is the server)

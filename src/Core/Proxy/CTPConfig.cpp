@@ -1,5 +1,7 @@
 #include "CTPConfig.h"
 
+#include "ConfigFile.h"
+
 #include <LogHelper.h>
 
 #include <Ambrel/GlobalContext.h>
@@ -7,7 +9,6 @@
 #include <TarvixUtil/FileSystem.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
@@ -16,6 +17,8 @@
 namespace {
 
 const QString kConfigFolder = QStringLiteral("./static_config/");
+// A layout file holds a few hundred bytes of sizes; anything far larger is no layout file.
+constexpr qint64 kMaxLayoutFileBytes = 1 << 20;
 
 } // namespace
 
@@ -52,13 +55,24 @@ void CTPConfig::load()
     if (m_loaded)
         return;
     writeLog<spdlog::level::debug>("read json file '{}'", m_path);
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read as the other configuration files are: a FIFO, a device or a huge file in its place
+    // neither blocks nor floods the start; the boot check then reports it.
+    const Pendara::ReadResult read = Pendara::readRegularFile(m_path, kMaxLayoutFileBytes);
+    m_missing = read.status == Pendara::ReadStatus::Missing;
+    if (read.status == Pendara::ReadStatus::NotRegular) {
+        writeLog<spdlog::level::err>("json file '{}' is not a regular file", m_path);
+        return;
+    }
+    if (read.status == Pendara::ReadStatus::TooLarge) {
+        writeLog<spdlog::level::err>("json file '{}' is larger than {} bytes", m_path, kMaxLayoutFileBytes);
+        return;
+    }
+    if (read.status != Pendara::ReadStatus::Ok) {
         writeLog<spdlog::level::err>("open json file '{}' failed", m_path);
         return;
     }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(read.data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         const QString text = error.error != QJsonParseError::NoError ? error.errorString()
                                                                      : QStringLiteral("not an object");
@@ -90,7 +104,7 @@ QVariant CTPConfig::get(QString name, QString property)
 
 int CTPConfig::check(QString &message) const
 {
-    if (!TarvixUtil::FileExist(m_path.toStdString())) {
+    if (m_missing) {
         message = QCoreApplication::translate("Pendara", "配置文件缺失");
         return -1;
     }

@@ -40,5 +40,6 @@ private:
 
     std::unordered_map<QString, QVariantMap, QStringHash> m_sections;
     std::atomic<bool> m_loaded{false};
+    bool m_missing = false; // no file of that name (else: there, but not a valid layout file)
     QString m_path;
 };

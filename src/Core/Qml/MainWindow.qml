@@ -147,19 +147,29 @@ Item {
         source: active ? "qrc:/Qml/ScreenSaver.qml" : ""
     }
 
-    // While a blocking operation runs nothing may be operated: the blocker lies over the
-    // whole content item, above the message boxes that attach themselves to "winRect"
-    // (below the keyboard, the screen saver and the waiting indicator's own popup).
-    MouseArea {
+    // While a blocking operation runs nothing may be operated: the blocker is a modal popup
+    // over the whole window, stacked above every other popup (the login and password dialogs,
+    // the edit dialogs, one that opens during the wait) and, through the overlay, above the
+    // message boxes that attach themselves to "winRect". It opens with the wait, before the
+    // indicator shows itself; only the keyboard and the screen saver lie above it.
+    Popup {
+        id: inputBlocker
         objectName: "inputBlocker"
-        parent: mainWindow.contentItem
-        anchors.fill: parent
+        parent: Overlay.overlay
+        x: 0
+        y: 0
         z: 1000000
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        focus: false
+        closePolicy: Popup.NoAutoClose
         visible: mainView.waitIsOpen
-        enabled: visible
-        hoverEnabled: true
-        preventStealing: true
-        onWheel: wheel.accepted = true
+        background: null
+        enter: null
+        exit: null
+        Overlay.modal: Item {}
     }
 
     // ---- run-mode change --------------------------------------------------------------

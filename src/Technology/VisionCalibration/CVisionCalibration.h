@@ -31,7 +31,13 @@ public:
 
     // --- configuration and camera link (CVisionCalibrationConfig.cpp) -------------------
     Q_INVOKABLE int readAllCalibConfig();
+    // 0 and nothing done while offline; -3 (nothing sent) while memory does not hold the
+    // controller's copy (getCalibCfgState -1).
     Q_INVOKABLE int writeAllCalibConfig();
+    // What memory holds, for the home page: 0 the controller's copy, 1 the controller has no
+    // file (the first save makes it), -1 the controller's file could not be read (nothing is
+    // sent), 2 offline.
+    Q_INVOKABLE int getCalibCfgState();
     Q_INVOKABLE void setCurCoordNo(int coordNo);
     Q_INVOKABLE QVariantList getCameraInfo();
     Q_INVOKABLE int getCameraInfoParamsCount() { return 10; }
@@ -101,6 +107,7 @@ private:
     void stopOwnMotion();
     bool m_holdMoveStarted = false;
     bool m_runActive = false;
+    bool m_acquireActive = false;
 };
 
 } // namespace VisionCalibration

@@ -47,24 +47,56 @@ QString local(const std::string& s) { return QString::fromStdString(s); }
 
 int CVisionCalibration::readAllCalibConfig()
 {
+    using State = CVisionCalibrationFunc::CfgState;
     if (!Technology::Device_IsOnline())
         return 0;
-    if (!m_func.isCalibCfgFileOnController())
+    switch (m_func.calibCfgFileOnController()) {
+    case CVisionCalibrationFunc::ControllerFile::Absent:
+        m_func.setCfgState(State::ControllerHasNoFile);
         return 0;
-    const int rt = runAndWait([this] { return m_func.downloadCalibCfgFile(); });
-    if (rt != 0)
-        return rt;
-    return m_func.readCalibCfgFile();
+    case CVisionCalibrationFunc::ControllerFile::Unknown:
+        m_func.setCfgState(State::NotRead);
+        return -1;
+    case CVisionCalibrationFunc::ControllerFile::Present:
+        break;
+    }
+    int rt = runAndWait([this] { return m_func.downloadCalibCfgFile(); });
+    if (rt == 0)
+        rt = m_func.readCalibCfgFile();
+    m_func.setCfgState(rt == 0 ? State::ReadFromController : State::NotRead);
+    return rt;
 }
 
 int CVisionCalibration::writeAllCalibConfig()
 {
     if (!Technology::Device_IsOnline())
         return 0;
+    // Memory that does not hold the controller's copy would overwrite all sixteen entries
+    // on the controller with what was never loaded.
+    if (m_func.cfgState() == CVisionCalibrationFunc::CfgState::NotRead) {
+        popErrorMessage(ToPrintInfo | ToLog | ToTip,
+                        pendaraTr("未能读取控制器上的视觉标定配置文件，标定数据未下发"));
+        return -3;
+    }
     const int rt = m_func.writeCalibCfgFile();
     if (rt != 0)
         return rt;
-    return runAndWait([this] { return m_func.uploadCalibCfgFile(); });
+    const int sent = runAndWait([this] { return m_func.uploadCalibCfgFile(); });
+    if (sent == 0)
+        m_func.setCfgState(CVisionCalibrationFunc::CfgState::ReadFromController);
+    return sent;
+}
+
+int CVisionCalibration::getCalibCfgState()
+{
+    if (!Technology::Device_IsOnline())
+        return 2;
+    switch (m_func.cfgState()) {
+    case CVisionCalibrationFunc::CfgState::ReadFromController: return 0;
+    case CVisionCalibrationFunc::CfgState::ControllerHasNoFile: return 1;
+    case CVisionCalibrationFunc::CfgState::NotRead: break;
+    }
+    return -1;
 }
 
 void CVisionCalibration::setCurCoordNo(int coordNo) { m_func.setCurCoordNo(coordNo); }

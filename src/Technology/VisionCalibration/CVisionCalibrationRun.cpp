@@ -5,6 +5,7 @@
 #include "OwnWait.h"
 
 #include <LogHelper.h>
+#include <PendaraTr.h>
 #include <RunAndWait.h>
 
 #include <Techora/Technology.h>
@@ -57,7 +58,12 @@ int CVisionCalibration::getCurrentCalibRobotPos(int posNo)
 int CVisionCalibration::getCurrentCalibCameraPos(int posNo)
 {
     CVisionCalibrationFunc *func = &m_func;
-    return waitWithoutText([func, posNo] { return func->acquireCameraPoint(posNo, true); });
+    // Armed here, before the worker starts: a stop pressed at once is kept.
+    m_func.armCameraWait();
+    m_acquireActive = true;
+    const int rt = waitWithoutText([func, posNo] { return func->acquireCameraPoint(posNo, true); });
+    m_acquireActive = false;
+    return rt;
 }
 
 int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
@@ -68,15 +74,23 @@ int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
     for (int i = 0; i < kJointCount; ++i)
         joints[size_t(i)] = posValues.at(i).toDouble();
     const int rt = m_func.run().jointMoveToPoint(joints);
-    if (rt == 0)
+    if (rt == 0) {
         m_holdMoveStarted = true;
+    } else if (rt == CalibrationRun::MoveStartRefused) {
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("运动到点失败，控制器拒绝了运动"));
+    } else {
+        popErrorMessage(ToPrintInfo | ToLog | ToTip,
+                        pendaraTr("运动到点失败，读取机器人当前位置失败，返回值{}"), rt);
+    }
     return rt;
 }
 
 int CVisionCalibration::stopMoveToPos()
 {
-    // Sent on every release, also when the start was refused: a stop too many is harmless,
-    // one too few leaves the robot moving.
+    // Only a move that started is stopped: a refused start sent nothing to stop, and a stop
+    // without a start would reach whatever else moves the robot.
+    if (!m_holdMoveStarted)
+        return 0;
     m_holdMoveStarted = false;
     return m_func.run().stopJointMove();
 }
@@ -84,6 +98,10 @@ int CVisionCalibration::stopMoveToPos()
 int CVisionCalibration::runCalib()
 {
     CVisionCalibrationFunc *func = &m_func;
+    // Armed here, before the worker starts: a stop pressed while the run computes its grid
+    // is kept, and no move starts after it.
+    m_func.run().newRun();
+    m_func.armCameraWait();
     m_runActive = true;
     const int rt = waitWithoutText([func] { return func->run().runCalibTask(); });
     m_runActive = false;
@@ -92,7 +110,9 @@ int CVisionCalibration::runCalib()
 
 void CVisionCalibration::stopCalib()
 {
-    CalibrationRun::stopCalib();
+    // The overlay's stop ends a run and a standalone acquisition alike.
+    m_func.run().requestStop();
+    m_func.stopCameraWait();
 }
 
 int CVisionCalibration::calClaibResult()
@@ -112,7 +132,7 @@ void CVisionCalibration::stopOwnMotion()
     // The page goes away: nothing it started keeps the robot moving.
     if (m_holdMoveStarted)
         stopMoveToPos();
-    if (m_runActive)
+    if (m_runActive || m_acquireActive)
         stopCalib();
 }
 

@@ -23,8 +23,6 @@ namespace {
 constexpr int kSshAnswer = 16 * 1024;
 const char *const kNoFolder = "Not a directory Or No such file or directory";
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 bool folderMissing(const std::string &answer)
 {
     return answer.find("Not a directory") != std::string::npos
@@ -91,6 +89,22 @@ HavrekLibTimeOutCfg BoardCmd::timeouts() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_timeouts;
+}
+
+void BoardCmd::setClock(FlowClock clock)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_clock = std::move(clock);
+}
+
+void BoardCmd::pause(int ms) const
+{
+    std::function<void(int)> sleep;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        sleep = m_clock.sleep;
+    }
+    sleep(ms);
 }
 
 void BoardCmd::setSsh(const SshTransport &ssh)

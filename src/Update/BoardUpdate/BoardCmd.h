@@ -2,6 +2,7 @@
 // The fixed shell dialogues with the board: prompts, board folders and unpacking the
 // uploaded package, once over the USB console and once over SSH.
 
+#include "FlowClock.h"
 #include "HavrekRecords.h"
 #include "SshTransport.h"
 
@@ -45,6 +46,8 @@ public:
     HavrekLibTimeOutCfg timeouts() const;
     void setSsh(const SshTransport &ssh);
     SshTransport ssh() const;
+    // The pauses between prompt checks; set before a request runs.
+    void setClock(FlowClock clock);
 
     int RescanDevices();
     int CheckLogin_USB(int checks, int slot);
@@ -54,8 +57,11 @@ public:
     int UnzipFirmwareInBoard_SSH(const UpdateCfg &req);
 
 private:
+    void pause(int ms) const;
+
     mutable std::mutex m_lock;
     HavrekLibTimeOutCfg m_timeouts;
+    FlowClock m_clock = FlowClock::wall();
     SshTransport m_ssh;
 };
 

@@ -17,8 +17,6 @@ using namespace havrek;
 
 namespace {
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // How long the loop leaves a started upload to a board whose receiver has not asked yet.
 constexpr std::chrono::seconds kUploadSetUpLimit{120};
 
@@ -107,6 +105,9 @@ int HavrekLib::DetFactoryBurnImg(UpdateCfg cfg)
 int HavrekLib::DetFactoryIfPowerup()
 {
     for (int i = 0; i < 8; ++i) {
+        // A stop request ends the pass here: each slot's console check takes seconds.
+        if (!m_factoryRunning)
+            return -1;
         const int upload = usb::sendFileStatus(i);
         // An upload still waiting for the board's receiver is left alone: reopening the
         // slot would cancel it.  A board that never asks is taken back after kUploadSetUpLimit.
@@ -142,7 +143,7 @@ int HavrekLib::DetFactoryBurnProduct()
     int result = 0;
     const UpdateCfg cfg = lastRequest();
     const BoardCommands c(cfg);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 8 && m_factoryRunning; ++i) {
         const std::size_t s = std::size_t(i);
         int state, progress;
         {

@@ -105,6 +105,12 @@ int HavrekLib::SetToolFolder(std::string folder)
     return 0;
 }
 
+void HavrekLib::SetFlowClock(havrek::FlowClock clock)
+{
+    m_board->setClock(clock);
+    m_clock = std::move(clock);
+}
+
 UpdateCfg HavrekLib::lastRequest() const
 {
     std::lock_guard<std::mutex> guard(m_statusLock);

@@ -3,6 +3,7 @@
 // over its USB console or SSH, or burns a whole board image with the vendors' tools, for a
 // host program that polls progress from its window thread while Update runs on a worker.
 
+#include "FlowClock.h"
 #include "HavrekRecords.h"
 
 #include <array>
@@ -57,6 +58,9 @@ public:
     // Folder of the vendor libraries and image tools, ending with "/" (default: the host
     // program's folder).  The RK3568 image is packed there.
     int SetToolFolder(std::string folder);
+    // The pauses and watchdog clock of the flows (default: the wall clock).  Set before a
+    // request runs, never while one does.
+    void SetFlowClock(havrek::FlowClock clock);
 
     // Steps of the flows, exported like the rest.
     int A40iUpdate(UpdateCfg cfg);
@@ -91,6 +95,7 @@ private:
     // The overall status becomes the burn error with this text, kept until the next burn.
     void setBurnFailure(const std::string &text);
     UpdateCfg lastRequest() const;
+    void pause(int ms) const { m_clock.sleep(ms); }
 
     UpdateCfg m_cfg;
     HavrekLibCfg m_libCfg;
@@ -112,5 +117,6 @@ private:
     std::unique_ptr<havrek::A40iCardBurn> m_a40iCard;
     std::unique_ptr<havrek::RK3568ImgBurn> m_rk;
     std::string m_toolFolder;
+    havrek::FlowClock m_clock = havrek::FlowClock::wall();
     std::thread m_factoryThread;  // joined before a new loop and at destruction
 };

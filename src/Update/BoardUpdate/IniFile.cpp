@@ -1,10 +1,16 @@
 #include "IniFile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -77,16 +83,82 @@ bool readLines(const std::string &path, std::vector<std::string> &lines, std::st
 
 } // namespace
 
+namespace {
+
+// A temporary is stale when no writer holds its lock and it is older than this; the age
+// covers the moment between a writer creating its temporary and locking it.
+constexpr time_t kStaleTempSeconds = 60;
+const char kTempInfix[] = ".tmp";
+
+// The name part after "<file>.tmp": six characters of our own temporaries, or the digits
+// of a process id, as writers of earlier versions named theirs.
+bool temporarySuffix(const std::string &rest)
+{
+    if (rest.size() == 6)
+        return true;
+    return !rest.empty() && std::all_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// Temporaries left by a writer that was killed half-way: nobody renames them any more.
+void removeStaleTemporaries(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTempInfix;
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = std::time(nullptr);
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 || !temporarySuffix(name.substr(prefix.size())))
+            continue;
+        const std::string temp = folder + "/" + name;
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleTempSeconds
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(temp.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+bool writeAll(int fd, const std::string &content)
+{
+    const char *data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
 bool replaceFileAtomically(const std::string &path, const std::string &content)
 {
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
+    removeStaleTemporaries(path);
+    std::string tmp = path + kTempInfix + "XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-    const bool flushed = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !flushed || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    // Held while this writer lives: a later writer never takes a live temporary for stale.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    struct stat st;
+    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644);
+    const bool written = writeAll(fd, content);
+    const bool synced = written && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !synced || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
         return false;
     }

@@ -22,8 +22,6 @@ using namespace havrek;
 
 namespace {
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 std::vector<std::string> splitLines(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -544,9 +542,8 @@ int HavrekLib::WaitUSBCmdSuccess(const std::string &cmd, const std::string &expe
 
 int HavrekLib::WaitSSHCmdSuccess(const UpdateCfg &cfg, const std::string &cmd, const std::string &expected, int seconds)
 {
-    using Clock = std::chrono::steady_clock;
-    auto start = Clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    std::int64_t start = m_clock.now();
+    auto elapsed = [&] { return double(m_clock.now() - start) / 1000.0; };
     logParts("WaitSSHCmdSuccess:elapsed=", elapsed(), "\n");
     SSHCfg ssh;
     if (!fillSshCfg(ssh, cfg))
@@ -587,7 +584,7 @@ int HavrekLib::WaitSSHCmdSuccess(const UpdateCfg &cfg, const std::string &cmd, c
                     logParts("watchdog:Wo!m_status.progress=", progress, " elapsed.count()=", elapsed(), "\n");
                 } else {
                     progress = value;
-                    start = Clock::now();
+                    start = m_clock.now();
                     logParts("watchdog:Reset.m_status.progress=", progress, "\n");
                 }
                 done = done || v == expected;

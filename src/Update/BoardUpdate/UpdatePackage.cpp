@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -256,19 +257,62 @@ bool entryName(unzFile uf, unz_file_info64 &info, std::vector<char> &buffer, std
     return true;
 }
 
-// What one unpack created, removed again when it fails part-way: the files it wrote,
-// then the folders it made, deepest first.
+// A second name for a file about to be replaced, so that a failed unpack can put it back;
+// empty when none can be made.  A hard link costs no copy; a copy serves where links fail.
+fs::path keepPrevious(const fs::path &file)
+{
+    for (int i = 0; i < 100; ++i) {
+        fs::path saved = file;
+        saved += ".before-unpack" + std::to_string(i);
+        if (::link(file.c_str(), saved.c_str()) == 0)
+            return saved;
+        if (errno == EEXIST)
+            continue;
+        std::error_code ec;
+        if (fs::copy_file(file, saved, ec))
+            return saved;
+        if (!fs::exists(fs::symlink_status(saved, ec)))
+            return {};
+    }
+    return {};
+}
+
+// What one unpack changed, undone when it fails part-way: the files it wrote are removed
+// or, where they replaced a file, that file is put back; then the folders it made are
+// removed, deepest first.
 struct UnpackRecord
 {
-    std::vector<fs::path> files;
+    struct Written
+    {
+        fs::path file;
+        fs::path previous; // the replaced file's second name; empty when the file is new
+    };
+    std::vector<Written> files;
     std::vector<fs::path> folders;
+
+    bool holds(const fs::path &file) const
+    {
+        return std::any_of(files.begin(), files.end(), [&](const Written &w) { return w.file == file; });
+    }
     void undo() const
     {
         std::error_code ec;
-        for (auto it = files.rbegin(); it != files.rend(); ++it)
-            fs::remove(*it, ec);
+        for (auto it = files.rbegin(); it != files.rend(); ++it) {
+            if (it->previous.empty())
+                fs::remove(it->file, ec);
+            else
+                fs::rename(it->previous, it->file, ec);
+        }
         for (auto it = folders.rbegin(); it != folders.rend(); ++it)
             fs::remove(*it, ec); // only while empty
+    }
+    // The unpack is complete: the replaced files' second names go.
+    void keep() const
+    {
+        std::error_code ec;
+        for (const Written &w : files)
+            if (!w.previous.empty())
+                fs::remove(w.previous, ec);
     }
 };
 
@@ -357,11 +401,25 @@ int extractZip(const std::string &zipPath, const std::string &dest, std::string 
             return -1;
         }
         if (!folder) {
-            if (!extractCurrent(uf, root / rel, error)) {
+            const fs::path target = root / rel;
+            // Only the first write of a name replaces what was there before the unpack.
+            fs::path previous;
+            if (!record.holds(target) && fs::is_regular_file(fs::symlink_status(target, ec))) {
+                previous = keepPrevious(target);
+                if (previous.empty()) {
+                    error = "cannot keep " + target.string() + " for an undo";
+                    record.undo();
+                    return -1;
+                }
+            }
+            if (!extractCurrent(uf, target, error)) {
+                // Not replaced: the file is still in place under its own name.
+                if (!previous.empty())
+                    fs::remove(previous, ec);
                 record.undo();
                 return -1;
             }
-            record.files.push_back(root / rel);
+            record.files.push_back({target, previous});
         }
         ++count;
     }
@@ -370,6 +428,7 @@ int extractZip(const std::string &zipPath, const std::string &dest, std::string 
         record.undo();
         return -1;
     }
+    record.keep();
     return count;
 }
 

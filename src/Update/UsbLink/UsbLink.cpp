@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
@@ -107,6 +108,16 @@ void endUpload(USBDeviceSlot &slot, bool failed)
         slot.sender->setFailed();
 }
 
+// The slots live until the process ends; their transfer threads must not.  Registered
+// once the slots exist, so that it runs before the driver library (loaded by then) is torn
+// down.
+void joinUploadsAtExit()
+{
+    for (USBDeviceSlot *slot : g_slots)
+        if (slot)
+            slot->sender->quit();
+}
+
 } // namespace
 
 int SetUSBLogCfg(std::string logFolder, bool enabled)
@@ -132,6 +143,7 @@ int Libmain(int, char **)
             g_slots[i] = slot;
         }
         DriverCheckUSBList(-1);
+        std::atexit(joinUploadsAtExit);
         std::cout << "Pelquin.dll version 5.0\n" << std::flush;
     });
     return 0;

@@ -96,8 +96,9 @@ std::uint8_t Ymodem::receive()
 
 // A receiver cancels with a run of cancel codes (CAN, or "A"/"a"); one such byte followed by
 // more text is console text, such as the "a" of a receiver's "waiting to receive." banner.
-// One cancel code followed by a whole resend period of silence is a cancel too: that
-// receiver has gone, and the upload ends as cancelled instead of waiting out its limits.
+// One cancel code followed by a whole resend period of silence, or by kLoneCancelSilence
+// of it, is a cancel too: that receiver has gone, and the upload ends as cancelled instead
+// of waiting out its limits.
 bool Ymodem::isCancelled(std::uint8_t code)
 {
     const bool cancelCode = code == CodeCan || code == CodeA || code == CodeSmallA;
@@ -105,7 +106,9 @@ bool Ymodem::isCancelled(std::uint8_t code)
         if (code != CodeNone) {
             m_cancelPending = false;
             m_cancelSilence = 0;
-        } else if (m_cancelPending && ++m_cancelSilence > m_timeDivide) {
+        } else if (m_cancelPending
+                   && (++m_cancelSilence > m_timeDivide
+                       || std::chrono::steady_clock::now() - m_cancelSeen >= kLoneCancelSilence)) {
             m_cancelPending = false;
             m_cancelSilence = 0;
             return true;
@@ -119,6 +122,7 @@ bool Ymodem::isCancelled(std::uint8_t code)
     }
     m_cancelPending = true;
     m_cancelSilence = 0;
+    m_cancelSeen = std::chrono::steady_clock::now();
     return false;
 }
 

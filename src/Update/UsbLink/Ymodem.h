@@ -5,6 +5,7 @@
 
 #include "PelquinGlobal.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,6 +45,10 @@ public:
     };
 
     static constexpr int kShortBlock = 128;
+    // A lone cancel code followed by this much silence ends the transfer as cancelled,
+    // however long each silent poll takes (with the driver's 1000 ms read, a resend period
+    // of 500 polls would be more than eight minutes).
+    static constexpr std::chrono::seconds kLoneCancelSilence{10};
     static constexpr int kLongBlock = 0x20000;
 
     Ymodem(int timeDivide = 499, int timeMax = 5, int errorMax = 999);
@@ -121,5 +126,6 @@ private:
     int m_finishPatience = 10;
     bool m_cancelPending = false;
     int m_cancelSilence = 0; // silent polls since a lone cancel code
+    std::chrono::steady_clock::time_point m_cancelSeen{};
     bool m_receiverWaiting = false;
 };

@@ -94,6 +94,12 @@ void YmodemFileTransmit::wait()
     joinThread();
 }
 
+void YmodemFileTransmit::quit()
+{
+    m_running.store(0);
+    joinThread();
+}
+
 void YmodemFileTransmit::joinThread()
 {
     std::lock_guard<std::mutex> guard(m_threadLock);

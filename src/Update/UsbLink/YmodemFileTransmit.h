@@ -36,6 +36,9 @@ public:
     void stop();
     // Waits for the transfer thread to end by itself.
     void wait();
+    // Ends the transfer thread after its current step, without a word on the line: for
+    // the end of the process, when the line may already be gone.
+    void quit();
     bool isRunning() const { return m_running.load() != 0; }
 
     int progress() const { return m_progress.load(); }

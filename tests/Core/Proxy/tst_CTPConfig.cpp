@@ -18,6 +18,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray kGood = R"({"home": {"itemW": 120, "nav_text": true}, "left_menu": {"itemH": 44}})";
@@ -124,6 +126,49 @@ private slots:
             QCOMPARE(config.get("home", "itemW"), QVariant(120));
             QCOMPARE(config.get("home", "nav_text"), QVariant(true));
         }
+    }
+
+    // Something other than a layout file in its place: a FIFO (no writer: an unbounded read
+    // would wait for ever), a link to an endless device, a folder, a file far too large. The
+    // start goes on to the boot check, which fails with its box's text.
+    void layoutFileThatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("fifo") << "fifo" << "is not a regular file";
+        QTest::newRow("link to /dev/zero") << "zero" << "is not a regular file";
+        QTest::newRow("folder") << "folder" << "is not a regular file";
+        QTest::newRow("too large") << "large" << "is larger than 1048576 bytes";
+    }
+
+    void layoutFileThatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QTemporaryDir work;
+        const QString path = work.path() + "/static_config/layout/layout_ZH.json";
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            writeFile(path, "{\"home\": {\"itemW\": 120}, \"pad\": \"" + QByteArray(1 << 20, 'x') + "\"}");
+        QDir::setCurrent(work.path());
+        sim::update([](sim::State &s) { s.languageCode = "ZH-CN"; });
+        m_capture->clear();
+
+        CBootProxy boot;
+        CTPConfig config;
+        QVERIFY(!config.isLoaded());
+        QVERIFY2(logged(spdlog::level::err, "json file './static_config/layout/layout_ZH.json' " + error),
+                 qPrintable(error));
+        QSignalSpy failed(&boot, &CBootProxy::sigBootFailed);
+        QCOMPARE(boot.bootInit(), -1);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("配置文件校验不通过"));
     }
 
     void missingValues_data()

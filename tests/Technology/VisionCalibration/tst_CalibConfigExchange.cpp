@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+#include <signal.h>
+#include <thread>
+
 using namespace VisionCalibration;
 using TarvixLog::PrintInfo;
 
@@ -276,6 +279,75 @@ private slots:
         QCOMPARE(wrong.uploadCalibCfgFile(), -1);
         QVERIFY(waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp登录失败")));
         QCOMPARE(readAll(localFile()), local);
+    }
+
+    // "No file" is an answer; a refused login or a server that is gone is none.
+    void controllerFileState_data()
+    {
+        QTest::addColumn<QString>("controller");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        using F = CVisionCalibrationFunc::ControllerFile;
+        QTest::newRow("file present") << "present" << int(F::Present) << "";
+        QTest::newRow("no file") << "absent" << int(F::Absent) << "";
+        QTest::newRow("login refused") << "password" << int(F::Unknown) << "获取视觉标定配置文件失败,ftp登录失败";
+        QTest::newRow("server gone") << "gone" << int(F::Unknown) << "获取视觉标定配置文件失败,ftp登录失败";
+    }
+
+    void controllerFileState()
+    {
+        QFETCH(QString, controller);
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        if (controller == "present")
+            QVERIFY(writeAll(storeFile(), controllerCopy()));
+        FtpTestServer other;
+        if (controller == "gone")
+            ControllerFtpFixture::useServerPort(closedPort());
+        CVisionCalibrationFunc f(CameraTransport::controller(),
+                                 CalibFtpAccount{7777, "robot", controller == "password" ? "wrong" : m_fx.Password});
+        QCOMPARE(int(f.calibCfgFileOnController()), state);
+        ControllerFtpFixture::useServerPort(m_fx.server.port());
+        if (!text.isEmpty())
+            QVERIFY(waitSaid(text));
+        QCOMPARE(f.cfgState(), CVisionCalibrationFunc::CfgState::NotRead);   // only asked
+    }
+
+    // The controller's file is replaced only by a complete upload: a transfer cut off half-way
+    // (the server gone during a slow upload) leaves it whole, and no temporary name is left
+    // once an upload completes.
+    void cutOffUploadKeepsTheControllerCopy()
+    {
+        const QByteArray controller = controllerCopy();
+        QVERIFY(writeAll(storeFile(), controller));
+        CVisionCalibrationFunc f;
+        for (int i = 0; i < kCoorCount; ++i)
+            f.config().entries[size_t(i)].Camera.Name = std::string(2000, 'n');   // a file big enough to be slow
+        QCOMPARE(f.writeCalibCfgFile(), 0);
+        QVERIFY(readAll(localFile()).size() > 30000);
+
+        FtpTestServer slow;
+        QVERIFY2(slow.start(m_store, "robot", m_fx.Password, {"--max-rate", "8000"}), qPrintable(slow.error()));
+        ControllerFtpFixture::useServerPort(slow.port());
+        const QString temporary = m_store + "/TecParameter/.RuvareRezodCaliCfgV22.jsn.part";
+        const pid_t pid = pid_t(slow.pid());
+        std::thread killer([&temporary, pid] {
+            // Killed once the transfer is under way.
+            for (int waited = 0; waited < 20000 && QFileInfo(temporary).size() == 0; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::kill(pid, SIGKILL);
+        });
+        const int sent = f.uploadCalibCfgFile();
+        killer.join();
+        QCOMPARE(sent, -2);
+        ControllerFtpFixture::useServerPort(m_fx.server.port());
+        QVERIFY(waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp下发文件失败")));
+        QCOMPARE(readAll(storeFile()), controller);
+
+        // The next upload replaces the file and the cut-off bytes.
+        QCOMPARE(f.uploadCalibCfgFile(), 0);
+        QCOMPARE(readAll(storeFile()), readAll(localFile()));
+        QVERIFY(!QFile::exists(temporary));
     }
 
     void readDamagedKeepsMemory()

@@ -7,6 +7,7 @@
 
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>
+#include <Simulator/Vision/Vision.h>
 #include <Simulator/Vision/VisionCamera.h>
 #include <TarvixLog/Knobs.h>
 #include <TarvixLog/PrintInfo.h>
@@ -15,8 +16,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace VisionCalibration;
@@ -226,25 +229,39 @@ private slots:
     // --- trigger by an output pulse -----------------------------------------------------
 
     // Forced words before: A 11, B 22, on {8}, off {9}.  Output 5 reads high in "high" rows.
+    // Only the trigger output's bit changes in each write; the operator's forced outputs 8
+    // and 9 stay forced throughout, and the last write puts back the words as they were read.
     void triggerByIo_data()
     {
         QTest::addColumn<int>("output");
         QTest::addColumn<int>("edge");
         QTest::addColumn<bool>("high");
+        QTest::addColumn<int>("failWrite");   // the 961 write that the controller refuses, 0 none
+        QTest::addColumn<int>("result");
         QTest::addColumn<std::vector<Words>>("writes");
         QTest::addColumn<int>("triggers");
         const uint64_t on = 1u << 8, off = 1u << 9, bit = 1u << 5;
-        QTest::newRow("rising, low") << 5 << 0 << false
-            << std::vector<Words>{{11, 22, on | bit, 0}, {11, 22, on, off}} << 1;
-        QTest::newRow("rising, high first forced low") << 5 << 0 << true
-            << std::vector<Words>{{11, 22, 0, off | bit}, {11, 22, on | bit, 0}, {11, 22, on, off}} << 1;
-        QTest::newRow("falling, low first forced high") << 5 << 1 << false
-            << std::vector<Words>{{11, 22, on | bit, 0}, {11, 22, 0, off | bit}, {11, 22, on, off}} << 1;
-        QTest::newRow("falling, high") << 5 << 1 << true
-            << std::vector<Words>{{11, 22, 0, off | bit}, {11, 22, on, off}} << 1;
-        // Output 70 has no bit: nothing of its own is forced.
-        QTest::newRow("rising, output 70") << 70 << 0 << false
-            << std::vector<Words>{{11, 22, on, 0}, {11, 22, on, off}} << 0;
+        const Words restore{11, 22, on, off};
+        QTest::newRow("rising, low") << 5 << 0 << false << 0 << 0
+            << std::vector<Words>{{11, 22, on | bit, off}, restore} << 1;
+        QTest::newRow("rising, high first forced low") << 5 << 0 << true << 0 << 0
+            << std::vector<Words>{{11, 22, on, off | bit}, {11, 22, on | bit, off}, restore} << 1;
+        QTest::newRow("falling, low first forced high") << 5 << 1 << false << 0 << 0
+            << std::vector<Words>{{11, 22, on | bit, off}, {11, 22, on, off | bit}, restore} << 1;
+        QTest::newRow("falling, high") << 5 << 1 << true << 0 << 0
+            << std::vector<Words>{{11, 22, on, off | bit}, restore} << 1;
+        QTest::newRow("output 63") << 63 << 0 << false << 0 << 0
+            << std::vector<Words>{{11, 22, on | (uint64_t(1) << 63), off}, restore} << 1;
+        // A refused pulse write still puts the forced outputs back.
+        QTest::newRow("first write refused") << 5 << 0 << true << 1 << 0x44
+            << std::vector<Words>{restore} << 0;
+        // (Released from low, the high output rises again: the camera sees that edge.)
+        QTest::newRow("second write refused") << 5 << 0 << true << 2 << 0x44
+            << std::vector<Words>{{11, 22, on, off | bit}, restore} << 1;
+        // Outputs the controller does not have pulse nothing and say so.
+        QTest::newRow("output 64 refused") << 64 << 0 << false << 0 << -1 << std::vector<Words>{} << 0;
+        QTest::newRow("output 70 refused") << 70 << 0 << false << 0 << -1 << std::vector<Words>{} << 0;
+        QTest::newRow("edge 2 refused") << 5 << 2 << false << 0 << -1 << std::vector<Words>{} << 0;
     }
 
     void triggerByIo()
@@ -252,6 +269,8 @@ private slots:
         QFETCH(int, output);
         QFETCH(int, edge);
         QFETCH(bool, high);
+        QFETCH(int, failWrite);
+        QFETCH(int, result);
         QFETCH(std::vector<Words>, writes);
         QFETCH(int, triggers);
         sim::update([&](sim::State& s) {
@@ -259,20 +278,38 @@ private slots:
             std::copy(forced, forced + 4, s.conveyor.forcedIo);
             s.conveyor.ioWords[1] = high ? (1u << 5) : 0;
         });
-        CVisionCalibrationFunc f;
+        // The controller's transport, refusing the chosen write of the forced outputs.
+        CameraTransport transport = CameraTransport::controller();
+        auto forcedWritesSeen = std::make_shared<int>(0);
+        transport.command = [inner = transport.command, failWrite, forcedWritesSeen](tagUnRealCmdInfo& r) {
+            if (r.CmdId == 961 && r.Dir == 2 && ++*forcedWritesSeen == failWrite)
+                return 0x44;
+            return inner(r);
+        };
+        CVisionCalibrationFunc f(transport);
         CameraInfo c = textCamera();
         c.TriggerType = 0;
         c.TriggerIoId = output;
-        c.TriggerIoEdge = edge;
+        c.TriggerIoEdge = edge == 1 ? 1 : 0;   // the controller takes only these two
         f.setCameraInfo(c);
         connectCamera(f);
         sim::conveyor::clearExchanges();
-        QCOMPARE(onWorker([&] { return f.triggerCameraByIo(f.cameraInfo()); }), 0);
+        m_messages.clear();
+        c.TriggerIoEdge = edge;
+        QCOMPARE(onWorker([&] { return f.triggerCameraByIo(c); }), result);
         QCOMPARE(forcedWrites(), writes);
         QCOMPARE(sim::state().visionCamera.triggers, triggers);
-        // The pulse is held for its pauses, not sent in one burst.
-        const auto e = sim::conveyor::exchanges(961);
-        QVERIFY(e.back().msecs - e.front().msecs >= 150);
+        const uint64_t forcedAfter[4] = {11, 22, 1u << 8, 1u << 9};
+        QVERIFY(std::equal(forcedAfter, forcedAfter + 4, sim::state().conveyor.forcedIo));
+        if (result == -1)
+            QVERIFY(waitSaid(QStringLiteral("相机触发输出口%1或触发沿无效").arg(output)));
+        if (failWrite)
+            QVERIFY(waitSaid(QStringLiteral("返回值68")));
+        if (result == 0 && writes.size() > 1) {
+            // The pulse is held for its pauses, not sent in one burst.
+            const auto e = sim::conveyor::exchanges(961);
+            QVERIFY(e.back().msecs - e.front().msecs >= 150);
+        }
     }
 
     void triggerReadFails()
@@ -338,6 +375,35 @@ private slots:
         QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
     }
 
+    // The running program's camera sees the robot: each trigger reports the camera model's
+    // pixels of the flange where the robot stands then, in the format the pendant set.
+    void cameraSeesTheRobot()
+    {
+        CVisionCalibrationFunc f;
+        CameraInfo c = textCamera();
+        c.TcpHead = "P:";
+        f.setCameraInfo(c);
+        connectCamera(f);   // the reply's format goes to the controller with the settings
+        sim::vision::setCameraSeesRobot(true);
+        for (const double j1 : {0.0, 8.5, -6.25}) {
+            sim::update([j1](sim::State& s) { s.joints[0] = j1; });
+            double u = 0, v = 0;
+            QVERIFY(sim::vision::pixelsAt(sim::state().joints, u, v));
+            const int rt = onWorker([&] { return f.acquireCameraPoint(2, true); });
+            QVERIFY2(rt == 0, sim::state().visionCamera.reply.c_str());
+            CameraPoint p{};
+            QVERIFY(f.getCameraPos(2, p));
+            QVERIFY2(std::abs(p[0] - u) < 1e-5 && std::abs(p[1] - v) < 1e-5,
+                     qPrintable(QString("%1,%2 for %3,%4").arg(p[0]).arg(p[1]).arg(u).arg(v)));
+        }
+        // A scripted reply replaces the view.
+        sim::vision::setCameraReply("P:,1.5,2.5;");
+        QCOMPARE(onWorker([&] { return f.acquireCameraPoint(2, true); }), 0);
+        CameraPoint p{};
+        QVERIFY(f.getCameraPos(2, p));
+        QCOMPARE(p, (CameraPoint{1.5, 2.5}));
+    }
+
     void acquireRefused()
     {
         CVisionCalibrationFunc f;
@@ -346,22 +412,33 @@ private slots:
     }
 
     // Stopped while it waits for the reception: by the flag (the run's stop) or by a stop of
-    // the wait, standalone and inside a run.
+    // the wait, standalone and inside a run; a stop that came before the worker started; and
+    // the link to the controller lost (as at a shutdown), which ends the wait at once
+    // instead of polling the closed link for the minute.
     void acquireStopped_data()
     {
         QTest::addColumn<bool>("standalone");
-        QTest::addColumn<bool>("byFlag");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("result");
         QTest::addColumn<QString>("text");
-        QTest::newRow("standalone, flag") << true << true << "相机坐标获取已终止";
-        QTest::newRow("standalone, stop") << true << false << "相机坐标获取已终止";
-        QTest::newRow("run, flag") << false << true << "视觉标定已终止";
-        QTest::newRow("run, stop") << false << false << "视觉标定已终止";
+        const int stopped = CVisionCalibrationFunc::AcquireStopped;
+        const int lost = CVisionCalibrationFunc::AcquireRefused;
+        for (bool standalone : {true, false}) {
+            const char* kind = standalone ? "standalone" : "run";
+            const QString stopText = standalone ? "相机坐标获取已终止" : "视觉标定已终止";
+            QTest::addRow("%s, flag", kind) << standalone << "flag" << stopped << stopText;
+            QTest::addRow("%s, stop", kind) << standalone << "stop" << stopped << stopText;
+            QTest::addRow("%s, stop before the worker", kind) << standalone << "early" << stopped << stopText;
+            QTest::addRow("%s, link lost", kind) << standalone << "link" << lost
+                                                 << "与控制器的连接已断开，相机坐标获取已终止";
+        }
     }
 
     void acquireStopped()
     {
         QFETCH(bool, standalone);
-        QFETCH(bool, byFlag);
+        QFETCH(QString, road);
+        QFETCH(int, result);
         QFETCH(QString, text);
         CVisionCalibrationFunc f;   // the default limit of a minute: only the stop ends it
         f.setCameraInfo(textCamera());
@@ -370,21 +447,39 @@ private slots:
         if (!standalone)
             Technology::Motion_SetIsVisionCalibrating(true);
         sim::conveyor::clearExchanges();
-        auto future = std::async(std::launch::async, [&] { return f.acquireCameraPoint(0, standalone); });
-        // Stop once it polls the reception.
-        QVERIFY(simtest::waitUntil([] { return sim::conveyor::exchanges(1138).size() >= 3; }, 20000));
-        QElapsedTimer t;
-        t.start();
-        if (byFlag)
-            Technology::Motion_SetIsVisionCalibrating(false);
-        else
+        m_messages.clear();
+        const int triggersBefore = sim::state().visionCamera.triggers;
+        f.armCameraWait();
+        if (road == "early")
             f.stopCameraWait();
+        auto future = std::async(std::launch::async, [&] { return f.acquireCameraPoint(0, standalone); });
+        QElapsedTimer t;
+        if (road != "early") {
+            // Stop once it polls the reception.
+            QVERIFY(simtest::waitUntil([] { return sim::conveyor::exchanges(1138).size() >= 3; }, 20000));
+            t.start();
+            if (road == "flag")
+                Technology::Motion_SetIsVisionCalibrating(false);
+            else if (road == "stop")
+                f.stopCameraWait();
+            else
+                sim::link::drop();
+        } else {
+            t.start();
+        }
         QVERIFY(simtest::waitUntil([&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
                                    20000));
-        QCOMPARE(future.get(), int(CVisionCalibrationFunc::AcquireStopped));
-        QVERIFY(t.elapsed() < 20000);
+        QCOMPARE(future.get(), result);
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(waitSaid(text));
-        if (standalone)
+        if (road == "early")
+            QCOMPARE(sim::state().visionCamera.triggers, triggersBefore);   // the camera was never triggered
+        if (road == "link") {
+            // No error line per poll of the closed link.
+            QVERIFY2(m_messages.size() < 5, qPrintable(m_messages.join('|')));
+            sim::link::restore();
+        }
+        if (standalone && road != "link")   // (a flag beyond a lost link cannot be cleared)
             QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
         Technology::Motion_SetIsVisionCalibrating(false);
     }

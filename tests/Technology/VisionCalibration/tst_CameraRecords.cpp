@@ -105,6 +105,24 @@ private slots:
             << std::vector<Segment>{{0, hex("7004" "02")}, {6, "1234567890123456"}, {22, ","}, {30, ";"},
                                     {38, hex("60ea0000")}, {42, "TRIGGER-TEXT-012"}, {58, "HEAD:123"}};
 
+        // UTF-8 texts are cut before a character that does not fit whole, never inside it.
+        CameraInfo chinese = c;
+        chinese.TcpHead = "\xe5\xa4\xb4:\xe5\x9d\x90\xe6\xa0\x87";      // 头:坐标, 10 bytes
+        chinese.TcpSeparator = "\xef\xbc\x8c";                              // ，(3 bytes) fits
+        chinese.TcpTerminator = "\xe7\xbb\x93\xe6\x9d\x9f\xe7\xac\xa6";   // 结束符, 9 bytes
+        chinese.TcpTrigger = "\xe8\xa7\xa6\xe5\x8f\x91\xe7\x9b\xb8\xe6\x9c\xba-T1\xe4\xb8\x80\xe4\xba\x8c"; // 触发相机-T1一二, 21
+        QTest::newRow("1136 UTF-8 texts cut at a character") << Call([chinese](CameraLink& l) { return l.writeTcpParams(chinese); })
+            << 134
+            << std::vector<Segment>{{0, hex("7004" "02")}, {6, "192.168.1.10"},
+                                    {22, "\xef\xbc\x8c"}, {30, "\xe7\xbb\x93\xe6\x9d\x9f"},
+                                    {38, hex("60ea0000")}, {42, "\xe8\xa7\xa6\xe5\x8f\x91\xe7\x9b\xb8\xe6\x9c\xba-T1"},
+                                    {58, "\xe5\xa4\xb4:\xe5\x9d\x90"}};
+        QTest::newRow("1138 UTF-8 trigger cut at a character")
+            << Call([](CameraLink& l) { return l.sendCameraCmd(CameraSendTrigger, "\xe8\xa7\xa6\xe5\x8f\x91\xe7\x9b\xb8\xe6\x9c\xba" "AB\xe4\xb8\x80"); })
+            << 134
+            << std::vector<Segment>{{0, hex("7204" "02")}, {6, hex("01000000")},
+                                    {10, "\xe8\xa7\xa6\xe5\x8f\x91\xe7\x9b\xb8\xe6\x9c\xba" "AB"}};
+
         // 1137: type u8 @6, output u8 @7, edge u8 @8.
         QTest::newRow("1137 trigger params") << Call([c](CameraLink& l) { return l.writeTriggerParams(c); }) << 134
             << std::vector<Segment>{{0, hex("7104" "02")}, {6, hex("000701")}};

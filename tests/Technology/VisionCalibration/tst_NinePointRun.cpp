@@ -213,9 +213,19 @@ private slots:
     }
 
     // The whole way: the calibration functions' run, its points taken by the camera link
-    // through the controller's records from a camera that sees the robot's flange.
+    // through the controller's records from a camera that sees the robot's flange: a reply
+    // scripted by the test at each stop, or the simulated camera's own view of the robot (as
+    // in the running program).
+    void runThroughTheCameraLinkComputesTheCameraModel_data()
+    {
+        QTest::addColumn<bool>("cameraSeesRobot");
+        QTest::newRow("replies scripted at each point") << false;
+        QTest::newRow("the camera sees the robot") << true;
+    }
+
     void runThroughTheCameraLinkComputesTheCameraModel()
     {
+        QFETCH(bool, cameraSeesRobot);
         CVisionCalibrationFunc func;
         VisionCoorCfg &e = func.current();
         e.VisionKind = 1;
@@ -229,9 +239,12 @@ private slots:
         sim::vision::setCameraReachable(true);
         // Pixels stay positive over the grid (the camera's reply carries no signs).
         sim::update([](sim::State &st) { st.vision.camera[5] = 300.0; });
+        QCOMPARE(func.writeCameraParams(), 0);   // the reply's format, as the camera page sends it
         QCOMPARE(func.requestCameraConnect(), 0);
+        sim::vision::setCameraSeesRobot(cameraSeesRobot);
         // The camera's next answer is what it sees where the robot stands.
-        m_clock.onSleep = [] {
+        if (!cameraSeesRobot)
+            m_clock.onSleep = [] {
             tagJPos pos{};
             double u = 0, v = 0;
             if (!sim::vision::moving() && Technology::GetCurJPos(pos) == 0 && sim::vision::pixelsAt(pos.Joint, u, v))
@@ -272,6 +285,9 @@ private slots:
                                                              << "机器人运动到标定点位超时(60s)，已退出标定";
         QTest::newRow("camera point failed") << "camera" << int(CalibrationRun::CameraFailed) << 5 << "";
         QTest::newRow("move refused") << "refused" << int(CalibrationRun::MoveRefused) << 6 << "";
+        // The program ending closes the link: the run ends at its next step.
+        QTest::newRow("link lost after a point") << "link" << int(CalibrationRun::Offline) << 3
+                                                 << "与控制器的连接已断开，视觉标定已终止";
     }
 
     void runEndsEarlyWithTheRobotAtRest()
@@ -334,6 +350,13 @@ private slots:
             };
         } else if (road == "camera") {
             m_run->setAcquire([&, moves](int p) { return p + 1 < moves ? acquireFromModel(p) : -6; });
+        } else if (road == "link") {
+            m_clock.onSleep = [&] {
+                if (!done && m_acquired == moves) {
+                    done = true;
+                    sim::link::drop();
+                }
+            };
         } else if (road == "refused") {
             sim::script("Technology::Motion_MoveToPtInVC").clear();
             m_clock.onSleep = [&] {
@@ -344,11 +367,17 @@ private slots:
             };
         }
 
+        const int64_t before = m_clock.now;
         QCOMPARE(m_run->runCalibTask(), result);
+        sim::link::restore();
         sim::script("Technology::Motion_MoveToPtInVC").clear();
         QCOMPARE(movesStarted(), moves);
+        if (road == "link")
+            QVERIFY(m_clock.now - before < CalibrationRun::MoveLimitMs);   // no phase ran to its limit
         QVERIFY(!sim::vision::moving());
-        QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
+        if (road != "link")   // (a flag on the far side of a lost link cannot be cleared)
+            QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
+        Technology::Motion_SetIsVisionCalibrating(false);
         if (!tip.isEmpty())
             QVERIFY2(tips().contains(tip), qPrintable(tips().join('|')));
         if (road == "slow" || road == "enable") {
@@ -357,6 +386,40 @@ private slots:
             QVERIFY(m_clock.now - started < 3 * CalibrationRun::MoveLimitMs);
         }
         sim::update([](sim::State &s) { s.conveyor.checks.erase(0xA400); });
+    }
+
+    // A stop pressed while the controller computes the grid (the page shows its stop button
+    // from the start) is kept: the run ends before any move, with the flag cleared.
+    void stopDuringTheGridRequestStartsNoMove_data()
+    {
+        QTest::addColumn<bool>("beforeTheRun");
+        QTest::newRow("during the grid request") << false;
+        QTest::newRow("before the worker started") << true;
+    }
+
+    void stopDuringTheGridRequestStartsNoMove()
+    {
+        QFETCH(bool, beforeTheRun);
+        semiAutomaticCorners();
+        m_run->newRun();
+        if (beforeTheRun)
+            m_run->requestStop();
+        CalibrationRun *run = m_run.get();
+        m_run->setBulkRead([run](tagExtraDataIo &r) {
+            if (r.CmdId == 2320)
+                run->requestStop();   // the operator presses 终止 meanwhile
+            return Technology::Communication_Read_ExtraDataIo(&r, -1);
+        });
+        QCOMPARE(m_run->runCalibTask(), 0);
+        QCOMPARE(movesStarted(), 0);
+        QVERIFY(!sim::vision::moving());
+        QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
+        QVERIFY2(tips().contains("视觉标定已终止"), qPrintable(tips().join('|')));
+        // The next run, armed again, runs.
+        m_run->newRun();
+        m_run->setBulkRead([](tagExtraDataIo &r) { return Technology::Communication_Read_ExtraDataIo(&r, -1); });
+        QCOMPARE(m_run->runCalibTask(), 0);
+        QCOMPARE(movesStarted(), 9);
     }
 
     // --- runs refused before the robot moves -----------------------------------------------
@@ -435,30 +498,94 @@ private slots:
 
     // --- the result ------------------------------------------------------------------------
 
+    // Nine usable points: distinct joints, camera points on a 3 x 3 grid.
+    void usablePoints()
+    {
+        for (int k = 0; k < 9; ++k) {
+            m_entry.ListRobotPoint[size_t(k)] = joints(k % 3 * 5.0, k / 3 * 5.0, 10);
+            m_entry.ListVisionPoint[size_t(k)] = {100.0 + k % 3 * 50, 200.0 + k / 3 * 50};
+        }
+    }
+
     void resultRefused_data()
     {
         QTest::addColumn<int>("axes");
         QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("setup");
         QTest::addColumn<int>("result");
-        QTest::newRow("five axes") << 5 << 0 << -1;
-        QTest::newRow("controller status not 0") << 6 << 3 << -1;
-        QTest::newRow("four axes, status not 0") << 4 << 7 << -1;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("exchanged");   // the request reached the controller
+        QTest::newRow("five axes") << 5 << 0 << "" << -1 << "" << false;
+        QTest::newRow("controller status not 0") << 6 << 3 << "" << -1 << "标定结果计算失败" << true;
+        QTest::newRow("four axes, status not 0") << 4 << 7 << "" << -1 << "标定结果计算失败" << true;
+        // Points that cannot give a result are refused before the controller is asked.
+        QTest::newRow("nine untaught points") << 6 << 0 << "untaught" << -1 << "机器人标定点1与标定点2相同，请重新示教"
+                                              << false;
+        QTest::newRow("robot point taught twice") << 4 << 0 << "robot twice" << -1
+                                                  << "机器人标定点4与标定点8相同，请重新示教" << false;
+        QTest::newRow("camera point taken twice") << 6 << 0 << "camera twice" << -1
+                                                  << "相机标定点2与标定点9相同，请重新获取相机坐标" << false;
+        QTest::newRow("camera points on one line") << 6 << 0 << "collinear" << -1
+                                                   << "九个相机标定点在一条直线上，无法计算标定结果" << false;
+        // A six-axis result belongs to its work object: one that cannot be read is an error.
+        QTest::newRow("work object not readable") << 6 << 0 << "wobj refused" << int(sim::Refused)
+                                                  << "读取工件坐标系Wobj2失败" << false;
+        QTest::newRow("work object 16") << 6 << 0 << "wobj 16" << -1 << "关联的工件坐标系号16超出范围(0~15)" << false;
+        QTest::newRow("work object -1") << 6 << 0 << "wobj -1" << -1 << "关联的工件坐标系号-1超出范围(0~15)" << false;
     }
 
     void resultRefused()
     {
         QFETCH(int, axes);
         QFETCH(int, status);
+        QFETCH(QString, setup);
         QFETCH(int, result);
+        QFETCH(QString, text);
+        QFETCH(bool, exchanged);
         sim::update([axes, status](sim::State &s) {
             s.robotAxisCount = axes;
             s.vision.resultStatus = status;
         });
+        if (setup != "untaught")
+            usablePoints();
+        if (setup == "robot twice")
+            m_entry.ListRobotPoint[7] = m_entry.ListRobotPoint[3];
+        else if (setup == "camera twice")
+            m_entry.ListVisionPoint[8] = m_entry.ListVisionPoint[1];
+        else if (setup == "collinear")
+            for (int k = 0; k < 9; ++k)
+                m_entry.ListVisionPoint[size_t(k)] = {100.0 + 10 * k, 50.0 + 20 * k};
+        else if (setup == "wobj refused") {
+            m_entry.WobjNo = 2;
+            sim::script("Technology::Wobj_GetParam").failNext(1);
+        } else if (setup == "wobj 16")
+            m_entry.WobjNo = 16;
+        else if (setup == "wobj -1")
+            m_entry.WobjNo = -1;
+        const auto errorsBefore = m_entry.CaliError;
         std::array<double, 9> matrix{};
         std::array<double, 8> values{};
         QCOMPARE(m_run->calcCalibResult(matrix, values), result);
+        sim::script("Technology::Wobj_GetParam").clear();
         QCOMPARE(matrix, (std::array<double, 9>{}));
-        QCOMPARE(tips().contains("标定结果计算失败"), axes == 4 || axes == 6);
+        QCOMPARE(m_entry.CaliError, errorsBefore);
+        if (!text.isEmpty())
+            QVERIFY2(tips().join('|').contains(text), qPrintable(tips().join('|')));
+        else
+            QVERIFY2(tips().isEmpty(), qPrintable(tips().join('|')));
+        QVERIFY(!tips().contains("标定结果计算完成"));
+        QCOMPARE(sim::conveyor::exchanges(2321).size() + sim::conveyor::exchanges(2322).size(),
+                 size_t(exchanged ? 1 : 0));
+    }
+
+    void resultOfUsablePointsInWorkObject15()
+    {
+        usablePoints();
+        m_entry.WobjNo = 15;
+        std::array<double, 9> matrix{};
+        std::array<double, 8> values{};
+        QCOMPARE(m_run->calcCalibResult(matrix, values), 0);
+        QVERIFY(tips().contains("标定结果计算完成"));
     }
 
     // --- the records as they go to the controller -------------------------------------------

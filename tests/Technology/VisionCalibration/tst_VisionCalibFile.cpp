@@ -259,6 +259,30 @@ private slots:
         QCOMPARE(cfg.RobotName, std::string("R-01"));
     }
 
+    // Valid JSON that is not an object is no calibration file: a failed read, memory kept.
+    void nonObjectDocumentsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("list of entries") << QByteArray("[{\"CoorId\": 1}, {\"CoorId\": 2}]");
+        QTest::newRow("empty list") << QByteArray("[]");
+        QTest::newRow("number") << QByteArray("42");
+        QTest::newRow("string") << QByteArray("\"CoorCfgList\"");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("true") << QByteArray("true");
+    }
+
+    void nonObjectDocumentsAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = freshPath();
+        QVERIFY(writeBytes(path, content));
+        VisionCalibConfig cfg = sampleConfig();
+        QCOMPARE(VisionCalibFile::readFile(path.toStdString(), cfg), int(VisionCalibFile::ParseFailed));
+        QCOMPARE(cfg.entries[3].CoorId, 3);
+        QCOMPARE(cfg.RobotName, std::string("R-01"));
+        QVERIFY(!VisionCalibFile::calibCfgFromJson(nullptr, cfg));
+    }
+
     void failedWriteKeepsTheOldFile()
     {
         const QString path = freshPath();

@@ -296,6 +296,40 @@ private slots:
         QVERIFY(!sim::state().visionCamera.connected);
     }
 
+    // The controller keeps 16 bytes of the trigger text and 8 of the head, separator and
+    // terminator: the fields take no more, and a character is kept whole or not at all.
+    void cameraTextsFitTheirFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("index");   // in getCameraInfo
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("trigger, Chinese") << "cameraSendText" << 4 << QStringLiteral("触发相机-T1一二") << QStringLiteral("触发相机-T1");
+        QTest::newRow("trigger, ASCII") << "cameraSendText" << 4 << "TRIGGER-TEXT-0123456" << "TRIGGER-TEXT-012";
+        QTest::newRow("head, Chinese") << "cameraHead" << 7 << QStringLiteral("帧头:坐标") << QStringLiteral("帧头:");
+        QTest::newRow("separator, fits") << "cameraSeparator" << 8 << QStringLiteral("，") << QStringLiteral("，");
+        QTest::newRow("terminator, Chinese") << "cameraTerminator" << 9 << QStringLiteral("结束符") << QStringLiteral("结束");
+        QTest::newRow("terminator, emoji") << "cameraTerminator" << 9 << QStringLiteral("ab😀cd") << QStringLiteral("ab😀cd");
+        QTest::newRow("head, emoji cut") << "cameraHead" << 7 << QStringLiteral("abcde😀") << "abcde";
+    }
+
+    void cameraTextsFitTheirFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        call("setCurCoordNo", 6);
+        qml("_calib.setCameraInfo(['', '127.0.0.1', 60000, 1, '', 0, 0, '', '', ''])");
+        QVERIFY(showPage("CameraParams.qml", "cameraParamsPage"));
+        const QByteArray name = field.toLatin1();
+        QTRY_VERIFY_WITH_TIMEOUT(find(name.constData()), 5000);
+        edit(name.constData(), typed);
+        QCOMPARE(find(name.constData())->property("text").toString(), kept);
+        QCOMPARE(call("getCameraInfo").toList().at(index).toString(), kept);
+        call("setCurCoordNo", 0);
+    }
+
     void datumPage()
     {
         call("setCurCoordNo", 2);

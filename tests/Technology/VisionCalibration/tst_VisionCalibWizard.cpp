@@ -1,9 +1,11 @@
 // The vision-calibration plug-in's pages on a real QML engine against the simulated
 // controller: the home page, the wizard's steps, the mounting and method pages, the
 // nine-point page with its hold-to-run move and its run, the waiting overlay and the result.
-// The hold-to-run move stops on every road by which a press can end.  Pictures of every page
-// go into the sandbox when a real X server runs the test (xvfb-run).
+// The hold-to-run move stops on every road by which a press can end.  The controller's file
+// service is a real FTP server (pyftpdlib) over the sandbox.  Pictures of every page go into
+// the sandbox when a real X server runs the test (xvfb-run).
 
+#include <FtpTestServer.h>
 #include <InitLog.h>
 #include <Resources.h>
 
@@ -12,6 +14,7 @@
 #include <Simulator/Vision/Vision.h>
 #include <TarvixLog/GlobalTip.h>
 #include <TarvixLog/Knobs.h>
+#include <TarvixUtil/Ftp.h>
 
 #include <QDir>
 #include <QPluginLoader>
@@ -41,6 +44,13 @@ public:
 namespace {
 QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
 int calls(const char *name) { return sim::callCount(name); }
+const char kFtpPassword[] = "Wz-5k2p";   // the tests' own
+const char kCfgFile[] = "/TecParameter/RuvareRezodCaliCfgV22.jsn";
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 }
 
 class tst_VisionCalibWizard : public QObject
@@ -53,6 +63,23 @@ class tst_VisionCalibWizard : public QObject
     std::unique_ptr<QObject> m_window;
     std::mutex m_tipMutex;
     QStringList m_tips;
+    FtpTestServer m_ftp;
+    QString m_store;   // the controller's side of the file service
+
+    bool startFtp()
+    {
+        if (!m_ftp.start(m_store, QStringLiteral("robot"), QLatin1String(kFtpPassword))) {
+            qWarning("%s", qPrintable(m_ftp.error()));
+            return false;
+        }
+        ftp::client_settings settings = ftp::get_client_settings();
+        settings.portMap[7777] = m_ftp.port();
+        settings.loopbackOnly = true;
+        settings.timeoutMs = 3000;
+        ftp::set_client_settings(settings);
+        return true;
+    }
+    void refreshHome() { QMetaObject::invokeMethod(item("visionCalibrationPage"), "refresh"); }
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
     // By object name over the visual tree (a repeater's items have no QObject parent).
@@ -149,6 +176,11 @@ private slots:
         QVERIFY(!sandbox().isEmpty());
         QVERIFY(QDir::setCurrent(sandbox()));   // the plug-in's working files go there
         QDir().mkpath(QStringLiteral("tmp"));
+        m_store = sandbox() + QStringLiteral("/store");
+        QDir(m_store).removeRecursively();
+        QVERIFY(QDir().mkpath(m_store + QStringLiteral("/TecParameter")));
+        qputenv("PENDARA_FTP_PASSWORD", kFtpPassword);   // before the plug-in reads its account
+        QVERIFY(startFtp());
         qputenv("PENDARA_IS_PENDANT", "0");
         TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
         TarvixLog::knobs::registerAllMetaTypes();
@@ -231,6 +263,67 @@ private slots:
         picture("home.png");
     }
 
+    // A visit that could not read the controller's file: the home page says so, the wizard
+    // stays closed, and a wizard step sends nothing over the controller's sixteen entries.
+    // "No file" is different: the page says the first save makes it, and the wizard saves.
+    void failedLoadSendsNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("damaged file") << "damaged" << "读取视觉标定配置文件失败";
+        QTest::newRow("a list, not an object") << "list" << "解析视觉标定配置文件失败";
+        QTest::newRow("file service gone") << "gone" << "获取视觉标定配置文件失败,ftp登录失败";
+    }
+
+    void failedLoadSendsNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, tip);
+        const QString cfg = m_store + QLatin1String(kCfgFile);
+        const QByteArray controllerCopy = fault == "list" ? QByteArray("[{\"CoorId\": 1}]")
+                                                          : QByteArray("{\"CoorCfgList\": [ {\"CoorId\": 3, ");
+        {
+            QFile f(cfg);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(controllerCopy) == controllerCopy.size());
+        }
+        if (fault == "gone")
+            m_ftp.stop();
+        refreshHome();
+        QTRY_VERIFY(tips().join('|').contains(tip));
+        QQuickItem *state = item("cfgStateText");
+        QVERIFY(state && state->isVisible());
+        QCOMPARE(state->property("text").toString(),
+                 QStringLiteral("未能读取控制器上的视觉标定配置文件，请检查与控制器的连接后重试"));
+        picture(QString("home-load-failed-%1.png").arg(fault));
+
+        click("openWizardButton");
+        QVERIFY(!wizard()->property("visible").toBool());
+        // Even a wizard that is open (opened before the controller's file went bad) sends nothing.
+        wizard()->setProperty("visible", true);
+        QMetaObject::invokeMethod(wizard(), "setCurrentStep", Q_ARG(QVariant, 0));
+        settle();
+        click("nextButton");
+        QTRY_VERIFY(tips().contains("未能读取控制器上的视觉标定配置文件，标定数据未下发"));
+        QCOMPARE(invoke<int>("writeAllCalibConfig"), -3);
+        closeWizard();
+        if (fault == "gone")
+            QVERIFY(startFtp());
+        QCOMPARE(fileBytes(cfg), controllerCopy);
+
+        // The controller without a file: the first wizard step makes it.
+        QVERIFY(QFile::remove(cfg));
+        refreshHome();
+        QTRY_COMPARE(item("cfgStateText")->property("text").toString(),
+                     QStringLiteral("控制器上没有视觉标定配置文件，保存时将新建"));
+        picture("home-no-file.png");
+        openWizardAt(0);
+        click("nextButton");
+        QTRY_VERIFY(QFile::exists(cfg));
+        closeWizard();
+        refreshHome();
+        QTRY_VERIFY(!item("cfgStateText")->isVisible());
+    }
+
     void wizardClosedWhileTheStateForbidsIt()
     {
         sim::update([](sim::State &s) { s.conveyor.checks[0x12] = false; });
@@ -311,6 +404,37 @@ private slots:
         picture(QString("wizard-mounting-%1-axes.png").arg(axes));
     }
 
+    // The shell gives its pages 800 x 404 (between its header and bottom bars): the drawing
+    // stays whole inside the wizard's content, at 800 x 480 as well.
+    void mountingDrawingWholeInTheShellsPage_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("shell page, 404") << 404;
+        QTest::newRow("whole screen, 480") << 480;
+    }
+
+    void mountingDrawingWholeInTheShellsPage()
+    {
+        QFETCH(int, height);
+        window()->resize(800, height);
+        QTRY_COMPARE(int(item("visionCalibrationPage")->height()), height);
+        openWizardAt(1);
+        QQuickItem *drawing = item("installDrawing");
+        QQuickItem *content = item("wizardContent");
+        QVERIFY(drawing && content);
+        QTRY_COMPARE(drawing->property("status").toInt(), 1);   // Image.Ready
+        const QRectF shown = drawing->mapRectToItem(content, QRectF(0, 0, drawing->width(), drawing->height()));
+        QVERIFY2(shown.top() >= 0 && shown.bottom() <= content->height(),
+                 qPrintable(QString("drawing %1..%2 in a content of %3").arg(shown.top()).arg(shown.bottom()).arg(content->height())));
+        // Drawn at its own size where the page has room for it.
+        const QSizeF painted(drawing->property("paintedWidth").toReal(), drawing->property("paintedHeight").toReal());
+        QVERIFY2(painted.height() >= (height == 480 ? 256 : 250), qPrintable(QString::number(painted.height())));
+        picture(QString("wizard-mounting-%1.png").arg(height));
+        closeWizard();
+        window()->resize(800, 480);
+        QTRY_COMPARE(int(item("visionCalibrationPage")->height()), 480);
+    }
+
     void methodPage()
     {
         QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 2));
@@ -349,6 +473,47 @@ private slots:
         picture(QString("wizard-nine-points-method-%1.png").arg(method));
     }
 
+    // A move the controller refuses says why, and its release sends no stop for a move that
+    // never started.
+    void refusedMoveSaysWhyAndStopsNothing_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("holdName");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("tip");
+        for (const auto &page : {qMakePair(4, QStringLiteral("moveToPointHold")), qMakePair(3, QStringLiteral("datumMoveHold"))}) {
+            const char *name = page.first == 4 ? "nine points" : "base points";
+            QTest::addRow("%s, move refused", name) << page.first << page.second << "move"
+                                                    << "运动到点失败，控制器拒绝了运动";
+            QTest::addRow("%s, position unreadable", name) << page.first << page.second << "position"
+                                                           << "运动到点失败，读取机器人当前位置失败";
+        }
+    }
+
+    void refusedMoveSaysWhyAndStopsNothing()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, holdName);
+        QFETCH(QString, refusal);
+        QFETCH(QString, tip);
+        QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 0));
+        openWizardAt(step);
+        QQuickItem *hold = item(holdName);
+        QVERIFY(hold && hold->isVisible());
+        const char *refused = refusal == "move" ? "Technology::Motion_JointMoveToPointStart" : "Technology::GetCurJPos";
+        if (refusal == "move")
+            sim::script(refused).returns(false);
+        else
+            sim::script(refused).failAlways();
+        QTest::mousePress(window(), Qt::LeftButton, {}, centre(hold));
+        QTRY_VERIFY2(tips().join('|').contains(tip), qPrintable(tips().join('|')));
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre(hold));
+        sim::script(refused).clear();
+        QTRY_VERIFY(!hold->property("held").toBool());
+        QCOMPARE(calls("Technology::Motion_MoveToPointStop"), 0);
+        QVERIFY(!sim::vision::moving());
+    }
+
     void moveToPointRefusesFiveValues()
     {
         const QVariantList five{1, 2, 3, 4, 5};
@@ -359,10 +524,23 @@ private slots:
 
     // The run from the page: the overlay shows its progress and its stop ends the run with
     // the robot at rest.
+    // The stop during the first move, or while the controller still computes the grid (the
+    // stop button is shown from the start): either way the robot ends at rest, and a stop
+    // during the grid request starts no move at all.
+    void runStoppedFromTheOverlay_data()
+    {
+        QTest::addColumn<bool>("duringGrid");
+        QTest::newRow("during the first move") << false;
+        QTest::newRow("during the grid request") << true;
+    }
+
     void runStoppedFromTheOverlay()
     {
+        QFETCH(bool, duringGrid);
         setCorners();
         sim::update([](sim::State &s) { s.vision.jointSpeed = 2.0; });   // a long first move
+        if (duringGrid)
+            sim::script("Technology::BulkRead.2320").delay(1500);
         openWizardAt(4);
         QSignalSpy progress(m_calib, SIGNAL(sigSendCalibMsg(QString)));
         bool stopped = false;
@@ -370,17 +548,27 @@ private slots:
         watcher.setInterval(50);
         connect(&watcher, &QTimer::timeout, this, [&] {
             QQuickItem *stop = item("waitingStopButton");
-            if (stopped || !stop || !stop->isVisible() || !sim::vision::moving())
+            if (stopped || !stop || !stop->isVisible())
                 return;
-            if (item("waitingProcessText")->property("text").toString().isEmpty())
+            // (During the grid: at once, while the controller takes its 1.5 s over the grid.)
+            if (!duringGrid && (!sim::vision::moving() || item("waitingProcessText")->property("text").toString().isEmpty()))
                 return;
             stopped = true;
-            picture("wizard-nine-points-running.png");
+            picture(duringGrid ? "wizard-nine-points-grid.png" : "wizard-nine-points-running.png");
             QTest::mouseClick(window(), Qt::LeftButton, {}, centre(stop));
         });
         watcher.start();
         click("runCalibButton");   // returns when the run has ended
         watcher.stop();
+        sim::script("Technology::BulkRead.2320").clear();
+        if (duringGrid) {
+            QVERIFY2(stopped, qPrintable(tips().join('|')));
+            QCOMPARE(calls("Technology::Motion_MoveToPtInVC"), 0);
+            QVERIFY(!sim::vision::moving());
+            QVERIFY(!item("calibWaiting")->isVisible());
+            QVERIFY(tips().contains("视觉标定已终止"));
+            return;
+        }
         if (!stopped) {
             QStringList names;
             for (const auto &c : sim::calls())

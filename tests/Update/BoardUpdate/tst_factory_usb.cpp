@@ -114,7 +114,10 @@ TEST_P(FactoryUsb, BurnedBoardIsLoggedInUpdatedAndFollowedToTheEnd)
 
     UpdateCfg stop = req;
     stop.update_mode = 8;
+    // The loop ends within the slot it is at, not after a whole pass over the consoles.
+    const auto stopping = std::chrono::steady_clock::now();
     EXPECT_EQ(lib->Update(stop), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(10));
     lib.reset();
     UsbBoardEmu::unplugAll();
     ::unsetenv("BOARDTOOLS_A40I_DEVICES");

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <filesystem>
 #include <sstream>
 
@@ -163,6 +169,48 @@ TEST(IniWriteFailure, AFolderThatDoesNotExistFailsWithoutCreatingIt)
     EXPECT_FALSE(fs::exists(folder.file("no")));
 }
 
+// A writer killed half-way leaves its temporary behind; the next write removes those that
+// are old and unlocked, and leaves a live writer's temporary and other files alone.
+TEST(IniWriteTemporaries, OldOnesLeftByAKilledWriterAreRemoved)
+{
+    boardemu::TestFolder folder;
+    const std::string file = folder.file("update.cfg");
+    writeText(file, "[UpDateCfg]\r\nupdate_mode=1\r\n");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    struct Leftover { const char *name; bool old; bool locked; bool removed; };
+    const Leftover leftovers[] = {
+        {"update.cfg.tmpAb12Cd", true, false, true},
+        {"update.cfg.tmp4242", true, false, true},       // an earlier version's name
+        {"update.cfg.tmpXy34Zw", false, false, false},   // too young: perhaps being written
+        {"update.cfg.tmpLk56Mn", true, true, false},     // a live writer holds it
+        {"update.cfg.tmp-notes.txt", true, false, false},
+        {"other.cfg.tmpAb12Cd", true, false, false},
+    };
+    std::vector<int> locks;
+    for (const Leftover &l : leftovers) {
+        const std::string path = folder.file(l.name);
+        writeText(path, "half");
+        if (l.old)
+            fs::last_write_time(path, old);
+        if (l.locked) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            locks.push_back(fd);
+        }
+    }
+    ASSERT_TRUE(havrek::writeIniValue(file, "UpDateCfg", "update_mode", "6"));
+    EXPECT_EQ(readText(file), "[UpDateCfg]\r\nupdate_mode=6\r\n");
+    for (const Leftover &l : leftovers)
+        EXPECT_EQ(fs::exists(folder.file(l.name)), !l.removed) << l.name;
+    for (int fd : locks)
+        ::close(fd);
+    // Nothing of its own is left beside the file.
+    std::size_t count = 0;
+    for (const auto &e : fs::directory_iterator(folder.path()))
+        count += e.path().filename().string().rfind("update.cfg", 0) == 0;
+    EXPECT_EQ(count, 1u + 3u);
+}
+
 class UnpackTest : public ::testing::Test
 {
 protected:
@@ -266,6 +314,35 @@ TEST_F(UnpackTest, FailureHalfWayRemovesWhatTheUnpackWrote)
 
     EXPECT_EQ(havrek::extractZip(zip, folder.file("fresh/dest"), error), -1);
     EXPECT_FALSE(fs::exists(folder.file("fresh"))) << "the folders made for the unpack are removed too";
+}
+
+TEST_F(UnpackTest, FailureHalfWayPutsBackTheFilesItReplaced)
+{
+    writeText(folder.file("dest/first.bin"), "before");
+    writeText(folder.file("dest/other.txt"), "untouched");
+    const std::string zip = archive({"first.bin", "second.bin"});
+    // The second entry's data damaged: its CRC fails once the first entry is in place.
+    std::string bytes = readText(zip);
+    const std::size_t second = bytes.find("PK\x03\x04", 4);
+    ASSERT_NE(second, std::string::npos);
+    auto field = [&](std::size_t at) { return std::size_t(std::uint8_t(bytes[at])) | std::size_t(std::uint8_t(bytes[at + 1])) << 8; };
+    const std::size_t data = second + 30 + field(second + 26) + field(second + 28);
+    ASSERT_LT(data + 2, bytes.size());
+    bytes[data] = char(bytes[data] ^ 0x5A);
+    bytes[data + 1] = char(bytes[data + 1] ^ 0xA5);
+    writeText(zip, bytes);
+
+    std::string error;
+    EXPECT_EQ(havrek::extractZip(zip, folder.file("dest"), error), -1);
+    EXPECT_EQ(readText(folder.file("dest/first.bin")), "before") << "the replaced file is back";
+    EXPECT_EQ(readText(folder.file("dest/other.txt")), "untouched");
+    EXPECT_FALSE(fs::exists(folder.file("dest/second.bin")));
+    EXPECT_EQ(filesBelow(folder.file("dest")), 2u) << "no second name or part file is left";
+
+    // A whole archive replaces the file and keeps no second name either.
+    EXPECT_EQ(havrek::extractZip(archive({"first.bin", "first.bin"}), folder.file("dest"), error), 2) << error;
+    EXPECT_EQ(readText(folder.file("dest/first.bin")), "payload");
+    EXPECT_EQ(filesBelow(folder.file("dest")), 2u);
 }
 
 TEST_F(UnpackTest, GoodArchiveIsUnpackedWholeOrOneEntryOnly)

@@ -4,6 +4,7 @@
 #include "FirmwareFolder.h"
 #include "HavrekLib.h"
 #include "IniFile.h"
+#include "ShortClock.h"
 #include "SshdServer.h"
 #include "TestFolder.h"
 
@@ -28,8 +29,11 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<boardemu::SshdServer>(folder.path());
-        if (!server->start())
+        if (!server->start()) {
+            if (server->tooSlow())
+                FAIL() << server->reason();
             GTEST_SKIP() << "no OpenSSH server on this machine: " << server->reason();
+        }
         fs::create_directories(server->boardRoot() + "/home/vyx/pkg");
         fs::create_directories(server->boardRoot() + "/home/vyx/work");
         fs::create_directories(folder.file("logs"));
@@ -38,14 +42,17 @@ protected:
         HavrekLibCfg libCfg;
         libCfg.logPath = folder.file("logs/");
         lib = std::make_unique<HavrekLib>(&libCfg);
+        lib->SetFlowClock(boardemu::shortClock());
         HavrekSshSettings ssh;
         ssh.port = server->port();
         ssh.knownHostsFile = folder.file("known_hosts");
         ssh.publicKeyFile = server->publicKey();
         ssh.privateKeyFile = server->privateKey();
         ASSERT_EQ(lib->SetSSHSettings(&ssh), 0);
+        // The script watchdog gives its first board command half of it: an SSH login on a
+        // loaded machine needs seconds.
         HavrekLibTimeOutCfg t;
-        t.ProcessTimeOut = 5;
+        t.ProcessTimeOut = 10;
         ASSERT_EQ(lib->SetTimeOut(&t), 0);
 
         req.firmware_path = firmware->path;

@@ -33,8 +33,11 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<boardemu::SshdServer>(folder.path());
-        if (!server->start())
+        if (!server->start()) {
+            if (server->tooSlow())
+                FAIL() << server->reason();
             GTEST_SKIP() << "no OpenSSH server on this machine: " << server->reason();
+        }
         settings.port = server->port();
         settings.knownHostsFile = folder.file("known_hosts");
         settings.publicKeyFile = server->publicKey();

@@ -349,6 +349,32 @@ const FaultCase kFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Receiver, ReceiverFaults, ::testing::ValuesIn(kFaults),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// With the library's own pacing (1000 ms reads, 500 polls to a resend period) a receiver
+// that sends one cancel code and then nothing ends the upload as cancelled within its
+// limit of silence, not after a resend period of more than eight minutes.
+TEST_F(UploadTest, LoneCancelThenSilenceEndsWithinItsLimitAtTheLibrarysPacing)
+{
+    DeviceSpec spec;
+    spec.receiver = testReceiver();
+    plugAndOpen(spec, Ymodem::kLongBlock);
+    m_driver->setTimeout(1000);
+    m_sender->setTimeDivide(499);
+    m_sender->setTimeMax(5);
+    m_terminal->write("lrz --ymodem --overwrite --cancel-once\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const fs::path ready = boardRoot(1) / "receiver.ready";
+    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(ready));
+    const std::string text = hostFile("once.bin", randomBytes(5000, 21)).string();
+    m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_sender->start());
+    EXPECT_EQ(waitForOutcome(60), StatusAbort) << receiverLog();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, Ymodem::kLoneCancelSilence + std::chrono::seconds(15));
+    EXPECT_NE(receiverLog().find("one cancel"), std::string::npos) << receiverLog();
+}
+
 // A board that takes each bulk write only in part (a busy device, a loaded host) still
 // receives every frame whole: the sender writes the rest of a frame the line did not take.
 struct SlowLineCase

@@ -3,13 +3,17 @@
 #include "TestFiles.h"
 
 #include <TarvixUtil/FileSystem.h>
+#include <TarvixUtil/ReplacingFile.h>
 #include <TarvixUtil/Sandbox.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +158,59 @@ private slots:
         std::string out = "preset";
         QVERIFY(!TarvixUtil::ReadAllTextFromFile(u8(path), out));
         QCOMPARE(out, std::string("preset"));
+    }
+
+    // A writer killed part-way leaves its temporary beside the target; the next write of the
+    // same target through any of the replacing writers removes it once it is old, but never
+    // one that a live writer still holds, one younger than a minute, or another file's.
+    void staleTemporariesOfAKilledWriterGo_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("WriteAllTextToFile") << "write";
+        QTest::newRow("FileCopy") << "copy";
+    }
+    void staleTemporariesOfAKilledWriterGo()
+    {
+        QFETCH(QString, writer);
+        const QString target = box("work/conveyor.json");
+        QVERIFY(writeFile(target, "old"));
+        // A real writer, killed while it writes.
+        QProcess killed;
+        killed.start(QCoreApplication::applicationFilePath(), {"--write-and-hang", target});
+        QVERIFY(killed.waitForReadyRead(10000));
+        const QString stale = QString::fromLocal8Bit(killed.readLine().trimmed());
+        killed.kill();
+        QVERIFY(killed.waitForFinished(10000));
+        QVERIFY2(QFileInfo(stale).fileName().startsWith("conveyor.json.part-"), qPrintable(stale));
+        QCOMPARE(readFile(stale), QByteArray("half of"));
+        auto age = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadWrite)
+                   && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        };
+        // A live writer's temporary (made before the killed one's is old: a writer sweeps
+        // when it starts), a fresh one, and a stale one of another file.
+        TarvixUtil::ReplacingFile live(u8(target));
+        QVERIFY(live.isOpen() && live.write("live", 4));
+        QStringList temps = QDir(box("work")).entryList({"conveyor.json.part-*"}, QDir::Files);
+        QCOMPARE(temps.size(), 2);
+        const QString held = box("work/" + (QFileInfo(stale).fileName() == temps.at(0) ? temps.at(1) : temps.at(0)));
+        QVERIFY(age(stale) && age(held));
+        const QString fresh = box("work/conveyor.json.part-Ab12Cd");
+        const QString other = box("work/vision.json.part-Ef34Gh");
+        QVERIFY(writeFile(fresh, "x") && writeFile(other, "x") && age(other));
+
+        if (writer == "write") {
+            QVERIFY(TarvixUtil::WriteAllTextToFile(u8(target), "new"));
+        } else {
+            QVERIFY(writeFile(box("work/source.json"), "new"));
+            QVERIFY(TarvixUtil::FileCopy(u8(box("work/source.json")), u8(target), false));
+        }
+        QCOMPARE(readFile(target), QByteArray("new"));
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(QFile::exists(held));
+        QVERIFY(QFile::exists(fresh));
+        QVERIFY(QFile::exists(other));
     }
 
     void copy_data()
@@ -329,5 +386,25 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFiles)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // A writer that is killed part-way: "--write-and-hang <target>" starts replacing the
+    // target, prints its temporary's path and waits to be killed.
+    if (argc == 3 && QByteArray(argv[1]) == "--write-and-hang") {
+        TarvixUtil::ReplacingFile file(argv[2]);
+        if (!file.isOpen() || !file.write("half of", 7))
+            return 1;
+        const QStringList temps = QDir(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath())
+                                      .entryList({QFileInfo(QString::fromLocal8Bit(argv[2])).fileName() + ".part-*"});
+        if (temps.size() != 1)
+            return 1;
+        std::printf("%s\n", qPrintable(QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath() + "/" + temps.first()));
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    TestFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_files.moc"

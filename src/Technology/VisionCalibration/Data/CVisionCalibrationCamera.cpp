@@ -23,8 +23,7 @@ constexpr int MsgAll = ToPrintInfo | ToLog | ToTip;
 
 int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// Bit m of the 64-bit output set; none for outputs of 64 and more.
-uint64_t outputBit(int m) { return m >= 0 && m < 64 ? uint64_t(1) << m : 0; }
+constexpr int kTriggerOutputCount = 64;   // the bits of the controller's output set
 
 int reported(int rt, const char* text)
 {
@@ -40,7 +39,7 @@ bool CVisionCalibrationFunc::pause(int ms, bool watchVisionFlag) const
 {
     const int64_t end = nowMs() + ms;
     for (;;) {
-        if (m_stopWait || (watchVisionFlag && !Technology::Motion_GetIsVisionCalibrating()))
+        if (m_stopWait || !online() || (watchVisionFlag && !Technology::Motion_GetIsVisionCalibrating()))
             return false;
         const int64_t left = end - nowMs();
         if (left <= 0)
@@ -155,7 +154,14 @@ int CVisionCalibrationFunc::writeIoForceState(uint64_t a, uint64_t b, uint64_t f
 
 int CVisionCalibrationFunc::triggerCameraByIo(const CameraInfo& info)
 {
-    const uint64_t bit = outputBit(info.TriggerIoId);
+    // The controller drives 64 outputs: another number, or an edge that is neither rising
+    // nor falling, would pulse nothing and still report a trigger.
+    if (info.TriggerIoId < 0 || info.TriggerIoId >= kTriggerOutputCount
+        || (info.TriggerIoEdge != 0 && info.TriggerIoEdge != 1)) {
+        popErrorMessage(MsgAll, pendaraTr("相机触发输出口{}或触发沿无效，输出口应为0到63"), info.TriggerIoId);
+        return AcquireRefused;
+    }
+    const uint64_t bit = uint64_t(1) << info.TriggerIoId;
     uint64_t w0 = 0, outputs = 0;
     int rt = readIoState(w0, outputs);
     if (rt != 0)
@@ -166,29 +172,32 @@ int CVisionCalibrationFunc::triggerCameraByIo(const CameraInfo& info)
     if (rt != 0)
         return reported(rt, "读取I/O强制状态失败，返回值{}");
 
-    const char* const fallText = "将I/O强制状态置为下降沿失败，返回值{}";
-    const char* const riseText = "将I/O强制状态置为上升沿失败，返回值{}";
-    const auto forceLow = [&] { return reported(writeIoForceState(a, b, 0, off | bit), fallText); };
-    const auto forceHigh = [&] { return reported(writeIoForceState(a, b, on | bit, 0), riseText); };
-    bool released = true;
-    if (info.TriggerIoEdge == 0) {
-        if (high && (rt = forceLow()) != 0)
-            return rt;
-        released = pause(m_timing.pulseMs);
-        if (released && (rt = forceHigh()) != 0)
-            return rt;
-    } else if (info.TriggerIoEdge == 1) {
-        if (!high && (rt = forceHigh()) != 0)
-            return rt;
-        released = pause(m_timing.pulseMs);
-        if (released && (rt = forceLow()) != 0)
-            return rt;
+    // Only this output's bit changes: every other forced output keeps its setting for the
+    // whole pulse.
+    const auto forceLow = [&] {
+        return reported(writeIoForceState(a, b, on & ~bit, off | bit), "将I/O强制状态置为下降沿失败，返回值{}");
+    };
+    const auto forceHigh = [&] {
+        return reported(writeIoForceState(a, b, on | bit, off & ~bit), "将I/O强制状态置为上升沿失败，返回值{}");
+    };
+    const bool rising = info.TriggerIoEdge == 0;
+    // An output already at the active level goes to the idle one first, so that the edge
+    // really happens.
+    if (high == rising)
+        rt = rising ? forceLow() : forceHigh();
+    bool going = true;
+    if (rt == 0) {
+        going = pause(m_timing.pulseMs);
+        if (going)
+            rt = rising ? forceHigh() : forceLow();
     }
-    // The output goes back to the forcing the other outputs had, on a stop as well.
-    if (released)
+    if (rt == 0 && going)
         pause(m_timing.pulseMs);
-    writeIoForceState(a, b, on & ~bit, off & ~bit);
-    return 0;
+    // The forced sets go back exactly as they were read, after a failed write or a stop too.
+    const int restored = writeIoForceState(a, b, on, off);
+    if (rt == 0 && restored != 0)
+        rt = reported(restored, "恢复I/O强制状态失败，返回值{}");
+    return rt;
 }
 
 int CVisionCalibrationFunc::triggerCamera(const CameraInfo& info)
@@ -291,19 +300,19 @@ int CVisionCalibrationFunc::acquireCameraPoint(int posNo, bool standalone)
 {
     if (!online() || unsigned(posNo) > 8u)
         return AcquireRefused;
-    m_stopWait = false;
     const CameraInfo info = cameraInfo();
-    if (triggerCamera(info) != 0)
-        return AcquireTriggerFailed;
-    if (standalone)
-        Technology::Motion_SetIsVisionCalibrating(true);
-
     const auto finish = [standalone](int rt) {
         if (standalone)
             Technology::Motion_SetIsVisionCalibrating(false);
         return rt;
     };
-    const auto stop = [standalone] {
+    const auto stop = [this, standalone] {
+        if (!online()) {
+            // The link went (a lost controller, the program ending): the camera's answer
+            // can no longer come.
+            popErrorMessage(MsgAll, pendaraTr("与控制器的连接已断开，相机坐标获取已终止"));
+            return int(AcquireRefused);
+        }
         if (standalone) {
             Technology::Motion_SetIsVisionCalibrating(false);
             popSuccessMessage(MsgAll, pendaraTr("相机坐标获取已终止"));
@@ -312,6 +321,15 @@ int CVisionCalibrationFunc::acquireCameraPoint(int posNo, bool standalone)
         }
         return int(AcquireStopped);
     };
+
+    // The stop is armed by the caller before this worker starts (armCameraWait): one that
+    // came meanwhile ends the acquisition before the camera is triggered.
+    if (m_stopWait)
+        return stop();
+    if (standalone)
+        Technology::Motion_SetIsVisionCalibrating(true);
+    if (triggerCamera(info) != 0)
+        return finish(AcquireTriggerFailed);
 
     if (!pause(m_timing.settleMs, true))
         return stop();

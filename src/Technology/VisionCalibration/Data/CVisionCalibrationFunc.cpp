@@ -214,17 +214,30 @@ int CVisionCalibrationFunc::uploadCalibCfgFile()
         popErrorMessage(MsgAll, pendaraTr("下发视觉标定配置文件到控制器失败,ftp登录失败"));
         return -1;
     }
-    if (!client.upload_file_auto(m_localCfgPath, m_controllerCfgPath)) {
+    // Sent under a temporary name and renamed over the controller's file once complete:
+    // a cut-off transfer never leaves the controller a damaged file.
+    if (!client.upload_file_replacing(m_localCfgPath, m_controllerCfgPath)) {
         popErrorMessage(MsgAll, pendaraTr("下发视觉标定配置文件到控制器失败,ftp下发文件失败"));
         return -2;
     }
     return 0;
 }
 
-bool CVisionCalibrationFunc::isCalibCfgFileOnController()
+CVisionCalibrationFunc::ControllerFile CVisionCalibrationFunc::calibCfgFileOnController()
 {
     ftp::client client(0, 0, true);
-    return login(client, m_account) && client.exist_file(m_controllerCfgPath);
+    if (!login(client, m_account)) {
+        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp登录失败"));
+        return ControllerFile::Unknown;
+    }
+    if (client.exist_file(m_controllerCfgPath))
+        return ControllerFile::Present;
+    // A refusal by the server (550) says the file is missing; no answer says nothing.
+    if (client.last_reply().get_code() == 0) {
+        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,控制器无应答"));
+        return ControllerFile::Unknown;
+    }
+    return ControllerFile::Absent;
 }
 
 // --- camera settings --------------------------------------------------------------------

@@ -91,11 +91,23 @@ public:
     bool setRobotPos(int posNo, const JointPoint& point);
 
     // --- the configuration file and its exchange ----------------------------------------
+    // What the controller said when asked for its file.
+    enum class ControllerFile { Present, Absent, Unknown };
+    // Whether memory may be sent to the controller: only what was read from its file, or
+    // anything when the controller reported that it has none.  Memory that could not be
+    // checked against the controller (login, download or parse failed) is never sent.
+    enum class CfgState { NotRead, ReadFromController, ControllerHasNoFile };
+    CfgState cfgState() const { return m_cfgState; }
+    void setCfgState(CfgState state) { m_cfgState = state; }
+
     int readCalibCfgFile();          // 0; -1 not readable; -2 not parsed; -4 exception
     int writeCalibCfgFile();         // 0; -1 not serialised; -2 not written; -4 exception
     int downloadCalibCfgFile();      // 0; -1 login failed; -2 transfer failed (backup restored)
     int uploadCalibCfgFile();        // 0; -1 login failed; -2 transfer failed
-    bool isCalibCfgFileOnController();
+    // Present or Absent as the controller answered; Unknown when it could not be asked
+    // (login refused, no answer), with the reason shown.
+    ControllerFile calibCfgFileOnController();
+    bool isCalibCfgFileOnController() { return calibCfgFileOnController() == ControllerFile::Present; }
 
     // --- camera settings ----------------------------------------------------------------
     CameraInfo cameraInfo() const;
@@ -131,7 +143,11 @@ public:
     int acquireCameraPoint(int posNo, bool standalone);
 
     // Ends a running camera wait at its next check (the test, connect and acquisition).
+    // An acquisition is armed by armCameraWait() before its worker starts, so that a stop
+    // that comes before the worker runs is kept.  Every wait also ends when the link to
+    // the controller is lost.
     void stopCameraWait() { m_stopWait = true; }
+    void armCameraWait() { m_stopWait = false; }
     void setCameraTiming(const CameraTiming& timing) { m_timing = timing; }
     const CameraTiming& cameraTiming() const { return m_timing; }
 
@@ -159,6 +175,7 @@ private:
     int triggerCamera(const CameraInfo& info);
 
     VisionCalibConfig m_cfg;
+    CfgState m_cfgState = CfgState::NotRead;
     int m_curCoordNo = 0;
     bool m_autoCameraPointState = false;
     std::map<int, std::string> m_installMethodTexts;

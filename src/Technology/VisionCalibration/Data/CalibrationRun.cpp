@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -105,7 +106,7 @@ int CalibrationRun::jointMoveToPoint(const JointPoint &joints)
     if (const int rt = Technology::GetCurJPos(pos); rt != 0)
         return rt;
     std::copy(joints.begin(), joints.end(), pos.Joint);
-    return Technology::Motion_JointMoveToPointStart(pos) ? 0 : -1;
+    return Technology::Motion_JointMoveToPointStart(pos) ? 0 : MoveStartRefused;
 }
 
 int CalibrationRun::stopJointMove()
@@ -282,18 +283,84 @@ int CalibrationRun::calcCalibResult4Axis(std::array<double, 9> &matrix, std::arr
 int CalibrationRun::calcCalibResult6Axis(std::array<double, 9> &matrix, std::array<double, 8> &values)
 {
     VisionCoorCfg &e = m_entry();
+    // The result is computed in the work object: one that cannot be read would silently
+    // give a result in the default frame.
+    if (e.WobjNo < 0 || e.WobjNo >= kWobjCount) {
+        popErrorMessage(AllOutputs, "{}", fill("关联的工件坐标系号{}超出范围(0~15)", {QString::number(e.WobjNo)}));
+        return -1;
+    }
     _WobjData_ wobj;
     std::memset(&wobj, 0, sizeof wobj);
     wobj.UFProg = 1;
-    (void)Technology::Wobj_GetParam(e.WobjNo, wobj);
+    if (const int rt = Technology::Wobj_GetParam(e.WobjNo, wobj); rt != 0) {
+        popErrorMessage(AllOutputs, "{}",
+                        fill("读取工件坐标系Wobj{}失败，返回值{}", {QString::number(e.WobjNo), QString::number(rt)}));
+        return rt;
+    }
     e.WobjParameter = wobj;
     return exchangeResult(m_bulkRead, resultRequest(e, true), matrix, values);
 }
 
+bool CalibrationRun::checkCalibPoints()
+{
+    const VisionCoorCfg &e = m_entry();
+    constexpr double Same = 1e-6;   // degrees, pixels
+    const auto apart = [](auto &a, auto &b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs(a[i] - b[i]) > Same)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < kCalibPointCount; ++i) {
+        for (int j = i + 1; j < kCalibPointCount; ++j) {
+            if (!apart(e.ListRobotPoint[size_t(i)], e.ListRobotPoint[size_t(j)])) {
+                popErrorMessage(AllOutputs, "{}", fill("机器人标定点{}与标定点{}相同，请重新示教",
+                                                       {QString::number(i + 1), QString::number(j + 1)}));
+                return false;
+            }
+            if (!apart(e.ListVisionPoint[size_t(i)], e.ListVisionPoint[size_t(j)])) {
+                popErrorMessage(AllOutputs, "{}", fill("相机标定点{}与标定点{}相同，请重新获取相机坐标",
+                                                       {QString::number(i + 1), QString::number(j + 1)}));
+                return false;
+            }
+        }
+    }
+    // Collinear pixels leave the camera's second direction unknown: measured as the largest
+    // distance of a point from the line through the two points farthest apart.
+    const auto &c = e.ListVisionPoint;
+    size_t p = 0, q = 1;
+    double longest = 0.0;
+    for (size_t i = 0; i < c.size(); ++i)
+        for (size_t j = i + 1; j < c.size(); ++j) {
+            const double d = std::hypot(c[j][0] - c[i][0], c[j][1] - c[i][1]);
+            if (d > longest) {
+                longest = d;
+                p = i;
+                q = j;
+            }
+        }
+    double off = 0.0;
+    for (const auto &r : c) {
+        const double cross = (c[q][0] - c[p][0]) * (r[1] - c[p][1]) - (c[q][1] - c[p][1]) * (r[0] - c[p][0]);
+        off = std::max(off, std::abs(cross) / longest);
+    }
+    if (off < 1e-3 * std::max(1.0, longest)) {
+        popErrorMessage(AllOutputs, "{}", tr("九个相机标定点在一条直线上，无法计算标定结果"));
+        return false;
+    }
+    return true;
+}
+
 int CalibrationRun::calcCalibResult(std::array<double, 9> &matrix, std::array<double, 8> &values)
 {
+    const int axes = Technology::RobotArm_AxisCount();
+    if (axes != 4 && axes != 6)
+        return -1;
+    // Untaught or repeated points would give a meaningless result that looks exact.
+    if (!checkCalibPoints())
+        return -1;
     int rt = -1;
-    switch (Technology::RobotArm_AxisCount()) {
+    switch (axes) {
     case 4:
         rt = calcCalibResult4Axis(matrix, values);
         break;
@@ -323,11 +390,23 @@ void CalibrationRun::progress(const QString &text)
         m_progress(text);
 }
 
+bool CalibrationRun::stopped() const
+{
+    return m_stopRequested->load() || !Technology::Device_IsOnline()
+        || !Technology::Motion_GetIsVisionCalibrating();
+}
+
+void CalibrationRun::requestStop()
+{
+    m_stopRequested->store(true);
+    stopCalib();
+}
+
 bool CalibrationRun::pause(int ms)
 {
     const int64_t until = m_clock.now() + ms;
     for (;;) {
-        if (!Technology::Motion_GetIsVisionCalibrating())
+        if (stopped())
             return false;
         const int64_t left = until - m_clock.now();
         if (left <= 0)
@@ -338,6 +417,13 @@ bool CalibrationRun::pause(int ms)
 
 int CalibrationRun::finishStopped()
 {
+    if (!Technology::Device_IsOnline()) {
+        // The link went (a lost controller, the program ending): nothing more can be asked.
+        popErrorMessage(BarAndTip, "{}", tr("与控制器的连接已断开，视觉标定已终止"));
+        return Offline;
+    }
+    // The stop may have come before the run set the flag; the motion stopped with it.
+    Technology::Motion_SetIsVisionCalibrating(false);
     popSuccessMessage(BarAndTip, "{}", tr("视觉标定已终止"));
     return 0;
 }
@@ -348,6 +434,8 @@ int CalibrationRun::runCalibTask()
         return Offline;
     if (!checkJ6IndependentAxis())
         return CheckFailed;
+    if (m_stopRequested->load())
+        return finishStopped();
     if (!genNineCalibPoints(m_entry().VisionKind))
         return GridFailed;
 
@@ -359,10 +447,13 @@ int CalibrationRun::runCalibTask()
         return code;
     };
 
+    // A stop pressed while the grid was computed is kept: no move starts after it.
+    if (m_stopRequested->load())
+        return finishStopped();
     Technology::Motion_SetIsVisionCalibrating(true);
     for (int k = 1; k <= kCalibPointCount; ++k) {
         // A stop between two points must not start the next move.
-        if (!Technology::Motion_GetIsVisionCalibrating())
+        if (stopped())
             return finishStopped();
         if (moveToCalibPoint(k - 1) != 0)
             return fail(MoveRefused, false);
@@ -375,10 +466,10 @@ int CalibrationRun::runCalibTask()
         while (m_clock.now() - start < MoveLimitMs) {
             progress(pendaraTr("等待运动到标定点%1到位").arg(k));
             finished = Technology::Motion_IsMovingFinished();
+            if (stopped())
+                return finishStopped();
             if (isCalibBlocked())
                 return fail(Blocked, true);
-            if (!Technology::Motion_GetIsVisionCalibrating())
-                return finishStopped();
             m_clock.sleep(PollMs);
             if (finished)
                 break;
@@ -396,10 +487,10 @@ int CalibrationRun::runCalibTask()
             return 0;
         if (acquired != 0)
             return fail(CameraFailed, false);
+        if (stopped())
+            return finishStopped();
         if (isCalibBlocked())
             return fail(Blocked, false);
-        if (!Technology::Motion_GetIsVisionCalibrating())
-            return finishStopped();
         progress(pendaraTr("标定点%1操作执行完成").arg(k));
         if (!pause(2000))
             return finishStopped();

@@ -16,8 +16,10 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace VisionCalibration {
 
@@ -62,7 +64,8 @@ public:
 
     // Point moves.  moveToCalibPoint: -1 bad point, the position read's code, -2 refused.
     int moveToCalibPoint(int n);
-    // Hold-to-run move of the six joints: the position read's code, -1 refused.
+    // Hold-to-run move of the six joints: the position read's code, MoveStartRefused.
+    static constexpr int MoveStartRefused = -1;
     int jointMoveToPoint(const JointPoint &joints);
     int stopJointMove();
 
@@ -82,10 +85,22 @@ public:
     int calcCalibResult(std::array<double, 9> &matrix, std::array<double, 8> &values);
     void setCalibResultRecord(const std::array<double, 9> &matrix, const std::array<double, 8> &values);
 
-    // The automatic run; the codes above, 0 when done or stopped.
+    // The automatic run; the codes above, 0 when done or stopped.  It ends at its next step
+    // when the controller's link is lost (Offline), as at a shutdown.
     int runCalibTask();
     // Stops a run from any thread: the motion, then the flag the run watches.
     static void stopCalib();
+    // Arms the stop of the next run; called before its worker starts, so that a stop
+    // pressed at once (while the grid is still being computed) is kept.
+    void newRun() { m_stopRequested->store(false); }
+    // A stop from the page: kept by the run from its start, checked before every move.
+    void requestStop();
+    bool stopRequested() const { return m_stopRequested->load(); }
+
+    // Nine points that a result can be computed from: the robot points pairwise distinct,
+    // the camera points pairwise distinct and not all on one line.  False with the reason
+    // shown.
+    bool checkCalibPoints();
 
     // The robot's current joints as calibration point posNo: -1 offline or bad point, the
     // position read's code, 0.
@@ -100,12 +115,16 @@ private:
     bool pause(int ms);
     void progress(const QString &text);
     int finishStopped();
+    // The run is to end: a stop, the flag cleared, or the link lost.
+    bool stopped() const;
 
     EntryFn m_entry;
     RunClock m_clock;
     AcquireFn m_acquire;
     ProgressFn m_progress;
     BulkFn m_bulkRead;
+    // Shared, so the run can be moved while it is armed.
+    std::shared_ptr<std::atomic_bool> m_stopRequested = std::make_shared<std::atomic_bool>(false);
 };
 
 } // namespace VisionCalibration

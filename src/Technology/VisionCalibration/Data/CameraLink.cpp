@@ -14,11 +14,15 @@ using RecordBytes::put;
 
 uint8_t* bytes(tagUnRealCmdInfo& r) { return reinterpret_cast<uint8_t*>(&r); }
 
-// The text's bytes cut to the field; the rest of the field stays zero.
+// The text's bytes cut to the field; the rest of the field stays zero.  Texts are UTF-8:
+// a character that does not fit whole is left out, never halved.
 void putText(uint8_t* base, size_t offset, size_t field, const std::string& text)
 {
+    size_t n = std::min(text.size(), field);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
     std::memset(base + offset, 0, field);
-    std::memcpy(base + offset, text.data(), std::min(text.size(), field));
+    std::memcpy(base + offset, text.data(), n);
 }
 
 tagUnRealCmdInfo commandRecord(uint16_t id, uint8_t direction)

@@ -16,6 +16,7 @@ constexpr int kCalibPointCount = 9;
 constexpr int kBasePointCount = 3;
 constexpr int kJointCount = 6;
 constexpr int kCameraPointSize = 2;
+constexpr int kWobjCount = 16;   // work objects Wobj0..Wobj15
 
 // The camera of one calibration coordinate system.  Name holds GB2312 bytes; the controller
 // connects to the camera and triggers it by an output or by a text.

@@ -251,7 +251,7 @@ void VisionCalibFile::coorCfgFromJson(const cJSON* item, VisionCoorCfg& c)
 
 bool VisionCalibFile::calibCfgFromJson(const cJSON* root, VisionCalibConfig& cfg)
 {
-    if (!root)
+    if (!cJSON_IsObject(root))
         return false;
     JsonObjOp::GetChildByString(root, "ControllerSoftVersion", cfg.ControllerSoftVersion);
     JsonObjOp::GetChildByString(root, "RobotName", cfg.RobotName);
@@ -273,6 +273,12 @@ int VisionCalibFile::readFile(const std::string& path, VisionCalibConfig& cfg)
     if (!tree) {
         popErrorMessage(MsgBarLogAndTip, pendaraTr("读取视觉标定配置文件失败"));
         return Unreadable;
+    }
+    // A document that is not an object (a list, a bare number) is no calibration file:
+    // refused before anything is reset.
+    if (!cJSON_IsObject(tree.get())) {
+        popErrorMessage(MsgBarLogAndTip, pendaraTr("解析视觉标定配置文件失败"));
+        return ParseFailed;
     }
     try {
         cfg.reset();

@@ -22,7 +22,8 @@ public:
     enum Result { Ok = 0, Unreadable = -1, ParseFailed = -2, Exception = -4 };
     enum WriteResult { NotSerialised = -1, WriteFailed = -2 };
 
-    // Resets `cfg` and reads the file into it.  Unreadable: no change to `cfg`.
+    // Resets `cfg` and reads the file into it.  Unreadable, or a document that is not a
+    // JSON object (ParseFailed): no change to `cfg`.
     static int readFile(const std::string& path, VisionCalibConfig& cfg);
     // Writes the whole configuration, making the folder when missing and replacing the file
     // atomically (a failed write leaves the old file).
@@ -31,7 +32,7 @@ public:
     static cJSON* calibCfgToJson(const VisionCalibConfig& cfg);
     static cJSON* coorCfgToJson(const VisionCoorCfg& coor);
     static cJSON* cameraInfoToJson(const CameraInfo& info);
-    // False when the root is missing.
+    // False when the root is missing or not an object.
     static bool calibCfgFromJson(const cJSON* root, VisionCalibConfig& cfg);
     static void coorCfgFromJson(const cJSON* item, VisionCoorCfg& coor);
     static void cameraInfoFromJson(const cJSON* item, CameraInfo& info);

@@ -32,9 +32,12 @@ Item {
     Image {
         objectName: "installDrawing"
         x: 16
-        y: 20
+        // 20 below the step bar where there is room; in the shell's shorter page the drawing
+        // moves up, and shrinks only where even that is not enough: it is always whole.
+        y: Math.max(0, Math.min(20, root.height - 256))
         width: 416
-        height: 256
+        height: Math.min(256, root.height - y)
+        fillMode: Image.PreserveAspectFit
         source: root.method >= 0 && root.method < root.drawings.length ? "../../resource/" + root.drawings[root.method] : ""
     }
 

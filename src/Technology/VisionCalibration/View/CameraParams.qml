@@ -18,6 +18,26 @@ Item {
 
     function refreshConnected() { connected = _calib.isCameraConnected() }
 
+    // The longest start of `text` that takes at most `bytes` bytes as UTF-8: the controller's
+    // text fields count bytes, and a character is kept whole or not at all.
+    function fitBytes(text, bytes) {
+        var used = 0
+        for (var i = 0; i < text.length; ) {
+            var c = text.codePointAt(i)
+            var n = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4
+            if (used + n > bytes)
+                return text.substring(0, i)
+            used += n
+            i += c >= 0x10000 ? 2 : 1
+        }
+        return text
+    }
+    function limitField(field, bytes) {
+        var fitted = fitBytes(field.text, bytes)
+        if (fitted !== field.text)
+            field.text = fitted
+    }
+
     function load() {
         refreshConnected()
         var info = _calib.getCameraInfo()
@@ -233,6 +253,8 @@ Item {
                         id: sendText
                         objectName: "cameraSendText"
                         width: 590; height: 32
+                        maximumLength: 16
+                        onTextChanged: root.limitField(sendText, 16)
                         onEditingFinished: root.save()
                     }
                 }
@@ -242,13 +264,13 @@ Item {
                 spacing: 8
                 Text { width: 112; height: 32; text: root.qtr("接受数据格式"); font.pixelSize: 16; color: GColor.gray8; verticalAlignment: Text.AlignVCenter }
                 Text { height: 32; text: root.qtr("帧头"); font.pixelSize: 16; color: GColor.gray8; verticalAlignment: Text.AlignVCenter }
-                GLineEdit { id: head; objectName: "cameraHead"; width: 96; height: 32; onEditingFinished: root.save() }
+                GLineEdit { id: head; objectName: "cameraHead"; width: 96; height: 32; maximumLength: 8; onTextChanged: root.limitField(head, 8); onEditingFinished: root.save() }
                 Item { width: 12; height: 1 }
                 Text { height: 32; text: root.qtr("分隔符"); font.pixelSize: 16; color: GColor.gray8; verticalAlignment: Text.AlignVCenter }
-                GLineEdit { id: separator; objectName: "cameraSeparator"; width: 96; height: 32; onEditingFinished: root.save() }
+                GLineEdit { id: separator; objectName: "cameraSeparator"; width: 96; height: 32; maximumLength: 8; onTextChanged: root.limitField(separator, 8); onEditingFinished: root.save() }
                 Item { width: 12; height: 1 }
                 Text { height: 32; text: root.qtr("结束符"); font.pixelSize: 16; color: GColor.gray8; verticalAlignment: Text.AlignVCenter }
-                GLineEdit { id: terminator; objectName: "cameraTerminator"; width: 96; height: 32; onEditingFinished: root.save() }
+                GLineEdit { id: terminator; objectName: "cameraTerminator"; width: 96; height: 32; maximumLength: 8; onTextChanged: root.limitField(terminator, 8); onEditingFinished: root.save() }
             }
 
             // The trigger test: the controller's reply as it arrived.

@@ -19,8 +19,14 @@ Rectangle {
     property string cameraName: TR.qtr("未定义")
     property string installText: TR.qtr("未定义")
 
+    // What memory holds (getCalibCfgState): -1 the controller's file could not be read, so
+    // the wizard stays closed and nothing is sent; 1 the controller has no file yet.
+    property int cfgState: 0
+
     function refresh() {
-        if (_calib.readAllCalibConfig() !== 0)
+        var rt = _calib.readAllCalibConfig()
+        cfgState = _calib.getCalibCfgState()
+        if (rt !== 0)
             return
         _calib.setCurCoordNo(coordBox.currentIndex)
         cameraName = _calib.getCameraName()
@@ -106,6 +112,21 @@ Rectangle {
 
     Rectangle { anchors.bottom: parent.bottom; anchors.bottomMargin: 48; width: parent.width; height: 2; color: GColor.gray3 }
 
+    Text {
+        objectName: "cfgStateText"
+        x: 17
+        anchors.bottom: parent.bottom
+        height: 48
+        width: 560
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        font.pixelSize: 14
+        color: root.cfgState < 0 ? GColor.r10 : GColor.gray7
+        visible: text !== ""
+        text: root.cfgState < 0 ? TR.qtr("未能读取控制器上的视觉标定配置文件，请检查与控制器的连接后重试")
+            : root.cfgState === 1 ? TR.qtr("控制器上没有视觉标定配置文件，保存时将新建") : ""
+    }
+
     GButton {
         objectName: "openWizardButton"
         anchors.right: parent.right
@@ -121,6 +142,12 @@ Rectangle {
             _log.recordOperation(TR.qtr("点击 视觉标定->打开设置页面->") + coordBox.currentText)
             if (!_calib.checkAuthority())
                 return
+            // The wizard saves on every step: it works only on the controller's own copy.
+            if (root.cfgState < 0) {
+                root.refresh()
+                if (root.cfgState < 0)
+                    return
+            }
             wizard.setCurrentStep(0)
             wizard.title = coordBox.displayText
             wizard.visible = true

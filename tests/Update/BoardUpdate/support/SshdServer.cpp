@@ -58,6 +58,9 @@ bool accepting(int port)
     return ok;
 }
 
+// Set once a round trip was too slow: the later cases of the suite fail at once with it.
+std::string g_tooSlow;
+
 } // namespace
 
 SshdServer::SshdServer(const std::string &folder) : m_folder(folder)
@@ -101,12 +104,21 @@ bool SshdServer::writeConfig()
               "PubkeyAuthentication yes\n"
               "MaxStartups 50\n"
               "LogLevel ERROR\n"
+              // sshd runs the forced command through the user's shell; with this level
+              // Debian's bash leaves out the user's ~/.bashrc, which is the tester's, not
+              // the board's.
+              "SetEnv SHLVL=1\n"
               "ForceCommand " BOARD_EMULATOR_PATH " --root " + boardRoot() + " --record " + recordFile() + "\n");
     return true;
 }
 
 bool SshdServer::start()
 {
+    if (!g_tooSlow.empty()) {
+        m_tooSlow = true;
+        m_reason = g_tooSlow;
+        return false;
+    }
     if (m_port == 0) {
         if (!makeKeys(false)) {
             m_reason = "ssh-keygen failed";
@@ -155,7 +167,7 @@ bool SshdServer::start()
         }
         for (int i = 0; i < 100; ++i) {
             if (accepting(m_port))
-                return true;
+                return m_pid > 0 && (m_probed || roundTripInTime());
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
@@ -181,6 +193,40 @@ void SshdServer::stop()
     ::kill(-m_pid, SIGKILL);
     ::waitpid(m_pid, &status, 0);
     m_pid = -1;
+}
+
+// One command through the server, as the cases run theirs.  Each case makes dozens of such
+// round trips within limits of seconds: a slow one fails the suite here, at once, with its
+// cause, instead of every case running into its limits.
+bool SshdServer::roundTripInTime()
+{
+    constexpr int kLimitSeconds = 5;
+    constexpr int kGiveUpSeconds = 30;
+    const auto started = std::chrono::steady_clock::now();
+    std::string out;
+    const int rc = runCommand({"/usr/bin/timeout", std::to_string(kGiveUpSeconds), "/usr/bin/ssh", "-p",
+                               std::to_string(m_port), "-i", privateKey(), "-o", "BatchMode=yes", "-o",
+                               "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
+                               m_user + "@127.0.0.1", "echo round-trip"},
+                              &out);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The probe is not one of the cases' commands.
+    std::error_code ec;
+    fs::remove(recordFile(), ec);
+    m_probed = true;
+    if (rc == 0 && out.find("round-trip") != std::string::npos && took <= kLimitSeconds)
+        return true;
+    const passwd *pw = ::getpwnam(m_user.c_str());
+    const std::string shell = pw && pw->pw_shell ? pw->pw_shell : "the login shell";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", took);
+    m_tooSlow = true;
+    g_tooSlow = m_reason = std::string(rc == 0 ? "one SSH round trip to the test server took " : "one SSH round trip to the test server failed after ")
+               + seconds + " s (limit " + std::to_string(kLimitSeconds) + " s; exit " + std::to_string(rc)
+               + "). sshd runs every command through " + shell + " of user " + m_user
+               + ": a slow shell start-up file (~/.bashrc, ~/.profile, /etc/profile) is the usual cause. Output: " + out;
+    stop();
+    return false;
 }
 
 bool SshdServer::restartWithNewHostKey()

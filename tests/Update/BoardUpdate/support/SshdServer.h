@@ -13,8 +13,11 @@ class SshdServer
 public:
     explicit SshdServer(const std::string &folder);
     ~SshdServer();
-    // Starts the server; false with reason() when it cannot run on this machine.
+    // Starts the server and times one round trip through it; false with reason() when it
+    // cannot run on this machine, or with tooSlow() too when that round trip takes so long
+    // that every case would run into its limits.
     bool start();
+    bool tooSlow() const { return m_tooSlow; }
     void stop();
     // A new host key, as a board that was re-installed would have.
     bool restartWithNewHostKey();
@@ -31,11 +34,14 @@ public:
 private:
     bool makeKeys(bool hostOnly);
     bool writeConfig();
+    bool roundTripInTime();
     std::string m_folder;
     std::string m_user;
     std::string m_reason;
     int m_port = 0;
     pid_t m_pid = -1;
+    bool m_tooSlow = false;
+    bool m_probed = false;
 };
 
 } // namespace boardemu
