@@ -511,6 +511,8 @@ private slots:
         QTRY_VERIFY(!shown(find("SoftKeyboard")));
         click(findIn(dialog, "loginClose"));
         QTRY_VERIFY(!shown(dialog));
+    }
+
     // While a wait runs no tap reaches a dialog: not the dialog that started the wait (a
     // second tap on 确定 does not log in again), nor the dialogs in the window's overlay above
     // the view (login, functional-safety password, edit dialog). Real taps in the window.
