@@ -259,7 +259,9 @@ private slots:
     void init()
     {
         QGuiApplication::inputMethod()->hide();
+        rootWindow()->contentItem()->forceActiveFocus();
         QMetaObject::invokeMethod(find("loginFrame"), "close");
+        QTRY_VERIFY(!find("loginPopup")->property("visible").toBool());
     }
 
     void homePageShowsCardsAndTiles()
@@ -451,68 +453,6 @@ private slots:
         QTRY_VERIFY(!shown(dialog));
     }
 
-    // In customer mode there is no stored password to read: the result page says so rather
-    // than showing six empty boxes.
-    void recoveryInCustomerModeSaysWhy()
-    {
-        logOut();
-        QObject *dialog = find("loginFrame");
-        QMetaObject::invokeMethod(find("mainView"), "openLogin");
-        QTRY_VERIFY(shown(dialog));
-        click(findIn(dialog, "switchUserButton"));
-        QTRY_COMPARE(dialog->property("page").toInt(), 1);
-        findIn(dialog, "modeBox")->setProperty("currentIndex", 1);
-        QTRY_VERIFY(shown(findIn(dialog, "recoverLink")));
-        click(findIn(dialog, "recoverLink"));
-        QTRY_COMPARE(dialog->property("page").toInt(), 3);
-        findIn(dialog, "backupPassword")->setProperty("text", QStringLiteral("spare-key-01"));
-        click(findIn(dialog, "recoverQuery"));
-        QTRY_COMPARE(dialog->property("page").toInt(), 4);
-        QObject *error = findIn(dialog, "recoveredError");
-        QTRY_COMPARE(error->property("text").toString(), QStringLiteral("客户模式没有可找回的密码"));
-        QVERIFY(shown(error));
-        QCOMPARE(itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar").size(), 6);
-        for (QObject *box : itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar"))
-            QCOMPARE(box->property("text").toString(), QString());
-        picture(QStringLiteral("login-recover-customer"));
-        click(findIn(dialog, "loginClose"));
-        QTRY_VERIFY(!shown(dialog));
-    }
-
-    // The password fields open the digit keyboard, the backup password field the full one.
-    void loginFieldsOpenTheirKeyboard()
-    {
-        QObject *context = keyboardContext();
-        QVERIFY(context);
-        // The keyboard follows the focus of the active window.
-        rootWindow()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(rootWindow()));
-        QObject *dialog = find("loginFrame");
-        QMetaObject::invokeMethod(find("mainView"), "openLogin");
-        QTRY_VERIFY(shown(dialog));
-        click(findIn(dialog, "switchUserButton"));
-        QTRY_COMPARE(dialog->property("page").toInt(), 1);
-        findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
-        QObject *password = findIn(dialog, "loginPassword");
-        QTRY_VERIFY(shown(password));
-        click(findIn(password, "passwordInput"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
-        QTRY_COMPARE(context->property("digitKeyboard").toBool(), true);
-        picture(QStringLiteral("login-keyboard"));
-        QGuiApplication::inputMethod()->hide();
-        QTRY_VERIFY(!shown(find("SoftKeyboard")));
-
-        click(findIn(dialog, "recoverLink"));
-        QTRY_COMPARE(dialog->property("page").toInt(), 3);
-        click(findIn(findIn(dialog, "backupPassword"), "passwordInput"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
-        QTRY_COMPARE(context->property("digitKeyboard").toBool(), false);
-        QGuiApplication::inputMethod()->hide();
-        QTRY_VERIFY(!shown(find("SoftKeyboard")));
-        click(findIn(dialog, "loginClose"));
-        QTRY_VERIFY(!shown(dialog));
-    }
-
     // While a wait runs no tap reaches a dialog: not the dialog that started the wait (a
     // second tap on 确定 does not log in again), nor the dialogs in the window's overlay above
     // the view (login, functional-safety password, edit dialog). Real taps in the window.
@@ -591,6 +531,69 @@ private slots:
         QVERIFY(shown(ok));
         click(ok);
         QTRY_COMPARE(edit->property("closings").toInt(), 1);
+    }
+
+    // In customer mode there is no stored password to read: the result page says so rather
+    // than showing six empty boxes.
+    void recoveryInCustomerModeSaysWhy()
+    {
+        logOut();
+        QObject *dialog = find("loginFrame");
+        QMetaObject::invokeMethod(find("mainView"), "openLogin");
+        QTRY_VERIFY(shown(dialog));
+        click(findIn(dialog, "switchUserButton"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 1);
+        findIn(dialog, "modeBox")->setProperty("currentIndex", 1);
+        QTRY_VERIFY(shown(findIn(dialog, "recoverLink")));
+        click(findIn(dialog, "recoverLink"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 3);
+        findIn(dialog, "backupPassword")->setProperty("text", QStringLiteral("spare-key-01"));
+        click(findIn(dialog, "recoverQuery"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 4);
+        QObject *error = findIn(dialog, "recoveredError");
+        QTRY_COMPARE(error->property("text").toString(), QStringLiteral("客户模式没有可找回的密码"));
+        QVERIFY(shown(error));
+        QCOMPARE(itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar").size(), 6);
+        for (QObject *box : itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar"))
+            QCOMPARE(box->property("text").toString(), QString());
+        picture(QStringLiteral("login-recover-customer"));
+        click(findIn(dialog, "loginClose"));
+        QTRY_VERIFY(!shown(dialog));
+    }
+
+    // The password fields open the digit keyboard, the backup password field the full one.
+    void loginFieldsOpenTheirKeyboard()
+    {
+        QObject *context = keyboardContext();
+        QVERIFY(context);
+        // The keyboard follows the focus of the active window.
+        rootWindow()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(rootWindow()));
+        QObject *dialog = find("loginFrame");
+        QMetaObject::invokeMethod(find("mainView"), "openLogin");
+        QTRY_VERIFY(shown(dialog));
+        click(findIn(dialog, "switchUserButton"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 1);
+        findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
+        QObject *password = findIn(dialog, "loginPassword");
+        QTRY_VERIFY(shown(password));
+        click(findIn(password, "passwordInput"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
+        QTRY_COMPARE(context->property("digitKeyboard").toBool(), true);
+        picture(QStringLiteral("login-keyboard"));
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(find("SoftKeyboard")));
+
+        click(findIn(dialog, "recoverLink"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 3);
+        click(findIn(findIn(dialog, "backupPassword"), "passwordInput"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
+        QTRY_COMPARE(context->property("digitKeyboard").toBool(), false);
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(find("SoftKeyboard")));
+        rootWindow()->contentItem()->forceActiveFocus();
+        click(findIn(dialog, "loginClose"));
+        QTRY_VERIFY(!shown(dialog));
     }
 
     void logPageShowsAndClearsOperations()
