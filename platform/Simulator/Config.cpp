@@ -29,6 +29,10 @@ Config defaultConfig()
     s.hardware.bodyParameter = "VR6-900_P1.4";
     s.hardware.bodyParameterCompat = "P1.x";
     s.hardware.controllerCompat = "4.24.x";
+    // Every mode can be reached from the screen out of the box: the login dialog asks six
+    // digits of the editor, administrator and factory modes (customer mode takes none).
+    using namespace TarvixBusiness;
+    s.passwords = {{UserMode_Editor, "222222"}, {UserMode_Administrator, "333333"}, {UserMode_Factory, "444444"}};
     // The vision-calibration camera sees the robot, so that an automatic calibration runs
     // end to end in the running program.
     s.visionCamera.seesRobot = true;

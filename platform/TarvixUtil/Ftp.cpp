@@ -123,6 +123,8 @@ struct client::Private
     std::chrono::steady_clock::time_point lastActivity;
     curl_off_t lastBytes = -1;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::function<bool()> stopCheck; // the caller's "give up now"
+    bool stopped = false;            // the last request ended by it
 
     void trace(const std::string& line) const
     {
@@ -177,14 +179,16 @@ struct client::Private
     // Runs the prepared request and turns its outcome into `last`.
     CURLcode perform()
     {
+        stopped = false;
         const CURLcode rc = curl_easy_perform(curl);
         int code = lastServerCode;
         std::string text = lastServerLine;
         if (rc != CURLE_OK) {
             std::string why = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
             if (rc == CURLE_ABORTED_BY_CALLBACK)
-                why = "no answer from the server within " + std::to_string(settings.timeoutMs)
-                    + " ms";
+                why = stopped ? std::string("stopped by the caller")
+                              : "no answer from the server within " + std::to_string(settings.timeoutMs)
+                                    + " ms";
             // Only a refusal by the server keeps its code: a positive last answer does not
             // make a failed request positive.
             if (code < 400) {
@@ -199,6 +203,10 @@ struct client::Private
     static int onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
     {
         auto* d = static_cast<Private*>(self);
+        if (d->stopCheck && d->stopCheck()) {
+            d->stopped = true;
+            return 1;
+        }
         const auto now = std::chrono::steady_clock::now();
         const curl_off_t bytes = dlnow + ulnow;
         if (bytes != d->lastBytes) {
@@ -501,6 +509,11 @@ const reply& client::last_reply() const
 void client::set_timeout_ms(int ms)
 {
     d->settings.timeoutMs = ms;
+}
+
+void client::set_stop_check(std::function<bool()> stop)
+{
+    d->stopCheck = std::move(stop);
 }
 
 void client::set_trace(std::function<void(const std::string&)> trace)

@@ -128,6 +128,9 @@ public:
     // Overrides, for this client, the settings' time-out and trace.
     void set_timeout_ms(int ms);
     void set_trace(std::function<void(const std::string&)> trace);
+    // Asked often while a request runs (at least once a second, also while the server is
+    // silent); true ends the request as failed, and a download leaves its local path as it was.
+    void set_stop_check(std::function<bool()> stop);
 
     int transfer_mode() const;
     int transfer_type() const;

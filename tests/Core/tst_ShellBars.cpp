@@ -21,6 +21,7 @@
 #include <LogHelper.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
@@ -28,12 +29,15 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QQmlComponent>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -147,6 +151,17 @@ class TestShellBars : public QObject
                                                            : nullptr;
     }
     static QObject *find(const char *name) { return rootWindow()->findChild<QObject *>(QLatin1String(name)); }
+    // Items a repeater made hang in the item tree only.
+    static QQuickItem *itemIn(QQuickItem *item, const QString &name)
+    {
+        for (QQuickItem *child : item ? item->childItems() : QList<QQuickItem *>()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = itemIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
     static QObject *proxy(const char *name)
     {
         return g_pContext->GetQmlEngin()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
@@ -191,6 +206,7 @@ class TestShellBars : public QObject
 
     void clearTips()
     {
+        tips()->setProperty("waiting", QVariantList());
         while (!tipList().isEmpty())
             QMetaObject::invokeMethod(tips(), "removeTip", Q_ARG(QVariant, 0));
     }
@@ -521,6 +537,59 @@ private slots:
         sim::update([](sim::State &s) { s.joints[0] = 0; });
     }
 
+    // Eight axes stay inside the bar, whole, in both layouts (on the PC the virtual panel
+    // lies right of it), and a bar that starts shows where the robot stands.
+    void eightAxesStayReadable()
+    {
+        sim::update([](sim::State &s) {
+            s.posFormat = TarvixBusiness::PosFormat_Joint;
+            s.displayedAxisCount = 8;
+            s.joints[1] = -123.456;
+        });
+        QVERIFY(sim::flush());
+        QVariant switched;
+        QMetaObject::invokeMethod(view(), "switchWindowsByName", Q_RETURN_ARG(QVariant, switched),
+                                  Q_ARG(QVariant, QStringLiteral("无此页面")));
+        find("positionInfoBar")->setProperty("visible", true);
+        auto *bar = qobject_cast<QQuickItem *>(find("positionInfoBar"));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("positions").toStringList().size(), 8, 5000);
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        QRectF panelRect;
+        if (isPC()) {
+            auto *panel = qobject_cast<QQuickItem *>(find("virtualPanel"));
+            QVERIFY(panel && panel->isVisible());
+            panelRect = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        }
+        for (int i = 0; i < 8; ++i) {
+            QQuickItem *value = itemIn(bar, QStringLiteral("positionValue%1").arg(i));
+            QVERIFY2(value, qPrintable(QString::number(i)));
+            QTRY_VERIFY(value->isVisible());
+            auto rect = [value] { return value->mapRectToScene(QRectF(0, 0, value->width(), value->height())); };
+            // The grid places its texts at its next polish.
+            QTRY_VERIFY2(barRect.contains(rect()),
+                         qPrintable(QStringLiteral("J%1 at %2,%3").arg(i + 1).arg(rect().x()).arg(rect().y())));
+            QVERIFY(!panelRect.intersects(rect()));
+            QCOMPARE(value->property("truncated").toBool(), false);
+            QVERIFY(value->height() >= 14);
+        }
+        QCOMPARE(itemIn(bar, QStringLiteral("positionValue1"))->property("text").toString(), QStringLiteral("J2:-123.456"));
+        grab(isPC() ? QStringLiteral("pc_position_eight_axes.png") : QStringLiteral("pendant_position_eight_axes.png"));
+
+        // A bar made now shows the position at once, before any signal of the controller.
+        QQmlComponent component(g_pContext->GetQmlEngin(), QUrl(QStringLiteral("qrc:/Qml/PositionInfoBar.qml")));
+        std::unique_ptr<QObject> fresh(component.create());
+        QVERIFY2(fresh, qPrintable(component.errorString()));
+        QStringList expected;
+        QMetaObject::invokeMethod(proxy("_positonInfo"), "getPositions", Q_RETURN_ARG(QStringList, expected));
+        QCOMPARE(fresh->property("positions").toStringList(), expected);
+        QCOMPARE(expected.value(1), QStringLiteral("J2:-123.456"));
+        fresh.reset();
+        sim::update([](sim::State &s) {
+            s.displayedAxisCount = 6;
+            s.joints[1] = -20;
+        });
+    }
+
     // The dialog's choice goes to the controller; an index outside it asks for world.
     void chooseDisplaySystem_data()
     {
@@ -630,7 +699,8 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QMetaObject::invokeMethod(tipProxy, "addGlobalTipPopup", Q_ARG(int, 1), Q_ARG(int, i % 4),
                                       Q_ARG(QString, QStringLiteral("第%1条").arg(i)));
-        QCOMPARE(tipList().size(), 5);
+        // Made at the end of this turn of the event loop.
+        QTRY_COMPARE(tipList().size(), 5);
         QTRY_COMPARE_WITH_TIMEOUT(tipAt(0)->property("offset").toReal(), 48.0, 3000);
         for (int i = 0; i < 5; ++i) {
             QObject *tip = tipAt(i);
@@ -650,6 +720,72 @@ private slots:
         // A kind the column does not know shows nothing.
         QMetaObject::invokeMethod(tipProxy, "addGlobalTipPopup", Q_ARG(int, 2), Q_ARG(int, 0), Q_ARG(QString, "x"));
         QCOMPARE(tipList().size(), 4);
+        clearTips();
+    }
+
+    // A tip's text is shown as text: markup in it is neither drawn nor followed (an image
+    // address would be fetched), whichever kind of tip carries it.
+    void tipTextsAreTexts()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString markup = QStringLiteral("<img src=\"http://127.0.0.1:%1/a.png\"><b>粗体</b> &amp;")
+                                   .arg(server.serverPort());
+        QObject *tipProxy = proxy("_globalTipPopup");
+        QMetaObject::invokeMethod(tipProxy, "addGlobalTipPopup", Q_ARG(int, 0), Q_ARG(int, 0), Q_ARG(QString, markup));
+        QMetaObject::invokeMethod(tipProxy, "addGlobalTipPopup", Q_ARG(int, 1), Q_ARG(int, 2), Q_ARG(QString, markup));
+        QMetaObject::invokeMethod(tipProxy, "addGlobalOperateTipPopup", Q_ARG(int, 5), Q_ARG(int, 3),
+                                  Q_ARG(QString, markup), Q_ARG(QString, markup));
+        QTRY_COMPARE(tipList().size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QObject *tip = tipAt(i);
+            QTRY_VERIFY(tip->property("opened").toBool());
+            QList<QObject *> texts = tip->findChildren<QObject *>(QStringLiteral("tipText"));
+            texts += tip->findChildren<QObject *>(QStringLiteral("tipOperation"));
+            QVERIFY(!texts.isEmpty());
+            for (QObject *text : texts) {
+                QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+                QCOMPARE(text->property("text").toString(), markup);
+            }
+        }
+        grab(isPC() ? QStringLiteral("pc_tips_markup.png") : QStringLiteral("pendant_tips_markup.png"));
+        // Nothing is fetched (a short wait: the fetch would start as the tips are drawn).
+        QTest::qWait(1000);
+        QVERIFY(!server.hasPendingConnections());
+        clearTips();
+    }
+
+    // A flood of tips: with 1000 up, 3000 more leave a bounded column that still holds the
+    // operation tip and shows the newest tips.
+    void tipColumnStaysBounded()
+    {
+        QObject *tipProxy = proxy("_globalTipPopup");
+        const int bound = tips()->property("maxTips").toInt();
+        QVERIFY(bound >= 3);
+        auto add = [tipProxy](const QString &prefix, int count) {
+            for (int i = 0; i < count; ++i)
+                QMetaObject::invokeMethod(tipProxy, "addGlobalTipPopup", Q_ARG(int, 1), Q_ARG(int, i % 4),
+                                          Q_ARG(QString, prefix + QString::number(i)));
+        };
+        add(QStringLiteral("旧提示 "), 1000);
+        QTRY_COMPARE(tipList().size(), bound);
+        QMetaObject::invokeMethod(tipProxy, "addGlobalOperateTipPopup", Q_ARG(int, 77), Q_ARG(int, 2),
+                                  Q_ARG(QString, QStringLiteral("伺服未使能")), Q_ARG(QString, QStringLiteral("立即使能")));
+        QTRY_COMPARE(tipAt(0)->objectName(), QStringLiteral("operateTip"));
+        QCOMPARE(tipList().size(), bound);
+        add(QStringLiteral("新提示 "), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(tipAt(0)->property("tipInfo").toString(), QStringLiteral("新提示 2999"), 30000);
+        QCOMPARE(tipList().size(), bound);
+        int operations = 0;
+        for (int i = 0; i < bound; ++i) {
+            QObject *tip = tipAt(i);
+            QCOMPARE(tip->property("index").toInt(), i);
+            QCOMPARE(tip->property("visible").toBool(), i < 3);
+            operations += tip->objectName() == QLatin1String("operateTip") ? 1 : 0;
+        }
+        QCOMPARE(operations, 1);
+        QCOMPARE(tipAt(bound - 1)->objectName(), QStringLiteral("operateTip"));
+        QCOMPARE(tipAt(bound - 2)->property("tipInfo").toString(), QStringLiteral("新提示 %1").arg(3000 - bound + 1));
         clearTips();
     }
 
@@ -797,6 +933,81 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown(find("headerWarmUp")), shows, 5000);
         if (shows)
             QTRY_COMPARE(find("headerWarmUpText")->property("text").toString(), text);
+    }
+
+    // The stop block never covers the warm-up speed, on the narrow pendant screen either.
+    void stopBlockLeavesTheWarmUpBox()
+    {
+        sim::setWarmUp(1, 30);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("headerWarmUp")), 5000);
+        sim::update([](sim::State &s) { s.deviceStateOverride = 2; });
+        QTRY_VERIFY_WITH_TIMEOUT(header()->property("stopShown").toBool(), 5000);
+        auto *warmUp = qobject_cast<QQuickItem *>(find("headerWarmUp"));
+        auto *stop = qobject_cast<QQuickItem *>(find("headerStop"));
+        QVERIFY(shown(stop));
+        QVERIFY2(stop->x() >= warmUp->x() + warmUp->width(),
+                 qPrintable(QStringLiteral("stop at %1, warm-up ends at %2").arg(stop->x()).arg(warmUp->x() + warmUp->width())));
+        QCOMPARE(stop->x() + stop->width(), qobject_cast<QQuickItem *>(header())->width());
+        // Its text stays whole inside it.
+        auto *text = stop->childItems().value(0);
+        QVERIFY(text && text->x() + text->width() <= stop->width());
+        grab(isPC() ? QStringLiteral("pc_header_stop_warmup.png") : QStringLiteral("pendant_header_stop_warmup.png"));
+        // Without the warm-up the block has its full width again.
+        sim::setWarmUp(0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(find("headerWarmUp")), 5000);
+        QCOMPARE(stop->width(), 366.0);
+        sim::update([](sim::State &s) { s.deviceStateOverride = -1; });
+        QTRY_VERIFY_WITH_TIMEOUT(!header()->property("stopShown").toBool(), 5000);
+    }
+
+    // The open message bar with live messages that come one by one: one line each, in the
+    // order they came, the newest at the bottom; the page behind never shows through.
+    void messageBarShowsLiveMessagesLineByLine()
+    {
+        QObject *bar = find("printInfoBar");
+        if (!shown(bar))
+            click(find("headerNotify"));
+        QTRY_VERIFY(shown(bar));
+        QCOMPARE(bar->property("color").value<QColor>().alpha(), 255);
+        const QStringList messages{"第一条 A", "第二条 &amp; <b>B</b>", "第三条 B", "第四条", "第五条"};
+        for (int i = 0; i < messages.size(); ++i) {
+            QSignalSpy added(proxy("_printInfo"), SIGNAL(addPrintInfoSig(QString)));
+            if (i % 2)
+                popWarningMessage(ToPrintInfo, messages.at(i));
+            else
+                popInfoMessage(ToPrintInfo, messages.at(i));
+            QVERIFY(added.wait(5000));
+        }
+        auto *list = qobject_cast<QQuickItem *>(find("printInfoList"));
+        QTRY_VERIFY(list->property("count").toInt() >= 5);
+        // The lines in sight, top to bottom.
+        QList<QQuickItem *> lines;
+        auto linesInSight = [&] {
+            lines.clear();
+            // The list's lines hang in its content item, not in the object tree.
+            for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems())
+                if (item->objectName() == QLatin1String("printInfoLine") && item->isVisible())
+                    lines << item;
+            std::sort(lines.begin(), lines.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+            return lines.size() >= 5 && lines.last()->property("text").toString().endsWith(QStringLiteral("第五条"));
+        };
+        QTRY_VERIFY(linesInSight());
+        const QList<QQuickItem *> newest = lines.mid(lines.size() - 5);
+        for (int i = 0; i < 5; ++i) {
+            const QString text = newest.at(i)->property("text").toString();
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\x{FF1A}"))), qPrintable(text));
+            QCOMPARE(text.section(QChar(0xFF1A), 1), messages.at(i));
+            QCOMPARE(newest.at(i)->height(), 19.0);
+            if (i > 0)
+                QCOMPARE(newest.at(i)->y(), newest.at(i - 1)->y() + 19);
+        }
+        // The newest line is in sight at the bottom of the text area.
+        const QRectF area = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF last = newest.last()->mapRectToScene(QRectF(0, 0, newest.last()->width(), newest.last()->height()));
+        QVERIFY2(area.contains(last), qPrintable(QStringLiteral("%1 %2").arg(area.bottom()).arg(last.bottom())));
+        grab(isPC() ? QStringLiteral("pc_message_bar_five.png") : QStringLiteral("pendant_message_bar_five.png"));
+        QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
+        QTRY_VERIFY(!shown(bar));
     }
 
     // The header's notification button and the position bar's summary open the message bar.

@@ -10,16 +10,20 @@
 #include <RunAndWait.h>
 
 #include <Ambrel/GlobalContext.h>
+#include <Simulator/Context.h>
 #include <Simulator/Sim.h>
+#include <TarvixBusiness/IUser.h>
 #include <TarvixLog/Knobs.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QSemaphore>
 #include <QtTest>
 
@@ -42,7 +46,29 @@ class TestShellPages : public QObject
         return e && !e->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(e->rootObjects().first()) : nullptr;
     }
     static QObject *find(const char *name) { return rootWindow()->findChild<QObject *>(QLatin1String(name)); }
-    static QObject *findIn(QObject *parent, const char *name) { return parent->findChild<QObject *>(QLatin1String(name)); }
+    // Items a repeater or a view made hang in the item tree only.
+    static void itemsNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
+    {
+        if (!item)
+            return;
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == name)
+                found->append(child);
+            itemsNamed(child, name, found);
+        }
+    }
+    static QList<QQuickItem *> itemsIn(QObject *parent, const char *name)
+    {
+        QList<QQuickItem *> found;
+        itemsNamed(qobject_cast<QQuickItem *>(parent), QLatin1String(name), &found);
+        return found;
+    }
+    static QObject *findIn(QObject *parent, const char *name)
+    {
+        if (QObject *object = parent->findChild<QObject *>(QLatin1String(name)))
+            return object;
+        return itemsIn(parent, name).value(0);
+    }
     static bool shown(QObject *object)
     {
         auto *item = qobject_cast<QQuickItem *>(object);
@@ -75,6 +101,14 @@ class TestShellPages : public QObject
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
+    // A tap near the bottom-left corner, clear of the tips that float at the top centre.
+    static void tapCorner(QObject *object)
+    {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        QVERIFY2(item, "nothing to tap");
+        const QPointF at = item->mapToScene(QPointF(12, item->height() - 8));
+        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    }
     static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
     void picture(const QString &name)
     {
@@ -85,13 +119,57 @@ class TestShellPages : public QObject
         const QImage image = rootWindow()->grabWindow();
         QVERIFY(image.save(m_sandbox + QStringLiteral("/pages/") + name + QStringLiteral(".png")));
     }
+    // The simulated controller's documented default password of each mode.
+    static QString defaultPassword(int mode) { return QString(6, QChar('0' + mode)); }
     static void login(int mode)
     {
         int result = -1;
         QMetaObject::invokeMethod(proxy("_login"), "login", Q_RETURN_ARG(int, result), Q_ARG(int, mode - 1),
-                                  Q_ARG(QString, QStringLiteral("123456")));
+                                  Q_ARG(QString, mode == 1 ? QString() : defaultPassword(mode)));
         QCOMPARE(result, 0);
         QTRY_COMPARE_WITH_TIMEOUT(sim::state().userMode, mode, 5000);
+    }
+    static void logOut()
+    {
+        int result = -1;
+        QMetaObject::invokeMethod(proxy("_login"), "logOut", Q_RETURN_ARG(int, result));
+        QCOMPARE(result, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(sim::state().userMode, 1, 5000);
+    }
+    // Through the login dialog, as the operator does: switch user, mode, password, confirm.
+    void loginThroughTheDialog(int mode, const QString &password)
+    {
+        QObject *dialog = find("loginFrame");
+        QMetaObject::invokeMethod(find("mainView"), "openLogin");
+        QTRY_VERIFY(shown(dialog));
+        QTRY_VERIFY(shown(findIn(dialog, "switchUserButton")));
+        click(findIn(dialog, "switchUserButton"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 1);
+        findIn(dialog, "modeBox")->setProperty("currentIndex", mode - 1);
+        QObject *field = findIn(dialog, "loginPassword");
+        QTRY_VERIFY(shown(field));
+        field->setProperty("text", password);
+        click(findIn(dialog, "loginConfirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(sim::state().userMode, mode, 5000);
+        QTRY_VERIFY(!shown(dialog));
+        // Its modal overlay takes the taps until the popup has gone.
+        QTRY_VERIFY(!findIn(dialog, "loginPopup")->property("visible").toBool());
+    }
+    static QObject *keyboardContext()
+    {
+        const int id = qmlTypeId("TPVirtualKeyboard", 1, 0, "VKInputContext");
+        return id < 0 ? nullptr : engine()->singletonInstance<QObject *>(id);
+    }
+    QObject *versionPage()
+    {
+        QObject *frame = find("bodyFrame");
+        QObject *page = nullptr;
+        if (!QTest::qWaitFor([&] {
+                page = call(frame, "pageAt", frame->property("currentIndex")).value<QObject *>();
+                return page && page->objectName() == QLatin1String("versionPage") && shown(page);
+            }, 10000))
+            return nullptr;
+        return page;
     }
     static QVariantList list(const QVariant &v) { return v.toList(); }
 
@@ -152,7 +230,6 @@ private slots:
 
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
-        config.state.passwords = {{2, "123456"}, {3, "123456"}, {4, "123456"}};
         config.state.requiredPendantVersion = "2.7.0"; // differs from the pendant's
         config.state.versionList = {"VRC-6", "4.24.6", "5.10.160 rt89\n", "U-Boot 2022.04", "TP_V2.7.0",
                                     "FW_3.1.7", "", "", "", "Debian 12"};
@@ -177,6 +254,15 @@ private slots:
     }
 
     void cleanupTestCase() { m_window.reset(); }
+
+    // A case that failed half-way leaves no dialog or keyboard over the next one.
+    void init()
+    {
+        QGuiApplication::inputMethod()->hide();
+        rootWindow()->contentItem()->forceActiveFocus();
+        QMetaObject::invokeMethod(find("loginFrame"), "close");
+        QTRY_VERIFY(!find("loginPopup")->property("visible").toBool());
+    }
 
     void homePageShowsCardsAndTiles()
     {
@@ -206,9 +292,12 @@ private slots:
         QTRY_VERIFY(shown(findIn(home, "monitorMore")));
         picture(QStringLiteral("home"));
 
-        // The developer entry appears when the version page unlocks it.
+        // The developer entry appears when the version page unlocks it (a right of the
+        // administrator's).
+        sim::update([](sim::State &s) { s.userMode = 3; });
         QMetaObject::invokeMethod(proxy("m_version"), "showDeveloperDebug");
         QTRY_COMPARE(home->property("settingCount").toInt(), before + 1);
+        sim::update([](sim::State &s) { s.userMode = 1; });
 
         // "More" shows every settings entry; back returns to the main page.
         click(findIn(home, "settingMore"));
@@ -261,6 +350,46 @@ private slots:
         call(view, "openPage", QStringLiteral("首页"));
     }
 
+    // The highlight marks the page tapped, not the row's place: opening it moves it to the
+    // top, and the highlight goes with it. Every shortcut lies inside the drawer.
+    void quickNavigationHighlightFollowsThePage()
+    {
+        QObject *nav = find("quickNavigation");
+        QObject *view = find("mainView");
+        call(nav, "initialData");
+        QVERIFY(call(view, "openPage", QStringLiteral("连接控制器")).toBool());
+        call(nav, "dealQueueData2", QStringLiteral("设置/机器人设置/零点设置"));
+        QStringList names = nav->property("latestPagePathName").toStringList();
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.at(1).endsWith(QStringLiteral("连接控制器")));
+        call(view, "openPage", QStringLiteral("首页"));
+        QMetaObject::invokeMethod(view, "openNavigation");
+        QTRY_VERIFY(shown(nav));
+        QTest::qWait(400); // the drawer slides in
+        click(findIn(nav, "recentRow1"));
+        QTRY_VERIFY(nav->property("latestPagePathName").toStringList().value(0).endsWith(QStringLiteral("连接控制器")));
+        const QColor selected = findIn(nav, "recentRow0")->property("color").value<QColor>();
+        QCOMPARE(findIn(nav, "recentRow1")->property("color").value<QColor>(), QColor("#F8F8FB"));
+        QVERIFY(selected != QColor("#F8F8FB"));
+
+        QMetaObject::invokeMethod(view, "openNavigation");
+        QTRY_VERIFY(shown(nav));
+        auto *drawer = qobject_cast<QQuickItem *>(nav);
+        QTRY_COMPARE(drawer->mapToScene(QPointF(0, 0)).x(), 0.0);
+        const QRectF inside = drawer->mapRectToScene(QRectF(0, 0, drawer->width(), drawer->height()));
+        for (int i = 0; i < 12; ++i) {
+            auto *shortcut = qobject_cast<QQuickItem *>(findIn(nav, qPrintable(QStringLiteral("shortcut%1").arg(i))));
+            QVERIFY(shortcut);
+            const QRectF r = shortcut->mapRectToScene(QRectF(0, 0, shortcut->width(), shortcut->height()));
+            QVERIFY2(inside.contains(r), qPrintable(QStringLiteral("shortcut %1 at %2,%3 %4x%5").arg(i).arg(r.x())
+                                                        .arg(r.y()).arg(r.width()).arg(r.height())));
+        }
+        picture(QStringLiteral("quick-navigation-selected"));
+        QMetaObject::invokeMethod(view, "closeNavigation");
+        QTRY_VERIFY(!shown(nav));
+        call(view, "openPage", QStringLiteral("首页"));
+    }
+
     void loginDialogSwitchesModeAndRecoversPassword()
     {
         QObject *view = find("mainView");
@@ -284,7 +413,8 @@ private slots:
         QTest::qWait(200);
         QVERIFY(shown(dialog));
         QCOMPARE(sim::state().userMode, 1);
-        password->setProperty("text", QStringLiteral("123456"));
+        // The administrator's default password of the simulated controller (README).
+        password->setProperty("text", QStringLiteral("333333"));
         click(findIn(dialog, "loginConfirm"));
         QTRY_COMPARE(sim::state().userMode, 3);
         QTRY_VERIFY(!shown(dialog));
@@ -312,6 +442,12 @@ private slots:
         findIn(dialog, "backupPassword")->setProperty("text", QStringLiteral("spare-key-01"));
         click(findIn(dialog, "recoverQuery"));
         QTRY_COMPARE(dialog->property("page").toInt(), 4);
+        QTRY_COMPARE(itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar").size(), 6);
+        QString recovered;
+        for (QObject *box : itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar"))
+            recovered += box->property("text").toString();
+        QCOMPARE(recovered, QStringLiteral("333333"));
+        QCOMPARE(findIn(dialog, "recoveredError")->property("text").toString(), QString());
         picture(QStringLiteral("login-recovered"));
         click(findIn(dialog, "loginClose"));
         QTRY_VERIFY(!shown(dialog));
@@ -331,7 +467,7 @@ private slots:
         findIn(dialog, "modeBox")->setProperty("currentIndex", 1);
         QObject *password = findIn(dialog, "loginPassword");
         QTRY_VERIFY(shown(password));
-        password->setProperty("text", QStringLiteral("123456"));
+        password->setProperty("text", defaultPassword(2));
         QObject *recover = findIn(dialog, "recoverLink");
         QVERIFY(shown(recover));
         sim::clearCalls();
@@ -397,6 +533,69 @@ private slots:
         QTRY_COMPARE(edit->property("closings").toInt(), 1);
     }
 
+    // In customer mode there is no stored password to read: the result page says so rather
+    // than showing six empty boxes.
+    void recoveryInCustomerModeSaysWhy()
+    {
+        logOut();
+        QObject *dialog = find("loginFrame");
+        QMetaObject::invokeMethod(find("mainView"), "openLogin");
+        QTRY_VERIFY(shown(dialog));
+        click(findIn(dialog, "switchUserButton"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 1);
+        findIn(dialog, "modeBox")->setProperty("currentIndex", 1);
+        QTRY_VERIFY(shown(findIn(dialog, "recoverLink")));
+        click(findIn(dialog, "recoverLink"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 3);
+        findIn(dialog, "backupPassword")->setProperty("text", QStringLiteral("spare-key-01"));
+        click(findIn(dialog, "recoverQuery"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 4);
+        QObject *error = findIn(dialog, "recoveredError");
+        QTRY_COMPARE(error->property("text").toString(), QStringLiteral("客户模式没有可找回的密码"));
+        QVERIFY(shown(error));
+        QCOMPARE(itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar").size(), 6);
+        for (QObject *box : itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar"))
+            QCOMPARE(box->property("text").toString(), QString());
+        picture(QStringLiteral("login-recover-customer"));
+        click(findIn(dialog, "loginClose"));
+        QTRY_VERIFY(!shown(dialog));
+    }
+
+    // The password fields open the digit keyboard, the backup password field the full one.
+    void loginFieldsOpenTheirKeyboard()
+    {
+        QObject *context = keyboardContext();
+        QVERIFY(context);
+        // The keyboard follows the focus of the active window.
+        rootWindow()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(rootWindow()));
+        QObject *dialog = find("loginFrame");
+        QMetaObject::invokeMethod(find("mainView"), "openLogin");
+        QTRY_VERIFY(shown(dialog));
+        click(findIn(dialog, "switchUserButton"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 1);
+        findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
+        QObject *password = findIn(dialog, "loginPassword");
+        QTRY_VERIFY(shown(password));
+        click(findIn(password, "passwordInput"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
+        QTRY_COMPARE(context->property("digitKeyboard").toBool(), true);
+        picture(QStringLiteral("login-keyboard"));
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(find("SoftKeyboard")));
+
+        click(findIn(dialog, "recoverLink"));
+        QTRY_COMPARE(dialog->property("page").toInt(), 3);
+        click(findIn(findIn(dialog, "backupPassword"), "passwordInput"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
+        QTRY_COMPARE(context->property("digitKeyboard").toBool(), false);
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(find("SoftKeyboard")));
+        rootWindow()->contentItem()->forceActiveFocus();
+        click(findIn(dialog, "loginClose"));
+        QTRY_VERIFY(!shown(dialog));
+    }
+
     void logPageShowsAndClearsOperations()
     {
         QObject *view = find("mainView");
@@ -433,42 +632,101 @@ private slots:
     void versionPageShowsMismatchAndSynchronises()
     {
         QObject *view = find("mainView");
-        sim::link::connectNow();
-        login(4);
-        QVERIFY(call(view, "openPage", QStringLiteral("版本信息")).toBool());
-        QObject *frame = find("bodyFrame");
-        QObject *page = nullptr;
-        QTRY_VERIFY((page = call(frame, "pageAt", frame->property("currentIndex")).value<QObject *>())
-                    && page->objectName() == QLatin1String("versionPage") && shown(page));
-        QTRY_COMPARE(page->property("entries").toList().size(), 19);
-        // Factory mode: the further versions show.
-        QVERIFY(shown(findIn(page, "factoryArea")));
         QObject *version = proxy("m_version");
+        sim::link::connectNow();
+        logOut();
+        QVERIFY(call(view, "openPage", QStringLiteral("版本信息")).toBool());
+        QObject *page = versionPage();
+        QVERIFY(page);
+        QTRY_COMPARE(page->property("entries").toList().size(), 19);
         QTRY_VERIFY(!version->property("versionMatch").toBool());
-        page->setProperty("authority", true);
-        QTRY_VERIFY(shown(findIn(page, "mismatchNotice")));
-        picture(QStringLiteral("version-factory"));
-
-        // Eight taps unlock the developer entry.
+        // Customer mode: no synchronisation, and the table's taps switch nothing on.
+        QVERIFY(!shown(findIn(page, "mismatchNotice")));
+        sim::update([](sim::State &s) { s.developerDebug = 0; });
         QSignalSpy debug(version, SIGNAL(sigShowDebugModule()));
         for (int i = 0; i < 8; ++i)
-            click(findIn(page, "versionTapArea"));
-        QTRY_COMPARE(debug.count(), 1);
+            tapCorner(findIn(page, "versionTapArea"));
+        QTest::qWait(200);
+        QCOMPARE(debug.count(), 0);
+        QCOMPARE(sim::state().developerDebug, 0);
 
-        // The progress box, at the state a refused synchronisation leaves it in.
+        // Factory mode through the dialog with the simulated controller's default password.
+        loginThroughTheDialog(4, QStringLiteral("444444"));
+        QVERIFY(call(view, "openPage", QStringLiteral("版本信息")).toBool());
+        QVERIFY((page = versionPage()));
+        QTRY_VERIFY(shown(findIn(page, "factoryArea")));
+        QTRY_VERIFY(shown(findIn(page, "mismatchNotice")));
+        picture(QStringLiteral("version-factory"));
+        for (int i = 0; i < 8; ++i)
+            tapCorner(findIn(page, "versionTapArea"));
+        QTRY_COMPARE(debug.count(), 1);
+        QCOMPARE(sim::state().developerDebug, 1);
+
+        // The controller refuses by its state: the box ends with the reason.
         sim::update([](sim::State &s) { s.checks[0x1210] = false; });
+        QObject *confirm = findIn(page, "syncConfirmBox");
         QObject *box = findIn(page, "syncProgressBox");
-        QVERIFY(box);
-        QMetaObject::invokeMethod(box, "show");
-        int code = -1;
-        QMetaObject::invokeMethod(version, "syncTP", Q_RETURN_ARG(int, code));
-        QCOMPARE(code, 1);
+        QVERIFY(confirm && box);
+        click(findIn(page, "syncButton"));
+        QTRY_VERIFY(confirm->property("visible").toBool());
+        QMetaObject::invokeMethod(confirm, "finish", Q_ARG(QVariant, confirm->property("ok_Btn")));
         QTRY_VERIFY(box->property("finished").toBool());
+        QVERIFY(shown(box));
         QCOMPARE(findIn(box, "syncText")->property("text").toString(), QStringLiteral("当前系统状态不允许同步示教器"));
-        picture(QStringLiteral("version-sync-refused"));
+        QVERIFY(shown(findIn(box, "syncClose")));
+        QVERIFY(!shown(findIn(box, "syncRestart")));
         click(findIn(box, "syncClose"));
         QTRY_VERIFY(!shown(box));
         sim::update([](sim::State &s) { s.checks.erase(0x1210); });
+
+        // Logged out on the controller's side while the question is open: the button goes,
+        // and the confirmed question ends in a box that says why and lets the operator out.
+        auto stateChecks = [] {
+            int n = 0;
+            for (const auto &check : sim::checkCalls())
+                n += check.mask == 0x1210 ? 1 : 0;
+            return n;
+        };
+        const int checksBefore = stateChecks();
+        click(findIn(page, "syncButton"));
+        QTRY_VERIFY(confirm->property("visible").toBool());
+        QCOMPARE(sim::user()->logout(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(findIn(page, "mismatchNotice")), 5000);
+        QVERIFY(!shown(findIn(page, "factoryArea")));
+        QMetaObject::invokeMethod(confirm, "finish", Q_ARG(QVariant, confirm->property("ok_Btn")));
+        QTRY_VERIFY(box->property("finished").toBool());
+        QCOMPARE(findIn(box, "syncText")->property("text").toString(), QStringLiteral("当前用户模式不允许同步示教器"));
+        QVERIFY(shown(findIn(box, "syncClose")));
+        QCOMPARE(stateChecks(), checksBefore); // refused before anything was asked
+        // The picture once the self-closing tips of the refusals have gone.
+        if (picturesTaken())
+            QTRY_COMPARE_WITH_TIMEOUT(find("globalTipPopup")->property("tipCount").toInt(), 0, 10000);
+        picture(QStringLiteral("version-sync-refused"));
+        click(findIn(box, "syncClose"));
+        QTRY_VERIFY(!shown(box));
+        // The page is usable again: back to the home page.
+        click(findIn(page, "versionBack"));
+        QTRY_VERIFY(!shown(page));
+    }
+
+    // The synchronisation is the pendant's: on the PC the notice never shows, whatever the
+    // mode and the versions.
+    void synchronisationOnlyOnThePendant()
+    {
+        QObject *view = find("mainView");
+        const bool pendant = !find("mainWindowFrame")->property("isPC").toBool();
+        QCOMPARE(pendant, qgetenv("PENDARA_IS_PENDANT") != "0");
+        sim::link::connectNow();
+        login(3);
+        QVERIFY(call(view, "openPage", QStringLiteral("版本信息")).toBool());
+        QObject *page = versionPage();
+        QVERIFY(page);
+        QTRY_VERIFY(!proxy("m_version")->property("versionMatch").toBool());
+        QTRY_COMPARE(page->property("authority").toBool(), true);
+        QTRY_COMPARE(shown(findIn(page, "mismatchNotice")), pendant);
+        picture(pendant ? QStringLiteral("version-pendant-admin") : QStringLiteral("version-pc-admin"));
+        logOut();
+        QTRY_VERIFY(!shown(findIn(page, "mismatchNotice")));
     }
 
     void pluginManagerShowsItsTable()

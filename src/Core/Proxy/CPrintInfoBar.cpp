@@ -10,6 +10,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const char *colourTail(int type)
@@ -21,11 +23,32 @@ const char *colourTail(int type)
     }
 }
 
+QString colourOf(int type)
+{
+    switch (type) {
+    case TarvixLog::PrintInfo::Warning: return QStringLiteral("#EEDB7B");
+    case TarvixLog::PrintInfo::Error: return QStringLiteral("#F7A3A3");
+    default: return QStringLiteral("#F1F1F5");
+    }
+}
+
+// The entries from `first` to `end` that the type filter lets through (0 lets all through).
+template<class Entries, class Visit>
+void forEachShown(const Entries &entries, int first, int end, uint8_t filter, Visit visit)
+{
+    end = std::min(end, int(entries.size()));
+    for (int i = std::max(first, 0); i < end; ++i) {
+        if (filter == 0 || filter == entries.at(i).type)
+            visit(entries.at(i));
+    }
+}
+
 } // namespace
 
 CPrintInfoBar::CPrintInfoBar(QObject *parent)
     : GProxyBase(parent)
 {
+    QQmlEngine::setObjectOwnership(&m_lines, QQmlEngine::CppOwnership);
     engine()->rootContext()->setContextProperty(QStringLiteral("_printInfo"), this);
 
     m_refreshTimer = new QTimer(this);
@@ -61,38 +84,49 @@ int CPrintInfoBar::entryCount() const
     return m_entries.size();
 }
 
-QString CPrintInfoBar::prepareText(const std::string &message)
+// The message as the operator reads it: a line end of its own is dropped.
+QString CPrintInfoBar::plainText(const std::string &message)
 {
     QString text = QString::fromUtf8(message.data(), int(message.size()));
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
+    return text;
+}
+
+// Texts are texts: what looks like markup or an entity in a message is shown as written.
+QString CPrintInfoBar::escaped(QString text)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     return text;
 }
 
 // The text goes in through arg() as one value: whatever it holds ("%1", "{}") stays as it is.
-QString CPrintInfoBar::entryLine(const QString &time, int type, const QString &text)
+CPrintInfoBar::InfoEntry CPrintInfoBar::makeEntry(const QString &time, int type, const QString &plain)
 {
-    return QString(QStringLiteral("<body style='line-height:1.0; ") + QLatin1String(colourTail(type)))
-        .arg(time + QChar(0xFF1A) + text);
+    const QString shown = time + QChar(0xFF1A) + plain;
+    return InfoEntry{uint8_t(type),
+                     QString(QStringLiteral("<body style='line-height:1.0; ") + QLatin1String(colourTail(type)))
+                         .arg(escaped(shown)),
+                     shown};
 }
 
-QString CPrintInfoBar::summaryLine(int type, const QString &text)
+QString CPrintInfoBar::summaryLine(int type, const QString &plain)
 {
     QFont font = QGuiApplication::font();
     font.setPixelSize(11);
-    const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, kSummaryWidthPx);
-    return QString(QStringLiteral("<body style='") + QLatin1String(colourTail(type))).arg(elided);
+    const QString elided = QFontMetrics(font).elidedText(plain, Qt::ElideRight, kSummaryWidthPx);
+    return QString(QStringLiteral("<body style='") + QLatin1String(colourTail(type))).arg(escaped(elided));
 }
 
 void CPrintInfoBar::onPrintInfo(TarvixLog::PrintInfo::InfoType type, std::string message)
 {
-    const QString text = prepareText(message);
+    const QString text = plainText(message);
     const QString summary = summaryLine(type, text);
-    const QString line = entryLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), type, text);
+    InfoEntry entry = makeEntry(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), type, text);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_latestInfo = summary;
-    m_entries.append(InfoEntry{uint8_t(type), line});
+    m_entries.append(std::move(entry));
     ++m_pendingCount;
     boundBetweenRefreshes();
 }
@@ -101,19 +135,27 @@ void CPrintInfoBar::onPrintInfoBatch(const std::vector<TarvixLog::PrintInfo::Pen
 {
     if (list.empty())
         return;
+    // Only the newest entries of a flood can stay: those before them are not even built.
     // The lines are built before the lock, so the lock is held only to append.
+    const std::size_t keep = std::min<std::size_t>(list.size(), kMaxEntries + kTrimStep);
     QVector<InfoEntry> built;
-    built.reserve(int(list.size()));
-    for (const TarvixLog::PrintInfo::PendingMessage &record : list) {
-        const QString text = prepareText(record.message);
+    built.reserve(int(keep));
+    for (std::size_t i = list.size() - keep; i < list.size(); ++i) {
+        const TarvixLog::PrintInfo::PendingMessage &record = list[i];
         const QString time = QString::fromUtf8(record.time.data(), int(record.time.size()));
-        built.append(InfoEntry{uint8_t(record.type), entryLine(time, record.type, text)});
+        built.append(makeEntry(time, record.type, plainText(record.message)));
     }
     const TarvixLog::PrintInfo::PendingMessage &last = list.back();
-    const QString summary = summaryLine(last.type, prepareText(last.message));
+    const QString summary = summaryLine(last.type, plainText(last.message));
 
     std::lock_guard<std::mutex> lock(m_mutex);
     m_latestInfo = summary;
+    if (keep < list.size()) {
+        // Everything held before is older than what the batch keeps.
+        m_entries.clear();
+        m_pendingCount = 0;
+        m_trimmedSinceRefresh = true;
+    }
     m_entries.append(built);
     m_pendingCount += built.size();
     boundBetweenRefreshes();
@@ -138,12 +180,15 @@ void CPrintInfoBar::onWaitingInfo(std::string text)
 QString CPrintInfoBar::joinedText(int first, int end, uint8_t filter) const
 {
     QString out;
-    end = std::min(end, int(m_entries.size()));
-    for (int i = std::max(first, 0); i < end; ++i) {
-        const InfoEntry &entry = m_entries.at(i);
-        if (filter == 0 || filter == entry.type)
-            out += entry.text;
-    }
+    forEachShown(m_entries, first, end, filter, [&out](const InfoEntry &entry) { out += entry.text; });
+    return out;
+}
+
+QVector<PrintInfoLines::Line> CPrintInfoBar::shownLines(int first, int end, uint8_t filter) const
+{
+    QVector<PrintInfoLines::Line> out;
+    forEachShown(m_entries, first, end, filter,
+                 [&out](const InfoEntry &entry) { out.append({entry.plain, colourOf(entry.type)}); });
     return out;
 }
 
@@ -151,6 +196,7 @@ void CPrintInfoBar::refreshPrintInfoSlot()
 {
     QString summary;
     QString text;
+    QVector<PrintInfoLines::Line> shown;
     bool rebuilt = false;
     bool raiseMark = false;
     {
@@ -161,6 +207,7 @@ void CPrintInfoBar::refreshPrintInfoSlot()
         const int count = m_entries.size();
         if (count <= kMaxEntries && !m_trimmedSinceRefresh) {
             text = joinedText(count - m_pendingCount, count, m_currentInfoType);
+            shown = shownLines(count - m_pendingCount, count, m_currentInfoType);
         } else {
             // A burst can bring far more than one step in one period: drop whole steps of
             // the oldest until the bound holds again (401 entries keep 201, as one step).
@@ -171,12 +218,18 @@ void CPrintInfoBar::refreshPrintInfoSlot()
             m_trimmedSinceRefresh = false;
             m_entries.squeeze();
             text = joinedText(0, m_entries.size(), m_currentInfoType);
+            shown = shownLines(0, m_entries.size(), m_currentInfoType);
             rebuilt = true;
         }
         raiseMark = !m_barVisible;
         m_pendingCount = 0;
     }
-    // Outside the lock: the QML reactions may call back into getInfoString.
+    // Outside the lock: the QML reactions may call back into getInfoString. The lines go
+    // first, so the bar's reaction to the signal finds them.
+    if (rebuilt)
+        m_lines.replace(shown);
+    else
+        m_lines.append(shown);
     emit addPositionPrintInfo(summary);
     if (rebuilt)
         emit resetPrintInfoSig(text);
@@ -195,6 +248,17 @@ void CPrintInfoBar::changePrintInfoBarVisible()
 void CPrintInfoBar::setCurrentInfoType(int type)
 {
     m_currentInfoType = uint8_t(type & 0xFF);
+}
+
+void CPrintInfoBar::showInfoType(int type)
+{
+    setCurrentInfoType(type);
+    QVector<PrintInfoLines::Line> shown;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        shown = shownLines(0, m_entries.size() - m_pendingCount, m_currentInfoType);
+    }
+    m_lines.replace(shown);
 }
 
 QString CPrintInfoBar::getInfoString(int type)

@@ -7,6 +7,8 @@
 // and relays the channel's waiting text to the main view (the waiting indicator and with it
 // the input blocker of every runAndWait).
 
+#include "PrintInfoLines.h"
+
 #include <GProxyBase.h>
 
 #include <TarvixLog/PrintInfo.h>
@@ -24,6 +26,8 @@ class QTimer;
 class CPrintInfoBar : public GProxyBase
 {
     Q_OBJECT
+    // What the bar shows: the entries of the chosen type, kept in step with every refresh.
+    Q_PROPERTY(PrintInfoLines *lines READ lines CONSTANT)
 
 public:
     // The bar's bound: past kMaxEntries the oldest go in steps of kTrimStep.
@@ -37,6 +41,7 @@ public:
 
     // Entries held now (for tests and the benchmark).
     int entryCount() const;
+    PrintInfoLines *lines() { return &m_lines; }
 
 signals:
     void changePrintInfoBarVisibleSig();
@@ -52,6 +57,9 @@ private slots:
 public:
     Q_INVOKABLE void changePrintInfoBarVisible();
     Q_INVOKABLE void setCurrentInfoType(int type);
+    // The bar's tab: sets the type and shows the stored entries of that type (those still
+    // pending come with the next refresh).
+    Q_INVOKABLE void showInfoType(int type);
     Q_INVOKABLE QString getInfoString(int type);
     Q_INVOKABLE void getVisible(bool visible);
     Q_INVOKABLE void outputWarning(QString info);
@@ -60,7 +68,8 @@ public:
 private:
     struct InfoEntry {
         uint8_t type = 0;
-        QString text;
+        QString text;   // the HTML line
+        QString plain;  // the same line as plain text
     };
 
     void onPrintInfo(TarvixLog::PrintInfo::InfoType type, std::string message);
@@ -68,10 +77,12 @@ private:
     void onWaitingInfo(std::string text);
     void boundBetweenRefreshes();  // caller holds m_mutex
 
-    static QString prepareText(const std::string &message);
-    static QString entryLine(const QString &time, int type, const QString &text);
-    static QString summaryLine(int type, const QString &text);
+    static QString plainText(const std::string &message);
+    static QString escaped(QString text);
+    static InfoEntry makeEntry(const QString &time, int type, const QString &plain);
+    static QString summaryLine(int type, const QString &plain);
     QString joinedText(int first, int end, uint8_t filter) const;  // caller holds m_mutex
+    QVector<PrintInfoLines::Line> shownLines(int first, int end, uint8_t filter) const;  // caller holds m_mutex
 
     QTimer *m_refreshTimer = nullptr;
     bool m_barVisible = false;
@@ -81,4 +92,5 @@ private:
     QVector<InfoEntry> m_entries;
     uint8_t m_currentInfoType = 0;
     bool m_trimmedSinceRefresh = false;
+    PrintInfoLines m_lines;
 };

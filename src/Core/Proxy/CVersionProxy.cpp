@@ -53,8 +53,10 @@ CVersionProxy::CVersionProxy(QObject *parent)
         m_user = business<IUser>(m_controller, Service_User);
         m_hardware = business<IHardwareService>(m_controller, Service_Hardware);
     }
-    if (m_user)
+    if (m_user) {
         connect(m_user, SIGNAL(sigLogin(int)), this, SLOT(onLoginModeChanged(int)));
+        connect(m_user, SIGNAL(sigLogOut()), this, SIGNAL(sigLogOut()));
+    }
     if (m_monitor)
         m_entries[0] = m_monitor->pendantVersion();
     if (m_hardware)
@@ -213,14 +215,17 @@ QString CVersionProxy::readBspVersion()
     return bspVersionFromOutput(result, output);
 }
 
-void CVersionProxy::showDeveloperDebug()
+int CVersionProxy::showDeveloperDebug()
 {
+    if (!mayChangePendant("showDeveloperDebug"))
+        return -2;
     emit sigShowDebugModule();
     if (m_user) {
         int on = 1;
         m_user->enableDeveloperDebug(on);
     }
     popInfoMessage(ToPrintInfo, pendaraTr("开发者调试模块打开!"));
+    return 0;
 }
 
 bool CVersionProxy::mayChangePendant(const char *what)
@@ -235,8 +240,16 @@ bool CVersionProxy::mayChangePendant(const char *what)
 
 int CVersionProxy::syncTP()
 {
-    if (!mayChangePendant("syncTP"))
+    if (m_sync.isRunning()) {
+        // The page's box goes on following the run that is going on; it ends with that run.
+        emit sigSendSyncStatus(pendaraTr("示教器同步正在进行中"));
+        return -1;
+    }
+    if (!mayChangePendant("syncTP")) {
+        emit sigSendSyncStatus(pendaraTr("当前用户模式不允许同步示教器"));
+        emit sigSendSyncResult(false);
         return -2;
+    }
     return m_sync.synchronize();
 }
 

@@ -48,6 +48,8 @@ public:
 signals:
     void sigShowDebugModule();
     void sigLoginModeChanged(int loginMode);
+    // The user service logged out: the page takes back what the mode allowed.
+    void sigLogOut();
     void sigVersionMatchChanged();
     void sigSendSyncStep(QString msg);
     void sigSendSyncStatus(QString msg);
@@ -63,12 +65,16 @@ public slots:
 
 public:
     Q_INVOKABLE QString getQml() const override { return m_qml; }
-    Q_INVOKABLE void showDeveloperDebug();
+    // 0 switched on; -2 the operator's mode may not.
+    Q_INVOKABLE int showDeveloperDebug();
     Q_INVOKABLE bool isConnected();
     Q_INVOKABLE int getCurrLoginMode();
     Q_INVOKABLE QStringList getControllerAndTeachPadVersion();
     // 0 success; the synchroniser's codes; -2 the operator's mode may not; -1 a run is going on.
+    // Every refusal is reported through the same signals as a run's end, so the page's
+    // progress box always ends with its reason.
     Q_INVOKABLE int syncTP();
+    Q_INVOKABLE bool isSyncRunning() const { return m_sync.isRunning(); }
     // 0 the restart was asked for; -2 the operator's mode may not; -1 failed.
     Q_INVOKABLE int rebootTP();
 
@@ -76,7 +82,8 @@ private:
     struct Reading;
     static void readControllerVersions(Reading &reading);
     QString readBspVersion();
-    // Administrator and factory mode may synchronise and restart the pendant.
+    // Administrator and factory mode may synchronise and restart the pendant and switch on
+    // the developer-debug module.
     bool mayChangePendant(const char *what);
 
     TarvixBusiness::IUser *m_user = nullptr;                 // not owned

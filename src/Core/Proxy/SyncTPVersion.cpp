@@ -133,6 +133,7 @@ SyncTPVersion::SyncTPVersion()
         {DownloadFailed, pendaraTr("下载示教器升级包失败")},
         {UnpackFailed, pendaraTr("解压示教器升级包失败")},
         {TagFailed, pendaraTr("创建示教器同步标识文件失败")},
+        {Stopped, pendaraTr("示教器同步已中止")},
     };
     m_steps = {
         {0, pendaraTr("检查系统状态")},
@@ -171,6 +172,7 @@ int SyncTPVersion::synchronize()
     if (!m_running.compare_exchange_strong(expected, true))
         return -1;
     m_cancel = false;
+    m_stop = false;
     QFuture<int> future = QtConcurrent::run(QThreadPool::globalInstance(), [this] { return runSync(); });
     QFutureWatcher<int> watcher;
     QEventLoop loop;
@@ -183,6 +185,13 @@ int SyncTPVersion::synchronize()
     limit.start(Pendara::shellSettings::syncTimeoutMs());
     watcher.setFuture(future);
     loop.exec(QEventLoop::AllEvents);
+    if (!future.isFinished()) {
+        // Only the application's quit ends the wait before the run does: the program is
+        // ending. Every step and transfer of the run looks at the flag, so this is short.
+        writeLog<spdlog::level::info>("sync: the program is ending, the synchronisation stops");
+        m_stop = true;
+        future.waitForFinished();
+    }
     const int result = future.result();
     m_running = false;
     return result;
@@ -190,7 +199,9 @@ int SyncTPVersion::synchronize()
 
 int SyncTPVersion::fail(int code)
 {
-    if (m_cancel)
+    if (m_stop)
+        code = Stopped;
+    else if (m_cancel)
         code = TimedOut;
     // A tag file may only point at a complete package: a failed run leaves none.
     if (code != StateRefused)
@@ -202,13 +213,15 @@ int SyncTPVersion::fail(int code)
 
 int SyncTPVersion::runSync()
 {
-    auto cancelled = [this] { return m_cancel.load(); };
+    auto cancelled = [this] { return shouldStop(); };
 
     emit sigSendSyncStep(m_steps.value(0));
     if (!checkSystemState())
         return fail(StateRefused);
     readRequiredVersion();
 
+    if (cancelled())
+        return fail(TimedOut);
     emit sigSendSyncStep(m_steps.value(1));
     if (cleanSyncLeftovers() != 0)
         return fail(CleanupFailed);
@@ -357,6 +370,7 @@ QList<PackageInfo> SyncTPVersion::listPackageFolder()
     QList<PackageInfo> packages;
     ftp::client client(0, 0, true);
     client.set_timeout_ms(Pendara::shellSettings::ftpTimeoutMs());
+    client.set_stop_check([this] { return shouldStop(); });
     if (!m_connection)
         return packages;
     const std::string host = m_connection->controllerAddress();
@@ -379,6 +393,7 @@ int SyncTPVersion::downloadFile(const QString &local, const QString &remote)
 {
     ftp::client client(0, 0, true);
     client.set_timeout_ms(Pendara::shellSettings::ftpTimeoutMs());
+    client.set_stop_check([this] { return shouldStop(); });
     if (!m_connection)
         return -1;
     const std::string host = m_connection->controllerAddress();
@@ -533,11 +548,11 @@ int SyncTPVersion::unzipPackage(const QString &zip, const QString &folder)
                 ok = ok && out.error() == QFileDevice::NoError;
             }
         }
-        if (!ok)
+        if (!ok || shouldStop())
             break;
     }
     reader.close();
-    if (!ok || m_cancel) {
+    if (!ok || shouldStop()) {
         QDir(staging).removeRecursively();
         return -4;
     }

@@ -50,6 +50,7 @@ public:
         DownloadFailed = 8,
         UnpackFailed = 9,
         TagFailed = 10,
+        Stopped = 11,       // the program is ending: the run stopped at its next step
     };
 
     // Available bytes of the volume that holds a path; -1 when unknown.
@@ -59,7 +60,9 @@ public:
     ~SyncTPVersion() override;
 
     // Runs one synchronisation on the global pool while the caller waits in a local event
-    // loop; returns the result code. A call while a run is in progress returns -1.
+    // loop; returns the result code. A call while a run is in progress returns -1. When the
+    // application quits meanwhile (which ends every local event loop), the run stops at its
+    // next step, an FTP transfer at once, and the call returns soon with Stopped.
     int synchronize();
     bool isRunning() const { return m_running; }
 
@@ -99,6 +102,7 @@ signals:
 private:
     int runSync();
     int fail(int code);
+    bool shouldStop() const { return m_cancel || m_stop; }
     bool checkSystemState();
     void readRequiredVersion();
     int cleanSyncLeftovers();
@@ -114,5 +118,6 @@ private:
     PackageInfo m_required;
     FreeSpaceProbe m_freeSpace;
     std::atomic<bool> m_running{false};
-    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_cancel{false};  // past the run's time limit
+    std::atomic<bool> m_stop{false};    // the program is ending
 };

@@ -3,7 +3,9 @@ import "qrc:/Qml/GlobalTipPopup"
 
 // The column of global tips at the top centre of the main view: makes a pop-up for each tip
 // the proxy relays or a page emits, shows the three newest, and removes a tip when its
-// timer, close mark or operation ends it.
+// timer, close mark or operation ends it. The column is bounded: past `maxTips` the oldest
+// tips that close by themselves or by their mark go (an operation tip goes last), and of a
+// burst that arrives in one turn of the event loop only the tips that can stay are made.
 Item {
     id: column
     objectName: "globalTipPopup"
@@ -11,6 +13,9 @@ Item {
     property var tipObjects: []
     readonly property int tipCount: tipObjects.length
     readonly property int maxShown: 3
+    readonly property int maxTips: 20
+    // Tips asked for in this turn of the event loop, made at its end.
+    property var waiting: []
 
     width: 592
     height: 0
@@ -54,24 +59,47 @@ Item {
             return null
         return component.createObject(column, properties)
     }
+    // The oldest tip that may go first: one without an operation, else the oldest of all.
+    function oldestDroppable() {
+        for (var i = tipObjects.length - 1; i >= 0; --i)
+            if (tipObjects[i].objectName !== "operateTip")
+                return i
+        return tipObjects.length - 1
+    }
+    function request(component, properties) {
+        waiting.push({ component: component, properties: properties })
+        Qt.callLater(makeWaiting)
+    }
+    function makeWaiting() {
+        var asked = waiting
+        waiting = []
+        // Newest first: the newest `maxTips` and every operation tip are made, oldest first.
+        var kept = []
+        for (var i = asked.length - 1; i >= 0; --i)
+            if (kept.length < maxTips || asked[i].component === operateTip)
+                kept.unshift(asked[i])
+        for (var j = 0; j < kept.length; ++j) {
+            var tip = make(kept[j].component, kept[j].properties)
+            if (!tip)
+                continue
+            if (kept[j].component === operateTip)
+                tip.executeOperateSig.connect(function(operateId) { _globalTipPopup.executeOperate(operateId) })
+            addTip(tip)
+            while (tipObjects.length > maxTips)
+                removeTip(oldestDroppable())
+        }
+    }
 
     Connections {
         target: _globalTipPopup
         function onAddGlobalTipPopup(type, infoType, tipInfo) {
             var component = type === 0 ? infoTip : type === 1 ? closeTip : null
-            if (!component)
-                return
-            var tip = column.make(component, { infoType: infoType, tipInfo: tipInfo })
-            if (tip)
-                column.addTip(tip)
+            if (component)
+                column.request(component, { infoType: infoType, tipInfo: tipInfo })
         }
         function onAddGlobalOperateTipPopup(id, infoType, tipInfo, operationInfo) {
-            var tip = column.make(operateTip, { operateId: id, infoType: infoType, tipInfo: tipInfo,
-                                                operationInfo: operationInfo })
-            if (!tip)
-                return
-            tip.executeOperateSig.connect(function(operateId) { _globalTipPopup.executeOperate(operateId) })
-            column.addTip(tip)
+            column.request(operateTip, { operateId: id, infoType: infoType, tipInfo: tipInfo,
+                                         operationInfo: operationInfo })
         }
     }
 }

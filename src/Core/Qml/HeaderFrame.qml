@@ -172,6 +172,7 @@ Rectangle {
     }
 
     Rectangle {
+        id: warmUpBox
         objectName: "headerWarmUp"
         x: leftRow.x + leftRow.width + 10
         anchors.verticalCenter: parent.verticalCenter
@@ -324,11 +325,12 @@ Rectangle {
         PanelArea { bar: header; recordText: "点击 标题栏->控制面板"; panelType: 0; anchors.margins: -6 }
     }
 
+    // Never over the warm-up box: on the narrow pendant screen the block starts after it.
     Rectangle {
         objectName: "headerStop"
         visible: header.stopShown
         x: header.width - width
-        width: 366
+        width: Math.min(366, header.width - (header.warmUpShown ? warmUpBox.x + warmUpBox.width + 8 : 0))
         height: parent.height
         color: GColor.r10
         Text {

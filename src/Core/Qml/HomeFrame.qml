@@ -23,7 +23,6 @@ Rectangle {
 
     signal sigMenuSwitch(var name)
 
-    function has(name) { return typeof root[name] !== "undefined" }
     function countVisible(list) {
         var n = 0
         for (var i = 0; i < list.length; ++i)
@@ -63,7 +62,7 @@ Rectangle {
         stack.currentIndex = _body.getBackPageIdx() === 1 ? 1 : 0
     }
     function refreshProgramCard() {
-        var name = typeof m_projectDetails !== "undefined" && m_projectDetails ? m_projectDetails.getProjectName() : ""
+        var name = m_projectDetails.getProjectName()
         if (name !== "") {
             programCard.describe = TR.qtr("当前工程:") + name
             programCard.enabled = true
@@ -73,7 +72,7 @@ Rectangle {
         }
     }
     function refreshProjectCard() {
-        var count = typeof m_projectManage !== "undefined" && m_projectManage ? m_projectManage.getProjectCount() : -1
+        var count = m_projectManage.getProjectCount()
         projectCard.describe = count >= 0 ? TR.qtr("工程数量：") + count : TR.qtr("工程数未知")
     }
     function openMore(title, list) {
@@ -287,13 +286,11 @@ Rectangle {
     }
 
     Connections {
-        target: typeof m_version !== "undefined" ? m_version : null
-        ignoreUnknownSignals: true
+        target: m_version
         function onSigShowDebugModule() { root.setItemVisible(TR.qtr("开发者调试"), true) }
     }
     Connections {
-        target: typeof m_boot !== "undefined" ? m_boot : null
-        ignoreUnknownSignals: true
+        target: m_boot
         function onSigFunctionSafeBoot(safeVisible) {
             root.setItemVisible(TR.qtr("功能安全"), safeVisible)
             root.setItemVisible(TR.qtr("工作空间"), !safeVisible)
@@ -306,8 +303,7 @@ Rectangle {
         function onSigReadProjectStatusChanged(status) { if (status === 1) root.refreshProgramCard() }
     }
     Connections {
-        target: typeof m_VPanel !== "undefined" ? m_VPanel : null
-        ignoreUnknownSignals: true
+        target: m_VPanel
         function onSigDebugModeChanged(mode) {
             projectCard.enabled = mode === 0
             projectCard.iconSource = mode === 0 ? ":/../../resource/project_entry.png" : ":/../../resource/project_disable.png"

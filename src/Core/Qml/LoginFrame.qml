@@ -57,11 +57,13 @@ Item {
         height: 36
         GTextField {
             id: field
+            objectName: "passwordInput"
             anchors.fill: parent
             rightPadding: 36
             echoMode: TextInput.Password
             maximumLength: parent.maxLength
-            inputMethodHints: parent.hints
+            // What the pendant's keyboard reads to choose its layout.
+            property int keyboardHints: parent.hints
             onAccepted: parent.accepted()
             onTextEdited: parent.edited()
         }
@@ -339,7 +341,23 @@ Item {
                 Item {
                     id: pageResult
                     property string stored: ""
-                    onVisibleChanged: if (visible) stored = _login.readManagerPwd()
+                    property string error: ""
+                    // An empty answer says why instead of showing empty boxes.
+                    onVisibleChanged: if (visible) {
+                        stored = _login.readManagerPwd()
+                        error = stored !== "" ? "" : _login.getCurrentLoginModeValue() === 1
+                                ? TR.qtr("客户模式没有可找回的密码") : TR.qtr("未能读取到已保存的密码")
+                    }
+                    Text {
+                        objectName: "recoveredError"
+                        y: 150
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 14
+                        color: GColor.r10
+                        text: pageResult.error
+                    }
                     BackTitle {
                         text: TR.qtr("找回密码")
                         onClicked: stack.currentIndex = 3
@@ -357,6 +375,7 @@ Item {
                                 radius: 4
                                 color: GColor.bGray3
                                 Text {
+                                    objectName: "recoveredChar"
                                     anchors.centerIn: parent
                                     font.pixelSize: 20
                                     color: GColor.gray8

@@ -1,5 +1,6 @@
 import QtQuick 2.14
 import TPTemplates 2.14 as C
+import TPTemplates 1.0 as TPV
 import TPControls 1.0
 import TPSingleton 1.0
 import "qrc:/Qml/PositionInfo"
@@ -16,7 +17,11 @@ Rectangle {
     property var positions: ["J1:0.000", "J2:0.000", "J3:0.000", "J4:0.000", "J5:0.000", "J6:0.000"]
     property string pointFile: ""
     property alias summary: summaryText.text
-    readonly property bool onPendant: Qt.platform.os === "linux"
+    readonly property bool onPendant: TPV.TP.isPendant
+    // Up to six values in one line; seven or eight in two lines of four, so that every axis
+    // stays inside the bar (whose right neighbour on the PC is the virtual panel).
+    readonly property int positionRows: positions.length > 6 ? 2 : 1
+    readonly property int positionColumns: Math.ceil(positions.length / positionRows)
 
     function updatePositonInfo() {
         formatName = _positonInfo.getPosFormat()
@@ -30,6 +35,10 @@ Rectangle {
     width: 800
     height: 32
     color: GColor.bGray10
+    clip: true
+
+    // The robot stands somewhere already: show it before the controller's first signal.
+    Component.onCompleted: updatePositonInfo()
 
     // Nothing under the bar takes the pointer.
     MouseArea {
@@ -171,17 +180,20 @@ Rectangle {
         color: GColor.grayB6
     }
 
-    Row {
+    Grid {
+        id: positionGrid
         objectName: "positionRow"
         anchors.left: separator.right
         anchors.leftMargin: 4
-        height: parent.height
-        spacing: 4
+        anchors.verticalCenter: parent.verticalCenter
+        columns: bar.positionColumns
+        columnSpacing: 4
         Repeater {
             model: bar.positions
             Text {
+                objectName: "positionValue" + index
                 width: 82
-                height: 32
+                height: 32 / bar.positionRows
                 verticalAlignment: Text.AlignVCenter
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight

@@ -1,4 +1,4 @@
-import QtQuick 2.14
+import QtQuick 2.15
 import TPControls 1.0
 import "qrc:/Qml/PrintInfo"
 
@@ -13,23 +13,30 @@ Rectangle {
     readonly property int lineHeight: 19
     readonly property int wheelStep: 57
     readonly property int textAreaHeight: 190
-    readonly property alias contentY: flick.contentY
-    readonly property alias contentHeight: flick.contentHeight
-    readonly property alias text: textEdit.text
+    // Scroll positions from the top of the lines: the list's own origin moves as the oldest
+    // entries go.
+    readonly property real contentY: list.contentY - list.originY
+    readonly property real contentHeight: list.contentHeight
+    readonly property int lineCount: list.count
     // The pendant's hardware wheel goes to the expanded bar.
     property alias handleWheel: wheelArea.handleWheel
 
-    // What the operator reads, without the markup.
+    // What the operator reads, one line per entry.
     function plainText() {
-        return textEdit.getText(0, textEdit.length)
+        return _printInfo.lines.plainText()
+    }
+    function scrollTo(y) {
+        list.contentY = list.originY + Math.max(0, Math.min(y, bottomY()))
+    }
+    function bottomY() {
+        return Math.max(list.contentHeight - list.height, 0)
     }
     function scrollToBottom() {
-        flick.contentY = Math.max(flick.contentHeight - flick.height, 0)
+        list.positionViewAtEnd()
     }
     function selectTab(index) {
         currentTab = index
-        _printInfo.setCurrentInfoType(index)
-        textEdit.text = _printInfo.getInfoString(index)
+        _printInfo.showInfoType(index)
         scrollToBottom()
     }
     function toggleExpanded() {
@@ -38,19 +45,20 @@ Rectangle {
         scrollToBottom()
     }
     function scrollUp(step) {
-        flick.contentY = Math.max(flick.contentY - step, 0)
+        scrollTo(contentY - step)
     }
     function scrollDown(step, limit) {
-        if (flick.contentY <= limit)
-            flick.contentY += step
+        if (contentY <= limit)
+            scrollTo(contentY + step)
         else
             scrollToBottom()
     }
 
     width: 800
     height: isExpanded ? 238 : 35
-    // Darker than 70 %: the page behind must not show through the lines.
-    color: Qt.rgba(0, 0, 0, 0.88)
+    // Opaque: the page behind never shows through the lines (the look of 70 % black over
+    // the pages' grey).
+    color: "#2E2F31"
     visible: false
 
     onVisibleChanged: {
@@ -70,34 +78,41 @@ Rectangle {
             if (wheel.angleDelta.y > 0)
                 bar.scrollUp(bar.wheelStep)
             else if (wheel.angleDelta.y < 0)
-                bar.scrollDown(bar.wheelStep, flick.contentHeight - bar.textAreaHeight - bar.wheelStep)
+                bar.scrollDown(bar.wheelStep, bar.contentHeight - bar.textAreaHeight - bar.wheelStep)
         }
     }
 
-    Flickable {
-        id: flick
+    // One item per line in sight: a full list costs what ten lines cost.
+    ListView {
+        id: list
+        objectName: "printInfoList"
         x: 8
         y: bar.isExpanded ? 40 : 8
         width: 716
         height: bar.isExpanded ? bar.textAreaHeight : bar.lineHeight
         interactive: false
         clip: true
-        contentWidth: width
-        contentHeight: textEdit.contentHeight
+        cacheBuffer: 0
+        // A flood replaces every line in sight at each refresh: the items are kept and given
+        // their new texts instead of being made again.
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: _printInfo.lines
         onHeightChanged: bar.scrollToBottom()
 
-        TextEdit {
-            id: textEdit
-            objectName: "printInfoText"
-            width: flick.width
+        delegate: TextEdit {
+            objectName: "printInfoLine"
+            width: ListView.view.width
+            height: Math.max(1, lineCount) * bar.lineHeight
             readOnly: true
             selectByMouse: true
-            textFormat: TextEdit.RichText
+            textFormat: TextEdit.PlainText
             wrapMode: TextEdit.WrapAnywhere
             font.family: "Roboto Mono,Source Han Sans CN"
             font.pixelSize: 14
             font.weight: Font.Normal
-            color: "#F1F1F5"
+            color: lineColour
+            text: lineText
         }
     }
 
@@ -172,7 +187,7 @@ Rectangle {
             objectName: "printInfoPageUp"
             pageButton: true
             icon.source: "qrc:/Resource/PrintInfoBar/page_up.svg"
-            enabled: flick.contentY !== 0
+            enabled: bar.contentY > 0
             onClicked: bar.scrollUp(bar.textAreaHeight)
         }
         Rectangle {
@@ -187,7 +202,7 @@ Rectangle {
                 y: 1
                 height: 44
                 icon.source: "qrc:/Resource/PrintInfoBar/move_up.svg"
-                enabled: flick.contentY !== 0
+                enabled: bar.contentY > 0
                 onClicked: bar.scrollUp(bar.lineHeight)
             }
             Rectangle {
@@ -202,30 +217,24 @@ Rectangle {
                 y: 45
                 height: 44
                 icon.source: "qrc:/Resource/PrintInfoBar/move_down.svg"
-                enabled: flick.contentY + bar.textAreaHeight !== flick.contentHeight
-                onClicked: bar.scrollDown(bar.lineHeight, flick.contentHeight - bar.textAreaHeight - bar.lineHeight)
+                enabled: bar.contentY < bar.bottomY()
+                onClicked: bar.scrollDown(bar.lineHeight, bar.contentHeight - bar.textAreaHeight - bar.lineHeight)
             }
         }
         ScrollButton {
             objectName: "printInfoPageDown"
             pageButton: true
             icon.source: "qrc:/Resource/PrintInfoBar/page_down.svg"
-            enabled: flick.contentY + bar.textAreaHeight !== flick.contentHeight
-            onClicked: bar.scrollDown(bar.textAreaHeight, flick.contentHeight - 2 * bar.textAreaHeight)
+            enabled: bar.contentY < bar.bottomY()
+            onClicked: bar.scrollDown(bar.textAreaHeight, bar.contentHeight - 2 * bar.textAreaHeight)
         }
     }
 
     Connections {
         target: _printInfo
         function onChangePrintInfoBarVisibleSig() { bar.visible = !bar.visible }
-        function onAddPrintInfoSig(info) {
-            // insert() appends rich text without re-parsing what the bar already holds.
-            textEdit.insert(textEdit.length, info)
-            bar.scrollToBottom()
-        }
-        function onResetPrintInfoSig(info) {
-            textEdit.text = info
-            bar.scrollToBottom()
-        }
+        // The lines are in the list already: the bar follows the newest.
+        function onAddPrintInfoSig(info) { bar.scrollToBottom() }
+        function onResetPrintInfoSig(info) { bar.scrollToBottom() }
     }
 }

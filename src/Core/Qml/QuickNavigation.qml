@@ -25,7 +25,8 @@ Rectangle {
     property var pageQueue: []
     property var latestPagePathName: []
     property bool isFuncSafe: false
-    property int selectedRow: -1
+    // The page of the row tapped last: the highlight follows it when the rows reorder.
+    property string selectedPage: ""
 
     signal sigChangedToSubPage(var pageName)
     signal sigHide()
@@ -33,7 +34,7 @@ Rectangle {
     function initialData() {
         pageQueue = []
         latestPagePathName = []
-        selectedRow = -1
+        selectedPage = ""
     }
     // A page behind the functional-safety password check.
     function isGated(path) {
@@ -57,9 +58,7 @@ Rectangle {
         if (path.length === 2 && path[1] !== TR.qtr("跟随工艺") && path[1] !== TR.qtr("视觉标定"))
             return
         var queue = removeName(pageQueue, name)
-        // Without the state bar's names the registry's path stands in.
-        var fullName = typeof _state !== "undefined" && _state ? _state.getPageFullNamePath(name)
-                                                              : (path.length > 1 && path[0] !== "" ? path.join("/") : "")
+        var fullName = _state.getPageFullNamePath(name)
         if (fullName === "" && name !== TR.qtr("工程详情"))
             return
         if (name === TR.qtr("工程详情"))
@@ -137,7 +136,8 @@ Rectangle {
                 objectName: "recentRow" + index
                 width: 386
                 height: 36
-                color: root.selectedRow === index ? GColor.b2 : "#F8F8FB"
+                color: index < root.latestPagePathName.length && root.selectedPage !== ""
+                       && root.latestPagePathName[index] === root.selectedPage ? GColor.b2 : "#F8F8FB"
                 Text {
                     x: 8
                     width: parent.width - 40
@@ -164,7 +164,8 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: {
-                        root.selectedRow = index
+                        if (index < root.latestPagePathName.length)
+                            root.selectedPage = root.latestPagePathName[index]
                         root.switchToDestinePage(index)
                     }
                 }
@@ -224,14 +225,12 @@ Rectangle {
         }
     }
     Connections {
-        target: typeof _state !== "undefined" ? _state : null
-        ignoreUnknownSignals: true
+        target: _state
         function onSigConnectStsChanged(connected) { if (!connected) root.initialData() }
         function onSigGoToVersionPage() { root.sigChangedToSubPage(TR.qtr("版本信息")) }
     }
     Connections {
-        target: typeof m_boot !== "undefined" ? m_boot : null
-        ignoreUnknownSignals: true
+        target: m_boot
         function onSigFunctionSafeBoot(safeVisible) { root.isFuncSafe = safeVisible }
     }
 }

@@ -15,6 +15,16 @@ Rectangle {
 
     signal restart()
 
+    // After the call returned: a run that is over ends the box even when its own end did not
+    // reach it, so the box never keeps the operator out.
+    function endWith(code) {
+        if (finished || m_version.isSyncRunning())
+            return
+        if (label.text === "")
+            label.text = TR.qtr("示教器同步失败")
+        succeeded = code === 0
+        finished = true
+    }
     function show() {
         finished = false
         succeeded = false

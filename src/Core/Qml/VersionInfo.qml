@@ -2,6 +2,7 @@ import QtQuick 2.14
 import QtQuick.Controls 2.14
 import Qt.labs.qmlmodels 1.0
 import TPControls 1.0
+import TPTemplates 1.0 as TPV
 import "qrc:/Qml/uidef.js" as DEF
 
 // The version page: pendant and controller versions, the factory mode's further versions,
@@ -15,8 +16,8 @@ Rectangle {
     property bool factoryVisible: false
     property var entries: []
     property int tapCount: 0
-    readonly property bool isPendantLinux: Qt.platform.os === "linux"
-    readonly property bool mismatchShown: !m_version.versionMatch && authority && isPendantLinux
+    // The synchronisation is the pendant's own: never offered on the PC.
+    readonly property bool mismatchShown: !m_version.versionMatch && authority && TPV.TP.isPendant
     readonly property var factoryLabels: ["控制器类型:", "机器人型号:", "系统软件版本:", "软件掉电保存:", "内核版本:",
         "示教器系统版本:", "引导软件版本:", "控制器硬件版本:", "控制系统固件版本:", "控制器软件兼容版本:",
         "核心板FPGA硬件版本:", "核心板FPGA软件版本:", "本体存储器硬件版本:", "本体存储器软件版本:",
@@ -27,8 +28,12 @@ Rectangle {
     function entry(i) {
         return i < entries.length && entries[i] !== "" ? entries[i] : "--"
     }
+    function followMode(mode) {
+        factoryVisible = mode === 4
+        authority = mode > 2
+    }
     function refresh() {
-        factoryVisible = m_version.getCurrLoginMode() === 4
+        followMode(m_version.getCurrLoginMode())
         var list = m_version.getControllerAndTeachPadVersion()
         if (list.length === 19)
             entries = list
@@ -208,7 +213,7 @@ Rectangle {
                 return
             close()
             progressBox.show()
-            m_version.syncTP()
+            progressBox.endWith(m_version.syncTP())
         }
     }
 
@@ -220,10 +225,8 @@ Rectangle {
 
     Connections {
         target: m_version
-        function onSigLoginModeChanged(loginMode) {
-            root.factoryVisible = loginMode === 4
-            root.authority = loginMode > 2
-        }
+        function onSigLoginModeChanged(loginMode) { root.followMode(loginMode) }
+        function onSigLogOut() { root.followMode(1) }
         function onSigSendSyncStep(msg) { progressBox.text = msg }
         function onSigSendSyncStatus(msg) { progressBox.text = msg }
         function onSigSendSyncProgress(progress) { progressBox.progress = progress }

@@ -16,12 +16,14 @@
 #include <TarvixLog/GlobalTip.h>
 #include <TarvixLog/PrintInfo.h>
 
+#include <QColor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
@@ -53,6 +55,7 @@ class TestCPrintInfoBar : public QObject
 
     std::unique_ptr<CTranslator> m_translator;
     std::unique_ptr<CPrintInfoBar> m_proxy;
+    std::unique_ptr<QQuickWindow> m_window;  // the bar's list lays out its lines in a window
     std::unique_ptr<QQuickItem> m_bar;
     std::shared_ptr<TarvixLog::CaptureSink> m_capture;
 
@@ -79,8 +82,24 @@ class TestCPrintInfoBar : public QObject
         QMetaObject::invokeMethod(m_bar.get(), "plainText", Q_RETURN_ARG(QVariant, text));
         return text.toString();
     }
-    // Lines of the bar as the operator reads them: each starts with its time and the colon.
-    static int shownLines(const QString &plain) { return plain.count(QChar(0xFF1A)); }
+    // Lines of the bar as the operator reads them: one row of the list per entry.
+    int shownLines() const { return m_bar->property("lineCount").toInt(); }
+    // The item of the bar's newest line, once the list has laid it out.
+    QObject *lastLineItem() const
+    {
+        QObject *found = nullptr;
+        qreal lowest = -1;
+        auto *list = m_bar->findChild<QQuickItem *>(QStringLiteral("printInfoList"));
+        auto *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+        // The list's lines hang in its content item, not in the object tree.
+        for (QQuickItem *item : content ? content->childItems() : QList<QQuickItem *>()) {
+            if (item->objectName() == QLatin1String("printInfoLine") && item->isVisible() && item->y() > lowest) {
+                lowest = item->y();
+                found = item;
+            }
+        }
+        return found;
+    }
     // All stored entries, as getInfoString gives them once nothing is pending.
     QString stored() { return m_proxy->getInfoString(0); }
 
@@ -100,11 +119,17 @@ private slots:
         QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Qml/PrintInfoBar.qml")));
         m_bar.reset(qobject_cast<QQuickItem *>(component.create()));
         QVERIFY2(m_bar, qPrintable(component.errorString()));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(800, 480);
+        m_bar->setParentItem(m_window->contentItem());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
     void cleanupTestCase()
     {
         m_bar.reset();
+        m_window.reset();
         m_proxy.reset();
         m_translator.reset();
     }
@@ -121,26 +146,35 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("shown");  // in the HTML line
+        QTest::addColumn<QString>("read");   // on the bar, as the operator reads it
         QTest::addColumn<QString>("colour");
         QTest::newRow("information, tags and line end")
-            << 0 << QStringLiteral("a <b> & c > d\r\n") << QStringLiteral("a &lt;b> & c > d") << "#F1F1F5";
-        QTest::newRow("lone line feed stays") << 0 << QStringLiteral("x\n") << QStringLiteral("x\n") << "#F1F1F5";
+            << 0 << QStringLiteral("a <b> & c > d\r\n") << QStringLiteral("a &lt;b> &amp; c > d")
+            << QStringLiteral("a <b> & c > d") << "#F1F1F5";
+        QTest::newRow("entities stay as written")
+            << 0 << QStringLiteral("A &amp; B &lt;i&gt;") << QStringLiteral("A &amp;amp; B &amp;lt;i&amp;gt;")
+            << QStringLiteral("A &amp; B &lt;i&gt;") << "#F1F1F5";
+        QTest::newRow("lone line feed stays") << 0 << QStringLiteral("x\n") << QStringLiteral("x\n")
+                                              << QStringLiteral("x\n") << "#F1F1F5";
         QTest::newRow("warning") << 1 << QStringLiteral("控制器断开连接") << QStringLiteral("控制器断开连接")
-                                 << "#EEDB7B";
-        QTest::newRow("error") << 2 << QStringLiteral("e") << QStringLiteral("e") << "#F7A3A3";
+                                 << QStringLiteral("控制器断开连接") << "#EEDB7B";
+        QTest::newRow("error") << 2 << QStringLiteral("e") << QStringLiteral("e") << QStringLiteral("e") << "#F7A3A3";
         QTest::newRow("unknown type as information") << 7 << QStringLiteral("t7") << QStringLiteral("t7")
-                                                     << "#F1F1F5";
+                                                     << QStringLiteral("t7") << "#F1F1F5";
         QTest::newRow("braces and percent signs")
-            << 1 << QStringLiteral("{} {0} {:d} %1 %2 }{") << QStringLiteral("{} {0} {:d} %1 %2 }{") << "#EEDB7B";
-        QTest::newRow("empty") << 0 << QString() << QString() << "#F1F1F5";
+            << 1 << QStringLiteral("{} {0} {:d} %1 %2 }{") << QStringLiteral("{} {0} {:d} %1 %2 }{")
+            << QStringLiteral("{} {0} {:d} %1 %2 }{") << "#EEDB7B";
+        QTest::newRow("empty") << 0 << QString() << QString() << QString() << "#F1F1F5";
     }
     void entryLine()
     {
         QFETCH(int, type);
         QFETCH(QString, message);
         QFETCH(QString, shown);
+        QFETCH(QString, read);
         QFETCH(QString, colour);
+        m_bar->setVisible(true);
         QSignalSpy added(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig);
         channel()->setDelivery(PrintInfo::Delivery::Single);
         const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
@@ -153,9 +187,17 @@ private slots:
         QVERIFY2(html == expected.arg(time) || html.endsWith(QChar(0xFF1A) + shown + QStringLiteral("</body>")),
                  qPrintable(html));
         QVERIFY(html.startsWith(QStringLiteral("<body style='line-height:1.0; white-space:pre-wrap; color:") + colour));
-        QVERIFY(barText().contains(
-            shown.isEmpty() ? QString(QChar(0xFF1A)) : QString(shown).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-                                                          .replace(QLatin1Char('\n'), QString())));
+        // The newest line of the bar: the text as it came, in its type's colour.
+        QObject *list = m_bar->findChild<QObject *>(QStringLiteral("printInfoList"));
+        QTRY_VERIFY(list->property("count").toInt() > 0);
+        const QStringList lines = barText().split(QChar(0xFF1A));
+        QCOMPARE(lines.last(), read);
+        QObject *newest = nullptr;
+        QTRY_VERIFY((newest = lastLineItem()) != nullptr);
+        QCOMPARE(newest->property("text").toString().section(QChar(0xFF1A), 1), read);
+        QCOMPARE(newest->property("color").value<QColor>(), QColor(colour));
+        QCOMPARE(newest->property("textFormat").toInt(), int(Qt::PlainText));
+        m_bar->setVisible(false);
     }
 
     // A page's warning or error goes to the bar, the log and a tip, with its text as it is.
@@ -305,7 +347,7 @@ private slots:
         int largestText = 0;
         auto watch = [&] {
             largest = std::max(largest, m_proxy->entryCount());
-            largestText = std::max(largestText, shownLines(barText()));
+            largestText = std::max(largestText, shownLines());
         };
         QMetaObject::Connection after1 = connect(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig, this, watch,
                                                  Qt::DirectConnection);

@@ -6,7 +6,9 @@
 #include "ProxyTestSupport.h"
 
 #include <Ambrel/GlobalContext.h>
+#include <Simulator/Context.h>
 #include <Simulator/Sim.h>
+#include <TarvixBusiness/IUser.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -142,13 +144,26 @@ private slots:
         QCOMPARE(CVersionProxy::bspVersionFromOutput(result, output.toStdString()), version);
     }
 
-    void developerSwitch()
+    // The developer-debug module is the administrator's and the factory's to switch on.
+    void developerSwitchNeedsItsMode_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("customer") << 1 << false;
+        QTest::newRow("editor") << 2 << false;
+        QTest::newRow("administrator") << 3 << true;
+        QTest::newRow("factory") << 4 << true;
+    }
+    void developerSwitchNeedsItsMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, switched);
+        setMode(mode);
         QSignalSpy shown(m_version.get(), &CVersionProxy::sigShowDebugModule);
-        m_version->showDeveloperDebug();
-        QCOMPARE(shown.count(), 1);
-        QCOMPARE(sim::callCount("IUser::enableDeveloperDebug"), 1);
-        QCOMPARE(sim::state().developerDebug, 1);
+        QCOMPARE(m_version->showDeveloperDebug(), switched ? 0 : -2);
+        QCOMPARE(shown.count(), switched ? 1 : 0);
+        QCOMPARE(sim::callCount("IUser::enableDeveloperDebug"), switched ? 1 : 0);
+        QCOMPARE(sim::state().developerDebug, switched ? 1 : 0);
     }
 
     void restartNeedsItsMode_data()
@@ -203,7 +218,16 @@ private slots:
     void synchronisationNeedsItsMode()
     {
         setMode(2);
-        QCOMPARE(m_version->syncTP(), -2);
+        {
+            // A refusal ends the page's box as a run's end does: with its reason.
+            QSignalSpy status(m_version.get(), &CVersionProxy::sigSendSyncStatus);
+            QSignalSpy ended(m_version.get(), &CVersionProxy::sigSendSyncResult);
+            QCOMPARE(m_version->syncTP(), -2);
+            QCOMPARE(status.count(), 1);
+            QCOMPARE(status.first().first().toString(), QStringLiteral("当前用户模式不允许同步示教器"));
+            QCOMPARE(ended.count(), 1);
+            QCOMPARE(ended.first().first().toBool(), false);
+        }
         QVERIFY(sim::checkCalls().empty());
         setMode(3);
         sim::update([](sim::State &s) { s.checks[0x1210] = false; });
@@ -211,6 +235,15 @@ private slots:
         QCOMPARE(m_version->syncTP(), 1);
         QTRY_COMPARE(results.count(), 1);
         QCOMPARE(results.first().first().toBool(), false);
+    }
+
+    // The page follows a log-out as it follows a log-in.
+    void logOutIsRelayed()
+    {
+        QSignalSpy loggedOut(m_version.get(), &CVersionProxy::sigLogOut);
+        setMode(3);
+        QCOMPARE(sim::user()->logout(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(loggedOut.count(), 1, 5000);
     }
 };
 

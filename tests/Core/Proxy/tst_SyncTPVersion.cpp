@@ -4,6 +4,7 @@
 
 #include "Proxy/SyncTPVersion.h"
 #include "ProxyTestSupport.h"
+#include "QuitSignals.h"
 
 #include <FtpTestServer.h>
 
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -93,6 +95,20 @@ class TestSyncTPVersion : public QObject
         // The signals are queued from the worker: the last ones may still be on their way.
         QTest::qWaitFor([&r] { return !r.results.isEmpty(); }, 10000);
         return r;
+    }
+
+    // A package large enough to be in flight for seconds, from a server that sends 256 KiB/s.
+    bool publishSlowPackage(int bytes)
+    {
+        QByteArray big(bytes, Qt::Uninitialized);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((quint32(i) * 2654435761u) >> 13);
+        if (!sim::ftp::publishPackage(sim::ftp::packageName("2.7.0"),
+                                      sim::ftp::buildPackage({{"Pendara/TeachPadVersion.ini",
+                                                               "[TeachPadVersion]\nVersion=TP_V2.7.0\n", {}},
+                                                              {"Pendara/bin/Pendara", big, {}}})))
+            return false;
+        return startServer({QStringLiteral("--max-rate"), QStringLiteral("262144")});
     }
 
     static void publish(const std::vector<sim::ftp::PackageEntry> &entries, const std::string &version = "2.7.0")
@@ -234,13 +250,7 @@ private slots:
 
     void serverVanishingMidDownloadFailsTheDownload()
     {
-        // A package large enough to be in flight, from a server that sends it slowly.
-        QByteArray big(3 * 1024 * 1024, Qt::Uninitialized);
-        for (int i = 0; i < big.size(); ++i)
-            big[i] = char((quint32(i) * 7919u) >> 3);
-        publish({{"Pendara/TeachPadVersion.ini", "[TeachPadVersion]\nVersion=TP_V2.7.0\n", {}},
-                 {"Pendara/bin/Pendara", big, {}}});
-        QVERIFY(startServer({QStringLiteral("--max-rate"), QStringLiteral("262144")}));
+        QVERIFY(publishSlowPackage(3 * 1024 * 1024));
         FtpTestServer *server = m_server.get();
         const Run r = run([server](const QString &step) {
             if (step == QStringLiteral("下载示教器升级包"))
@@ -263,6 +273,45 @@ private slots:
         QCOMPARE(r.status, QStringList{"同步示教器超时"});
         // One FTP time-out (3 s) at most after the limit; generous for loaded machines.
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // SIGTERM in the middle of the download, through the program's own way from the signal to
+    // the application's quit: the run stops at once, leaves no package, no half file and no
+    // tag, and the call returns within seconds, not when the 8 MiB at 256 KiB/s are in.
+    void terminationStopsTheRunAtItsNextStep()
+    {
+        QVERIFY(publishSlowPackage(8 * 1024 * 1024));
+        QFile::remove(SyncTPVersion::tagFile());
+        QObject context;
+        quitOnTerminationSignals(&context, [] { QCoreApplication::quit(); });
+        QElapsedTimer timer;
+        timer.start();
+        qint64 signalled = -1;
+        const Run r = run([&](const QString &step) {
+            if (step == QStringLiteral("下载示教器升级包")) {
+                QTimer::singleShot(1000, [&] {
+                    signalled = timer.elapsed();
+                    ::raise(SIGTERM);
+                });
+            }
+        });
+        const qint64 ended = timer.elapsed();
+        // The application's quit ends every local event loop until the next exec(): give the
+        // rest of the suite its loops back.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+
+        QVERIFY(signalled >= 0);
+        QCOMPARE(r.code, int(SyncTPVersion::Stopped));
+        QCOMPARE(r.status, QStringList{"示教器同步已中止"});
+        QVERIFY2(ended - signalled < 5000, qPrintable(QString::number(ended - signalled)));
+        QVERIFY(!QFileInfo::exists(SyncTPVersion::packageFile()));
+        QVERIFY(!QFileInfo::exists(SyncTPVersion::tagFile()));
+        QVERIFY(!QFileInfo::exists(sandboxPath("/home/vyx/vyxdata/upgrade.partial")));
+        // Nothing half-received beside the package's place either.
+        const QStringList left = QDir(QFileInfo(SyncTPVersion::packageFile()).path())
+                                     .entryList({QStringLiteral("TeachPandent*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
     }
 
     void secondRunWhileOneRunsIsRefused()

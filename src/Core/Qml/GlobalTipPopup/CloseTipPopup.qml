@@ -14,6 +14,7 @@ TipBase {
         width: Math.min(implicitWidth, 496)
         anchors.verticalCenter: parent.verticalCenter
         text: tip.tipInfo
+        textFormat: Text.PlainText
         font.pixelSize: 14
         color: GColor.gray8
         elide: Text.ElideRight

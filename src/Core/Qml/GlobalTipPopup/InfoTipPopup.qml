@@ -15,6 +15,7 @@ TipBase {
         width: 528
         anchors.verticalCenter: parent.verticalCenter
         text: tip.tipInfo
+        textFormat: Text.PlainText
         font.pixelSize: 14
         color: GColor.gray8
         wrapMode: Text.Wrap

@@ -32,8 +32,8 @@ TipBase {
     }
     width: Math.max(280, Math.min(592, tipWidth + operationWidth + 80))
 
-    Text { id: tipMeasure; visible: false; text: tip.tipInfo; font.pixelSize: 14 }
-    Text { id: operationMeasure; visible: false; text: tip.operationInfo; font.pixelSize: 14 }
+    Text { id: tipMeasure; visible: false; text: tip.tipInfo; textFormat: Text.PlainText; font.pixelSize: 14 }
+    Text { id: operationMeasure; visible: false; text: tip.operationInfo; textFormat: Text.PlainText; font.pixelSize: 14 }
 
     Text {
         objectName: "tipText"
@@ -41,6 +41,7 @@ TipBase {
         width: tip.tipWidth
         anchors.verticalCenter: parent.verticalCenter
         text: tip.tipInfo
+        textFormat: Text.PlainText
         font.pixelSize: 14
         color: GColor.gray8
         elide: Text.ElideRight
@@ -54,6 +55,7 @@ TipBase {
         anchors.verticalCenter: parent.verticalCenter
         horizontalAlignment: Text.AlignRight
         text: tip.operationInfo
+        textFormat: Text.PlainText
         font.pixelSize: 14
         color: stateColor
         elide: Text.ElideRight
