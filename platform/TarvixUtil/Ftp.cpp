@@ -276,6 +276,26 @@ struct client::Private
         return false;
     }
 
+    // Sends `commands` in the login folder, one after the other, stopping at the first
+    // refusal.  Paths in them are relative to the login folder, as everywhere else.
+    bool command(const std::vector<std::string>& commands)
+    {
+        if (!connected)
+            return refuse("not connected");
+        curl_slist* list = nullptr;
+        for (const std::string& c : commands)
+            list = curl_slist_append(list, c.c_str());
+        // The request's own folder is the login folder, so the commands, sent after curl
+        // has changed into it, see paths as the transfers do.
+        prepare(detail::makeUrl(host, port, std::string(), true));
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list);
+        const CURLcode rc = perform();
+        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+        curl_slist_free_all(list);
+        return rc == CURLE_OK;
+    }
+
     std::string user;
     std::string password;
 };
@@ -429,6 +449,48 @@ bool client::upload_file_auto(const std::string& local, const std::string& remot
     const bool readFailed = std::ferror(in) != 0;
     std::fclose(in);
     return rc == CURLE_OK && !readFailed;
+}
+
+std::string client::temporary_upload_name(const std::string& remote)
+{
+    const std::size_t slash = remote.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return remote.substr(0, nameStart) + "." + remote.substr(nameStart) + ".part";
+}
+
+bool client::upload_file_replacing(const std::string& local, const std::string& remote)
+{
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+        return d->refuse("invalid file name");
+    const std::string temporary = temporary_upload_name(remote);
+    if (!upload_file_auto(local, temporary)) {
+        const reply failed = d->last;
+        if (d->connected && failed.get_code() != 0)
+            delete_file(temporary); // the server still answers: leave nothing behind
+        d->last = failed;
+        return false;
+    }
+    if (!rename_file(temporary, remote)) {
+        const reply failed = d->last;
+        delete_file(temporary);
+        d->last = failed;
+        return false;
+    }
+    return true;
+}
+
+bool client::rename_file(const std::string& from, const std::string& to)
+{
+    if (from.empty() || to.empty() || !detail::isSafePath(from) || !detail::isSafePath(to))
+        return d->refuse("invalid file name");
+    return d->command({"RNFR " + from, "RNTO " + to});
+}
+
+bool client::delete_file(const std::string& remote)
+{
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+        return d->refuse("invalid file name");
+    return d->command({"DELE " + remote});
 }
 
 const reply& client::last_reply() const

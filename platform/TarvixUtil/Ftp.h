@@ -6,6 +6,9 @@
 //     if (c.connect(host, 7777, "robot", password).is_positive())
 //         c.download_file_auto("tmp/local.dat", "TecParameter/remote.dat");
 //
+// A file the controller reads (a configuration it keeps) is sent with
+// upload_file_replacing(), which never leaves a half-written file under its name.
+//
 // Remote paths are relative to the account's home folder unless they start with '/'.
 // Entry names pass as raw bytes in both directions.  The password is never logged: the
 // trace shows "PASS ****", and it never appears in a URL.  A server that stops answering
@@ -99,6 +102,25 @@ public:
     // Stores the local file as `remote`, replacing it (local path first).  False when the
     // local file is missing or the transfer fails.
     bool upload_file_auto(const std::string& local, const std::string& remote);
+
+    // Stores the local file as `remote` so that `remote` is never seen half-written: the
+    // bytes go to a temporary name in the same folder (temporary_upload_name), which is
+    // renamed over `remote` once complete.  A failed transfer or rename leaves `remote` as
+    // it was, and the temporary file is removed while the server still answers.  Needs a
+    // server whose rename replaces an existing file (RFC 959 servers on POSIX systems do).
+    bool upload_file_replacing(const std::string& local, const std::string& remote);
+
+    // Renames the remote entry `from` to `to` (RNFR, RNTO); a server on a POSIX system
+    // replaces an existing `to`.  Both paths as above.
+    bool rename_file(const std::string& from, const std::string& to);
+
+    // Removes the remote file (DELE).
+    bool delete_file(const std::string& remote);
+
+    // The name under which upload_file_replacing() transfers `remote`: "." + name + ".part"
+    // in the same folder.  One fixed name, so an upload cut off by a kill leaves at most one
+    // such file, which the next upload of the same file replaces.
+    static std::string temporary_upload_name(const std::string& remote);
 
     // The outcome of the last operation.
     const reply& last_reply() const;

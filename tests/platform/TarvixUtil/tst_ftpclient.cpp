@@ -14,6 +14,8 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -334,6 +336,192 @@ private slots:
         QVERIFY(!c.upload_file_auto(u8(m_work + "/" + local), u8(remote)));
         QVERIFY(!QFile::exists(m_store + "/x.dat"));
         QVERIFY(!QFile::exists(m_store + "/Nowhere"));
+    }
+
+    void renameFile_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("same folder") << "TecParameter/a.jsn" << "TecParameter/b.jsn" << false;
+        QTest::newRow("over an existing file") << "TecParameter/a.jsn" << "TecParameter/b.jsn"
+                                               << true;
+        QTest::newRow("into another folder") << "TecParameter/a.jsn" << "Pendara/a.jsn" << false;
+        QTest::newRow("space and non-ASCII") << "TecParameter/视觉 a.jsn"
+                                             << "TecParameter/标定 b.jsn" << true;
+    }
+    void renameFile()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, targetExists);
+        QVERIFY(writeFile(m_store + "/" + from, "new content"));
+        if (targetExists)
+            QVERIFY(writeFile(m_store + "/" + to, "old content, longer than the new one"));
+        QVERIFY(writeFile(m_store + "/Pendara/Deep/x.dat", "x"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        // An earlier request left the session in another folder: paths stay relative to
+        // the login folder.
+        QVERIFY(c.exist_file("Pendara/Deep/x.dat"));
+        QVERIFY2(c.rename_file(u8(from), u8(to)), c.last_reply().get_status_string().c_str());
+        QVERIFY(c.last_reply().is_positive());
+        QCOMPARE(readFile(m_store + "/" + to), QByteArray("new content"));
+        QVERIFY(!QFile::exists(m_store + "/" + from));
+    }
+
+    void renameAndDeleteRefused_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("rename of a missing file") << 0 << "TecParameter/missing.jsn";
+        QTest::newRow("rename into a missing folder") << 1 << "TecParameter/a.jsn";
+        QTest::newRow("delete of a missing file") << 2 << "TecParameter/missing.jsn";
+        QTest::newRow("command in a name") << 0 << "a.jsn\r\nDELE TecParameter/a.jsn";
+    }
+    void renameAndDeleteRefused()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, path);
+        QVERIFY(writeFile(m_store + "/TecParameter/a.jsn", "kept"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        bool ok = true;
+        switch (operation) {
+        case 0: ok = c.rename_file(u8(path), "TecParameter/b.jsn"); break;
+        case 1: ok = c.rename_file(u8(path), "Nowhere/b.jsn"); break;
+        case 2: ok = c.delete_file(u8(path)); break;
+        }
+        QVERIFY(!ok);
+        QVERIFY(!c.last_reply().is_positive());
+        QCOMPARE(readFile(m_store + "/TecParameter/a.jsn"), QByteArray("kept"));
+        QCOMPARE(leftovers(m_store + "/TecParameter", "a.jsn"), QStringList());
+        // The session is still usable after a refusal.
+        QVERIFY(c.exist_file("TecParameter/a.jsn"));
+    }
+
+    void uploadReplacingLeavesOnlyTheTarget_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("staleTemporary"); // left by an upload cut off earlier
+        QTest::newRow("new file") << "TecParameter/cfg.jsn" << false << false;
+        QTest::newRow("replaces a longer file") << "TecParameter/cfg.jsn" << true << false;
+        QTest::newRow("after a cut-off upload") << "TecParameter/cfg.jsn" << true << true;
+        QTest::newRow("login folder, non-ASCII") << "视觉 cfg.jsn" << true << false;
+    }
+    void uploadReplacingLeavesOnlyTheTarget()
+    {
+        QFETCH(QString, remote);
+        QFETCH(bool, existing);
+        QFETCH(bool, staleTemporary);
+        const QString target = m_store + "/" + remote;
+        const QString folder = QFileInfo(target).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        if (existing)
+            QVERIFY(writeFile(target, QByteArray(9000, 'o')));
+        const QString temporary = m_store + "/"
+            + QString::fromStdString(ftp::client::temporary_upload_name(u8(remote)));
+        QCOMPARE(QFileInfo(temporary).absolutePath(), folder);
+        if (staleTemporary)
+            QVERIFY(writeFile(temporary, "half"));
+        const QByteArray content = binaryContent(3000);
+        QVERIFY(writeFile(m_work + "/up.jsn", content));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QVERIFY2(c.upload_file_replacing(u8(m_work + "/up.jsn"), u8(remote)),
+                 c.last_reply().get_status_string().c_str());
+        QCOMPARE(readFile(target), content);
+        QCOMPARE(leftovers(folder, QFileInfo(target).fileName()), QStringList());
+    }
+
+    void uploadReplacingFailureKeepsTarget_data()
+    {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("remote");
+        QTest::newRow("local file missing") << "missing.jsn" << "TecParameter/cfg.jsn";
+        QTest::newRow("target is a folder") << "up.jsn" << "TecParameter/Sub";
+        QTest::newRow("remote folder missing") << "up.jsn" << "Nowhere/cfg.jsn";
+    }
+    void uploadReplacingFailureKeepsTarget()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, remote);
+        QVERIFY(writeFile(m_store + "/TecParameter/cfg.jsn", "controller copy"));
+        QVERIFY(QDir().mkpath(m_store + "/TecParameter/Sub"));
+        QVERIFY(writeFile(m_work + "/up.jsn", "new"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QVERIFY(!c.upload_file_replacing(u8(m_work + "/" + local), u8(remote)));
+        QVERIFY(!c.last_reply().is_positive());
+        QCOMPARE(readFile(m_store + "/TecParameter/cfg.jsn"), QByteArray("controller copy"));
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.jsn"), QStringList());
+        QVERIFY(QFileInfo(m_store + "/TecParameter/Sub").isDir());
+        QVERIFY(!QFile::exists(m_store + "/Nowhere"));
+    }
+
+    void killDuringUploadKeepsTarget()
+    {
+        // The pendant's process dies half-way through a slow upload: the controller keeps
+        // its whole file, and the next upload replaces it and the cut-off bytes.
+        const QString target = m_store + "/TecParameter/cfg.jsn";
+        QVERIFY(writeFile(target, "controller copy"));
+        const QByteArray content = binaryContent(400000);
+        QVERIFY(writeFile(m_work + "/up.jsn", content));
+        QVERIFY(startServer({"--max-rate", "100000"}));
+        const int port = m_server->port();
+        const std::string local = u8(m_work + "/up.jsn");
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ftp::client c;
+            const bool ok = c.connect("127.0.0.1", port, kUser, kPassword).is_positive()
+                && c.upload_file_replacing(local, "TecParameter/cfg.jsn");
+            ::_exit(ok ? 0 : 1);
+        }
+        const QString temporary = m_store + "/TecParameter/.cfg.jsn.part";
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(temporary).size() > 0, 20000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(readFile(target), QByteArray("controller copy"));
+        QVERIFY(QFileInfo(temporary).size() < content.size());
+
+        QVERIFY(writeFile(m_work + "/up.jsn", "next"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QVERIFY(c.upload_file_replacing(local, "TecParameter/cfg.jsn"));
+        QCOMPARE(readFile(target), QByteArray("next"));
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.jsn"), QStringList());
+    }
+
+    void serverGoneDuringUploadReplacingKeepsTarget()
+    {
+        const QString target = m_store + "/TecParameter/cfg.jsn";
+        QVERIFY(writeFile(target, "controller copy"));
+        QVERIFY(writeFile(m_work + "/up.jsn", binaryContent(400000)));
+        QVERIFY(startServer({"--max-rate", "100000"}));
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        const pid_t pid = static_cast<pid_t>(m_server->pid());
+        std::thread killer([pid] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            ::kill(pid, SIGKILL);
+        });
+        QElapsedTimer t;
+        t.start();
+        const bool ok = c.upload_file_replacing(u8(m_work + "/up.jsn"), "TecParameter/cfg.jsn");
+        killer.join();
+        QVERIFY(!ok);
+        QVERIFY(!c.last_reply().is_positive());
+        QVERIFY(t.elapsed() < kTimeoutMs + 4000);
+        QCOMPARE(readFile(target), QByteArray("controller copy"));
     }
 
     void refusedLogin_data()
