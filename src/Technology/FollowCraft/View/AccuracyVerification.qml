@@ -164,7 +164,10 @@ Rectangle {
         contentHeight: content.height + page.bottomRoom
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        QQC2.ScrollBar.vertical: QQC2.ScrollBar { policy: QQC2.ScrollBar.AsNeeded }
+        QQC2.ScrollBar.vertical: QQC2.ScrollBar {
+            policy: QQC2.ScrollBar.AlwaysOn
+            visible: scroll.contentHeight > scroll.height
+        }
 
         Item {
             id: content
