@@ -26,6 +26,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include "ItemTree.h"
+
 #include <functional>
 #include <memory>
 
@@ -61,24 +63,7 @@ class TestFollowCraftPages : public QObject
     QStringList m_messages;   // the message bar
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    // By object name, in the object tree and the item tree (a Repeater's items have no
-    // object parent).
-    static QObject *findIn(QObject *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QObject *child : root->children())
-            if (QObject *o = findIn(child, name))
-                return o;
-        if (auto *item = qobject_cast<QQuickItem *>(root))
-            for (QQuickItem *child : item->childItems())
-                if (child->parent() != root)
-                    if (QObject *o = findIn(child, name))
-                        return o;
-        return nullptr;
-    }
+    static QObject *findIn(QObject *root, const QString &name) { return findInItemTree(root, name); }
     QObject *find(const char *name) const
     {
         QObject *o = m_window->findChild<QObject *>(QLatin1String(name));
@@ -173,6 +158,17 @@ class TestFollowCraftPages : public QObject
         QVERIFY2(m_window, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         QTRY_VERIFY_WITH_TIMEOUT(frame(), 10000);
+    }
+    // The wizard's vision page, opened by an administrator, its trigger output loaded.
+    void openVisionPage(QObject *&page, QObject *&field)
+    {
+        sim::update([](sim::State &s) { s.userMode = 3; });
+        m_follow->setProperty("detectType", 0);
+        setPage(5);
+        page = find("followDetectVision");
+        field = find("followTriggerDo");
+        QVERIFY(page && field);
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("17"));
     }
     void seedController(std::function<void(std::vector<FollowCoorCfg> &)> change = {})
     {
@@ -291,13 +287,9 @@ private slots:
     // puts the loaded values back.
     void changedPageAsksBeforeStepBack()
     {
-        sim::update([](sim::State &s) { s.userMode = 3; });
-        m_follow->setProperty("detectType", 0);
-        setPage(5);
-        QObject *page = find("followDetectVision");
-        QObject *field = find("followTriggerDo");
+        QObject *page = nullptr, *field = nullptr;
+        openVisionPage(page, field);
         QVERIFY(page && field);
-        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("17"));
         const int commits = sim::state().conveyor.belts[0].commits;
         field->setProperty("text", "99");
         js(page, "addValue", "TriggerDoId", "99");
@@ -542,13 +534,9 @@ private slots:
     // the home page; the next step then saves the typed value, not the reloaded one.
     void refusedSaveKeepsTypedValues()
     {
-        sim::update([](sim::State &s) { s.userMode = 3; });
-        m_follow->setProperty("detectType", 0);
-        setPage(5);
-        QObject *page = find("followDetectVision");
-        QObject *field = find("followTriggerDo");
+        QObject *page = nullptr, *field = nullptr;
+        openVisionPage(page, field);
         QVERIFY(page && field);
-        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("17"));
         field->setProperty("text", "99");
         js(page, "addValue", "TriggerDoId", "99");
         sim::script("Technology::Command.1553").failNext(1, 0x66);

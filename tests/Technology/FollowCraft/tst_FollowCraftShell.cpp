@@ -25,6 +25,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include "ItemTree.h"
+
 #include <memory>
 
 using namespace FollowCraft;
@@ -49,24 +51,7 @@ class TestFollowCraftShell : public QObject
         return engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
                                                            : nullptr;
     }
-    // By object name, in the object tree and the item tree (the items of a Repeater or a
-    // Loader hang in the item tree only).
-    static QObject *findIn(QObject *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QObject *child : root->children())
-            if (QObject *o = findIn(child, name))
-                return o;
-        if (auto *i = qobject_cast<QQuickItem *>(root))
-            for (QQuickItem *child : i->childItems())
-                if (child->parent() != root)
-                    if (QObject *o = findIn(child, name))
-                        return o;
-        return nullptr;
-    }
+    static QObject *findIn(QObject *root, const QString &name) { return findInItemTree(root, name); }
     static QObject *find(const char *name)
     {
         QObject *o = rootWindow()->findChild<QObject *>(QLatin1String(name));
