@@ -4,6 +4,7 @@
 
 #include <TarvixUtil/ReplacingFile.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,14 +72,27 @@ bool FileDelete(const std::string& path)
     return fs::remove(p, ec) && !ec;
 }
 
-bool ReadAllTextFromFile(const std::string& path, std::string& out)
+bool ReadAllTextFromFile(const std::string& path, std::string& out, std::size_t maxBytes)
 {
     if (!FileExist(path))
+        return false;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(fs::u8path(path), ec);
+    if (ec || size > maxBytes)
         return false;
     std::ifstream in(fs::u8path(path), std::ios::binary);
     if (!in)
         return false;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content;
+    content.reserve(static_cast<std::size_t>(size));
+    char buffer[64 * 1024];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        if (got > maxBytes - content.size())
+            return false; // grew past the bound while it was read
+        content.append(buffer, got);
+    }
     if (in.bad())
         return false;
     out.swap(content);
@@ -94,6 +108,20 @@ bool WriteAllTextToFile(const std::string& path, const std::string& text)
         return false;
     ReplacingFile out(path);
     return out.isOpen() && out.write(text.data(), text.size()) && out.commit();
+}
+
+bool MakeParentFolder(const std::string& path)
+{
+    const fs::path parent = fs::u8path(path).parent_path();
+    if (parent.empty())
+        return true;
+    std::error_code ec;
+    if (fs::is_directory(parent, ec))
+        return true;
+    if (!sandbox::check("MakeParentFolder", parent.u8string()))
+        return false;
+    fs::create_directories(parent, ec);
+    return fs::is_directory(parent, ec);
 }
 
 std::string GetFileNameWithoutExtension(std::string path)

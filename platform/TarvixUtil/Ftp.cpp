@@ -256,10 +256,25 @@ struct client::Private
         return 0;
     }
 
+    // A download's receiving file and the most it may take.
+    struct DownloadSink
+    {
+        TarvixUtil::ReplacingFile* file;
+        std::size_t maxBytes;
+        std::size_t received = 0;
+        bool tooLarge = false;
+    };
+
     static size_t onWrite(char* data, size_t size, size_t count, void* sink)
     {
         const size_t n = size * count;
-        return static_cast<TarvixUtil::ReplacingFile*>(sink)->write(data, n) ? n : 0;
+        auto* s = static_cast<DownloadSink*>(sink);
+        if (n > s->maxBytes - s->received) {
+            s->tooLarge = true;
+            return 0; // ends the transfer
+        }
+        s->received += n;
+        return s->file->write(data, n) ? n : 0;
     }
 
     static size_t onDiscard(char*, size_t size, size_t count, void*)
@@ -414,7 +429,8 @@ bool client::exist_file(const std::string& remote)
     return false;
 }
 
-bool client::download_file_auto(const std::string& local, const std::string& remote)
+bool client::download_file_auto(const std::string& local, const std::string& remote,
+                                std::size_t maxBytes)
 {
     if (!d->connected)
         return d->refuse("not connected");
@@ -426,10 +442,15 @@ bool client::download_file_auto(const std::string& local, const std::string& rem
     if (!file.isOpen())
         return d->refuse("cannot write the local file");
     d->prepare(detail::makeUrl(d->host, d->port, remote, false));
+    Private::DownloadSink sink{&file, maxBytes};
     curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
-    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &file);
-    if (d->perform() != CURLE_OK)
-        return false; // the temporary file is discarded, the local path keeps its content
+    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &sink);
+    if (d->perform() != CURLE_OK) {
+        // The temporary file is discarded, the local path keeps its content.
+        if (sink.tooLarge)
+            d->refuse("remote file larger than " + std::to_string(maxBytes) + " bytes");
+        return false;
+    }
     return file.commit() || d->refuse("cannot store the local file");
 }
 

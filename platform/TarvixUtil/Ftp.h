@@ -14,7 +14,9 @@
 // trace shows "PASS ****", and it never appears in a URL.  A server that stops answering
 // makes the call fail after the time-out (client_settings), it never hangs.
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,8 +98,10 @@ public:
 
     // Stores the remote file at `local` (local path first).  The file is received beside
     // the local path and renamed over it when complete, so a broken transfer leaves the
-    // local path as it was.  Refuses a local path outside the sandbox.
-    bool download_file_auto(const std::string& local, const std::string& remote);
+    // local path as it was.  Refuses a local path outside the sandbox.  A remote file of
+    // more than `maxBytes` is refused as soon as that much has arrived.
+    bool download_file_auto(const std::string& local, const std::string& remote,
+                            std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
     // Stores the local file as `remote`, replacing it (local path first).  False when the
     // local file is missing or the transfer fails.

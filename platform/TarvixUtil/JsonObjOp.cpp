@@ -47,7 +47,7 @@ void JsonObjOp::JsonDelete(cJSON* tree)
 cJSON* JsonObjOp::FileToObj(const std::string& path)
 {
     std::string text;
-    if (!ReadAllTextFromFile(path, text))
+    if (!ReadAllTextFromFile(path, text, MaxFileBytes))
         return nullptr;
     return StrSerJson::FromStr(text);
 }
@@ -123,6 +123,9 @@ int JsonObjOp::GetDouble(const cJSON* item, double& out)
         return Missing;
     if (!cJSON_IsNumber(item))
         return WrongType;
+    // A number beyond the double range (1e400) parses as infinity: no value of any field.
+    if (!std::isfinite(item->valuedouble))
+        return OutOfRange;
     out = item->valuedouble;
     return Ok;
 }

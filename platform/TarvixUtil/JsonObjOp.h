@@ -3,9 +3,10 @@
 //
 // The GetChildBy... getters return 0 when the value was found and stored in `out`; any other
 // result leaves `out` as it was: 1 the key is absent (or the object is null), 2 the value
-// has the wrong JSON type, 3 the number lies outside the target type's range.  Numbers are
-// truncated toward zero for the integer types.
+// has the wrong JSON type, 3 the number lies outside the target type's range (for a double:
+// it is not finite).  Numbers are truncated toward zero for the integer types.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,8 +21,11 @@ public:
 
     static void JsonDelete(cJSON* tree); // null allowed
 
-    // Reads and parses a file; null when it cannot be read or is no JSON.  String bytes pass
-    // through as they are (non-UTF-8 texts included).
+    // The largest file FileToObj reads: far above any configuration file.
+    static constexpr std::size_t MaxFileBytes = 4 * 1024 * 1024;
+
+    // Reads and parses a file; null when it cannot be read, is larger than MaxFileBytes or
+    // is no JSON.  String bytes pass through as they are (non-UTF-8 texts included).
     static cJSON* FileToObj(const std::string& path);
     // Writes the tree as formatted JSON, replacing the file; 0, or negative on failure
     // (-1 no tree, -2 not printable, -3 not written).

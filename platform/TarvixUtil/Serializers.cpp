@@ -60,12 +60,15 @@ bool parseUnsigned(const std::string& text, unsigned long max, bool hex, unsigne
     return true;
 }
 
-// Turns every finite number below `item` (and its siblings) into raw text that reads back
-// as exactly the same double; independent of the process locale.
+// Turns every number below `item` (and its siblings) into raw text that reads back as
+// exactly the same double; independent of the process locale.  False on a number that is
+// not finite: JSON has no text for it (cJSON would print null, which no reader takes back).
 bool exactNumbers(cJSON* item)
 {
     for (; item; item = item->next) {
-        if (cJSON_IsNumber(item) && std::isfinite(item->valuedouble)) {
+        if (cJSON_IsNumber(item)) {
+            if (!std::isfinite(item->valuedouble))
+                return false;
             char buffer[64];
             const auto r = std::to_chars(buffer, buffer + sizeof(buffer), item->valuedouble);
             if (r.ec != std::errc())
@@ -80,6 +83,18 @@ bool exactNumbers(cJSON* item)
             item->valuestring = raw;
         }
         if (item->child && !exactNumbers(item->child))
+            return false;
+    }
+    return true;
+}
+
+// True when every number below `item` (and its siblings) is finite.
+bool finiteNumbers(const cJSON* item)
+{
+    for (; item; item = item->next) {
+        if (cJSON_IsNumber(item) && !std::isfinite(item->valuedouble))
+            return false;
+        if (item->child && !finiteNumbers(item->child))
             return false;
     }
     return true;
@@ -188,7 +203,9 @@ cJSON* StrSerJson::FromStr(const std::string& text)
     // Whole text only: "{} junk" and a text cut by a NUL byte are no JSON.
     const char* end = nullptr;
     cJSON* tree = cJSON_ParseWithLengthOpts(text.c_str(), text.size() + 1, &end, 1);
-    if (tree && end != text.c_str() + text.size()) {
+    // A number beyond the double range (1e400) would read as infinity and be written back
+    // as null: such a text is refused whole.
+    if (tree && (end != text.c_str() + text.size() || !finiteNumbers(tree))) {
         cJSON_Delete(tree);
         return nullptr;
     }

@@ -44,9 +44,11 @@ public:
 class StrSerJson
 {
 public:
-    // Formatted JSON text of the tree ("" for a null tree).
+    // Formatted JSON text of the tree ("" for a null tree, or one holding a number that is
+    // not finite, which JSON cannot carry).
     static std::string ToStr(const cJSON* tree);
-    // The parsed tree, or null when the text is no JSON.  Free it with JsonObjOp::JsonDelete.
+    // The parsed tree, or null when the text is no JSON or holds a number beyond the double
+    // range.  Free it with JsonObjOp::JsonDelete.
     static cJSON* FromStr(const std::string& text);
 };
 

@@ -201,9 +201,10 @@ void CFollowCraft::setBeltIndex(int index)
         return;
     }
     m_beltIndex = index;
-    emit sigBeltIndexChanged(index);
     m_store->setConfigLoaded(false);
     loadParam();
+    // Told after the reload, so the pages refresh from the configuration just read.
+    emit sigBeltIndexChanged(index);
 }
 
 int CFollowCraft::loadParam()

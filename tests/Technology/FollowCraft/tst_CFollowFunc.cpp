@@ -8,10 +8,13 @@
 #include <ControllerFtpFixture.h>
 #include <Simulator/Conveyor/Conveyor.h>
 #include <TarvixUtil/FileSystem.h>
+#include <TarvixUtil/Serializers.h>
+#include <TarvixUtil/Crc32.h>
 
 #include <QtTest>
 
 #include <cstring>
+#include <limits>
 #include <csignal>
 #include <thread>
 
@@ -62,6 +65,28 @@ class TestCFollowFunc : public QObject
         if (rt != 0)
             qWarning("controller file unreadable: %d", rt);
         return out;
+    }
+
+    // The controller's file with `from` replaced by `to` in its JSON text, the header's CRC
+    // made to match, so that only the changed value decides.
+    void seedControllerEdited(const std::string& from, const std::string& to)
+    {
+        TarvixUtil::tagFileInfo none;
+        const std::string text = FollowCraftFile::BuildText(controllerRecords(), "VR6", "V4R24C1", none, kVersion);
+        const std::string marker = "EndFileInfo\r\n";
+        std::string json = text.substr(text.find(marker) + marker.size());
+        const size_t at = json.find(from);
+        QVERIFY(at != std::string::npos);
+        json.replace(at, from.size(), to);
+        TarvixUtil::tagFileInfo header = TarvixUtil::StrSerFileInfo::FromStr(text);
+        header.Crc = TarvixUtil::Crc32().FromString(json, 0xFFFFFFFFu);
+        QVERIFY(TarvixUtil::WriteAllTextToFile(storeFile().toStdString(),
+                                               TarvixUtil::StrSerFileInfo::ToStr(header) + json));
+    }
+    QByteArray storeBytes() const
+    {
+        QFile f(storeFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     bool said(const QString& text) const { return m_fx.said(text); }
@@ -185,6 +210,39 @@ private slots:
         QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,ftp下载文件失败")));
     }
 
+    // An upload cut off halfway (the controller's FTP service killed while it trickles in)
+    // leaves the controller's file whole: the file travels under a temporary name.
+    void killedUploadKeepsControllerFile()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        const QByteArray before = storeBytes();
+        FtpTestServer slow;
+        QVERIFY2(slow.start(m_store, "robot", kPassword, {"--max-rate", "2000"}), qPrintable(slow.error()));
+        const ftp::client_settings saved = ftp::get_client_settings();
+        ftp::client_settings settings = saved;
+        settings.portMap[7777] = slow.port();
+        ftp::set_client_settings(settings);
+
+        store.setCapPosComp(4, 0, 0, 0, 0, 0);
+        int rt = 0;
+        std::thread writer([&] { rt = store.saveFollowCraftCfg(); });
+        const QString temporary = m_store + "/TecParameter/.FollowCraftCaliCfg.dat.part";
+        const bool started = simtest::waitUntil([&] { return QFileInfo(temporary).size() > 0; }, 30000);
+        slow.kill();
+        writer.join();
+        ftp::set_client_settings(saved);
+        QVERIFY(started);
+        QCOMPARE(rt, -2);
+        QCOMPARE(storeBytes(), before);
+        QVERIFY(waitSaid(QStringLiteral("上传跟随工艺配置文件失败")));
+
+        // The next save replaces the file whole.
+        QCOMPARE(store.saveFollowCraftCfg(), 0);
+        QCOMPARE(controllerFile()[0].CapPosCompPara.dX, 4.0);
+        QVERIFY(!QFile::exists(temporary));
+    }
+
     void angle()
     {
         // pi is taken as 3.141592653589, so 45 degrees is not exactly 45.
@@ -292,6 +350,176 @@ private slots:
         QCOMPARE(int(now.TriggerDiId), 0);
         QVERIFY(sim::conveyor::exchanges(1553).empty());
         QVERIFY(waitSaid(QStringLiteral("跟随工艺文件下发控制器失败 rt:-1")));
+    }
+
+    // Memory that never held the controller's configuration is never saved over it: after a
+    // failed load every commit is refused with the reason, and the controller's file stays.
+    // A controller that says it has no file gets one from the first save.
+    void commitRefusedUntilLoaded_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("never asked") << 0;
+        QTest::newRow("damaged file") << 1;
+        QTest::newRow("login refused") << 2;
+    }
+    void commitRefusedUntilLoaded()
+    {
+        QFETCH(int, fault);
+        FtpAccount account = FtpAccount::fromSettings();
+        if (fault == 2)
+            account.password = "wrong-pw";
+        CFollowFunc store(RecordTransport::controller(), account);
+        if (fault == 1) {
+            QFile f(storeFile());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(f.size() - 20);
+            f.write("#");
+        }
+        const QByteArray before = storeBytes();
+        if (fault != 0)
+            QVERIFY(store.readFollowCraftCfg() != 0);
+        QVERIFY(!store.knowsControllerConfig());
+        QCOMPARE(store.setBasicPara(1, 2, 3, 0), -2);
+        QCOMPARE(store.commitBeltParam(CFollowFunc::Group_CapPosComp), -2);
+        VisionConnectPara link{};
+        link.PortNum = 3000;
+        QCOMPARE(store.setVisionConnectPara(link), -2);
+        QCOMPARE(store.saveFollowCraftCfg(), -3);
+        QVERIFY(waitSaid(QStringLiteral("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发")));
+        QVERIFY(sim::conveyor::exchanges(1553).empty());
+        QCOMPARE(storeBytes(), before);
+        BasicPara basic;
+        store.getBasicPara(basic);
+        QCOMPARE(int(basic.WobjCoorId), 0);
+    }
+    void firstSaveOnControllerWithoutFile()
+    {
+        QVERIFY(QFile::remove(storeFile()));
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), -2);
+        QVERIFY(store.knowsControllerConfig());
+        QVERIFY(store.selectBelt(3));
+        QCOMPARE(store.setBasicPara(0, 1, 4, 1), 0);
+        QCOMPARE(int(controllerFile()[3].BasicPara.WobjCoorId), 4);
+    }
+
+    // A refused commit puts back only what it carried: what lives in memory until the next
+    // commit (a calculated resolution, a calibration matrix) stays, and reaches the
+    // controller with the next commit that goes through.
+    void refusedCommitKeepsMemoryOnlyValues()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QVERIFY(store.selectBelt(2));
+        std::array<double, 9> matrix{0.5, 0, 10, 0, 0.5, 20, 0, 0, 1};
+        store.setCaliMat(matrix);
+        store.setEncoderResolutionRatio(-3.25);
+        std::array<PointXY, 9> robot{};
+        robot[0] = {11, 12};
+        QCOMPARE(store.setRobotPoints(robot), 0);
+
+        sim::script("Technology::Command.1553").failNext(1, 0x71);
+        QCOMPARE(store.setBasicPara(1, 2, 9, 3), -2);
+        std::array<double, 9> now{};
+        store.getCaliMat(now);
+        QCOMPARE(now[0], 0.5);
+        QCOMPARE(store.getEncoderResolutionRatio(), -3.25);
+        BasicPara basic;
+        store.getBasicPara(basic);
+        QCOMPARE(int(basic.WobjCoorId), 3);
+
+        // The teach points' commit refused: the points go back, the matrix stays.
+        sim::script("Technology::Command.1553").failNext(1, 0x72);
+        QCOMPARE(store.commitBeltParam(CFollowFunc::Group_Points), -3);
+        std::array<PointXY, 9> points{};
+        store.getRobotPoints(points);
+        QCOMPARE(points[0].X, 0.0);
+        store.getCaliMat(now);
+        QCOMPARE(now[0], 0.5);
+
+        // A refused encoder group goes back to what it held before, calculated ratio included.
+        EncoderPara typed;
+        store.getEncoderPara(typed);
+        typed.EncoderResolutionRatio = 99.0;
+        sim::script("Technology::Command.1553").failNext(1, 0x73);
+        QCOMPARE(store.setEncoderPara(typed), -2);
+        QCOMPARE(store.getEncoderResolutionRatio(), -3.25);
+
+        QCOMPARE(store.setObjHeights({1.0, 2.0}), 0);
+        const FollowCoorCfg onController = controllerFile()[2];
+        QCOMPARE(onController.DetectPara.VisionPara.CaliMat[0], 0.5);
+        QCOMPARE(onController.EncoderPara.EncoderResolutionRatio, -3.25);
+        QCOMPARE(int(onController.BasicPara.WobjCoorId), 3);
+        QCOMPARE(onController.ObjCaliPara.HightList[1], 2.0);
+    }
+
+    // The fresh working folder of the README's run has no tmp folder: the load and the
+    // save make it.
+    void freshWorkingFolder()
+    {
+        QVERIFY(QDir(m_work + "/tmp").removeRecursively());
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QVERIFY(QFile::exists(m_work + "/tmp/FollowCraftCaliCfg.dat"));
+        QVERIFY(QDir(m_work + "/tmp").removeRecursively());
+        QCOMPARE(store.setBasicPara(0, 1, 6, 1), 0);
+        QCOMPARE(int(controllerFile()[0].BasicPara.WobjCoorId), 6);
+        QVERIFY(!said(QStringLiteral("写入文件失败")));
+    }
+
+    // A controller's file far larger than any belt configuration is refused while it
+    // arrives, and the previous local copy stays; one that was left locally is not read.
+    void oversizedFileRefused()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        const QString local = m_work + "/tmp/FollowCraftCaliCfg.dat";
+        const QByteArray previous = [&] { QFile f(local); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        {
+            QFile big(storeFile());
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(qint64(FollowCraftFile::MaxFileBytes) * 64));
+        }
+        store.setConfigLoaded(false);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(store.readFollowCraftCfg(), -2);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,ftp下载文件失败")));
+        QFile f(local);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), previous);
+        f.close();
+        QCOMPARE(QDir(m_work + "/tmp").entryList(QDir::Files | QDir::Hidden), QStringList{"FollowCraftCaliCfg.dat"});
+
+        QVERIFY(f.open(QIODevice::Append));
+        QVERIFY(f.resize(qint64(FollowCraftFile::MaxFileBytes) + 1));
+        f.close();
+        QCOMPARE(store.loadFollowCraftCfgFile(), 0);
+        QVERIFY(store.knowsControllerConfig());   // from the first load
+    }
+
+    // A number beyond the double range is refused on reading (the records stay), and a
+    // value that is not finite is never written: the controller's file stays readable.
+    void nonFiniteNumbers()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        seedControllerEdited("\"EncoderResolutionRatio\":\t12", "\"EncoderResolutionRatio\":\t1e400");
+        store.setConfigLoaded(false);
+        QCOMPARE(store.readFollowCraftCfg(), -3);
+        QVERIFY(waitSaid(QStringLiteral("跟随工艺数据读取失败")));
+        QCOMPARE(store.records()[2].EncoderPara.EncoderResolutionRatio, 12.0);
+
+        seedController(controllerRecords());
+        const QByteArray before = storeBytes();
+        store.setEncoderResolutionRatio(std::numeric_limits<double>::infinity());
+        QCOMPARE(store.saveFollowCraftCfg(), -1);
+        QVERIFY(waitSaid(QStringLiteral("跟随工艺数据写入文件失败 rt:-2")));
+        QCOMPARE(storeBytes(), before);
+        std::vector<FollowCoorCfg> back(16);
+        TarvixUtil::tagFileInfo info;
+        QCOMPARE(FollowCraftFile().GetIoObjFromFile(storeFile().toStdString(), &back, &info), 0);
     }
 
     void heightsBounded()

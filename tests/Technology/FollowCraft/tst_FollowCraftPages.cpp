@@ -14,6 +14,7 @@
 #include <Simulator/Conveyor/Conveyor.h>
 #include <Simulator/FtpStore.h>
 #include <TarvixLog/Knobs.h>
+#include <TarvixLog/PrintInfo.h>
 #include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Ftp.h>
 
@@ -25,6 +26,9 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include "ItemTree.h"
+
+#include <functional>
 #include <memory>
 
 using namespace FollowCraft;
@@ -54,27 +58,12 @@ class TestFollowCraftPages : public QObject
     FtpTestServer m_server;
     Shell m_shell;
     QObject *m_follow = nullptr;
+    InstanceFn m_instance = nullptr;
     std::unique_ptr<QObject> m_window;
+    QStringList m_messages;   // the message bar
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    // By object name, in the object tree and the item tree (a Repeater's items have no
-    // object parent).
-    static QObject *findIn(QObject *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QObject *child : root->children())
-            if (QObject *o = findIn(child, name))
-                return o;
-        if (auto *item = qobject_cast<QQuickItem *>(root))
-            for (QQuickItem *child : item->childItems())
-                if (child->parent() != root)
-                    if (QObject *o = findIn(child, name))
-                        return o;
-        return nullptr;
-    }
+    static QObject *findIn(QObject *root, const QString &name) { return findInItemTree(root, name); }
     QObject *find(const char *name) const
     {
         QObject *o = m_window->findChild<QObject *>(QLatin1String(name));
@@ -135,7 +124,53 @@ class TestFollowCraftPages : public QObject
         }
         window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
     }
-    void seedController()
+    static QString storeFile() { return sandbox() + "/store/TecParameter/FollowCraftCaliCfg.dat"; }
+    static QByteArray storeBytes()
+    {
+        QFile f(storeFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    std::vector<FollowCoorCfg> controllerFile() const
+    {
+        std::vector<FollowCoorCfg> out(16);
+        TarvixUtil::tagFileInfo info;
+        if (FollowCraftFile().GetIoObjFromFile(storeFile().toStdString(), &out, &info) != 0)
+            qWarning("controller file unreadable");
+        return out;
+    }
+    bool said(const QString &text) const
+    {
+        for (const QString &m : m_messages)
+            if (m.contains(text))
+                return true;
+        return false;
+    }
+    // The conveyor page in an 800 x 480 window, on the page object "_follow".
+    void openWindow()
+    {
+        QQmlComponent component(g_pContext->GetQmlEngin());
+        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
+                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
+                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
+                          "    Loader { anchors.fill: parent; source: 'qrc:/FollowCraft/View/FollowCraft.qml' } } }",
+                          QUrl(QStringLiteral("qrc:/tst_FollowCraftPages.qml")));
+        m_window.reset(component.create());
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QTRY_VERIFY_WITH_TIMEOUT(frame(), 10000);
+    }
+    // The wizard's vision page, opened by an administrator, its trigger output loaded.
+    void openVisionPage(QObject *&page, QObject *&field)
+    {
+        sim::update([](sim::State &s) { s.userMode = 3; });
+        m_follow->setProperty("detectType", 0);
+        setPage(5);
+        page = find("followDetectVision");
+        field = find("followTriggerDo");
+        QVERIFY(page && field);
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("17"));
+    }
+    void seedController(std::function<void(std::vector<FollowCoorCfg> &)> change = {})
     {
         std::vector<FollowCoorCfg> list(16);
         for (int i = 0; i < 16; ++i) {
@@ -151,6 +186,8 @@ class TestFollowCraftPages : public QObject
         list[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId = 17;
         list[0].DetectPara.VisionPara.CameraBasicPara.ShotDist = 250;
         list[0].DetectPara.VisionPara.CameraBasicPara.DelayDist = 35;
+        if (change)
+            change(list);
         TarvixUtil::tagFileInfo none;
         const std::string text = FollowCraftFile::BuildText(list, "VR6", "V4R24C1", none, kVersion);
         QVERIFY(TarvixUtil::WriteAllTextToFile((sandbox() + "/store/TecParameter/FollowCraftCaliCfg.dat").toStdString(),
@@ -194,21 +231,15 @@ private slots:
 
         QLibrary lib(MARLISH_FILE);
         QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-        auto instance = reinterpret_cast<InstanceFn>(lib.resolve("qt_plugin_instance"));
-        QVERIFY(instance);
-        m_follow = instance();
+        m_instance = reinterpret_cast<InstanceFn>(lib.resolve("qt_plugin_instance"));
+        QVERIFY(m_instance);
+        m_follow = m_instance();
         QCOMPARE(engine->rootContext()->contextProperty("_follow").value<QObject *>(), m_follow);
+        TarvixLog::PrintInfo::getInstance()->setDelivery(TarvixLog::PrintInfo::Delivery::Single);
+        connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::printInfoSignal, this,
+                [this](TarvixLog::PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
 
-        QQmlComponent component(engine);
-        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
-                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
-                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
-                          "    Loader { anchors.fill: parent; source: 'qrc:/FollowCraft/View/FollowCraft.qml' } } }",
-                          QUrl(QStringLiteral("qrc:/tst_FollowCraftPages.qml")));
-        m_window.reset(component.create());
-        QVERIFY2(m_window, qPrintable(component.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QTRY_VERIFY_WITH_TIMEOUT(frame(), 10000);
+        openWindow();
         // The page loads the controller's file as it shows.
         QTRY_COMPARE_WITH_TIMEOUT(prop("followBeltTypeLine", "value").toString(), QStringLiteral("直线型"),
                                   10000);
@@ -227,6 +258,7 @@ private slots:
             s.conveyor.checks.clear();
         });
         m_shell.tips.clear();
+        m_messages.clear();
         setPage(10);
     }
 
@@ -255,13 +287,9 @@ private slots:
     // puts the loaded values back.
     void changedPageAsksBeforeStepBack()
     {
-        sim::update([](sim::State &s) { s.userMode = 3; });
-        m_follow->setProperty("detectType", 0);
-        setPage(5);
-        QObject *page = find("followDetectVision");
-        QObject *field = find("followTriggerDo");
+        QObject *page = nullptr, *field = nullptr;
+        openVisionPage(page, field);
         QVERIFY(page && field);
-        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("17"));
         const int commits = sim::state().conveyor.belts[0].commits;
         field->setProperty("text", "99");
         js(page, "addValue", "TriggerDoId", "99");
@@ -502,6 +530,86 @@ private slots:
         m_follow->setProperty("detectType", 2);
     }
 
+    // A save the controller refuses keeps what the operator typed, on a wizard page and on
+    // the home page; the next step then saves the typed value, not the reloaded one.
+    void refusedSaveKeepsTypedValues()
+    {
+        QObject *page = nullptr, *field = nullptr;
+        openVisionPage(page, field);
+        QVERIFY(page && field);
+        field->setProperty("text", "99");
+        js(page, "addValue", "TriggerDoId", "99");
+        sim::script("Technology::Command.1553").failNext(1, 0x66);
+        click("followSave");
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("传送带参数设置通讯失败 rt:102")), 10000);
+        QCOMPARE(currentPage(), 5);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("99"));
+        QVERIFY(page->property("modifyed").toBool());
+        click("followNextStep");
+        QCOMPARE(currentPage(), 6);
+        QCOMPARE(int(controllerFile()[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId), 99);
+
+        // The home page: the typed compensation stays after a refused save.
+        setPage(10);
+        QObject *dx = find("followCompDX");
+        QVERIFY(dx);
+        QTRY_COMPARE(dx->property("text").toString(), QStringLiteral("1.500"));
+        dx->setProperty("text", "7.250");
+        sim::script("Technology::Command.1553").failNext(1, 0x67);
+        click("followSave");
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("传送带参数设置通讯失败 rt:103")), 10000);
+        QCOMPARE(dx->property("text").toString(), QStringLiteral("7.250"));
+        click("followSave");
+        QTRY_COMPARE_WITH_TIMEOUT(controllerFile()[0].CapPosCompPara.dX, 7.25, 10000);
+        QCOMPARE(dx->property("text").toString(), QStringLiteral("7.250"));
+        m_follow->setProperty("detectType", 2);
+    }
+
+    // A belt switch reloads the configuration first: the home table shows the flags the
+    // controller's file now holds, not those read before.
+    void beltSwitchShowsReloadedFlags()
+    {
+        QVERIFY(!prop("followEnable1", "checked").toBool());
+        seedController([](std::vector<FollowCoorCfg> &list) {
+            list[1].IsEnable = true;
+            list[1].IsMonitor = true;
+            list[1].BasicPara.BeltType = 1;
+        });
+        js(find("followMain"), "cellClicked", 1, 1, true);
+        QCOMPARE(m_follow->property("beltIndex").toInt(), 1);
+        QVERIFY(prop("followEnable1", "checked").toBool());
+        QVERIFY(prop("followMonitor1", "checked").toBool());
+        QCOMPARE(prop("followBeltTypeLine", "value").toString(), QStringLiteral("圆盘型"));
+        picture("follow_home_belt1.png");
+        seedController();
+        js(find("followMain"), "cellClicked", 0, 1, true);
+        QCOMPARE(m_follow->property("beltIndex").toInt(), 0);
+        QVERIFY(!prop("followEnable1", "checked").toBool());
+    }
+
+    // A resolution of 0 blocks the steps with a tip; once a resolution is set they go again.
+    void encoderPageUnblocksWithResolution()
+    {
+        setPage(1);
+        QObject *resolution = find("resolution");
+        QVERIFY(resolution);
+        QTRY_VERIFY(shown(find("encoderResolutionSetting")));
+        resolution->setProperty("text", "0");
+        click("followNextStep");
+        QCOMPARE(currentPage(), 1);
+        QCOMPARE(m_shell.tips, QStringList{QStringLiteral("编码器分辨率不能为0")});
+        click("followLastStep");
+        QCOMPARE(currentPage(), 1);
+        resolution->setProperty("text", "2.500");
+        click("followNextStep");
+        QCOMPARE(currentPage(), 2);
+        setPage(1);
+        QTRY_VERIFY(shown(find("encoderResolutionSetting")));
+        resolution->setProperty("text", "2.500");
+        click("followLastStep");
+        QCOMPARE(currentPage(), 0);
+    }
+
     void tiltedBoundsForm()
     {
         setPage(3);
@@ -511,6 +619,55 @@ private slots:
         QTRY_VERIFY(shown(find("followTiltP5")));
         picture("follow_bounds_tilted.png");
         form->setProperty("currentIndex", 0);
+    }
+
+    // A visit whose load failed (the controller's file is damaged): a save is refused with
+    // the reason and the controller's file stays as it was, byte for byte.  Once the file
+    // reads again, the page loads it and the save goes through.  Runs last: it starts a new
+    // page object, whose store has never loaded.
+    void failedLoadThenSaveIsRefused()
+    {
+        m_window.reset();
+        delete m_follow;
+        seedController();
+        QByteArray damaged = storeBytes();
+        damaged[damaged.size() - 30] = '#';
+        {
+            QFile f(storeFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+        }
+        m_follow = m_instance();
+        openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺数据读取失败")), 10000);
+
+        sim::update([](sim::State &s) { s.userMode = 3; });
+        const int commits = sim::state().conveyor.belts[0].commits;
+        setPage(10);
+        find("followCompDX")->setProperty("text", "3.000");
+        click("followSave");
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发")), 10000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        QCOMPARE(storeBytes(), damaged);
+        QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
+        QCOMPARE(prop("followCompDX", "text").toString(), QStringLiteral("3.000"));
+        // A wizard page's save is refused alike.
+        setPage(3);
+        QTRY_VERIFY(shown(find("followBoundaryLine")));
+        m_messages.clear();
+        click("followSave");
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 10000);
+        QCOMPARE(storeBytes(), damaged);
+
+        // The file repaired: the next visit loads it, and saving works again.
+        seedController();
+        m_messages.clear();
+        setPage(10);
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
+        find("followCompDX")->setProperty("text", "3.000");
+        click("followSave");
+        QTRY_COMPARE_WITH_TIMEOUT(controllerFile()[0].CapPosCompPara.dX, 3.0, 10000);
+        QCOMPARE(controllerFile()[0].DetectPara.SensorPara.TriggerDiId, int16_t(12));
     }
 };
 

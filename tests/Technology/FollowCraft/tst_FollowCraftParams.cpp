@@ -461,6 +461,20 @@ private slots:
         QCOMPARE(setParam(1, {{"WorkUpBoundary", 1}, {"PickDownBoundary", 2}, {"WorkDownBoundary", 3}, {"StopLen", 0}},
                           false), -3);
         QCOMPARE(getParam(1).toMap().value("WorkDownBoundary").toString(), QStringLiteral("0.000"));
+
+        // The resolution just calculated lives in memory until a commit: a refused commit of
+        // another page keeps it, and the next commit that goes through carries it.
+        int rt = 99;
+        const QVariant first = QVariantList{0, 0, 0, 0}, second = QVariantList{100, 0, 0, 1000};
+        QMetaObject::invokeMethod(m_follow, "calEncoderRatio", Q_RETURN_ARG(int, rt), Q_ARG(QVariant, first),
+                                  Q_ARG(QVariant, second));
+        QCOMPARE(rt, 0);
+        sim::script("Technology::Command.1553").failNext(1, 0x78);
+        QCOMPARE(setParam(1, {{"WorkUpBoundary", 1}, {"PickDownBoundary", 2}, {"WorkDownBoundary", 3}, {"StopLen", 0}},
+                          false), -3);
+        QCOMPARE(getParam(6).toMap().value("EncoderResolutionRatio").toString(), QStringLiteral("10.000"));
+        QCOMPARE(setParam(5, {{"ObjHeights", QVariantList{1.5}}}, false), 0);
+        QCOMPARE(controllerFile()[0].EncoderPara.EncoderResolutionRatio, 10.0);
     }
 
     void eightVisionPointsTipNotBar()

@@ -69,6 +69,15 @@ QList<ForcedWrite> forcedWrites()
 
 Q_DECLARE_METATYPE(QList<ForcedWrite>)
 
+// The belt store as the conveyor page has it once shown: the controller's configuration
+// read (nothing is saved to the controller before that).
+struct ShownStore : CFollowFunc {
+    explicit ShownStore(RecordTransport transport = RecordTransport::controller()) : CFollowFunc(std::move(transport))
+    {
+        readFollowCraftCfg();
+    }
+};
+
 class TestVisionLink : public QObject
 {
     Q_OBJECT
@@ -179,7 +188,7 @@ private slots:
         QFETCH(QVariantMap, params);
         QFETCH(int, result);
         QFETCH(QString, message);
-        CFollowFunc store;
+        ShownStore store;
         VisionLink link(store);
         QCOMPARE(link.connect(params), result);
         QVERIFY2(waitSaid(message), qPrintable(messages()));
@@ -193,7 +202,7 @@ private slots:
 
     void connectSendAnswer()
     {
-        CFollowFunc store;
+        ShownStore store;
         VisionLink link(store);
         QCOMPARE(link.connectStatus(), 0);
         QCOMPARE(link.connect(linkParams("127.000.000.001", QString::number(m_camera->port()), "PING")), 0);
@@ -217,7 +226,7 @@ private slots:
     // The camera takes its time: the answer is waited for, and each send gets its own.
     void answerMatchedToItsSend()
     {
-        CFollowFunc store;
+        ShownStore store;
         VisionLink link(store);
         connectCamera(link);
         m_camera->setDelayMs(400);
@@ -230,7 +239,7 @@ private slots:
     // An answer that comes after the wait has given up belongs to that send, not the next.
     void lateAnswerIsNotTakenForTheNextSend()
     {
-        CFollowFunc store;
+        ShownStore store;
         VisionLink link(store);
         link.setLimits({300, 20, 100});
         connectCamera(link);
@@ -250,7 +259,7 @@ private slots:
 
     void silentCameraEndsAtTheLimit()
     {
-        CFollowFunc store;
+        ShownStore store;
         VisionLink link(store);
         link.setLimits({500, 20, 100});
         connectCamera(link);
@@ -265,7 +274,7 @@ private slots:
 
     void cameraThatClosesIsSeen()
     {
-        CFollowFunc store;
+        ShownStore store;
         VisionLink link(store);
         connectCamera(link);
         m_camera->setMode(CameraPeer::Mode::Close);
@@ -285,7 +294,7 @@ private slots:
             QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
             port = gone.serverPort();
         }
-        CFollowFunc store;
+        ShownStore store;
         VisionLink link(store);
         QCOMPARE(link.connect(linkParams("127.0.0.1", QString::number(port))), -5);
         QVERIFY(!said("连接成功"));
@@ -296,7 +305,7 @@ private slots:
 
     void visionPointsFromTheCamera()
     {
-        CFollowFunc store;
+        ShownStore store;
         VisionLink link(store);
         connectCamera(link);
         m_camera->setReply([](const QByteArray&) {
@@ -328,7 +337,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(int, kind);
         QFETCH(QString, message);
-        CFollowFunc store;
+        ShownStore store;
         VisionLink link(store);
         link.setLimits({800, 20, 100});
         connectCamera(link);
@@ -397,7 +406,7 @@ private slots:
             s.conveyor.forcedIo[3] = 0x80;
             s.conveyor.ioWords[1] = outputOn ? 0x8 : 0;
         });
-        CFollowFunc store;
+        ShownStore store;
         setTrigger(store, 3, int16_t(edge));
         VisionLink link(store);
         QCOMPARE(link.trigger(), 0);
@@ -428,7 +437,7 @@ private slots:
     {
         QFETCH(int, output);
         QFETCH(int, edge);
-        CFollowFunc store;
+        ShownStore store;
         setTrigger(store, int16_t(output), int16_t(edge));
         VisionLink link(store);
         QCOMPARE(link.trigger(), -1);
@@ -461,7 +470,7 @@ private slots:
             s.conveyor.forcedIo[3] = 0x80;
             s.conveyor.ioWords[1] = outputOn ? 0x8 : 0;
         });
-        CFollowFunc store(failingForcedWrite(failingWrite));
+        ShownStore store(failingForcedWrite(failingWrite));
         setTrigger(store, 3, int16_t(edge));
         VisionLink link(store);
         QCOMPARE(link.trigger(), result);
@@ -478,7 +487,7 @@ private slots:
     void triggerReportsAFailedRestore()
     {
         sim::update([](sim::State& s) { s.conveyor.ioWords[1] = 0; });
-        CFollowFunc store(failingForcedWrite(2));   // edge 0, output off: on, then restore
+        ShownStore store(failingForcedWrite(2));   // edge 0, output off: on, then restore
         setTrigger(store, 3, 0);
         VisionLink link(store);
         QCOMPARE(link.trigger(), -7);
@@ -501,7 +510,7 @@ private slots:
     {
         QFETCH(int, fault);
         QFETCH(QString, message);
-        CFollowFunc store;
+        ShownStore store;
         setTrigger(store, 3, 0);
         sim::update([fault](sim::State& s) {
             if (fault == 0)

@@ -142,6 +142,11 @@ private slots:
         m_fx.messages.clear();
         m_shell.operations.clear();
         QVERIFY(m_fx.seed(std::vector<FollowCoorCfg>(16)));
+        // The conveyor page reads the controller's configuration when it shows, before any
+        // of its sub-pages opens.
+        int loaded = -9;
+        QVERIFY(QMetaObject::invokeMethod(m_follow, "loadParam", Q_RETURN_ARG(int, loaded)));
+        QCOMPARE(loaded, 0);
         m_camera = std::make_unique<CameraPeer>();
         QVERIFY(m_camera->listen());
     }

@@ -287,6 +287,26 @@ private slots:
         QCOMPARE(leftovers(m_work, "local.dat"), QStringList());
     }
 
+    // A remote file above the caller's bound is refused while it arrives; one at the bound
+    // is stored whole.
+    void downloadBounded()
+    {
+        QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
+        const QByteArray content = binaryContent(200000);
+        QVERIFY(writeFile(m_store + "/TecParameter/big.dat", content));
+        const QString localPath = m_work + "/local.dat";
+        QVERIFY(writeFile(localPath, "old content"));
+        QVERIFY(startServer());
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QVERIFY(!c.download_file_auto(u8(localPath), "TecParameter/big.dat", size_t(content.size()) - 1));
+        QVERIFY(QString::fromStdString(c.last_reply().get_status_string()).contains("larger than"));
+        QCOMPARE(readFile(localPath), QByteArray("old content"));
+        QCOMPARE(leftovers(m_work, "local.dat"), QStringList());
+        QVERIFY(c.download_file_auto(u8(localPath), "TecParameter/big.dat", size_t(content.size())));
+        QCOMPARE(readFile(localPath), content);
+    }
+
     void downloadRefusesLocalPathOutsideSandbox()
     {
         QVERIFY(writeFile(m_store + "/f.dat", "remote"));

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 #include <cstring>
 #include <memory>
 
@@ -197,6 +199,11 @@ private slots:
         QTest::newRow("trailing junk") << QByteArray("{} junk") << false;
         QTest::newRow("NUL inside") << QByteArray("{}\0{}", 5) << false;
         QTest::newRow("not JSON") << QByteArray("EndFileInfo") << false;
+        // Beyond the double range a number would read as infinity and print as null.
+        QTest::newRow("number beyond range") << QByteArray("{\"a\": 1e400}") << false;
+        QTest::newRow("negative beyond range deep") << QByteArray("{\"a\": [{\"b\": [0, -1e400]}]}") << false;
+        QTest::newRow("largest double") << QByteArray("{\"a\": [1.7976931348623157e308, -5e-324]}") << true;
+        QTest::newRow("underflow to zero") << QByteArray("{\"a\": 1e-400}") << true;
     }
     void jsonText()
     {
@@ -244,6 +251,8 @@ private slots:
         QTest::newRow("bool from number") << "bool" << QByteArray("1") << 2 << 1.0 << none;
         QTest::newRow("double") << "double" << QByteArray("-1.25e-3") << 0 << -0.00125 << none;
         QTest::newRow("double from null") << "double" << QByteArray("null") << 2 << 42.0 << none;
+        QTest::newRow("double largest") << "double" << QByteArray("-1.7976931348623157e308") << 0
+                                        << -1.7976931348623157e308 << none;
         QTest::newRow("string") << "string" << QByteArray("\"192.168.1.10\"") << 0 << 0.0
                                 << QByteArray("192.168.1.10");
         QTest::newRow("string raw bytes") << "string" << QByteArray("\"\xCF\xE0\xBB\xFA\"") << 0
@@ -277,6 +286,61 @@ private slots:
         // Keys are matched exactly, and a null object is "missing".
         QCOMPARE(runGetter(type, tree.get(), "KEY", 42, got, gotText), 1);
         QCOMPARE(runGetter(type, nullptr, "key", 42, got, gotText), 1);
+    }
+
+    // A tree that holds a number beyond the double range (built, or parsed by another
+    // reader) gives no value and is never printed: JSON has no text for it.
+    void nonFiniteNumbers_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    }
+    void nonFiniteNumbers()
+    {
+        QFETCH(double, number);
+        Tree tree(cJSON_CreateObject());
+        cJSON* list = cJSON_CreateArray();
+        cJSON_AddItemToArray(list, cJSON_CreateNumber(1.0));
+        cJSON_AddItemToArray(list, cJSON_CreateNumber(number));
+        cJSON_AddItemToObject(tree.get(), "list", list);
+        cJSON_AddItemToObject(tree.get(), "key", cJSON_CreateNumber(number));
+        double got = 42;
+        QCOMPARE(JsonObjOp::GetChildByDouble(tree.get(), "key", got), int(JsonObjOp::OutOfRange));
+        QCOMPARE(JsonObjOp::GetDouble(cJSON_GetArrayItem(list, 1), got), int(JsonObjOp::OutOfRange));
+        QCOMPARE(got, 42.0);
+        QCOMPARE(StrSerJson::ToStr(tree.get()), std::string());
+
+        QVERIFY(QDir().mkpath(QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"))));
+        const std::string path = (QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")) + "/nonfinite.jsn").toStdString();
+        QVERIFY(WriteAllTextToFile(path, "{\"kept\": 1}"));
+        QVERIFY(JsonObjOp::ObjToFile(tree.get(), path) < 0);
+        std::string text;
+        QVERIFY(ReadAllTextFromFile(path, text));
+        QCOMPARE(text, std::string("{\"kept\": 1}"));
+    }
+
+    // A file beyond the readers' bound is refused before it is read.
+    void fileSizeBound()
+    {
+        const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
+        QVERIFY(QDir().mkpath(sandbox));
+        const std::string path = (sandbox + "/bound.jsn").toStdString();
+        std::string big = "{\"a\": \"" + std::string(JsonObjOp::MaxFileBytes - 9, 'x') + "\"}";
+        QCOMPARE(big.size(), size_t(JsonObjOp::MaxFileBytes));
+        QVERIFY(WriteAllTextToFile(path, big));
+        Tree atBound(JsonObjOp::FileToObj(path));
+        QVERIFY(atBound);
+        big.insert(8, "x");
+        QVERIFY(WriteAllTextToFile(path, big));
+        QVERIFY(JsonObjOp::FileToObj(path) == nullptr);
+
+        std::string out = "preset";
+        QVERIFY(!ReadAllTextFromFile(path, out, big.size() - 1));
+        QCOMPARE(out, std::string("preset"));
+        QVERIFY(ReadAllTextFromFile(path, out, big.size()));
+        QCOMPARE(out.size(), big.size());
     }
 
     void arrayElements()

@@ -22,6 +22,46 @@ const char* const CFollowFunc::SoftwareTag = "V4R24C1";
 namespace {
 constexpr int MsgBarAndLog = ToPrintInfo | ToLog;
 constexpr int MsgAll = ToPrintInfo | ToLog | ToTip;
+
+// Puts back the fields that a commit of `group` carries, from `from`.  The boundary kind is
+// not among them: it is taken at once, whatever the commit gives.
+void restoreGroup(FollowCoorCfg& to, const FollowCoorCfg& from, uint16_t group)
+{
+    VisionPara& vision = to.DetectPara.VisionPara;
+    switch (group) {
+    case CFollowFunc::Group_CapPosComp:
+        // The home page's commit also carries its master/slave setting.
+        to.CapPosCompPara = from.CapPosCompPara;
+        to.VisionOneToMorePara = from.VisionOneToMorePara;
+        break;
+    case CFollowFunc::Group_Basic: to.BasicPara = from.BasicPara; break;
+    case CFollowFunc::Group_Encoder: to.EncoderPara = from.EncoderPara; break;
+    case CFollowFunc::Group_ObjCali: to.ObjCaliPara = from.ObjCaliPara; break;
+    case CFollowFunc::Group_Boundary: {
+        const int32_t kind = to.BoundaryPara.BoundaryType;
+        to.BoundaryPara = from.BoundaryPara;
+        to.BoundaryPara.BoundaryType = kind;
+        break;
+    }
+    case CFollowFunc::Group_SensorOrCamera:
+        to.DetectPara.SensorPara = from.DetectPara.SensorPara;
+        vision.CameraBasicPara = from.DetectPara.VisionPara.CameraBasicPara;
+        break;
+    case CFollowFunc::Group_Points:
+        vision.VisionPoints = from.DetectPara.VisionPara.VisionPoints;
+        vision.RobotPoints = from.DetectPara.VisionPara.RobotPoints;
+        break;
+    case CFollowFunc::Group_OneToMore: to.VisionOneToMorePara = from.VisionOneToMorePara; break;
+    default: break;
+    }
+}
+
+// After a "no" to the question whether the file exists: true when the controller answered
+// that it has none, false when it gave no usable answer.
+bool reportedMissing(const ftp::reply& r)
+{
+    return r.get_code() == 550 || r.is_positive();
+}
 } // namespace
 
 CFollowFunc::CFollowFunc(RecordTransport transport, FtpAccount account)
@@ -332,12 +372,20 @@ int CFollowFunc::downloadFollowCraftCfg()
         return -1;
     }
     if (!client.exist_file(RemotePath)) {
+        if (!reportedMissing(client.last_reply())) {
+            popErrorMessage(MsgAll, pendaraTr("获取跟随工艺配置文件失败,ftp下载文件失败"));
+            return -3;
+        }
+        // A controller without the file: the first save creates it from the defaults.
+        m_knowsControllerCfg = true;
         popErrorMessage(MsgAll, pendaraTr("跟随工艺配置文件不存在"));
         return -2;
     }
     // The client receives beside the local copy and renames only a complete file, so the
-    // previous local copy stays whole when the download breaks off.
-    if (!client.download_file_auto(LocalPath, RemotePath)) {
+    // previous local copy stays whole when the download breaks off; a file too large to be
+    // a belt configuration is refused while it arrives.
+    if (!TarvixUtil::MakeParentFolder(LocalPath)
+        || !client.download_file_auto(LocalPath, RemotePath, FollowCraftFile::MaxFileBytes)) {
         popErrorMessage(MsgAll, pendaraTr("获取跟随工艺配置文件失败,ftp下载文件失败"));
         return -3;
     }
@@ -364,6 +412,7 @@ int CFollowFunc::loadFollowCraftCfgFile()
     m_unsavedFlags.reset();
     m_records = scratch;
     m_committed = scratch;
+    m_knowsControllerCfg = true;
     return 1;
 }
 
@@ -371,6 +420,12 @@ int CFollowFunc::loadFollowCraftCfgFile()
 
 int CFollowFunc::saveFollowCraftCfg()
 {
+    // Memory that never held the controller's configuration would replace all sixteen belts
+    // on the controller with defaults.
+    if (!m_knowsControllerCfg) {
+        popErrorMessage(MsgAll, pendaraTr("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发"));
+        return -3;
+    }
     int r = writeFollowCraftCfgFile();
     if (r != 0) {
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺数据写入文件失败 rt:{}"), r);
@@ -392,6 +447,8 @@ int CFollowFunc::writeFollowCraftCfgFile()
     FollowCraftFile file;
     if (TarvixUtil::FileExist(LocalPath))
         file.GetFileInfoFromFile(LocalPath, previous);
+    else if (!TarvixUtil::MakeParentFolder(LocalPath))
+        return -2;
     char name[128] = {};
     if (Technology::System_GetRobotName(name) < 0)
         return -1;
@@ -420,7 +477,9 @@ int CFollowFunc::uploadFollowCraftCfg()
         popErrorMessage(MsgBarAndLog, pendaraTr("ftp登录失败"));
         return -1;
     }
-    if (!client.upload_file_auto(LocalPath, RemotePath)) {
+    // Sent under a temporary name and renamed over the controller's file when complete: a
+    // transfer cut off halfway leaves the controller's file as it was.
+    if (!client.upload_file_replacing(LocalPath, RemotePath)) {
         popErrorMessage(MsgBarAndLog, pendaraTr("上传跟随工艺配置文件失败"));
         return -2;
     }
@@ -445,12 +504,10 @@ int CFollowFunc::commitBeltParam(uint16_t group)
         m_committed[belt] = *r;
         return 0;
     }
-    // The refused values do not stay in memory, where the next commit would carry them: the
-    // belt goes back to what the controller holds (its flags, saved apart, stay).
-    FollowCoorCfg restored = m_committed[belt];
-    restored.IsEnable = r->IsEnable;
-    restored.IsMonitor = r->IsMonitor;
-    *r = restored;
+    // The refused group does not stay in memory, where the next commit would carry it: it
+    // goes back to what the controller holds.  Everything else stays, above all what lives
+    // only in memory until a commit (a calculated resolution, a calibration matrix).
+    restoreGroup(*r, m_committed[belt], group);
     return rt;
 }
 
@@ -460,9 +517,14 @@ int CFollowFunc::commitWith(const std::function<void(FollowCoorCfg&)>& store, in
     if (!r)
         return -1;
     if (group >= 0) {
-        // A failed commit puts the whole belt back to what the controller holds.
+        // A failed commit puts back the group as it was before this value.
+        const FollowCoorCfg before = *r;
         store(*r);
-        return commitBeltParam(uint16_t(group)) < 0 ? -2 : 0;
+        if (commitBeltParam(uint16_t(group)) < 0) {
+            restoreGroup(*r, before, uint16_t(group));
+            return -2;
+        }
+        return 0;
     }
     // Saved without a command (the camera link block): only this value goes back.
     const VisionConnectPara old = r->DetectPara.VisionPara.VisionConnectPara;

@@ -55,6 +55,9 @@ public:
     std::bitset<BeltCount> unsavedFlagBelts() const { return m_unsavedFlags; }
     bool isConfigLoaded() const { return m_loaded.load(); }
     void setConfigLoaded(bool loaded) { m_loaded = loaded; }
+    // True once the records hold the controller's configuration (loaded at least once, or
+    // the controller said it has no file); until then nothing is saved to the controller.
+    bool knowsControllerConfig() const { return m_knowsControllerCfg.load(); }
 
     const std::vector<FollowCoorCfg>& records() const { return m_records; }
 
@@ -114,6 +117,8 @@ public:
     int readFollowCraftCfg();
     int downloadFollowCraftCfg();
     int loadFollowCraftCfgFile();
+    // 0, -1 (writing failed), -2 (upload failed), -3 (the controller's configuration was
+    // never loaded: refused, nothing written).
     int saveFollowCraftCfg();
     int writeFollowCraftCfgFile();
     int uploadFollowCraftCfg();
@@ -201,6 +206,7 @@ private:
     std::vector<FollowCoorCfg> m_records;
     unsigned m_current = 0;
     std::atomic<bool> m_loaded{false};
+    std::atomic<bool> m_knowsControllerCfg{false};
     // What the controller holds: the records of the last load or successful commit.
     std::vector<FollowCoorCfg> m_committed;
     std::bitset<BeltCount> m_unsavedFlags;

@@ -534,7 +534,7 @@ int FollowCraftFile::GetIoObjFromFile(const std::string& path, std::vector<Follo
     if (!records || !info)
         return NoList;
     std::string text;
-    if (!TarvixUtil::ReadAllTextFromFile(path, text))
+    if (!TarvixUtil::ReadAllTextFromFile(path, text, MaxFileBytes))
         return Unreadable;
     return ReadText(text, *records, *info);
 }
@@ -542,7 +542,7 @@ int FollowCraftFile::GetIoObjFromFile(const std::string& path, std::vector<Follo
 int FollowCraftFile::GetFileInfoFromFile(const std::string& path, tagFileInfo& info)
 {
     std::string text;
-    if (!TarvixUtil::ReadAllTextFromFile(path, text))
+    if (!TarvixUtil::ReadAllTextFromFile(path, text, MaxFileBytes))
         return Unreadable;
     info = TarvixUtil::StrSerFileInfo::FromStr(text);
     return Ok;

@@ -9,6 +9,7 @@
 
 #include <TarvixUtil/Serializers.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,17 @@ public:
         BadVersion = 12,     // header version not 1.0, 1.1 or 1.2
     };
 
+    // The largest file read or downloaded: sixteen records take some tens of KiB, so a larger
+    // file is damaged and is refused before it can take the memory.
+    static constexpr std::size_t MaxFileBytes = 1024 * 1024;
+
     virtual ~FollowCraftFile() = default;
 
     // Reads the file into the records and its header into `info`.  On a failure the records
     // may be half filled: read into a scratch list.
     int GetIoObjFromFile(const std::string& path, std::vector<FollowCoorCfg>* records,
                          TarvixUtil::tagFileInfo* info);
+    // Both refuse a file larger than MaxFileBytes as unreadable (2).
     // Parses only the header; 0, or 2 when the file cannot be read.
     int GetFileInfoFromFile(const std::string& path, TarvixUtil::tagFileInfo& info);
     // Writes the whole file (replacing it atomically: the old file survives a failed write).

@@ -1,4 +1,5 @@
 import QtQuick 2.14
+import QtQuick.Controls 2.14 as QQC2
 import TPTemplates 1.0 as TPV
 import TPControls 1.0
 
@@ -15,6 +16,8 @@ Rectangle {
     readonly property int beltIndex: typeof _follow !== "undefined" && _follow && _follow.beltIndex !== undefined
                                      ? _follow.beltIndex : 0
     property string resolutionText: ""
+    // Scrolled past the last row: the height of the message bar over the page's bottom.
+    readonly property int bottomRoom: 48
 
     function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
     function record(t) { if (typeof _log !== "undefined" && _log) _log.recordOperation(qtr(t)) }
@@ -149,106 +152,128 @@ Rectangle {
         }
     }
 
-    Text {
-        id: resolutionLine
-        objectName: "resolutionLine"
-        x: 24
+    // Below the title the page scrolls: in the program's body area the message bar lies over
+    // its bottom, and the lower rows must come up above it.
+    Flickable {
+        id: scroll
+        objectName: "accuracyScroll"
         anchors.top: titleBar.bottom
-        anchors.topMargin: 12
-        font.pixelSize: 16; color: GColor.gray8
-        text: page.qtr("当前编码器分辨率:") + page.resolutionText + "  " + (page.discBelt ? "pulse/°" : "pulse/mm")
-    }
-
-    Column {
-        id: inputs
-        x: 24
-        anchors.top: resolutionLine.bottom
-        anchors.topMargin: 12
-        spacing: 10
-        Group {
-            title: page.qtr("视觉坐标(手动输入)")
-            Input { id: visionX; objectName: "visionX"; label: "X"; unit: "mm" }
-            Input { id: visionY; objectName: "visionY"; label: "Y"; unit: "mm" }
-            Input { id: visionA; objectName: "visionA"; label: "A"; unit: "°" }
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentWidth: width
+        contentHeight: content.height + page.bottomRoom
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        QQC2.ScrollBar.vertical: QQC2.ScrollBar {
+            policy: QQC2.ScrollBar.AlwaysOn
+            visible: scroll.contentHeight > scroll.height
         }
-        Group {
-            title: page.qtr("示教坐标(自动输入)")
-            Input { id: teachX; objectName: "teachX"; label: "X"; unit: "mm" }
-            Input { id: teachY; objectName: "teachY"; label: "Y"; unit: "mm" }
-            Input { id: teachA; objectName: "teachA"; label: "A"; unit: "°" }
-        }
-    }
 
-    Column {
-        x: 284
-        anchors.top: inputs.top
-        spacing: 10
-        Group {
-            width: 250
-            title: page.qtr("传送带拍照位置")
-            Input { id: photoPos; objectName: "photoPos"; label: ""; editType: 8; editWidth: 200; text: "0" }
-            GButton {
-                objectName: "takePhoto"
-                height: 32; autoWidth: true
-                text: page.qtr("取当前位置")
-                onClicked: {
-                    page.record("点击 跟随工艺->精度验证->传送带拍照位置->取当前位置")
-                    var r = _follow.getPosPhoto()
-                    if (r && r.length === 1)
-                        photoPos.text = r[0]
+        Item {
+            id: content
+            width: scroll.width
+            height: childrenRect.height + 12
+            Text {
+                id: resolutionLine
+                objectName: "resolutionLine"
+                x: 24
+                y: 12
+                font.pixelSize: 16; color: GColor.gray8
+                text: page.qtr("当前编码器分辨率:") + page.resolutionText + "  " + (page.discBelt ? "pulse/°" : "pulse/mm")
+            }
+
+            Column {
+                id: inputs
+                x: 24
+                anchors.top: resolutionLine.bottom
+                anchors.topMargin: 12
+                spacing: 10
+                Group {
+                    title: page.qtr("视觉坐标(手动输入)")
+                    Input { id: visionX; objectName: "visionX"; label: "X"; unit: "mm" }
+                    Input { id: visionY; objectName: "visionY"; label: "Y"; unit: "mm" }
+                    Input { id: visionA; objectName: "visionA"; label: "A"; unit: "°" }
+                }
+                Group {
+                    title: page.qtr("示教坐标(自动输入)")
+                    Input { id: teachX; objectName: "teachX"; label: "X"; unit: "mm" }
+                    Input { id: teachY; objectName: "teachY"; label: "Y"; unit: "mm" }
+                    Input { id: teachA; objectName: "teachA"; label: "A"; unit: "°" }
                 }
             }
-        }
-        Group {
-            width: 250
-            title: page.qtr("传送带示教位置")
-            Input { id: teachPos; objectName: "teachPos"; label: ""; editType: 8; editWidth: 200; text: "0" }
-            GButton {
-                objectName: "takeTeach"
-                height: 32; autoWidth: true
-                text: page.qtr("取当前位置")
-                onClicked: {
-                    page.record("点击 跟随工艺->精度验证->传送带示教位置->取当前位置")
-                    var r = _follow.getPosTeach()
-                    if (r && r.length === 4) {
-                        teachX.text = r[0]
-                        teachY.text = r[1]
-                        teachA.text = r[2]
-                        teachPos.text = r[3]
+
+            Column {
+                x: 284
+                anchors.top: inputs.top
+                spacing: 10
+                Group {
+                    width: 250
+                    title: page.qtr("传送带拍照位置")
+                    Input { id: photoPos; objectName: "photoPos"; label: ""; editType: 8; editWidth: 200; text: "0" }
+                    GButton {
+                        objectName: "takePhoto"
+                        height: 32; autoWidth: true
+                        text: page.qtr("取当前位置")
+                        onClicked: {
+                            page.record("点击 跟随工艺->精度验证->传送带拍照位置->取当前位置")
+                            var r = _follow.getPosPhoto()
+                            if (r && r.length === 1)
+                                photoPos.text = r[0]
+                        }
                     }
                 }
+                Group {
+                    width: 250
+                    title: page.qtr("传送带示教位置")
+                    Input { id: teachPos; objectName: "teachPos"; label: ""; editType: 8; editWidth: 200; text: "0" }
+                    GButton {
+                        objectName: "takeTeach"
+                        height: 32; autoWidth: true
+                        text: page.qtr("取当前位置")
+                        onClicked: {
+                            page.record("点击 跟随工艺->精度验证->传送带示教位置->取当前位置")
+                            var r = _follow.getPosTeach()
+                            if (r && r.length === 4) {
+                                teachX.text = r[0]
+                                teachY.text = r[1]
+                                teachA.text = r[2]
+                                teachPos.text = r[3]
+                            }
+                        }
+                    }
+                }
+                GButton {
+                    objectName: "calculate"
+                    width: 88; height: 32
+                    text: page.qtr("计算")
+                    onClicked: page.calculate()
+                }
             }
-        }
-        GButton {
-            objectName: "calculate"
-            width: 88; height: 32
-            text: page.qtr("计算")
-            onClicked: page.calculate()
-        }
-    }
 
-    Column {
-        x: 554
-        anchors.top: inputs.top
-        spacing: 10
-        Group {
-            width: 222
-            title: page.qtr("视觉坐标转化值")
-            Value { id: convX; objectName: "convX"; label: "X:"; unit: "mm" }
-            Value { id: convY; objectName: "convY"; label: "Y:"; unit: "mm" }
-            Value { id: convA; objectName: "convA"; label: "A:"; unit: "°" }
-        }
-        Group {
-            width: 222
-            title: page.qtr("移动距离")
-            Value { id: move; objectName: "move"; label: ""; unit: "mm" }
-        }
-        Group {
-            width: 222
-            title: page.qtr("误差值")
-            Value { id: errX; objectName: "errX"; label: "X:"; unit: "mm" }
-            Value { id: errY; objectName: "errY"; label: "Y:"; unit: "mm" }
-            Value { id: errA; objectName: "errA"; label: "A:"; unit: "°" }
+            Column {
+                x: 554
+                anchors.top: inputs.top
+                spacing: 10
+                Group {
+                    width: 222
+                    title: page.qtr("视觉坐标转化值")
+                    Value { id: convX; objectName: "convX"; label: "X:"; unit: "mm" }
+                    Value { id: convY; objectName: "convY"; label: "Y:"; unit: "mm" }
+                    Value { id: convA; objectName: "convA"; label: "A:"; unit: "°" }
+                }
+                Group {
+                    width: 222
+                    title: page.qtr("移动距离")
+                    Value { id: move; objectName: "move"; label: ""; unit: "mm" }
+                }
+                Group {
+                    width: 222
+                    title: page.qtr("误差值")
+                    Value { id: errX; objectName: "errX"; label: "X:"; unit: "mm" }
+                    Value { id: errY; objectName: "errY"; label: "Y:"; unit: "mm" }
+                    Value { id: errA; objectName: "errA"; label: "A:"; unit: "°" }
+                }
+            }
         }
     }
 }

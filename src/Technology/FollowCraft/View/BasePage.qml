@@ -47,8 +47,10 @@ Item {
             if (id !== page.pageId || !page.beforeSave())
                 return
             page.sigGetUiData()
-            if (page.frame.saveData(page.pageId, page.tmp, page.arg, page.modifyed, 0) === 0)
-                page.modifyed = false
+            // A refused save keeps what the operator typed: only a saved page reloads.
+            if (page.frame.saveData(page.pageId, page.tmp, page.arg, page.modifyed, 0) !== 0)
+                return
+            page.modifyed = false
             page.visibleChanged()
         }
         function onSigCancelSave(id) {

@@ -57,17 +57,17 @@ BasePage {
         saveCache()
         modifyed = false
     }
-    // A resolution of 0 makes no belt tracking: the step is refused.
+    // A resolution of 0 makes no belt tracking: the step is refused, and allowed again as
+    // soon as a resolution is set.
     function checkStep() {
-        if (Number(resolution.text) !== 0)
-            return true
-        if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+        var ok = Number(resolution.text) !== 0
+        if (!ok && typeof _globalTipPopup !== "undefined" && _globalTipPopup)
             _globalTipPopup.addGlobalTipPopup(0, 2, qtr("编码器分辨率不能为0"))
         if (frame) {
-            frame.passNext = false
-            frame.passLast = false
+            frame.passNext = ok
+            frame.passLast = ok
         }
-        return false
+        return ok
     }
     function take(row, which) {
         record("点击 跟随工艺->编码器分辨率设置->" + which)

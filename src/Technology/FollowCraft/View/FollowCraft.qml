@@ -309,7 +309,7 @@ Rectangle {
                             && (page === followCraft.pid.detectSettingSensor
                                 || page === followCraft.pid.detectSettingTeachPoins))
                         followInner.currentPage = followCraft.pid.main
-                    else if (followInner.currentPage === followCraft.pid.main) {
+                    else if (followInner.currentPage === followCraft.pid.main && followInner.lastSaveResult === 0) {
                         if (followCraft.hasFollow)
                             _follow.loadParam()
                         followCraft.refreshHome()
