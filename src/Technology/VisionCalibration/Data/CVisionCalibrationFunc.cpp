@@ -8,6 +8,7 @@
 #include <Techora/Technology.h>
 #include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Ftp.h>
+#include <TarvixUtil/JsonObjOp.h>
 #include <TarvixUtil/StringUtil.h>
 
 #include <QByteArray>
@@ -186,13 +187,14 @@ int CVisionCalibrationFunc::downloadCalibCfgFile()
     if (hadLocal) {
         if (TarvixUtil::FileExist(m_backupCfgPath))
             TarvixUtil::FileDelete(m_backupCfgPath);
-        backedUp = VisionCalibFile::makeParentFolder(m_backupCfgPath)
+        backedUp = TarvixUtil::MakeParentFolder(m_backupCfgPath)
                    && TarvixUtil::FileCopy(m_localCfgPath, m_backupCfgPath, false);
         if (!backedUp)
             popErrorMessage(ToLog, pendaraTr("备份本地视觉标定参数配置文件失败"));
     }
-    if (!VisionCalibFile::makeParentFolder(m_localCfgPath)
-        || !client.download_file_auto(m_localCfgPath, m_controllerCfgPath)) {
+    if (!TarvixUtil::MakeParentFolder(m_localCfgPath)
+        || !client.download_file_auto(m_localCfgPath, m_controllerCfgPath,
+                                      TarvixUtil::JsonObjOp::MaxFileBytes)) {
         if (TarvixUtil::FileExist(m_localCfgPath) && backedUp)
             TarvixUtil::FileDelete(m_localCfgPath);
         if (!backedUp || !TarvixUtil::FileCopy(m_backupCfgPath, m_localCfgPath, false))

@@ -2,6 +2,7 @@
 
 #include <LogHelper.h>
 #include <PendaraTr.h>
+#include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/JsonObjOp.h>
 #include <TarvixUtil/JsonSerializers.h>
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <memory>
 
 namespace VisionCalibration {
@@ -294,17 +294,6 @@ int VisionCalibFile::readFile(const std::string& path, VisionCalibConfig& cfg)
     return Ok;
 }
 
-bool VisionCalibFile::makeParentFolder(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    const fs::path parent = fs::u8path(path).parent_path();
-    if (parent.empty())
-        return true;
-    std::error_code ec;
-    fs::create_directories(parent, ec);
-    return fs::is_directory(parent, ec);
-}
-
 int VisionCalibFile::writeFile(const std::string& path, const VisionCalibConfig& cfg)
 {
     try {
@@ -313,7 +302,7 @@ int VisionCalibFile::writeFile(const std::string& path, const VisionCalibConfig&
             popErrorMessage(MsgBarLogAndTip, pendaraTr("序列化视觉标定参数失败"));
             return NotSerialised;
         }
-        if (!makeParentFolder(path) || JsonObjOp::ObjToFile(tree.get(), path) < 0) {
+        if (!TarvixUtil::MakeParentFolder(path) || JsonObjOp::ObjToFile(tree.get(), path) < 0) {
             popErrorMessage(MsgBarLogAndTip, pendaraTr("写入视觉标定参数到文件失败"));
             return WriteFailed;
         }

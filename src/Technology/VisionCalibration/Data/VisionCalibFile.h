@@ -37,8 +37,6 @@ public:
     static void coorCfgFromJson(const cJSON* item, VisionCoorCfg& coor);
     static void cameraInfoFromJson(const cJSON* item, CameraInfo& info);
 
-    // Makes the folder that holds `path` when it is missing; false when that fails.
-    static bool makeParentFolder(const std::string& path);
 };
 
 } // namespace VisionCalibration
