@@ -380,17 +380,21 @@ private slots:
     void recordSwitch(QVariant name) { m_switches << name.toString(); }
 
     // Connected, a tap clears the alarm: the reset signal is held for 300 ms by a timer, and
-    // the GUI thread goes on meanwhile.
+    // the GUI thread goes on meanwhile: when the tap returns, the signal has not been released
+    // yet (a tap that slept through the hold would have sent both).  Counted, not timed, so a
+    // busy machine cannot fail it.
     void tapClearsAlarm()
     {
         m_log.records.clear();
-        QElapsedTimer clock;
-        clock.start();
         click(find("statusLamp"));
-        const qint64 tapTook = clock.elapsed();
-        QVERIFY(sim::waitForCall("IControlService::resetAlarm", 5000, 1));
-        QVERIFY2(tapTook < CStateProxy::kAlarmResetGapMs, qPrintable(QString::number(tapTook)));
-        QVERIFY(sim::waitForCall("IControlService::resetAlarm", 5000, 2));
+        const auto released = [] {
+            const auto all = sim::calls();
+            return std::count_if(all.begin(), all.end(), [](const sim::Call &call) {
+                return call.name == "IControlService::resetAlarm" && !call.signal && call.args == "0";
+            });
+        };
+        QCOMPARE(int(released()), 0);
+        QVERIFY(sim::waitForCall("IControlService::resetAlarm", 20000, 2));
         std::vector<sim::Call> resets;
         for (const sim::Call &call : sim::calls())
             if (call.name == "IControlService::resetAlarm" && !call.signal)
