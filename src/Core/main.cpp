@@ -13,6 +13,7 @@
 #include "StartupMessage.h"
 
 #include <Ambrel/GlobalContext.h>
+#include <CZondrel.h>
 #include <LogHelper.h>
 #include <TarvixLog/TarvixLog.h>
 
@@ -34,6 +35,7 @@ namespace {
 void shutdown(std::unique_ptr<CMainWindow>& mainWindow)
 {
     mainWindow.reset();
+    CZondrel::Instance()->releaseEngine();
     qInstallMessageHandler(nullptr);
     TarvixLog::shutdownLog();
 }

@@ -15,8 +15,15 @@ public:
     // The process-wide instance, created on the first call.
     static CZondrel *Instance();
 
-    // The engine, created on first use; it lives until the process ends.
+    // The engine, created on first use; it lives until releaseEngine() at the end of the
+    // process.
     QQmlEngine *qmlEngin();
+
+    // Deletes the engine once everything that used it is gone.  Its type loader thread may
+    // still be compiling a page that was loading asynchronously when the program was asked to
+    // quit; left running, it races the process's own teardown.  Afterwards qmlEngin() gives
+    // no engine.
+    void releaseEngine();
 
 private:
     CZondrel();
@@ -27,6 +34,7 @@ private:
     bool init();
 
     QQmlApplicationEngine *m_engine = nullptr;
+    bool m_released = false;
 };
 
 // Set to CZondrel::Instance() when the library is loaded.

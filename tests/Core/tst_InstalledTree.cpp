@@ -102,9 +102,11 @@ private slots:
 
         ::kill(static_cast<pid_t>(pendara.processId()), SIGTERM);
         QVERIFY(pendara.waitForFinished(30000));
-        QCOMPARE(pendara.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(pendara.exitCode(), 0);
-        QVERIFY(pendara.readAllStandardError().contains("Pendara ended with 0"));
+        const QByteArray errors = pendara.readAllStandardError();
+        QVERIFY2(pendara.exitStatus() == QProcess::NormalExit && pendara.exitCode() == 0,
+                 (QByteArray("status ") + QByteArray::number(pendara.exitStatus()) + " code "
+                  + QByteArray::number(pendara.exitCode()) + '\n' + errors.right(4000)).constData());
+        QVERIFY(errors.contains("Pendara ended with 0"));
     }
 };
 
