@@ -247,9 +247,15 @@ private slots:
         context->setContextProperty(QStringLiteral("testPage"), &m_page);
         for (const char *name : {"_printInfo", "_globalTipPopup", "_state", "_positonInfo", "m_header", "m_bottom"})
             QVERIFY2(proxy(name), name);
+        // The boot screen starts its connection run only once the body pages have loaded,
+        // which on a busy machine can be long after the window shows: a run still going would
+        // connect again behind a case that drops the link.  The cases start after it.
+        QSignalSpy booted(proxy("m_boot"), SIGNAL(sigBootFinished()));
+        QVERIFY(booted.isValid());
         m_window->init();
         QVERIFY(rootWindow());
         QTRY_VERIFY_WITH_TIMEOUT(find("mainView"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!booted.isEmpty(), 60000);
         // Past the boot screen: the main item with the home page.
         view()->setProperty("page", 1);
         QTRY_VERIFY(shown(find("mainItem")));
