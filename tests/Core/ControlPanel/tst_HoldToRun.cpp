@@ -425,7 +425,9 @@ private slots:
         sim::link::drop();
         if (control != "enable") {
             QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);   // the controller's watchdog
-            const QVector<double> stood(sim::state().joints, sim::state().joints + 6);
+            // One copy of the state: two calls would give the range's ends in two copies.
+            const sim::State standing = sim::state();
+            const QVector<double> stood(standing.joints, standing.joints + 6);
             QTest::qWait(300);
             for (int j = 0; j < 6; ++j)
                 QCOMPARE(sim::state().joints[j], stood[j]);
