@@ -8,6 +8,7 @@
 // goal: release -> stop worst below 50 ms under the flood.  Run by hand:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_JogLatency [presses per phase]
 
+#include "BenchEnvironment.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
 
@@ -97,14 +98,7 @@ void report(const char *name, const Phase &p)
 int main(int argc, char **argv)
 {
     qputenv("PENDARA_IS_PENDANT", "0");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QML2_IMPORT_PATH"))
-        qputenv("QML2_IMPORT_PATH", PENDARA_BENCH_QML_DIR);
-    if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
-        qputenv("QT_PLUGIN_PATH", PENDARA_BENCH_PLUGIN_DIR);
+    bench::useBuildTreeQmlDefaults();
     if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
     QGuiApplication app(argc, argv);

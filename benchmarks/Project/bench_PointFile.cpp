@@ -19,6 +19,8 @@
 // Run by hand: bench_PointFile [repeats] [all]   (repeats of the page road: 5 x repeats, at
 // least 15).
 
+#include "BenchEnvironment.h"
+
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
 #include <CRobotPointEditor.h>
@@ -368,14 +370,7 @@ double openInPlainModel(PageRoad &road, CRobotPointEditor *editor, const QString
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QML2_IMPORT_PATH"))
-        qputenv("QML2_IMPORT_PATH", PENDARA_BENCH_QML_DIR);
-    if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
-        qputenv("QT_PLUGIN_PATH", PENDARA_BENCH_PLUGIN_DIR);
+    bench::useBuildTreeQmlDefaults();
     qputenv("PENDARA_IS_PENDANT", "0");
     QGuiApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

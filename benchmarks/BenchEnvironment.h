@@ -1,0 +1,23 @@
+#pragma once
+// The environment a benchmark of the QML screens runs in when nothing else is set: offscreen
+// with the software scene graph, the build tree's QML modules and plug-ins.  Set before the
+// application object exists; what the caller's environment sets is kept.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace bench {
+
+inline void useBuildTreeQmlDefaults()
+{
+    const auto keepOrSet = [](const char *name, const char *value) {
+        if (qEnvironmentVariableIsEmpty(name))
+            qputenv(name, QByteArray(value));
+    };
+    keepOrSet("QT_QPA_PLATFORM", "offscreen");
+    keepOrSet("QT_QUICK_BACKEND", "software");
+    keepOrSet("QML2_IMPORT_PATH", PENDARA_BENCH_QML_DIR);
+    keepOrSet("QT_PLUGIN_PATH", PENDARA_BENCH_PLUGIN_DIR);
+}
+
+} // namespace bench
