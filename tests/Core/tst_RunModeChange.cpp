@@ -275,9 +275,31 @@ private slots:
             press(box, 1);
             QVERIFY(shown("saveBox"));
         }
-        // Turned back 100 ms into the 400 ms wait, while the frame is still inside it.
-        QTimer::singleShot(100, [] { turnKeySwitch(1); });
+        // The save or the parse is held at the controller until the key switch, turned back
+        // once the call came, has reached the frame: the frame is inside its wait however
+        // slowly a busy machine delivers either event.
+        const char *held = duringSave ? "IProject::storeProject" : "IParseService::triggerProjectParse";
+        const int callsBefore = sim::callCount(held);
+        const int requestBefore = m_frame->property("modeRequest").toInt();
+        sim::script(held).block();
+        bool turned = false;
+        QTimer follow;
+        follow.setInterval(10);
+        connect(&follow, &QTimer::timeout, this, [&] {
+            if (!turned && sim::callCount(held) > callsBefore) {
+                turnKeySwitch(1);
+                turned = true;
+            }
+            if (turned && m_frame->property("modeRequest").toInt() != requestBefore) {
+                sim::script(held).release();
+                follow.stop();
+            }
+        });
+        follow.start();
         press(duringSave ? "saveBox" : box, 1);
+        follow.stop();
+        sim::script(held).release();
+        QVERIFY(turned);
         QCOMPARE(m_details.saves(), duringSave ? 1 : 0);
         QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), duringSave ? 0 : 1);
         // The controller already stands in manual low speed: the old target is never asked.
