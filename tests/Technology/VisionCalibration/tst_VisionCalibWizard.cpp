@@ -539,8 +539,9 @@ private slots:
         QFETCH(bool, duringGrid);
         setCorners();
         sim::update([](sim::State &s) { s.vision.jointSpeed = 2.0; });   // a long first move
+        // The controller holds its answer over the grid until the stop was tapped.
         if (duringGrid)
-            sim::script("Technology::BulkRead.2320").delay(1500);
+            sim::script("Technology::BulkRead.2320").block();
         openWizardAt(4);
         QSignalSpy progress(m_calib, SIGNAL(sigSendCalibMsg(QString)));
         bool stopped = false;
@@ -550,12 +551,14 @@ private slots:
             QQuickItem *stop = item("waitingStopButton");
             if (stopped || !stop || !stop->isVisible())
                 return;
-            // (During the grid: at once, while the controller takes its 1.5 s over the grid.)
+            // (During the grid: at once, while the controller still holds the grid.)
             if (!duringGrid && (!sim::vision::moving() || item("waitingProcessText")->property("text").toString().isEmpty()))
                 return;
             stopped = true;
             picture(duringGrid ? "wizard-nine-points-grid.png" : "wizard-nine-points-running.png");
             QTest::mouseClick(window(), Qt::LeftButton, {}, centre(stop));
+            if (duringGrid)
+                sim::script("Technology::BulkRead.2320").release();
         });
         watcher.start();
         click("runCalibButton");   // returns when the run has ended
