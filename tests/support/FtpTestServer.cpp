@@ -24,14 +24,15 @@ bool FtpTestServer::start(const QString& root, const QString& user, const QStrin
     // Only Debian's own interpreter imports pyftpdlib.
     m_process.start("/usr/bin/python3",
                     QStringList{FTP_STORE_SCRIPT, "--root", root, "--user", user} + options);
-    if (!m_process.waitForStarted(5000)) {
+    // Generous limits: on a busy machine the interpreter and pyftpdlib take seconds to load.
+    if (!m_process.waitForStarted(30000)) {
         m_error = "cannot start the FTP server: " + m_process.errorString();
         return false;
     }
     QElapsedTimer timer;
     timer.start();
     QByteArray out;
-    while (!out.contains('\n') && timer.elapsed() < 10000) {
+    while (!out.contains('\n') && timer.elapsed() < 60000) {
         if (!m_process.waitForReadyRead(500) && m_process.state() != QProcess::Running)
             break;
         out += m_process.readAllStandardOutput();
