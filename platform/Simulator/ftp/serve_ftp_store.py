@@ -22,6 +22,10 @@ import os
 import signal
 import sys
 
+# The store speaks plain FTP only: keep pyftpdlib from loading its optional TLS support,
+# whose OpenSSL bindings are most of the start-up time (seconds on a busy machine).
+sys.modules["OpenSSL"] = None
+
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
