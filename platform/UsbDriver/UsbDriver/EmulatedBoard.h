@@ -22,9 +22,9 @@ enum class FailStep {
     ControlLines,   // cdc_set_ctrl_line_status_ext fails
 };
 
-// The line of the receiver that "lrz" starts.  Terminal: the console's pseudo-terminal, as
-// lrzsz's rb needs it; the terminal takes 4 KiB at a time, so a 131072-byte frame costs
-// dozens of wake-ups of both sides.  Socket: a socket pair that takes a whole frame at once;
+// The line of the receiver that "lrz" starts.  Terminal: the console's pseudo-terminal, on
+// which lrzsz's rb sets and flushes the terminal as on the board; it takes 4 KiB at a time,
+// so a 131072-byte frame costs dozens of wake-ups of both sides.  Socket: a socket pair that takes a whole frame at once;
 // the receiver's standard error, the console's text and signals stay on the terminal, and
 // the bulk endpoints go back to the terminal when the receiver ends.
 enum class ReceiverLine { Terminal, Socket };
