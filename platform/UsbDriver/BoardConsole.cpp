@@ -2,13 +2,16 @@
 // behind an emulated USB device, the way the board's shell runs on its USB console.
 //
 //   UsbBoardConsole --root DIR [--script FILE] [--receiver PATH] [--receiver-timeout TENTHS]
-//                   [--receiver-options WORDS] [--login USER]
+//                   [--receiver-options WORDS] [--login USER] [--receiver-socket FD]
 //
 // DIR becomes the board's root folder: the console copies busybox and the receiver with
 // their libraries into it and confines itself there (chroot, in a user namespace when not
 // run as root), so that nothing the host sends can reach files outside it.  Each line read
 // is answered from the script (lines "command<TAB>answer", \n \r \t \\ escapes), or is
 // "cd", or starts the YMODEM receiver for "lrz ...", or runs as "busybox sh -c line".
+// With --receiver-socket the receiver reads and writes a socket pair instead of the terminal:
+// the console hands the other end over FD (a socket of the emulated device) before it
+// starts the receiver, and takes back what the host sent to it after it ended.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -24,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,6 +45,7 @@ struct Options
     int receiverTimeout = 0;
     std::string receiverOptions;
     std::string login;
+    int receiverSocket = -1;
 };
 
 std::string unescape(const std::string &text)
@@ -164,8 +169,9 @@ void onTerminate(int)
         killpg(g_child, SIGKILL);
 }
 
-// Runs a program as the console's foreground job, so that ^C on the line reaches it.
-int run(const std::vector<std::string> &arguments)
+// Runs a program as the console's foreground job, so that ^C on the line reaches it.  A
+// line other than -1 becomes its standard input and output.
+int run(const std::vector<std::string> &arguments, int line = -1)
 {
     std::vector<char *> argv;
     for (const auto &argument : arguments)
@@ -179,6 +185,10 @@ int run(const std::vector<std::string> &arguments)
         signal(SIGQUIT, SIG_DFL);
         signal(SIGTTOU, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
+        if (line >= 0) {
+            dup2(line, STDIN_FILENO);
+            dup2(line, STDOUT_FILENO);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -235,6 +245,73 @@ std::vector<std::string> words(const std::string &line)
     return all;
 }
 
+// A socket pair for a receiver: one end goes to the emulated device over the handing-over
+// socket, the other is returned.  -1 when either fails: the receiver then uses the terminal.
+int openReceiverLine(int handOver)
+{
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return -1;
+    // Room for several whole long frames, so that a frame goes in one transfer.
+    const int room = 1 << 20;
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    char byte = 'L';
+    iovec part{&byte, 1};
+    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = space;
+    message.msg_controllen = sizeof space;
+    cmsghdr *header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &pair[0], sizeof(int));
+    ssize_t sent = -1;
+    do
+        sent = sendmsg(handOver, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    ::close(pair[0]);
+    if (sent != 1) {
+        ::close(pair[1]);
+        return -1;
+    }
+    return pair[1];
+}
+
+// After the receiver: the host's later writes go to the terminal, and what it sent to the
+// socket that the receiver did not read reaches the shell, as on the board's terminal, up
+// to what the terminal's input buffer holds (4 KiB), with the terminal's CR to NL and echo.
+void closeReceiverLine(int line, std::string &pending)
+{
+    shutdown(line, SHUT_RD);
+    constexpr std::size_t kTerminalInput = 4096;
+    std::string late;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = recv(line, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        late.append(chunk, std::min(static_cast<std::size_t>(n), kTerminalInput - late.size()));
+    }
+    ::close(line);
+    std::string echo;
+    for (char &c : late) {
+        if (c == '\r')
+            c = '\n';
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\n' && c != '\t')
+            echo += {'^', static_cast<char>(byte + 0x40)};
+        else
+            echo += c;
+    }
+    say(echo);
+    pending += late;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -255,12 +332,16 @@ int main(int argc, char **argv)
             options.receiverOptions = value;
         else if (key == "--login")
             options.login = value;
+        else if (key == "--receiver-socket")
+            options.receiverSocket = std::atoi(value.c_str());
     }
     if (options.root.empty()) {
         std::cerr << "usage: UsbBoardConsole --root DIR [--script FILE] [--receiver PATH]\n";
         return 2;
     }
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (options.receiverSocket >= 0)
+        fcntl(options.receiverSocket, F_SETFD, FD_CLOEXEC);
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
     signal(SIGTTOU, SIG_IGN);
@@ -341,7 +422,10 @@ int main(int argc, char **argv)
                 command.insert(command.end(), parts.begin() + 1, parts.end());
                 const auto extra = words(options.receiverOptions);
                 command.insert(command.end(), extra.begin(), extra.end());
-                run(command);
+                const int line = options.receiverSocket >= 0 ? openReceiverLine(options.receiverSocket) : -1;
+                run(command, line);
+                if (line >= 0)
+                    closeReceiverLine(line, pending);
             } else {
                 run({"/bin/busybox", "sh", "-c", line});
             }

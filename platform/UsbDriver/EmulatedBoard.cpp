@@ -1,5 +1,6 @@
 // Emulated board driver: the driver library's C calls over devices that live in this
-// process, each with a pseudo-terminal to the board console behind its bulk endpoints.
+// process, each with a pseudo-terminal to the board console behind its bulk endpoints, and
+// while a receiver on a line of its own runs, that receiver's socket beside it.
 #include "BusListing.h"
 #include "UsbDriver/EmulatedBoard.h"
 #include "UsbDriver/VyxUsb.h"
@@ -18,6 +19,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -51,6 +53,21 @@ Endpoints endpointsOf(std::uint16_t vendor, std::uint16_t product)
     return {2, 0, 0x81, 1, true};
 }
 
+// A descriptor that the transfers of both directions may hold at once: closed when the last
+// one lets go, so that no transfer finds its number reused under it.
+struct Channel
+{
+    explicit Channel(int descriptor)
+        : fd(descriptor)
+    {
+    }
+    ~Channel() { ::close(fd); }
+    Channel(const Channel &) = delete;
+    Channel &operator=(const Channel &) = delete;
+    const int fd;
+};
+using ChannelPtr = std::shared_ptr<Channel>;
+
 struct Device
 {
     int id = 0;
@@ -60,6 +77,13 @@ struct Device
     int master = -1;
     int slave = -1;
     pid_t console = -1;
+    ChannelPtr control;      // the console hands a receiver's socket over this one
+    // The running receiver's socket, in each direction until that direction has ended
+    // (what it sent is read to its end even after it stopped taking bytes); none: the
+    // terminal.
+    ChannelPtr receiverIn;
+    ChannelPtr receiverOut;
+    bool receiverHeard = false; // a byte has come from the receiver's socket
     DeviceStats stats;
     bool stalled = false;
     int dropValue = -1;
@@ -99,6 +123,46 @@ std::string consoleProgram()
     return "UsbBoardConsole";
 }
 
+// Takes the sockets the console has handed over, the last one being the line of the
+// receiver it is starting.  Called with g_lock held.
+void takeReceiverLines(Device &device)
+{
+    while (device.control) {
+        char byte = 0;
+        iovec part{&byte, 1};
+        alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = space;
+        message.msg_controllen = sizeof space;
+        const ssize_t n = recvmsg(device.control->fd, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            device.control.reset(); // the console has gone
+            return;
+        }
+        const cmsghdr *header = CMSG_FIRSTHDR(&message);
+        if (header && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+            device.receiverIn = device.receiverOut = std::make_shared<Channel>(fd);
+            device.receiverHeard = false;
+        }
+    }
+}
+
+// One direction of the receiver's socket has ended: that endpoint is the terminal's again.
+// Called with g_lock held.
+void leaveReceiverLine(ChannelPtr &direction, const ChannelPtr &line)
+{
+    if (direction == line)
+        direction.reset();
+}
+
 bool startConsole(Device &device)
 {
     device.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -114,8 +178,20 @@ bool startConsole(Device &device)
     device.slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (device.slave < 0)
         return false;
+    int consoleControl = -1;
+    if (device.spec.receiverLine == ReceiverLine::Socket) {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+            return false;
+        device.control = std::make_shared<Channel>(pair[0]);
+        consoleControl = pair[1];
+    }
 
     std::vector<std::string> arguments{consoleProgram(), "--root", device.spec.root};
+    if (consoleControl >= 0) {
+        arguments.push_back("--receiver-socket");
+        arguments.push_back(std::to_string(consoleControl));
+    }
     if (!device.spec.script.empty()) {
         arguments.push_back("--script");
         arguments.push_back(device.spec.script);
@@ -153,9 +229,14 @@ bool startConsole(Device &device)
         dup2(tty, 2);
         if (tty > 2)
             ::close(tty);
+        // Above the standard three (they were open when it was made): kept across exec.
+        if (consoleControl >= 0)
+            fcntl(consoleControl, F_SETFD, 0);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (consoleControl >= 0)
+        ::close(consoleControl);
     device.console = child;
     return child > 0;
 }
@@ -185,6 +266,9 @@ void stopConsole(Device &device)
     if (device.slave >= 0)
         ::close(device.slave);
     device.master = device.slave = -1;
+    device.control.reset();
+    device.receiverIn.reset();
+    device.receiverOut.reset();
 }
 
 struct Cleanup
@@ -473,7 +557,7 @@ VYX_EXPORT int usb_bulk_read(vyx_usb_dev_handle *handle, int ep, char *bytes, in
     Device *device = handle->device;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
     std::lock_guard<std::mutex> line(device->ioIn);
-    int fd = -1;
+    bool stalled = false;
     {
         std::lock_guard<std::mutex> guard(g_lock);
         if (!device->present)
@@ -489,25 +573,59 @@ VYX_EXPORT int usb_bulk_read(vyx_usb_dev_handle *handle, int ep, char *bytes, in
             device->in += n;
             return n;
         }
-        if (!device->stalled)
-            fd = device->master;
+        stalled = device->stalled;
     }
-    if (fd < 0) {
+    if (stalled) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
         return kVyxUsbTimeout;
     }
     for (;;) {
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, remaining(deadline));
+        int tty = -1;
+        ChannelPtr control, receiver;
+        bool heard = false;
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            if (!device->present)
+                return kNoDevice;
+            takeReceiverLines(*device);
+            tty = device->master;
+            control = device->control;
+            receiver = device->receiverIn;
+            heard = device->receiverHeard;
+        }
+        pollfd wait[3] = {{receiver ? receiver->fd : -1, POLLIN, 0},
+                          {tty, POLLIN, 0},
+                          {control ? control->fd : -1, POLLIN, 0}};
+        const int ready = poll(wait, 3, remaining(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             return ready == 0 ? kVyxUsbTimeout : kIoError;
-        const ssize_t got = ::read(fd, bytes, static_cast<std::size_t>(size));
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (got <= 0)
-            return kIoError;
+        // The order of the board's line: the console's text up to the receiver's start (the
+        // echo of its command) before the receiver's first byte, and what the receiver
+        // sent before the console's prompt that follows its end.
+        const bool fromReceiver = wait[0].revents && (heard || !wait[1].revents);
+        ssize_t got = 0;
+        if (fromReceiver) {
+            got = recv(receiver->fd, bytes, static_cast<std::size_t>(size), MSG_DONTWAIT);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            std::lock_guard<std::mutex> guard(g_lock);
+            if (got <= 0) {
+                leaveReceiverLine(device->receiverIn, receiver);
+                continue;
+            }
+            if (device->receiverIn == receiver)
+                device->receiverHeard = true;
+        } else if (wait[1].revents) {
+            got = ::read(tty, bytes, static_cast<std::size_t>(size));
+            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (got <= 0)
+                return kIoError;
+        } else {
+            continue; // a socket handed over, or the console gone: taken on the next round
+        }
         std::lock_guard<std::mutex> guard(g_lock);
         int kept = 0;
         for (int i = 0; i < got; ++i) {
@@ -534,7 +652,6 @@ VYX_EXPORT int usb_bulk_write(vyx_usb_dev_handle *handle, int ep, const char *by
     Device *device = handle->device;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
     std::lock_guard<std::mutex> line(device->ioOut);
-    int fd = -1;
     int paceDelayMs = 0;
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -548,33 +665,51 @@ VYX_EXPORT int usb_bulk_write(vyx_usb_dev_handle *handle, int ep, const char *by
     }
     if (paceDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(paceDelayMs));
-    std::vector<char> data(bytes, bytes + size);
+    const char *data = bytes;
+    std::vector<char> corrupted; // a copy only for the write that carries the spoilt byte
+    int tty = -1;
+    ChannelPtr receiver;
     {
         std::lock_guard<std::mutex> guard(g_lock);
         if (!device->present)
             return kNoDevice;
         if (device->corruptAt >= device->out && device->corruptAt < device->out + size) {
-            data[static_cast<std::size_t>(device->corruptAt - device->out)] ^= 0xFF;
+            corrupted.assign(bytes, bytes + size);
+            corrupted[static_cast<std::size_t>(device->corruptAt - device->out)] ^= 0xFF;
             device->corruptAt = -1;
+            data = corrupted.data();
         }
-        if (!device->stalled)
-            fd = device->master;
+        if (!device->stalled) {
+            takeReceiverLines(*device);
+            tty = device->master;
+            receiver = device->receiverOut;
+        }
     }
-    if (fd < 0) {
+    if (tty < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
         return kVyxUsbTimeout;
     }
     int done = 0;
     while (done < size) {
+        const int fd = receiver ? receiver->fd : tty;
         pollfd wait{fd, POLLOUT, 0};
         const int ready = poll(&wait, 1, remaining(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             break;
-        const ssize_t n = ::write(fd, data.data() + done, static_cast<std::size_t>(size - done));
+        const std::size_t left = static_cast<std::size_t>(size - done);
+        const ssize_t n = receiver ? send(fd, data + done, left, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                   : ::write(fd, data + done, left);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
+        if (n < 0 && receiver && (errno == EPIPE || errno == ECONNRESET)) {
+            // The receiver has ended: the rest goes to the console, as on the board.
+            std::lock_guard<std::mutex> guard(g_lock);
+            leaveReceiverLine(device->receiverOut, receiver);
+            receiver.reset();
+            continue;
+        }
         if (n <= 0)
             break;
         done += static_cast<int>(n);

@@ -1,19 +1,25 @@
-// YMODEM throughput through the emulated board:
+// YMODEM throughput through the emulated board, each run beside the ceiling that the
+// sender's fixed pauses set (5 ms before each write, 1 ms after each step: one block per
+// 6 ms at best) and its share of it:
 //  - the CRC-16 of one 131072-byte block, table-driven against bit by bit;
 //  - our sender with the board's 131072-byte blocks to the board-style receiver of the
-//    test tree, beside the cap that the sender's fixed pauses set (5 ms before each write,
-//    1 ms after each step: one block per 6 ms at best);
-//  - our sender (1024-byte blocks, as rb takes them) to lrzsz's rb, against lrzsz's own
-//    "sz --ymodem" on the same pseudo-terminal and line settings (sz's bytes are pumped
-//    through the emulated device's bulk endpoints).
-// The driver keeps the library's own 1000 ms time-out.  A run that moves nothing for
-// kStallLimit, or runs past a limit scaled to the file, is reported, ended and counted as a
-// failure: a hung peer costs seconds, not minutes.
+//    test tree, on the receiver's own socket line and on the console's pseudo-terminal;
+//  - our sender (1024-byte blocks, as rb takes them) to lrzsz's rb on the pseudo-terminal,
+//    against lrzsz's own "sz --ymodem" on the same line (sz's bytes are pumped through the
+//    emulated device's bulk endpoints).
+// The rate of the data blocks runs from the line's taking the first full data frame to its
+// taking the last, so that neither the receiver's start nor the batch's end is in it: rb
+// often loses its last acknowledgement (see runSz), and our sender then waits out its
+// patience of ten silent polls (ten seconds at the 1000 ms read), which the whole upload's
+// time shows.  The driver keeps the library's own 1000 ms time-out.  A run that moves
+// nothing for kStallLimit, or runs past a limit scaled to the file, is reported, ended and
+// counted as a failure: a hung peer costs seconds, not minutes.
 //
-//   bench_ymodem_throughput [size] [long|rb|all]
+//   bench_ymodem_throughput [size] [long|rb|all] [busy]
 //     size: MiB, or KiB with a "K" (default 4, e.g. 0.5 or 300K); files below
 //     $PENDARA_SANDBOX or "."; "long" runs only the 131072-byte blocks, "rb" only the
-//     comparison with lrzsz.
+//     comparison with lrzsz; busy: that many busy-looping processes run beside (default 0),
+//     a load of the machine's own; the load average is printed either way.
 #include <USBDriver.h>
 #include <USBTerminal.h>
 #include <YmodemFileTransmit.h>
@@ -33,6 +39,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -73,26 +80,73 @@ double seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Our sender: the console starts the receiver, the sender runs on its own thread.  Negative
-// when the upload did not finish.  dataSeconds, when given, receives the time from the
-// first data block to the end, without the receiver's start on the board.
-double runOurs(USBDriver &driver, USBTerminal &terminal, const fs::path &file, int blockSize,
-               double *dataSeconds = nullptr)
+// The data blocks' clock: the moments the line took the whole first and the whole last
+// full-size data frame, read from the bytes the board was sent (the receiver's command line,
+// block 0, then the data frames).  The first data block's time and the batch's end (where
+// rb's last acknowledgement may be lost, see runSz) stay out of the rate.
+class DataClock
+{
+public:
+    DataClock(int board, std::size_t fileBytes, int blockBytes)
+        : m_board(board)
+        , m_base(UsbBoardEmu::bytesOut(board))
+        , m_blockBytes(blockBytes)
+    {
+        const std::size_t rest = fileBytes % std::size_t(blockBytes);
+        m_frames = static_cast<long>(fileBytes / std::size_t(blockBytes)) + (rest > 128 ? 1 : 0);
+    }
+    // Called every millisecond or so while the upload runs.
+    void sample()
+    {
+        const long out = UsbBoardEmu::bytesOut(m_board) - m_base;
+        const long frame = m_blockBytes + 5;
+        if (m_first == Clock::time_point{} && out >= kPreamble + frame)
+            m_first = Clock::now();
+        if (m_last == Clock::time_point{} && m_frames >= 2 && out >= kPreamble + m_frames * frame)
+            m_last = Clock::now();
+    }
+    bool lastFrameSent() const { return m_last != Clock::time_point{}; }
+    // Seconds for every full data frame but the first; negative without two of them.
+    double seconds() const
+    {
+        return m_last == Clock::time_point{} ? -1 : std::chrono::duration<double>(m_last - m_first).count();
+    }
+    double mebibytes() const { return double(m_frames - 1) * m_blockBytes / double(1 << 20); }
+
+private:
+    static constexpr long kPreamble = 26 + 133; // "lrz --ymodem --overwrite\r\n", block 0
+    int m_board;
+    long m_base;
+    int m_blockBytes;
+    long m_frames = 0;
+    Clock::time_point m_first{}, m_last{};
+};
+
+struct Outcome
+{
+    double seconds = -1; // the whole upload, the receiver's start included; negative: failed
+    double dataSeconds = -1;
+    double dataMebibytes = 0;
+    bool lastAckLost = false;
+};
+
+// Our sender: the console starts the receiver, the sender runs on its own thread.
+Outcome runOurs(USBDriver &driver, USBTerminal &terminal, int board, const fs::path &file,
+                std::size_t fileBytes, int blockSize)
 {
     YmodemFileTransmit sender;
     sender.setDriver(&driver);
     sender.setLongBlockSize(blockSize);
     const std::string path = file.string();
     sender.setPath(path.c_str(), static_cast<int>(path.size() + 1));
+    DataClock clock(board, fileBytes, blockSize);
     const auto start = Clock::now();
     sender.start();
     terminal.write("lrz --ymodem --overwrite\r\n");
-    Clock::time_point firstData{};
     auto moved = start;
     int lastProgress = -1, lastStatus = -1;
     while (sender.isRunning() && Clock::now() - start < g_runLimit && Clock::now() - moved < kStallLimit) {
-        if (firstData == Clock::time_point{} && sender.progress() > 0)
-            firstData = Clock::now();
+        clock.sample();
         if (sender.progress() != lastProgress || sender.status() != lastStatus) {
             lastProgress = sender.progress();
             lastStatus = sender.status();
@@ -100,22 +154,24 @@ double runOurs(USBDriver &driver, USBTerminal &terminal, const fs::path &file, i
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (dataSeconds)
-        *dataSeconds = firstData == Clock::time_point{} ? -1 : seconds(firstData);
+    Outcome outcome;
     if (sender.isRunning()) {
         std::fprintf(stderr, "our upload did not end (%.1f s, %d %%, nothing moved for %.1f s): stopped\n",
                      seconds(start), sender.progress(), seconds(moved));
         g_limitHit = true;
         sender.stop();
-        return -1;
+        return outcome;
     }
     sender.wait();
     const double elapsed = seconds(start);
     if (sender.status() != StatusFinish) {
         std::fprintf(stderr, "our upload ended with status %d\n", sender.status());
-        return -1;
+        return outcome;
     }
-    return elapsed;
+    outcome.seconds = elapsed;
+    outcome.dataSeconds = clock.seconds();
+    outcome.dataMebibytes = clock.mebibytes();
+    return outcome;
 }
 
 std::uint16_t crcBitByBit(const std::uint8_t *data, std::size_t length)
@@ -145,14 +201,21 @@ double crcMilliseconds(Crc crc, const std::vector<std::uint8_t> &block, std::uin
     return elapsed;
 }
 
-// lrzsz's sz (1024-byte blocks, -k) on a socket whose other end is pumped to and from the device's endpoints.
-double runSz(void *library, vyx_usb_dev_handle *handle, USBTerminal &terminal,
-             const fs::path &file)
+// lrzsz's sz (1024-byte blocks, -k) on a socket whose other end is pumped to and from the
+// device's endpoints.  rb on a terminal often loses its acknowledgement of the closing empty
+// block 0: on its way out it flushes the terminal's queues, the unread answer with them.  sz
+// then waits for it for good, so once the file is on the board and the line has been quiet
+// for kLastAckWait the run counts as done at its last movement.
+constexpr auto kLastAckWait = std::chrono::seconds(3);
+
+Outcome runSz(void *library, vyx_usb_dev_handle *handle, USBTerminal &terminal, int board,
+              const fs::path &file, const fs::path &received, std::size_t fileBytes)
 {
     auto bulkRead = reinterpret_cast<vyx_usb_bulk_read_t>(dlsym(library, "usb_bulk_read"));
     auto bulkWrite = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(library, "usb_bulk_write"));
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+    DataClock clock(board, fileBytes, 1024);
     const auto start = Clock::now();
     const pid_t sz = fork();
     if (sz == 0) {
@@ -198,16 +261,30 @@ double runSz(void *library, vyx_usb_dev_handle *handle, USBTerminal &terminal,
     terminal.write("lrz --ymodem --overwrite\r\n");
     int status = 0;
     pid_t ended = 0;
-    auto stalled = [&] {
-        return Clock::now() - Clock::time_point(Clock::duration(movedAt.load())) >= kStallLimit;
+    auto quietFor = [&] { return Clock::now() - Clock::time_point(Clock::duration(movedAt.load())); };
+    auto fileComplete = [&] {
+        std::error_code error;
+        return clock.lastFrameSent() && fs::file_size(received, error) == fileBytes && !error;
     };
-    while ((ended = waitpid(sz, &status, WNOHANG)) == 0 && Clock::now() - start < g_runLimit && !stalled())
+    bool lastAckLost = false;
+    while ((ended = waitpid(sz, &status, WNOHANG)) == 0 && Clock::now() - start < g_runLimit
+           && quietFor() < kStallLimit) {
+        clock.sample();
+        if (quietFor() >= kLastAckWait && fileComplete()) {
+            lastAckLost = true;
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double elapsed = seconds(start);
+    }
+    const double elapsed = lastAckLost
+        ? std::chrono::duration<double>(Clock::time_point(Clock::duration(movedAt.load())) - start).count()
+        : seconds(start);
     if (ended == 0) {
-        std::fprintf(stderr, "sz did not end (%.1f s%s): killed\n", elapsed,
-                     stalled() ? ", nothing moved on the line for 30 s" : "");
-        g_limitHit = true;
+        if (!lastAckLost) {
+            std::fprintf(stderr, "sz did not end (%.1f s%s): killed\n", elapsed,
+                         quietFor() >= kStallLimit ? ", nothing moved on the line for 30 s" : "");
+            g_limitHit = true;
+        }
         kill(sz, SIGKILL);
         waitpid(sz, &status, 0);
     }
@@ -216,25 +293,60 @@ double runSz(void *library, vyx_usb_dev_handle *handle, USBTerminal &terminal,
     toHost.join();
     toBoard.join();
     close(pair[0]);
-    if (ended == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Outcome outcome;
+    if (!lastAckLost && (ended == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
         std::fprintf(stderr, "sz ended with status %d\n", status);
-        return -1;
+        return outcome;
     }
-    return elapsed;
+    outcome.seconds = elapsed;
+    outcome.dataSeconds = clock.seconds();
+    outcome.dataMebibytes = clock.mebibytes();
+    outcome.lastAckLost = lastAckLost;
+    return outcome;
 }
 
 
-// Long blocks to the board-style receiver, against the cap of the sender's pauses.
-bool runLongBlocks(const fs::path &folder, const fs::path &file, const std::vector<char> &original)
+// One block per 5 ms + 1 ms at best, whatever the line and the receiver.
+double ceilingOf(int blockBytes)
+{
+    return (blockBytes / double(1 << 20)) / 0.006;
+}
+
+// A row of the table: the whole upload, then its data blocks, for our sender against the
+// ceiling of its pauses (sz has none).
+void printRun(const char *sender, const char *peer, int blockBytes, double size, const Outcome &run,
+              bool intact, bool paced = true)
+{
+    if (run.seconds <= 0) {
+        std::printf("%-11s %6d-byte blocks to %-38s FAILED\n", sender, blockBytes, peer);
+        return;
+    }
+    std::printf("%-11s %6d-byte blocks to %-38s %7.3f s %8.3f MiB/s  %s%s\n", sender, blockBytes, peer,
+                run.seconds, size / run.seconds, intact ? "intact" : "DAMAGED",
+                run.lastAckLost ? " (rb's last ACK lost: until the last movement)" : "");
+    const double cap = ceilingOf(blockBytes);
+    if (run.dataSeconds > 0 && !paced)
+        std::printf("%-11s   data blocks %8.3f MiB/s\n", "", run.dataMebibytes / run.dataSeconds);
+    else if (run.dataSeconds > 0)
+        std::printf("%-11s   data blocks %8.3f MiB/s; ceiling of the pauses %7.3f MiB/s; ratio %.2f\n", "",
+                    run.dataMebibytes / run.dataSeconds, cap, run.dataMebibytes / run.dataSeconds / cap);
+    else
+        std::printf("%-11s   fewer than two full data blocks: no rate of the data blocks\n", "");
+}
+
+// Long blocks to the board-style receiver on the given line.
+bool runLongBlocks(const fs::path &folder, const fs::path &file, const std::vector<char> &original,
+                   UsbBoardEmu::ReceiverLine line)
 {
     const double size = static_cast<double>(original.size()) / (1 << 20);
     UsbBoardEmu::DeviceSpec boardSpec;
     boardSpec.root = (folder / "board-long").string();
     boardSpec.receiver = YMODEM_TEST_RECEIVER_PATH;
+    boardSpec.receiverLine = line;
     fs::create_directories(boardSpec.root);
     const int boardId = UsbBoardEmu::plug(boardSpec);
-    double longBlocks = -1, longData = -1;
-    bool longIntact = false;
+    Outcome run;
+    bool intact = false;
     {
         USBDriver driver(0, folder.string() + "/", false);
         if (!driver.open()) {
@@ -244,28 +356,15 @@ bool runLongBlocks(const fs::path &folder, const fs::path &file, const std::vect
         }
         USBTerminal terminal(&driver);
         terminal.readAll();
-        longBlocks = runOurs(driver, terminal, file, Ymodem::kLongBlock, &longData);
-        longIntact = readAllBytes(fs::path(boardSpec.root) / "payload.bin") == original;
+        run = runOurs(driver, terminal, boardId, file, original.size(), Ymodem::kLongBlock);
+        intact = readAllBytes(fs::path(boardSpec.root) / "payload.bin") == original;
     }
     UsbBoardEmu::unplug(boardId);
-    // One block per 5 ms + 1 ms at best, whatever the line and the receiver.
-    const double cap = (Ymodem::kLongBlock / double(1 << 20)) / 0.006;
-    if (longBlocks <= 0) {
-        std::printf("131072-byte blocks to the board receiver: FAILED\n");
-        return false;
-    }
-    std::printf("131072-byte blocks to the board receiver: %7.3f s  %7.3f MiB/s  %s (the receiver's start "
-                "included)\n",
-                longBlocks, size / longBlocks, longIntact ? "intact" : "DAMAGED");
-    // The first block's data is read when block 0 is acknowledged: from then on every
-    // block but the first still has to go.
-    const double dataSize = size - Ymodem::kLongBlock / double(1 << 20);
-    if (longData > 0 && dataSize > 0)
-        std::printf("  data blocks: %7.3f MiB/s; cap of the pauses %.2f MiB/s; %.2f of it (goal 0.80)\n",
-                    dataSize / longData, cap, dataSize / longData / cap);
-    else
-        std::printf("  data blocks: the file fits in one block; no rate of the data blocks\n");
-    return longIntact;
+    fs::remove_all(boardSpec.root);
+    const bool socket = line == UsbBoardEmu::ReceiverLine::Socket;
+    printRun("our sender", socket ? "the board receiver (socket line)" : "the board receiver (pseudo-terminal)",
+             Ymodem::kLongBlock, size, run, intact);
+    return run.seconds > 0 && intact;
 }
 
 // Our sender with 1024-byte blocks to lrzsz's rb, then lrzsz's own sz on the same line.
@@ -285,7 +384,7 @@ bool runAgainstRb(const fs::path &folder, const fs::path &file, const std::vecto
     USBTerminal terminal(&driver);
     terminal.readAll();
 
-    const double ours = runOurs(driver, terminal, file, 1024);
+    const Outcome ours = runOurs(driver, terminal, id, file, original.size(), 1024);
     const bool oursIntact = readAllBytes(folder / "board" / "payload.bin") == original;
     fs::remove(folder / "board" / "payload.bin");
     terminal.readAll();
@@ -297,22 +396,49 @@ bool runAgainstRb(const fs::path &folder, const fs::path &file, const std::vecto
     auto openDevice = reinterpret_cast<vyx_usb_open_t>(dlsym(library, "usb_open"));
     findDevices();
     vyx_usb_dev_handle *handle = openDevice(getBusses()->devices);
-    const double sz = runSz(library, handle, terminal, file);
+    const Outcome sz = runSz(library, handle, terminal, id, file, folder / "board" / "payload.bin",
+                             original.size());
     const bool szIntact = readAllBytes(folder / "board" / "payload.bin") == original;
 
-    std::printf("1024-byte blocks to rb --ymodem:\n");
-    if (ours > 0)
-        std::printf("our sender : %7.3f s  %7.3f MiB/s  %s\n", ours, size / ours, oursIntact ? "intact" : "DAMAGED");
-    else
-        std::printf("our sender : FAILED\n");
-    if (sz > 0)
-        std::printf("sz --ymodem: %7.3f s  %7.3f MiB/s  %s\n", sz, size / sz, szIntact ? "intact" : "DAMAGED");
-    else
-        std::printf("sz --ymodem: FAILED\n");
-    if (ours > 0 && sz > 0)
-        std::printf("ratio (ours / sz throughput): %.3f\n", sz / ours);
+    printRun("our sender", "lrzsz's rb --ymodem (pseudo-terminal)", 1024, size, ours, oursIntact);
+    printRun("sz --ymodem", "lrzsz's rb --ymodem (pseudo-terminal)", 1024, size, sz, szIntact, false);
+    if (ours.dataSeconds > 0 && sz.dataSeconds > 0)
+        std::printf("%-11s   data blocks, ours / sz throughput: %.3f\n", "", sz.dataSeconds / ours.dataSeconds);
     UsbBoardEmu::unplug(id);
-    return ours > 0 && sz > 0 && oursIntact && szIntact;
+    return ours.seconds > 0 && sz.seconds > 0 && oursIntact && szIntact;
+}
+
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// Processes that only spin, a load of the benchmark's own beside the runs.
+std::vector<pid_t> startBusyLoops(int count)
+{
+    std::vector<pid_t> loops;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (volatile unsigned long spin = 0;; spin = spin + 1) {
+            }
+        }
+        if (child > 0)
+            loops.push_back(child);
+    }
+    return loops;
+}
+
+void stopBusyLoops(const std::vector<pid_t> &loops)
+{
+    for (pid_t loop : loops) {
+        kill(loop, SIGKILL);
+        waitpid(loop, nullptr, 0);
+    }
 }
 
 } // namespace
@@ -322,8 +448,9 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
     const std::size_t fileBytes = argc > 1 ? parseSize(argv[1]) : std::size_t(4) << 20;
     const std::string parts = argc > 2 ? argv[2] : "all";
-    if (fileBytes == 0 || (parts != "all" && parts != "long" && parts != "rb")) {
-        std::fprintf(stderr, "usage: bench_ymodem_throughput [MiB | KiB followed by K] [long|rb|all]\n");
+    const int busy = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (fileBytes == 0 || (parts != "all" && parts != "long" && parts != "rb") || busy < 0) {
+        std::fprintf(stderr, "usage: bench_ymodem_throughput [MiB | KiB followed by K] [long|rb|all] [busy loops]\n");
         return 2;
     }
     const bool runLong = parts != "rb", runRb = parts != "long";
@@ -358,12 +485,19 @@ int main(int argc, char **argv)
     std::printf("CRC-16 of a 131072-byte block: table %.3f ms, bit by bit %.3f ms%s\n", tableMs, bitMs,
                 tableCrc == bitCrc ? "" : "  (RESULTS DIFFER)");
 
-    std::printf("file: %.3f MiB, line: emulated USB console (pty), driver time-out 1000 ms\n", size);
+    std::printf("file: %.3f MiB, emulated USB console, driver time-out 1000 ms, %u processors, "
+                "%d busy loops beside\n", size, std::thread::hardware_concurrency(), busy);
+    const auto loops = startBusyLoops(busy);
+    std::printf("load average before: %s\n", loadAverage().c_str());
     bool ok = true;
-    if (runLong)
-        ok = runLongBlocks(folder, file, original) && ok;
+    if (runLong) {
+        ok = runLongBlocks(folder, file, original, UsbBoardEmu::ReceiverLine::Socket) && ok;
+        ok = runLongBlocks(folder, file, original, UsbBoardEmu::ReceiverLine::Terminal) && ok;
+    }
     if (runRb)
         ok = runAgainstRb(folder, file, original) && ok;
+    std::printf("load average after: %s\n", loadAverage().c_str());
+    stopBusyLoops(loops);
     if (g_limitHit)
         std::printf("a run was ended by its limit (%lld s, or %lld s without progress)\n",
                     static_cast<long long>(g_runLimit.count()), static_cast<long long>(kStallLimit.count()));

@@ -2,7 +2,9 @@
 // (UsbDriver/VyxUsb.h) for USB devices that exist only in this process.  Behind each
 // device's bulk endpoints lies a pseudo-terminal whose other side runs the board console
 // (UsbBoardConsole) in a folder of its own.  Tests plug and unplug devices, make steps of
-// the open road fail, and stall, drop, corrupt or inject bytes on the line.
+// the open road fail, and stall, drop, corrupt or inject bytes on the line.  A receiver the
+// console starts may have a socket pair of its own beside the terminal, which carries the
+// bulk endpoints while it runs (ReceiverLine::Socket).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,13 @@ enum class FailStep {
     ControlLines,   // cdc_set_ctrl_line_status_ext fails
 };
 
+// The line of the receiver that "lrz" starts.  Terminal: the console's pseudo-terminal, on
+// which lrzsz's rb sets and flushes the terminal as on the board; it takes 4 KiB at a time,
+// so a 131072-byte frame costs dozens of wake-ups of both sides.  Socket: a socket pair that takes a whole frame at once;
+// the receiver's standard error, the console's text and signals stay on the terminal, and
+// the bulk endpoints go back to the terminal when the receiver ends.
+enum class ReceiverLine { Terminal, Socket };
+
 struct DeviceSpec
 {
     std::uint16_t vendor = 0x0547;
@@ -34,6 +43,7 @@ struct DeviceSpec
     std::string receiver;         // receiver started by "lrz"; empty: /usr/bin/rb
     int receiverTimeout = 10;     // receiver time-out in tenths of a second; 0: its own
     std::string receiverOptions;  // more words for the receiver, separated by spaces
+    ReceiverLine receiverLine = ReceiverLine::Terminal;
     // Not empty: the console first asks for a login, as a board freshly booted does: every
     // line is answered with "login: " until this user name, then "Password: " takes one line.
     std::string loginUser;

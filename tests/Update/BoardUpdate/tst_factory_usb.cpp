@@ -91,6 +91,7 @@ TEST_P(FactoryUsb, BurnedBoardIsLoggedInUpdatedAndFollowedToTheEnd)
     UsbBoardEmu::DeviceSpec spec;
     spec.root = root;
     spec.receiver = YMODEM_TEST_RECEIVER_PATH;
+    spec.receiverLine = UsbBoardEmu::ReceiverLine::Socket;
     spec.receiverOptions = GetParam().receiverOptions;
     spec.loginUser = "root";
     ASSERT_GT(UsbBoardEmu::plug(spec), 0);

@@ -1,8 +1,8 @@
 // Whole USB-console updates on the USB link's emulated board: a busybox shell on a
 // pseudo-terminal behind an emulated USB device, confined to its own root folder.  The
 // upload goes to the board-style YMODEM receiver of the USB link's tests (the link sends
-// the board's 128 KiB blocks, which lrzsz's rb does not take).  The update script that runs
-// there is the test's own.
+// the board's 128 KiB blocks, which lrzsz's rb does not take), on a socket line of its own
+// beside the terminal.  The update script that runs there is the test's own.
 
 #include "FirmwareFolder.h"
 #include "HavrekLib.h"
@@ -58,6 +58,7 @@ protected:
         UsbBoardEmu::DeviceSpec spec;
         spec.root = root;
         spec.receiver = YMODEM_TEST_RECEIVER_PATH;
+        spec.receiverLine = UsbBoardEmu::ReceiverLine::Socket;
         board = UsbBoardEmu::plug(spec);
         HavrekLibCfg cfg;
         cfg.logPath = folder.file("logs/");

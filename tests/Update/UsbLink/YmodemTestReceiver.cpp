@@ -10,6 +10,7 @@
 //   --slow-ms M        pause M ms before acknowledging each data block
 //   --start-delay-ms M wait M ms before asking for block 0, as a slow board does
 //   --cancel-once      answer block 0 with a single CAN, then fall silent
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -88,22 +89,37 @@ bool readBytes(std::uint8_t *into, std::size_t count)
     return true;
 }
 
+// CRC-16/XMODEM eight bytes at a time: row k of the table holds the CRC of a byte followed
+// by k zero bytes.  A byte at a time, the check of a long frame took the emulated board
+// more time than the host's pause between two frames, on the host's own processors.
 std::uint16_t crc16(const std::uint8_t *data, std::size_t length)
 {
     static const auto table = [] {
-        std::vector<std::uint16_t> entries(256);
+        std::vector<std::array<std::uint16_t, 256>> rows(8);
         for (int value = 0; value < 256; ++value) {
             std::uint16_t crc = static_cast<std::uint16_t>(value << 8);
             for (int bit = 0; bit < 8; ++bit)
                 crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
                                      : static_cast<std::uint16_t>(crc << 1);
-            entries[std::size_t(value)] = crc;
+            rows[0][std::size_t(value)] = crc;
         }
-        return entries;
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t value = 0; value < 256; ++value) {
+                const std::uint16_t before = rows[k - 1][value];
+                rows[k][value] = static_cast<std::uint16_t>((before << 8) ^ rows[0][before >> 8]);
+            }
+        return rows;
     }();
     std::uint16_t crc = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        crc = static_cast<std::uint16_t>((crc << 8) ^ table[((crc >> 8) ^ data[i]) & 0xFF]);
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const std::uint8_t *d = data + i;
+        crc = static_cast<std::uint16_t>(table[7][(crc >> 8) ^ d[0]] ^ table[6][(crc & 0xFF) ^ d[1]]
+                                         ^ table[5][d[2]] ^ table[4][d[3]] ^ table[3][d[4]]
+                                         ^ table[2][d[5]] ^ table[1][d[6]] ^ table[0][d[7]]);
+    }
+    for (; i < length; ++i)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ table[0][((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
 }
 

@@ -21,6 +21,7 @@ TEST(EightSlots, UploadToAllEightBoardsAtOnce)
         DeviceSpec spec;
         spec.position = position;
         spec.receiver = testReceiver();
+        spec.receiverLine = UsbBoardEmu::ReceiverLine::Socket;
         // Alternate the kinds of console: CDC boards and plain bulk boards.
         if (position % 2 == 0) {
             spec.vendor = 0x2207;

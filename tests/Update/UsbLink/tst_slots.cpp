@@ -26,6 +26,7 @@ protected:
             DeviceSpec spec;
             spec.position = position;
             spec.receiver = testReceiver();
+            spec.receiverLine = UsbBoardEmu::ReceiverLine::Socket;
             if (position == 5)
                 spec.location = "USB\\VID_0547&PID_A4A7\\5"; // a CDC device not at a port
             spec.root = (s_folder / ("board" + std::to_string(position))).string();

@@ -1,6 +1,7 @@
 // YMODEM uploads over the emulated board's console: to lrzsz's rb (1024-byte blocks) and
-// to the board-style receiver of the test tree (131072-byte blocks), with faults injected
-// on the line and in the receiver.
+// to the board-style receiver of the test tree (131072-byte blocks, on a socket line of its
+// own beside the console's terminal, and on the terminal), with faults injected on the line
+// and in the receiver.
 #include "EmulatedBoardFixture.h"
 
 #include <USBDriver.h>
@@ -17,6 +18,7 @@
 
 using namespace UsbLinkTest;
 using UsbBoardEmu::DeviceSpec;
+using UsbBoardEmu::ReceiverLine;
 
 namespace {
 
@@ -125,6 +127,34 @@ protected:
     }
 
     std::string receiverLog() const { return readText(boardRoot(1) / "receiver.log"); }
+
+    // A board whose "lrz" starts the test tree's receiver of long blocks.
+    static DeviceSpec boardReceiver(ReceiverLine line = ReceiverLine::Socket)
+    {
+        DeviceSpec spec;
+        spec.receiver = testReceiver();
+        spec.receiverLine = line;
+        return spec;
+    }
+
+    void waitForReceiverStart()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const fs::path ready = boardRoot(1) / "receiver.ready";
+        while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(ready));
+    }
+
+    // The console's text until it holds what is wanted, or the limit has passed.
+    std::string readUntil(const std::string &wanted, int limitSeconds = 30)
+    {
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+        while (text.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            text += m_terminal->readAll();
+        return text;
+    }
 
     int m_id = 0;
     std::unique_ptr<USBDriver> m_driver;
@@ -249,9 +279,7 @@ TEST_F(UploadTest, RbInterruptedOnTheBoardNeverEndsAsSuccess)
 
 TEST_F(UploadTest, ReceiverInterruptedCancelsTheUpload)
 {
-    DeviceSpec spec;
-    spec.receiver = testReceiver();
-    plugAndOpen(spec, Ymodem::kLongBlock);
+    plugAndOpen(boardReceiver(), Ymodem::kLongBlock);
     const auto bytes = randomBytes(5 * 131072, 14);
     const fs::path source = hostFile("cancel.bin", bytes);
     const long before = UsbBoardEmu::bytesOut(m_id);
@@ -269,9 +297,7 @@ TEST_F(UploadTest, ReceiverInterruptedCancelsTheUpload)
 
 TEST_F(UploadTest, StopSendsCancelAndEndsTheThread)
 {
-    DeviceSpec spec;
-    spec.receiver = testReceiver();
-    plugAndOpen(spec, Ymodem::kLongBlock);
+    plugAndOpen(boardReceiver(), Ymodem::kLongBlock);
     const fs::path source = hostFile("stopped.bin", randomBytes(8 * 131072, 15));
     m_terminal->write("lrz --ymodem --overwrite --slow-ms 300\r\n");
     const std::string text = source.string();
@@ -312,9 +338,7 @@ class ReceiverFaults : public UploadTest, public ::testing::WithParamInterface<F
 TEST_P(ReceiverFaults, EndAsTheProtocolSays)
 {
     const FaultCase &c = GetParam();
-    DeviceSpec spec;
-    spec.receiver = testReceiver();
-    plugAndOpen(spec, Ymodem::kLongBlock);
+    plugAndOpen(boardReceiver(), Ymodem::kLongBlock);
     // Quicker limits: giving up after eleven resend periods (550 polls; the console's echo
     // of the command line counts among them). Three periods were too short for a receiver on
     // a loaded or sanitized machine.
@@ -324,11 +348,7 @@ TEST_P(ReceiverFaults, EndAsTheProtocolSays)
     m_terminal->write(std::string("lrz --ymodem --overwrite ") + c.receiverOptions + "\r\n");
     // The short limits count from the sender's start: it starts once the receiver runs (a
     // loaded or sanitized machine can take longer than those limits to start a program).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const fs::path ready = boardRoot(1) / "receiver.ready";
-    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(ready));
+    waitForReceiverStart();
     const std::string text = source.string();
     m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
     ASSERT_TRUE(m_sender->start());
@@ -354,18 +374,12 @@ INSTANTIATE_TEST_SUITE_P(Receiver, ReceiverFaults, ::testing::ValuesIn(kFaults),
 // limit of silence, not after a resend period of more than eight minutes.
 TEST_F(UploadTest, LoneCancelThenSilenceEndsWithinItsLimitAtTheLibrarysPacing)
 {
-    DeviceSpec spec;
-    spec.receiver = testReceiver();
-    plugAndOpen(spec, Ymodem::kLongBlock);
+    plugAndOpen(boardReceiver(), Ymodem::kLongBlock);
     m_driver->setTimeout(1000);
     m_sender->setTimeDivide(499);
     m_sender->setTimeMax(5);
     m_terminal->write("lrz --ymodem --overwrite --cancel-once\r\n");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const fs::path ready = boardRoot(1) / "receiver.ready";
-    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(ready));
+    waitForReceiverStart();
     const std::string text = hostFile("once.bin", randomBytes(5000, 21)).string();
     m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
     const auto started = std::chrono::steady_clock::now();
@@ -398,10 +412,7 @@ class SlowLine : public UploadTest, public ::testing::WithParamInterface<SlowLin
 TEST_P(SlowLine, FramesArriveWholeWhenTheLineTakesThemInPieces)
 {
     const SlowLineCase &c = GetParam();
-    DeviceSpec spec;
-    if (c.boardReceiver)
-        spec.receiver = testReceiver();
-    plugAndOpen(spec, c.boardReceiver ? Ymodem::kLongBlock : 1024);
+    plugAndOpen(c.boardReceiver ? boardReceiver() : DeviceSpec{}, c.boardReceiver ? Ymodem::kLongBlock : 1024);
     // A long frame written piece by piece takes longer than the quick resend period.
     m_sender->setTimeDivide(249);
     UsbBoardEmu::setOutboundPacing(m_id, c.pieceBytes, c.pieceDelayMs);
@@ -425,11 +436,13 @@ const SlowLineCase kSlowLines[] = {
 INSTANTIATE_TEST_SUITE_P(Pieces, SlowLine, ::testing::ValuesIn(kSlowLines),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(UploadTest, LongBlocksCarryTheBoardSizeAndShortFilesOneShortBlock)
+class LongBlocks : public UploadTest, public ::testing::WithParamInterface<ReceiverLine>
 {
-    DeviceSpec spec;
-    spec.receiver = testReceiver();
-    plugAndOpen(spec, Ymodem::kLongBlock);
+};
+
+TEST_P(LongBlocks, CarryTheBoardSizeAndShortFilesOneShortBlock)
+{
+    plugAndOpen(boardReceiver(GetParam()), Ymodem::kLongBlock);
     // The receiver's answer to a long block may take seconds on a loaded machine; a resend
     // before it would show as a duplicate block in its log.
     m_sender->setTimeDivide(249);
@@ -452,6 +465,34 @@ TEST_F(UploadTest, LongBlocksCarryTheBoardSizeAndShortFilesOneShortBlock)
         EXPECT_EQ(receiverLog(), expected);
         m_terminal->readAll();
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LongBlocks, ::testing::Values(ReceiverLine::Socket, ReceiverLine::Terminal),
+                         [](const auto &info) {
+                             return std::string(info.param == ReceiverLine::Socket ? "Socket" : "Terminal");
+                         });
+
+// The receiver's socket carries the endpoints only while the receiver runs: after it the
+// shell answers again, and what the host sent that the receiver left unread reaches the
+// shell as it would on the board's terminal.
+TEST_F(UploadTest, TheShellHasTheLineAgainWhenASocketReceiverEnds)
+{
+    plugAndOpen(boardReceiver(), Ymodem::kLongBlock);
+    m_sender->setTimeDivide(249);
+    const auto bytes = randomBytes(140000, 22);
+    EXPECT_EQ(upload(hostFile("first.bin", bytes)), StatusFinish);
+    EXPECT_TRUE(readFile(boardRoot(1) / "first.bin") == bytes);
+    m_terminal->write("echo after-$((6*8))\r\n");
+    EXPECT_NE(readUntil("after-48").find("after-48"), std::string::npos);
+
+    fs::remove(boardRoot(1) / "receiver.ready");
+    m_terminal->write("lrz --ymodem --overwrite --never-start\r\n");
+    waitForReceiverStart();
+    m_terminal->readAll();
+    m_terminal->write("echo late-$((6*7))\r\n"); // to the receiver, which reads nothing
+    UsbBoardEmu::signalConsole(m_id, SIGINT);
+    const std::string text = readUntil("late-42");
+    EXPECT_NE(text.find("late-42"), std::string::npos) << text;
 }
 
 TEST_F(UploadTest, MissingFileEndsInErrorAndPathsAreBounded)
