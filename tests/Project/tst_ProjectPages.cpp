@@ -509,15 +509,15 @@ private slots:
     void programPageDrivesTheEditor()
     {
         QVERIFY(m_details->readProject("Demo", true));
-        QObject *page = find("programListPage");
+        QObject *page = showSubPage(0, "programListPage");
         QVERIFY(page);
-        m_details->setCurSubIndex(0);
         QMetaObject::invokeMethod(page, "refresh");
         QMetaObject::invokeMethod(page, "openProgram", Q_ARG(QVariant, 1), Q_ARG(QVariant, 1));
         QString opened;
         QMetaObject::invokeMethod(m_editor, "openedProgram", Q_RETURN_ARG(QString, opened));
         QCOMPARE(opened, QStringLiteral("Demo/pick.pro"));
         QVERIFY(m_shell.operations.contains("双击 程序文件列表->查看程序pick.pro"));
+        leaveDetails();
     }
 
     void unhandledCategoriesReportFailure_data()
