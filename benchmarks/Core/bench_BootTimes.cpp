@@ -8,6 +8,7 @@
 //   cd build/bin && PENDARA_SANDBOX=/tmp/bench ../benchmarks/bench_BootTimes [runs]
 // Each run is a fresh copy of this program, so every figure includes the whole start-up.
 
+#include "AppFonts.h"
 #include "BenchProcess.h"
 #include "CMainWindow.h"
 #include "InitLog.h"
@@ -24,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTextCodec>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,6 +53,10 @@ int runOnce()
     sim::configure(config);
     g_pContext->InitContext();
     pendaraInitResources();
+    // The program's own fonts and default font, as it sets them before its main window.
+    Pendara::registerApplicationFonts(nullptr);
+    Pendara::setApplicationDefaultFont();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     CMainWindow window;
     window.init();
     auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
