@@ -592,7 +592,6 @@ Rectangle {
     // Made on the first road into it and then kept: it holds the operator's unsaved edits.
     Loader {
         id: detailsLoader
-        objectName: "projectDetailsLoader"
         anchors.fill: parent
         z: 2
         active: false
@@ -630,7 +629,6 @@ Rectangle {
     // hear it): the page is made and given the request.
     Connections {
         target: detailsLoader.item ? null : m_projectDetails
-        ignoreUnknownSignals: true
         function onSigOpenRPosView(name) { var p = details.page(); if (p) p.openRobotPointView(name) }
         function onSigOpenJPosView(name) { var p = details.page(); if (p) p.openJointPointView() }
         function onSigOpenLabelView(index) { var p = details.page(); if (p) p.openLabelView(index) }
