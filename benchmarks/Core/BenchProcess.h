@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the start-up benchmarks: the minimal window they compare the program with, the
-// process's memory, and the median of a run of samples.
+// process's memory (in all and by kind), and the median of a run of samples.
 
 #include "ApplicationAttributes.h"
 
@@ -48,6 +48,49 @@ inline ProcessMemory processMemory()
             memory.pssMiB = fields.at(1).toDouble() / 1024.0;
     }
     return memory;
+}
+
+// The resident memory by what holds it (Linux: /proc/self/smaps), in MiB: the C++ heap and
+// other anonymous memory, the QML engine's own mappings (its JavaScript heap and compiled
+// code), font files and shared libraries.
+struct MemoryByKind {
+    double heap = 0;
+    double qmlEngine = 0;
+    double fonts = 0;
+    double libraries = 0;
+    double other = 0;
+};
+
+inline MemoryByKind memoryByKind()
+{
+    MemoryByKind kinds;
+    QFile file(QStringLiteral("/proc/self/smaps"));
+    if (!file.open(QIODevice::ReadOnly))
+        return kinds;
+    double* current = &kinds.other;
+    // Read whole: the file's size is 0 to QFile, and it changes while being read.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.isEmpty())
+            continue;
+        if (fields.at(0).contains('-') && fields.size() >= 5) {   // a mapping's heading line
+            const QByteArray name = fields.size() > 5 ? fields.at(5) : QByteArray();
+            if (name.isEmpty() || name == "[heap]" || name.startsWith("[anon") || name == "[stack]")
+                current = &kinds.heap;
+            else if (name.contains("QtQml"))
+                current = &kinds.qmlEngine;
+            else if (name.endsWith(".ttf") || name.endsWith(".otf") || name.endsWith(".ttc"))
+                current = &kinds.fonts;
+            else if (name.contains(".so"))
+                current = &kinds.libraries;
+            else
+                current = &kinds.other;
+        } else if (fields.at(0) == "Rss:" && fields.size() >= 2) {
+            *current += fields.at(1).toDouble() / 1024.0;
+        }
+    }
+    return kinds;
 }
 
 inline double median(std::vector<double> values)

@@ -1,11 +1,14 @@
 // Time from the start of the process to the first frame of the boot screen and to the body
 // being shown (the home page), with the simulated controller answering at once, and the
 // process's memory at the home page beside that of a minimal window in a process with the
-// program's application attributes. Run by hand from a prepared working folder (the build's
-// bin folder; the QML modules and plug-ins are found beside it):
+// program's application attributes (the shared setApplicationAttributes), by kind of memory.
+// Offscreen with the software scene graph, and again on an X server under xvfb-run when that
+// is installed. Run by hand from a prepared working folder (the build's bin folder; the QML
+// modules and plug-ins are found beside it):
 //   cd build/bin && PENDARA_SANDBOX=/tmp/bench ../benchmarks/bench_BootTimes [runs]
 // Each run is a fresh copy of this program, so every figure includes the whole start-up.
 
+#include "AppFonts.h"
 #include "BenchProcess.h"
 #include "CMainWindow.h"
 #include "InitLog.h"
@@ -21,6 +24,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTextCodec>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,6 +36,15 @@ namespace {
 
 QElapsedTimer g_clock;
 
+// The memory by kind as the children print it: five fields.
+QByteArray kindsLine()
+{
+    const bench::MemoryByKind k = bench::memoryByKind();
+    return QByteArray::number(k.heap, 'f', 1) + ' ' + QByteArray::number(k.qmlEngine, 'f', 1) + ' '
+           + QByteArray::number(k.fonts, 'f', 1) + ' ' + QByteArray::number(k.libraries, 'f', 1) + ' '
+           + QByteArray::number(k.other, 'f', 1);
+}
+
 int runOnce()
 {
     initLog();
@@ -39,6 +53,10 @@ int runOnce()
     sim::configure(config);
     g_pContext->InitContext();
     pendaraInitResources();
+    // The program's own fonts and default font, as it sets them before its main window.
+    Pendara::registerApplicationFonts(nullptr);
+    Pendara::setApplicationDefaultFont();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     CMainWindow window;
     window.init();
     auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
@@ -87,7 +105,8 @@ int runOnce()
             // The home page has drawn itself; then the memory it holds.
             QTimer::singleShot(1000, [bodyShown, &bootFrame] {
                 const bench::ProcessMemory memory = bench::processMemory();
-                std::printf("%lld %lld %.1f %.1f\n", bootFrame, bodyShown, memory.rssMiB, memory.pssMiB);
+                std::printf("%lld %lld %.1f %.1f %s\n", bootFrame, bodyShown, memory.rssMiB, memory.pssMiB,
+                            kindsLine().constData());
                 QCoreApplication::exit(0);
             });
             poll.stop();
@@ -115,25 +134,56 @@ int runMinimal()
         measuring = true;
         QTimer::singleShot(1000, [] {
             const bench::ProcessMemory memory = bench::processMemory();
-            std::printf("%.1f %.1f\n", memory.rssMiB, memory.pssMiB);
+            std::printf("%.1f %.1f %s\n", memory.rssMiB, memory.pssMiB, kindsLine().constData());
             QCoreApplication::exit(0);
         });
     });
     return QCoreApplication::exec();
 }
 
+// How a child runs: offscreen with the software scene graph, or on an X server of its own
+// (xvfb-run) with the scene graph Qt picks there.
+struct Platform {
+    const char *name;
+    QString wrapper;   // empty: the child is started directly
+};
+
 // Starts this program once more in the given mode; its last output line, split in fields.
-QList<QByteArray> runChild(const QString &mode)
+QList<QByteArray> runChild(const Platform &platform, const QString &mode)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("BENCH_CHILD"), mode);
+    if (platform.wrapper.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    }
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (platform.wrapper.isEmpty())
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+    else
+        child.start(platform.wrapper, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x480x24"),
+                                       QCoreApplication::applicationFilePath()});
     if (!child.waitForFinished(90000) || child.exitCode() != 0)
         return {};
     return child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+}
+
+// The medians of the memory columns from the given field on, over the runs.
+std::vector<double> columnMedians(const std::vector<QList<QByteArray>> &runs, int from, int count)
+{
+    std::vector<double> out;
+    for (int c = from; c < from + count; ++c) {
+        std::vector<double> values;
+        for (const QList<QByteArray> &fields : runs)
+            values.push_back(fields.at(c).toDouble());
+        out.push_back(bench::median(values));
+    }
+    return out;
 }
 
 } // namespace
@@ -153,27 +203,39 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    std::vector<double> boot, body, rss, pss, minimalRss, minimalPss;
-    for (int i = 0; i < runs; ++i) {
-        const QList<QByteArray> fields = runChild(QStringLiteral("boot"));
-        const QList<QByteArray> minimal = runChild(QStringLiteral("minimal"));
-        if (fields.size() != 4 || minimal.size() != 2) {
-            std::fprintf(stderr, "run %d failed\n", i);
-            continue;
+    std::vector<Platform> platforms{{"offscreen", QString()}};
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (!xvfb.isEmpty())
+        platforms.push_back({"xvfb", xvfb});
+    else
+        std::printf("xvfb-run not found: offscreen only\n");
+    bool measured = false;
+    for (const Platform &platform : platforms) {
+        std::vector<QList<QByteArray>> pendara, minimal;
+        for (int i = 0; i < runs; ++i) {
+            const QList<QByteArray> fields = runChild(platform, QStringLiteral("boot"));
+            const QList<QByteArray> baseline = runChild(platform, QStringLiteral("minimal"));
+            if (fields.size() != 9 || baseline.size() != 7) {
+                std::fprintf(stderr, "%s: run %d failed\n", platform.name, i);
+                continue;
+            }
+            pendara.push_back(fields);
+            minimal.push_back(baseline);
         }
-        boot.push_back(fields.at(0).toDouble());
-        body.push_back(fields.at(1).toDouble());
-        rss.push_back(fields.at(2).toDouble());
-        pss.push_back(fields.at(3).toDouble());
-        minimalRss.push_back(minimal.at(0).toDouble());
-        minimalPss.push_back(minimal.at(1).toDouble());
+        if (pendara.empty())
+            continue;
+        measured = true;
+        const std::vector<double> times = columnMedians(pendara, 0, 2);
+        const std::vector<double> p = columnMedians(pendara, 2, 7);
+        const std::vector<double> m = columnMedians(minimal, 0, 7);
+        std::printf("%s, runs %zu: first boot-screen frame %.0f ms, body shown %.0f ms (medians)\n", platform.name,
+                    pendara.size(), times[0], times[1]);
+        std::printf("%s: memory at the home page: RSS %.1f MiB, PSS %.1f MiB; minimal window with the same "
+                    "attributes: RSS %.1f MiB, PSS %.1f MiB; ratio RSS %.2f, PSS %.2f (medians)\n",
+                    platform.name, p[0], p[1], m[0], m[1], p[0] / m[0], p[1] / m[1]);
+        std::printf("%s: resident by kind (MiB, program / minimal): heap and anonymous %.1f / %.1f, "
+                    "QML engine %.1f / %.1f, fonts %.1f / %.1f, libraries %.1f / %.1f, other %.1f / %.1f\n",
+                    platform.name, p[2], m[2], p[3], m[3], p[4], m[4], p[5], m[5], p[6], m[6]);
     }
-    using bench::median;
-    std::printf("runs %zu: first boot-screen frame %.0f ms, body shown %.0f ms (medians)\n", boot.size(),
-                median(boot), median(body));
-    std::printf("memory at the home page: RSS %.1f MiB, PSS %.1f MiB; minimal window with the same "
-                "attributes: RSS %.1f MiB, PSS %.1f MiB; ratio RSS %.2f, PSS %.2f (medians)\n",
-                median(rss), median(pss), median(minimalRss), median(minimalPss),
-                median(rss) / median(minimalRss), median(pss) / median(minimalPss));
-    return boot.empty() ? 1 : 0;
+    return measured ? 0 : 1;
 }

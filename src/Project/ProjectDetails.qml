@@ -176,27 +176,34 @@ Rectangle {
         }
     }
 
+    // What the proxy's signals ask for; the manager calls these too when a signal came
+    // before this page was made.
+    function openRobotPointView(name) {
+        rpViewVisible = true
+        var tab = robotPointLoader.item
+        if (tab)
+            tab.openView(String(name))
+    }
+    function openJointPointView() { jpViewVisible = true }
+    function openLabelView(index) {
+        labelIndex = index
+        var tab = labelLoader.item
+        if (tab)
+            tab.currentTab = index
+        labelViewVisible = true
+    }
+    function openWarningView() { warningViewVisible = true }
+
     Connections {
         target: m_projectDetails
         function onSigGoBackProjectManage() {
             root.visible = false
             root.sigUpdateProjectList()
         }
-        function onSigOpenRPosView(name) {
-            root.rpViewVisible = true
-            var tab = robotPointLoader.item
-            if (tab)
-                tab.openView(String(name))
-        }
-        function onSigOpenJPosView(name) { root.jpViewVisible = true }
-        function onSigOpenLabelView(index) {
-            root.labelIndex = index
-            var tab = labelLoader.item
-            if (tab)
-                tab.currentTab = index
-            root.labelViewVisible = true
-        }
-        function onSigOpenDefineWarningView() { root.warningViewVisible = true }
+        function onSigOpenRPosView(name) { root.openRobotPointView(name) }
+        function onSigOpenJPosView(name) { root.openJointPointView() }
+        function onSigOpenLabelView(index) { root.openLabelView(index) }
+        function onSigOpenDefineWarningView() { root.openWarningView() }
     }
 
     Component.onCompleted: {

@@ -589,10 +589,12 @@ Rectangle {
     }
 
     // --- the open project, over the list --------------------------------------------------------
+    // Made on the first road into it and then kept: it holds the operator's unsaved edits.
     Loader {
         id: detailsLoader
         anchors.fill: parent
         z: 2
+        active: false
         source: m_projectManage.getSubQmlList()[0]
         onLoaded: {
             item.visible = details.visible
@@ -600,19 +602,37 @@ Rectangle {
             item.isFromDebugView = details.isFromDebugView
         }
     }
-    // What the manager asks of the details page; the page itself may not have loaded.
+    // What the manager asks of the details page, whether or not the page has been made.
     QtObject {
         id: details
         property bool visible: false
         property bool isFromDebugView: false
         property int backView: 0
-        onVisibleChanged: if (detailsLoader.item) detailsLoader.item.visible = visible
+        // The page, made now when it was not.
+        function page() {
+            detailsLoader.active = true
+            return detailsLoader.item
+        }
+        onVisibleChanged: {
+            var p = visible ? page() : detailsLoader.item
+            if (p)
+                p.visible = visible
+        }
         onIsFromDebugViewChanged: if (detailsLoader.item) detailsLoader.item.isFromDebugView = isFromDebugView
         onBackViewChanged: if (detailsLoader.item) detailsLoader.item.backView = backView
-        function showRobotPointTab() { if (detailsLoader.item) detailsLoader.item.rpViewVisible = true }
-        function showJointPointTab() { if (detailsLoader.item) detailsLoader.item.jpViewVisible = true }
+        function showRobotPointTab() { var p = page(); if (p) p.rpViewVisible = true }
+        function showJointPointTab() { var p = page(); if (p) p.jpViewVisible = true }
         function getRPViewNumber() { return detailsLoader.item ? detailsLoader.item.getRPViewNumber() : 0 }
         function getJPViewNumber() { return detailsLoader.item ? detailsLoader.item.getJPViewNumber() : 0 }
+    }
+    // A view asked for before the page was made (the page's own handlers were not there to
+    // hear it): the page is made and given the request.
+    Connections {
+        target: detailsLoader.item ? null : m_projectDetails
+        function onSigOpenRPosView(name) { var p = details.page(); if (p) p.openRobotPointView(name) }
+        function onSigOpenJPosView(name) { var p = details.page(); if (p) p.openJointPointView() }
+        function onSigOpenLabelView(index) { var p = details.page(); if (p) p.openLabelView(index) }
+        function onSigOpenDefineWarningView() { var p = details.page(); if (p) p.openWarningView() }
     }
     Connections {
         target: detailsLoader.item

@@ -128,13 +128,17 @@ private slots:
     void cleanupTestCase() { m_window.reset(); }
 
     // After the start, the active project opens from the manager with its files: the start
-    // opened it on the controller, and the page reads it when it was not.
+    // opened it on the controller, and the page reads it when it was not; the details page
+    // is made on that first opening.
     void theActiveProjectOpensWithItsFiles()
     {
         QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("工程管理"))));
         QQuickItem *manager = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(manager = item("projectManagePage")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("activeBar")), 20000);
+        // The details page is made only when a project is first opened.
+        QVERIFY(!item("projectDetailsPage"));
+        picture(QStringLiteral("project_manager"));
         QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, scene(item("activeBar")).center().toPoint());
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
         QObject *details = proxy("m_projectDetails");

@@ -167,6 +167,23 @@ class tst_ProjectPages : public QObject
         QTest::qWaitFor([&] { return (sub = find(pageName)) && sub->property("visible").toBool(); }, 10000);
         return sub;
     }
+    QObject *singleton() const
+    {
+        const int id = qmlTypeId("TPSingleton", 1, 0, "Singleton");
+        return id < 0 ? nullptr : g_pContext->GetQmlEngin()->singletonInstance<QObject *>(id);
+    }
+    // The manager page loaded anew, so that it has not made its details page yet.
+    QObject *freshManagerPage()
+    {
+        QObject *loader = find("pageLoader");
+        loader->setProperty("source", QUrl());
+        if (!QTest::qWaitFor([&] { return !find("projectManagePage"); }, 5000))
+            return nullptr;
+        loader->setProperty("source", QUrl(QStringLiteral("qrc:/ProjectManage.qml")));
+        QObject *page = nullptr;
+        QTest::qWaitFor([&] { return (page = find("projectManagePage")) != nullptr; }, 5000);
+        return page;
+    }
     void leaveDetails()
     {
         emit m_details->sigGoBackProjectManage();
@@ -209,7 +226,6 @@ private slots:
         QVERIFY2(m_window, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         QTRY_VERIFY_WITH_TIMEOUT(find("projectManagePage"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(find("projectDetailsPage"), 5000);
     }
 
     void cleanupTestCase()
@@ -493,15 +509,15 @@ private slots:
     void programPageDrivesTheEditor()
     {
         QVERIFY(m_details->readProject("Demo", true));
-        QObject *page = find("programListPage");
+        QObject *page = showSubPage(0, "programListPage");
         QVERIFY(page);
-        m_details->setCurSubIndex(0);
         QMetaObject::invokeMethod(page, "refresh");
         QMetaObject::invokeMethod(page, "openProgram", Q_ARG(QVariant, 1), Q_ARG(QVariant, 1));
         QString opened;
         QMetaObject::invokeMethod(m_editor, "openedProgram", Q_RETURN_ARG(QString, opened));
         QCOMPARE(opened, QStringLiteral("Demo/pick.pro"));
         QVERIFY(m_shell.operations.contains("双击 程序文件列表->查看程序pick.pro"));
+        leaveDetails();
     }
 
     void unhandledCategoriesReportFailure_data()
@@ -643,6 +659,94 @@ private slots:
         // Back to the manager through the tool bar's switch button.
         emit m_details->sigGoBackProjectManage();
         QTRY_VERIFY(!details->property("visible").toBool());
+    }
+
+    // The details page is made on the first road into it, whichever that is, and each road
+    // still ends where it did when the page was made at start.  Each row starts from a
+    // manager page that has not made it yet.
+    void everyRoadIntoTheDetailsMakesIt_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("backView");
+        QTest::addColumn<QString>("tab");      // the tab over the page that the road opens
+        QTest::addColumn<int>("pointViews");   // robot point views open at the end
+
+        QTest::newRow("opening from the list") << "open" << true << true << 0 << "" << 0;
+        QTest::newRow("editor's project view") << "switch 0" << true << true << 1 << "" << 0;
+        QTest::newRow("editor's robot points") << "switch 1" << true << true << 2 << "rpViewVisible" << 1;
+        QTest::newRow("editor's joint points") << "switch 2" << true << true << 2 << "jpViewVisible" << 0;
+        QTest::newRow("back to the manager") << "switch 3" << false << false << 0 << "" << 0;
+        QTest::newRow("from the home page") << "switch 4" << true << true << 3 << "" << 0;
+        QTest::newRow("robot point view asked") << "rpos" << true << false << 0 << "rpViewVisible" << 1;
+        QTest::newRow("joint point view asked") << "jpos" << true << false << 0 << "jpViewVisible" << 0;
+        QTest::newRow("label view asked") << "label" << true << false << 0 << "labelViewVisible" << 0;
+        QTest::newRow("warning view asked") << "warning" << true << false << 0 << "warningViewVisible" << 0;
+    }
+    void everyRoadIntoTheDetailsMakesIt()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, made);
+        QFETCH(bool, shown);
+        QFETCH(int, backView);
+        QFETCH(QString, tab);
+        QFETCH(int, pointViews);
+        QVERIFY(m_details->readProject("Demo", true));
+        QObject *page = freshManagerPage();
+        QVERIFY(page);
+        QVERIFY(!find("projectDetailsPage"));
+
+        if (road == QLatin1String("open")) {
+            QMetaObject::invokeMethod(page, "refreshList");
+            QMetaObject::invokeMethod(page, "openProject", Q_ARG(QVariant, QStringLiteral("Demo")));
+        } else if (road.startsWith(QLatin1String("switch "))) {
+            QVERIFY(QMetaObject::invokeMethod(singleton(), "sigSwitchWindow", Q_ARG(QVariant, QStringLiteral("工程管理")),
+                                              Q_ARG(QVariant, road.mid(7).toInt())));
+        } else if (road == QLatin1String("rpos")) {
+            m_details->openRPosView(m_details->robotPointFileName());
+        } else if (road == QLatin1String("jpos")) {
+            m_details->openJPosView(m_details->jointPointFileName());
+        } else if (road == QLatin1String("label")) {
+            emit m_details->sigOpenLabelView(1);
+        } else {
+            emit m_details->sigOpenDefineWarningView();
+        }
+
+        QObject *details = find("projectDetailsPage");
+        QCOMPARE(details != nullptr, made);
+        if (!made)
+            return;
+        QCOMPARE(details->property("visible").toBool(), shown);
+        QCOMPARE(details->property("backView").toInt(), backView);
+        for (const char *name : {"rpViewVisible", "jpViewVisible", "labelViewVisible", "warningViewVisible"})
+            QCOMPARE(details->property(name).toBool(), tab == QLatin1String(name));
+        QCOMPARE(call(details, "getRPViewNumber").toInt(), pointViews);
+        if (tab == QLatin1String("labelViewVisible"))
+            QTRY_COMPARE(find("labelTabPage")->property("currentTab").toInt(), 1);
+        QCOMPARE(find("detailsMenu")->property("menuList").toStringList().size(), 6);
+    }
+
+    // Once made the page stays made: hiding it keeps the open views and whatever they hold.
+    void hidingTheDetailsKeepsThePage()
+    {
+        QVERIFY(m_details->readProject("Demo", true));
+        QVERIFY(freshManagerPage());
+        QVERIFY(QMetaObject::invokeMethod(singleton(), "sigSwitchWindow", Q_ARG(QVariant, QStringLiteral("工程管理")),
+                                          Q_ARG(QVariant, 1)));
+        QPointer<QObject> details = find("projectDetailsPage");
+        QVERIFY(details);
+        QPointer<QObject> points = find("robotPointTabPage");
+        QVERIFY(points);
+        QCOMPARE(call(details, "getRPViewNumber").toInt(), 1);
+        emit m_details->sigGoBackProjectManage();
+        QTRY_VERIFY(!details->property("visible").toBool());
+        QMetaObject::invokeMethod(find("projectManagePage"), "openProject", Q_ARG(QVariant, QStringLiteral("Demo")));
+        QTRY_VERIFY(details && details->property("visible").toBool());
+        QCOMPARE(find("projectDetailsPage"), details.data());
+        QVERIFY(points);
+        QCOMPARE(call(details, "getRPViewNumber").toInt(), 1);
+        leaveDetails();
     }
 
     // An import whose file exists in the project asks first, as projects do; only OK replaces

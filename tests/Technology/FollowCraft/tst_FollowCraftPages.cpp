@@ -266,6 +266,9 @@ private slots:
     {
         QVERIFY(shown(find("followMain")));
         QVERIFY(!shown(find("followParamPages")));
+        // The set-up pages are made when first shown, not with the page.
+        for (const char *name : {"followBasicParam", "followBoundaryLine", "followDetectVision", "followDetectSensor"})
+            QVERIFY2(!find(name), name);
         QCOMPARE(prop("followCompDX", "text").toString(), QStringLiteral("1.500"));
         QCOMPARE(prop("followCompDC", "text").toString(), QStringLiteral("-0.125"));
         QVERIFY(prop("followEnable0", "checked").toBool());

@@ -144,14 +144,20 @@ Rectangle {
             model: wizard.pageFiles.length
             Loader {
                 id: pageLoader
+                // Made when first shown, then kept: a page holds the operator's edits.
+                readonly property bool wanted: index === wizard.currentId && wizard.visible
+                property bool ready: false
                 anchors.fill: parent
-                visible: index === wizard.currentId && wizard.visible
+                // Shown only once it has its id and frame, so that its first showing loads it.
+                visible: wanted && ready
+                active: wanted || ready
                 source: "qrc:/FollowCraft/View/" + wizard.pageFiles[index] + ".qml"
                 onLoaded: {
                     item.pageId = index
                     item.tmp = {}
                     item.lastTmp = {}
                     item.frame = Qt.binding(function() { return wizard.frame })
+                    ready = true
                 }
                 onVisibleChanged: {
                     if (!visible && wizard.frame) {

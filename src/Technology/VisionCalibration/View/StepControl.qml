@@ -112,6 +112,8 @@ Rectangle {
                 anchors.fill: parent
                 source: root.pageFiles[index]
                 visible: root.visible && index === root.currentStep
+                // Made when first shown, then kept; each page reads its data when shown.
+                active: visible || status === Loader.Ready
             }
         }
     }
