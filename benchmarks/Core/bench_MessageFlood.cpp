@@ -17,6 +17,7 @@
 #include <TarvixLog/Knobs.h>
 #include <TarvixLog/PrintInfo.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -92,6 +93,14 @@ int main(int argc, char **argv)
     bar->setParentItem(window.contentItem());
     bar->setVisible(true);
     window.show();
+
+    // The bar has shown a line before the flood, as it has in the program long before one:
+    // the process's first text (fonts, glyph caches) is not the flood's.
+    TarvixLog::PrintInfo::getInstance()->addPendingMessage(TarvixLog::PrintInfo::Information, "before the flood");
+    QElapsedTimer warmUp;
+    warmUp.start();
+    while ((bar->property("lineCount").toInt() == 0 || warmUp.elapsed() < 1000) && warmUp.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     // The GUI thread's own clock, readable from the render thread of a threaded scene graph.
     clockid_t guiCpuClock{};
