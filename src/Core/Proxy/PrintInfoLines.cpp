@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 void PrintInfoLines::append(const QVector<Line> &lines)
 {
     if (lines.isEmpty())
@@ -14,6 +16,27 @@ void PrintInfoLines::append(const QVector<Line> &lines)
 
 void PrintInfoLines::replace(const QVector<Line> &lines)
 {
+    // The new lines continue the old ones after some of the oldest: those rows go, the rest
+    // stay, the newer ones are appended. Anything else (another type filter) starts afresh.
+    const auto bySerial = [](const Line &line, quint64 serial) { return line.serial < serial; };
+    const int kept = lines.isEmpty() ? m_lines.size()
+                                     : int(std::lower_bound(m_lines.cbegin(), m_lines.cend(), lines.first().serial, bySerial)
+                                           - m_lines.cbegin());
+    const int stay = m_lines.size() - kept;
+    bool continues = stay <= lines.size();
+    for (int i = 0; continues && i < stay; ++i)
+        continues = m_lines.at(kept + i).serial == lines.at(i).serial;
+    if (continues) {
+        if (kept > 0) {
+            beginRemoveRows(QModelIndex(), 0, kept - 1);
+            m_lines.erase(m_lines.begin(), m_lines.begin() + kept);
+            endRemoveRows();
+            if (stay == lines.size())
+                emit countChanged();
+        }
+        append(lines.mid(stay));
+        return;
+    }
     beginResetModel();
     m_lines = lines;
     m_lines.squeeze();

@@ -3,7 +3,8 @@
 // The message bar's lines as the bar shows them: one row per entry, its text as plain text
 // (time, colon, message) and its colour. The bar's list view makes items only for the rows
 // in sight, so a full list costs no more to show than ten lines, and new entries arrive as
-// one insertion per refresh.
+// one insertion per refresh; a trimmed list as one removal of the oldest rows and one
+// insertion, so the view keeps its place and makes items only for the lines it then shows.
 
 #include <QAbstractListModel>
 #include <QString>
@@ -18,6 +19,7 @@ public:
     struct Line {
         QString text;   // as the operator reads it
         QString colour; // "#RRGGBB"
+        quint64 serial = 0;  // rising with each entry: tells a line kept from a new one
     };
     enum Role { TextRole = Qt::UserRole + 1, ColourRole };
 
