@@ -1,7 +1,7 @@
 // The message bar's proxy with the real print-info channel, which delivers from its own
 // thread, and the real QML bar: the HTML line of each entry, texts with braces and percent
-// signs, batches, the bound of the list under a flood, the type filter, the header's mark
-// and the waiting text.
+// signs, batches, the bound of the list under a flood, floods from several threads in every
+// delivery of the channel, the type filter, the header's mark and the waiting text.
 
 #include "ProxyTestSupport.h"
 #include "Proxy/CPrintInfoBar.h"
@@ -29,7 +29,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using TarvixLog::PrintInfo;
 
@@ -46,6 +50,64 @@ int lineCount(const QString &html)
 {
     return html.count(QStringLiteral("</body>"));
 }
+
+// The message of one of the bar's rows ("hh:mm:ss：message").
+QString rowMessage(const PrintInfoLines &lines, int row)
+{
+    return lines.data(lines.index(row), PrintInfoLines::TextRole).toString().section(QChar(0xFF1A), 1);
+}
+
+QStringList rowMessages(const PrintInfoLines &lines)
+{
+    QStringList out;
+    for (int row = 0; row < lines.rowCount(); ++row)
+        out << rowMessage(lines, row);
+    return out;
+}
+
+// Every message as the channel hands it over, in that order, recorded on the channel's thread.
+class DeliveryRecorder
+{
+public:
+    DeliveryRecorder()
+    {
+        PrintInfo *channel = PrintInfo::getInstance();
+        m_connections << QObject::connect(
+            channel, &PrintInfo::printInfoSignal, channel,
+            [this](PrintInfo::InfoType type, const std::string &text) { record(type, text); }, Qt::DirectConnection);
+        m_connections << QObject::connect(
+            channel, &PrintInfo::printInfoBatchSignal, channel,
+            [this](const std::vector<PrintInfo::PendingMessage> &batch) {
+                for (const PrintInfo::PendingMessage &message : batch)
+                    record(message.type, message.message);
+            },
+            Qt::DirectConnection);
+    }
+    ~DeliveryRecorder()
+    {
+        for (const QMetaObject::Connection &c : qAsConst(m_connections))
+            QObject::disconnect(c);
+    }
+    struct Message {
+        int type;
+        QString text;
+    };
+    std::vector<Message> messages() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    void record(int type, const std::string &text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back({type, QString::fromStdString(text)});
+    }
+    mutable std::mutex m_mutex;
+    std::vector<Message> m_messages;
+    QVector<QMetaObject::Connection> m_connections;
+};
 
 } // namespace
 
@@ -320,12 +382,16 @@ private slots:
         QVERIFY(barText().contains("filtered information"));
     }
 
-    // 401 entries at a refresh: the 200 oldest go and the bar is rebuilt once.
+    // 401 entries at a refresh: the 200 oldest go and the bar is rebuilt once. Its rows
+    // lose the oldest and gain the new ones, so the list keeps the items it still shows.
     void trimAtTheBound()
     {
         QVERIFY(settle());
         const int have = m_proxy->entryCount();
         QVERIFY(have <= CPrintInfoBar::kMaxEntries);
+        const QStringList rowsBefore = rowMessages(*m_proxy->lines());
+        QSignalSpy modelReset(m_proxy->lines(), &QAbstractItemModel::modelReset);
+        QSignalSpy rowsRemoved(m_proxy->lines(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig);
         channel()->setDelivery(PrintInfo::Delivery::Batch, 5000);
         for (int i = have; i < CPrintInfoBar::kMaxEntries + 1; ++i)
@@ -336,6 +402,15 @@ private slots:
         QCOMPARE(m_proxy->entryCount(), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
         QCOMPARE(lineCount(reset.last().at(0).toString()), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
         QVERIFY(reset.last().at(0).toString().endsWith("fill 400</body>"));
+        QCOMPARE(modelReset.count(), 0);
+        QCOMPARE(rowsRemoved.count(), 1);
+        QCOMPARE(rowsRemoved.at(0).at(1).toInt(), 0);
+        const QStringList rowsAfter = rowMessages(*m_proxy->lines());
+        QCOMPARE(rowsAfter.size(), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
+        QCOMPARE(rowsAfter.last(), QStringLiteral("fill 400"));
+        // The rows that stay are the newest of those shown before, in their order.
+        const int stayed = rowsBefore.size() - (rowsRemoved.at(0).at(2).toInt() + 1);
+        QCOMPARE(rowsAfter.mid(0, stayed), rowsBefore.mid(rowsBefore.size() - stayed));
     }
 
     // 10,000 messages within one second from a controller-side thread: the list and the
@@ -385,6 +460,102 @@ private slots:
         QCOMPARE(all.indexOf(QStringLiteral("flood {} "), all.lastIndexOf(newest) + 1), -1);
         QVERIFY(barText().contains(QStringLiteral("flood {} %1").arg(kCount - 1)));
         QTRY_VERIFY(m_bar->property("contentY").toReal() >= m_bar->property("contentHeight").toReal() - 190 - 1);
+    }
+
+    // Several controller-side threads flood the channel at once, in each of its deliveries.
+    // Every row the bar shows at a refresh is one of the delivered messages, each once, in
+    // the order of delivery and without a gap; the bar ends with the newest ones in every tab.
+    void floodFromSeveralThreads_data()
+    {
+        QTest::addColumn<int>("delivery");
+        QTest::newRow("one by one") << int(PrintInfo::Delivery::Single);
+        QTest::newRow("batches") << int(PrintInfo::Delivery::Batch);
+        QTest::newRow("mixed") << int(PrintInfo::Delivery::Mixed);
+    }
+    void floodFromSeveralThreads()
+    {
+        QFETCH(int, delivery);
+        constexpr int kThreads = 4;
+        constexpr int kEach = 1500;
+        m_bar->setVisible(true);
+        const QString run = QStringLiteral("run%1 ").arg(delivery);
+        DeliveryRecorder recorder;
+        // What the bar shows after each refresh of the flood, row by row.
+        std::vector<QStringList> seen;
+        auto snapshot = [&] { seen.push_back(rowMessages(*m_proxy->lines())); };
+        QMetaObject::Connection after1 = connect(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig, this, snapshot);
+        QMetaObject::Connection after2 = connect(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig, this, snapshot);
+        channel()->setDelivery(PrintInfo::Delivery(delivery), 20);
+        std::vector<QThread *> producers;
+        for (int t = 0; t < kThreads; ++t) {
+            producers.push_back(QThread::create([t, run] {
+                for (int i = 0; i < kEach; ++i)
+                    channel()->addPendingMessage(PrintInfo::InfoType((t + i) % 3),
+                                                 (run + QStringLiteral("%1:%2").arg(t).arg(i)).toStdString());
+            }));
+        }
+        for (QThread *producer : producers)
+            producer->start();
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::all_of(producers.begin(), producers.end(), [](QThread *p) { return p->isFinished(); });
+        }, 60000));
+        qDeleteAll(producers);
+        QVERIFY(settle());
+        channel()->setDelivery(PrintInfo::Delivery::Mixed, 50);
+        disconnect(after1);
+        disconnect(after2);
+
+        // The channel's order: every message once, each thread's in its own order.
+        std::vector<DeliveryRecorder::Message> order;
+        for (const DeliveryRecorder::Message &m : recorder.messages())
+            if (m.text.startsWith(run))
+                order.push_back(m);
+        QCOMPARE(int(order.size()), kThreads * kEach);
+        std::map<QString, int> place;
+        std::vector<int> next(kThreads, 0);
+        for (int i = 0; i < int(order.size()); ++i) {
+            place[order[i].text] = i;
+            const QStringList parts = order[i].text.mid(run.size()).split(QLatin1Char(':'));
+            QCOMPARE(parts.at(1).toInt(), next[parts.at(0).toInt()]++);
+        }
+
+        // Each refresh shows a run of that order without gaps, and never goes back.
+        QVERIFY(!seen.empty());
+        int lastShown = -1;
+        for (const QStringList &rows : seen) {
+            int previous = -1;
+            for (const QString &row : rows) {
+                if (!row.startsWith(run))
+                    continue;  // from before the flood
+                const auto found = place.find(row);
+                QVERIFY2(found != place.end(), qPrintable(row));
+                if (previous >= 0)
+                    QVERIFY2(found->second == previous + 1, qPrintable(row));
+                previous = found->second;
+            }
+            QVERIFY(previous >= lastShown);
+            lastShown = std::max(lastShown, previous);
+            QVERIFY(rows.size() <= CPrintInfoBar::kMaxEntries);
+        }
+        QCOMPARE(lastShown, int(order.size()) - 1);
+
+        // In every tab the bar ends with the newest flood messages of the tab's type.
+        for (int tab = 0; tab < 3; ++tab) {
+            QVERIFY(QMetaObject::invokeMethod(m_bar.get(), "selectTab", Q_ARG(QVariant, tab)));
+            QStringList wanted;
+            for (const DeliveryRecorder::Message &m : order)
+                if (tab == 0 || m.type == tab)
+                    wanted << m.text;
+            QStringList rows = rowMessages(*m_proxy->lines());
+            if (tab == 0)
+                QVERIFY(rows.takeLast().startsWith(QLatin1String("settled")));
+            QVERIFY(!rows.isEmpty());
+            QCOMPARE(rows, wanted.mid(wanted.size() - rows.size()));
+            QObject *newest = nullptr;
+            QTRY_VERIFY((newest = lastLineItem()) != nullptr
+                        && newest->property("text").toString().endsWith(rowMessage(*m_proxy->lines(), m_proxy->lines()->rowCount() - 1)));
+        }
+        QVERIFY(QMetaObject::invokeMethod(m_bar.get(), "selectTab", Q_ARG(QVariant, 0)));
     }
 
     // The channel's waiting text reaches the main view as it is; empty ends it.
