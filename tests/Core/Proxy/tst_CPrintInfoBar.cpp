@@ -415,19 +415,28 @@ private slots:
 
     // 10,000 messages within one second from a controller-side thread: the list and the
     // bar's text stay bounded at every refresh, and the bar ends with the newest message.
+    // Entries go on arriving on the channel's thread while a refresh is delivered: what a
+    // refresh left is what it delivered (the bar shows every type), and the list holds at
+    // most one step more in between.
     void floodStaysBounded()
     {
         m_bar->setVisible(true);
         int largest = 0;
+        int largestBetween = 0;
         int largestText = 0;
         auto watch = [&] {
-            largest = std::max(largest, m_proxy->entryCount());
+            largestBetween = std::max(largestBetween, m_proxy->entryCount());
             largestText = std::max(largestText, shownLines());
         };
-        QMetaObject::Connection after1 = connect(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig, this, watch,
-                                                 Qt::DirectConnection);
-        QMetaObject::Connection after2 = connect(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig, this, watch,
-                                                 Qt::DirectConnection);
+        QMetaObject::Connection after1 = connect(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig, this, [&] {
+            watch();
+            largest = std::max(largest, m_proxy->lines()->rowCount());
+        }, Qt::DirectConnection);
+        QMetaObject::Connection after2 = connect(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig, this,
+                                                 [&](const QString &all) {
+            watch();
+            largest = std::max(largest, lineCount(all));
+        }, Qt::DirectConnection);
         constexpr int kCount = 10000;
         QThread *producer = QThread::create([] {
             QElapsedTimer clock;
@@ -451,6 +460,8 @@ private slots:
         disconnect(after1);
         disconnect(after2);
         QVERIFY2(largest <= CPrintInfoBar::kMaxEntries, qPrintable(QString::number(largest)));
+        QVERIFY2(largestBetween <= CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep,
+                 qPrintable(QString::number(largestBetween)));
         QVERIFY2(m_proxy->entryCount() <= CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep, "");
         QVERIFY2(largestText <= CPrintInfoBar::kMaxEntries, qPrintable(QString::number(largestText)));
         const QString newest = QStringLiteral("flood {} %1</body>").arg(kCount - 1);
