@@ -3,8 +3,9 @@
 // The message bar's lines as the bar shows them: one row per entry, its text as plain text
 // (time, colon, message) and its colour. The bar's list view makes items only for the rows
 // in sight, so a full list costs no more to show than ten lines, and new entries arrive as
-// one insertion per refresh; a trimmed list as one removal of the oldest rows and one
-// insertion, so the view keeps its place and makes items only for the lines it then shows.
+// one insertion per refresh. A trimmed list keeps the rows of the lines that stay; one that a
+// flood has renewed whole gives its rows the new lines in place. Either way the view keeps
+// its place and its items, and the lines in sight get their texts once.
 
 #include <QAbstractListModel>
 #include <QString>

@@ -382,8 +382,8 @@ private slots:
         QVERIFY(barText().contains("filtered information"));
     }
 
-    // 401 entries at a refresh: the 200 oldest go and the bar is rebuilt once. Its rows
-    // lose the oldest and gain the new ones, so the list keeps the items it still shows.
+    // 401 entries at a refresh: the 200 oldest go and the bar is rebuilt once. Its list is
+    // not reset: it keeps its rows and loses only as many of the oldest as it must.
     void trimAtTheBound()
     {
         QVERIFY(settle());
@@ -402,15 +402,21 @@ private slots:
         QCOMPARE(m_proxy->entryCount(), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
         QCOMPARE(lineCount(reset.last().at(0).toString()), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
         QVERIFY(reset.last().at(0).toString().endsWith("fill 400</body>"));
+        // The rows are the entries left, in order; those shown before that stay keep their
+        // rows, only the oldest are removed.
+        QStringList all = rowsBefore;
+        for (int i = have; i < CPrintInfoBar::kMaxEntries + 1; ++i)
+            all << QStringLiteral("fill %1").arg(i);
+        const int left = CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep;
+        QCOMPARE(rowMessages(*m_proxy->lines()), all.mid(all.size() - left));
         QCOMPARE(modelReset.count(), 0);
-        QCOMPARE(rowsRemoved.count(), 1);
-        QCOMPARE(rowsRemoved.at(0).at(1).toInt(), 0);
-        const QStringList rowsAfter = rowMessages(*m_proxy->lines());
-        QCOMPARE(rowsAfter.size(), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
-        QCOMPARE(rowsAfter.last(), QStringLiteral("fill 400"));
-        // The rows that stay are the newest of those shown before, in their order.
-        const int stayed = rowsBefore.size() - (rowsRemoved.at(0).at(2).toInt() + 1);
-        QCOMPARE(rowsAfter.mid(0, stayed), rowsBefore.mid(rowsBefore.size() - stayed));
+        const int oldStaying = std::max(left - (CPrintInfoBar::kMaxEntries + 1 - have), 0);
+        const int gone = oldStaying > 0 ? have - oldStaying : std::max(have - left, 0);
+        QCOMPARE(rowsRemoved.count(), gone > 0 ? 1 : 0);
+        if (gone > 0) {
+            QCOMPARE(rowsRemoved.at(0).at(1).toInt(), 0);
+            QCOMPARE(rowsRemoved.at(0).at(2).toInt(), gone - 1);
+        }
     }
 
     // 10,000 messages within one second from a controller-side thread: the list and the
