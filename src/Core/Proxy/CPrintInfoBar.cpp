@@ -205,9 +205,14 @@ void CPrintInfoBar::onWaitingInfo(std::string text)
     emit sigWaiting(QString::fromUtf8(text.data(), int(text.size())));
 }
 
+// What leaves the store for the GUI thread's own use is copied, never shared: the last
+// holder of a shared text would let go of it on either thread.
 QString CPrintInfoBar::joinedText(int first, int end, uint8_t filter) const
 {
+    int size = 0;
+    forEachShown(m_store->entries, first, end, filter, [&size](const InfoEntry &entry) { size += entry.text.size(); });
     QString out;
+    out.reserve(size);
     forEachShown(m_store->entries, first, end, filter, [&out](const InfoEntry &entry) { out += entry.text; });
     return out;
 }
@@ -216,7 +221,9 @@ QVector<PrintInfoLines::Line> CPrintInfoBar::shownLines(int first, int end, uint
 {
     QVector<PrintInfoLines::Line> out;
     forEachShown(m_store->entries, first, end, filter,
-                 [&out](const InfoEntry &entry) { out.append({entry.plain, colourOf(entry.type), entry.serial}); });
+                 [&out](const InfoEntry &entry) {
+                     out.append({QString(entry.plain.constData(), entry.plain.size()), colourOf(entry.type), entry.serial});
+                 });
     return out;
 }
 
@@ -234,7 +241,7 @@ void CPrintInfoBar::refreshPrintInfoSlot()
         if (store.pendingCount <= 0)
             return;
         latestType = store.latestType;
-        latestPlain = store.latestPlain;
+        latestPlain.swap(store.latestPlain);  // each delivery brings its own
         const int count = store.entries.size();
         if (count <= kMaxEntries && !store.trimmedSinceRefresh) {
             text = joinedText(count - store.pendingCount, count, m_currentInfoType);
