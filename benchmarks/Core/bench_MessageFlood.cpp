@@ -1,7 +1,10 @@
 // The message bar under a flood: 10,000 entries a second for 10 s, queued from a thread of
 // their own as the controller side would, delivered by the print-info channel's thread, shown
 // by the real QML bar in a window. Reports the largest number of entries the bar held, the
-// process's peak resident memory, and the longest gap between two frames of the GUI thread.
+// process's peak resident memory, the longest gap between two frames of the GUI thread and,
+// apart from it, the most CPU time the GUI thread spent between two frames: on a loaded
+// machine a gap also holds the time the thread waited for a processor, which the second
+// figure leaves out. The load average is printed beside them.
 // Goal: bounded memory, longest gap under 50 ms. Run by hand (xvfb-run for a real window).
 
 #include "Proxy/CPrintInfoBar.h"
@@ -14,6 +17,7 @@
 #include <TarvixLog/Knobs.h>
 #include <TarvixLog/PrintInfo.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -29,6 +33,9 @@
 #include <cstdio>
 #include <memory>
 
+#include <pthread.h>
+#include <time.h>
+
 namespace {
 
 long residentPeakKiB()
@@ -40,6 +47,23 @@ long residentPeakKiB()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// CPU time of the given thread so far, in ms.
+double threadCpuMs(clockid_t clock)
+{
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0)
+        return 0;
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
 }
 
 } // namespace
@@ -70,15 +94,37 @@ int main(int argc, char **argv)
     bar->setVisible(true);
     window.show();
 
+    // The bar has shown a line before the flood, as it has in the program long before one:
+    // the process's first text (fonts, glyph caches) is not the flood's.
+    TarvixLog::PrintInfo::getInstance()->addPendingMessage(TarvixLog::PrintInfo::Information, "before the flood");
+    QElapsedTimer warmUp;
+    warmUp.start();
+    while ((bar->property("lineCount").toInt() == 0 || warmUp.elapsed() < 1000) && warmUp.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    // The GUI thread's own clock, readable from the render thread of a threaded scene graph.
+    clockid_t guiCpuClock{};
+    if (pthread_getcpuclockid(pthread_self(), &guiCpuClock) != 0)
+        guiCpuClock = CLOCK_THREAD_CPUTIME_ID;
     QElapsedTimer clock;
     qint64 lastFrame = -1;
     qint64 longestGap = 0;
+    double lastCpu = 0;
+    double mostCpu = 0;
+    int frames = 0;
+    int gapsOverGoal = 0;
     int largest = 0;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
         const qint64 now = clock.elapsed();
-        if (lastFrame >= 0)
+        const double cpu = threadCpuMs(guiCpuClock);
+        if (lastFrame >= 0) {
             longestGap = std::max(longestGap, now - lastFrame);
+            mostCpu = std::max(mostCpu, cpu - lastCpu);
+            gapsOverGoal += now - lastFrame >= 50 ? 1 : 0;
+        }
+        ++frames;
         lastFrame = now;
+        lastCpu = cpu;
         largest = std::max(largest, proxy.entryCount());
     }, Qt::DirectConnection);
     // Keep frames coming, so that a gap measures the GUI thread and not an idle scene.
@@ -86,6 +132,7 @@ int main(int argc, char **argv)
     QObject::connect(&animate, &QTimer::timeout, [&] { window.update(); bar->setOpacity(bar->opacity() > 0.99 ? 0.98 : 1.0); });
     animate.start(16);
 
+    const QByteArray loadBefore = loadAverage();
     std::atomic<bool> done{false};
     QThread *producer = QThread::create([&] {
         QElapsedTimer sent;
@@ -115,6 +162,10 @@ int main(int argc, char **argv)
     std::printf("message flood: %d entries/s for %d s\n", kPerSecond, seconds);
     std::printf("  largest number of entries held: %d (bound %d)\n", largest, CPrintInfoBar::kMaxEntries);
     std::printf("  peak resident memory: %ld KiB\n", residentPeakKiB());
-    std::printf("  longest gap between two frames: %lld ms (goal < 50 ms)\n", static_cast<long long>(longestGap));
+    std::printf("  longest gap between two frames: %lld ms (goal < 50 ms); %d of %d gaps at 50 ms or more\n",
+                static_cast<long long>(longestGap), gapsOverGoal, std::max(frames - 1, 0));
+    std::printf("  most GUI-thread CPU time between two frames: %.1f ms\n", mostCpu);
+    std::printf("  load average (1, 5, 15 min): %s before, %s after\n", loadBefore.constData(),
+                loadAverage().constData());
     return 0;
 }

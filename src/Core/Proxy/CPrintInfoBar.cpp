@@ -45,8 +45,22 @@ void forEachShown(const Entries &entries, int first, int end, uint8_t filter, Vi
 
 } // namespace
 
+// The list and what the next refresh is to deliver, under one lock: filled on the thread that
+// delivers the channel's entries, read and trimmed on the GUI thread.
+struct CPrintInfoBar::Store {
+    std::mutex mutex;
+    int pendingCount = 0;
+    QVector<InfoEntry> entries;
+    bool trimmedSinceRefresh = false;
+    quint64 nextSerial = 0;
+    // The newest message: the refresh makes the position bar's summary of it.
+    int latestType = 0;
+    QString latestPlain;
+};
+
 CPrintInfoBar::CPrintInfoBar(QObject *parent)
     : GProxyBase(parent)
+    , m_store(std::make_shared<Store>())
 {
     QQmlEngine::setObjectOwnership(&m_lines, QQmlEngine::CppOwnership);
     engine()->rootContext()->setContextProperty(QStringLiteral("_printInfo"), this);
@@ -65,14 +79,27 @@ CPrintInfoBar::CPrintInfoBar(QObject *parent)
     qRegisterMetaType<PrintInfo::PendingMessage>("TarvixLog::PrintInfo::PendingMessage");
     qRegisterMetaType<std::vector<PrintInfo::PendingMessage>>("std::vector<TarvixLog::PrintInfo::PendingMessage>");
 
+    // The entries are taken in where they are delivered: queued to the GUI thread, a flood of
+    // single entries would be thousands of calls handled in one turn of its event loop, and
+    // every batch its formatting there. The store goes with the connections, so a delivery
+    // still running as the proxy goes finds it.
     PrintInfo *channel = PrintInfo::getInstance();
-    connect(channel, &PrintInfo::printInfoSignal, this, &CPrintInfoBar::onPrintInfo);
+    const std::shared_ptr<Store> store = m_store;
+    m_deliveries << connect(
+        channel, &PrintInfo::printInfoSignal, channel,
+        [store](PrintInfo::InfoType type, const std::string &message) { onPrintInfo(*store, type, message); },
+        Qt::DirectConnection);
+    m_deliveries << connect(
+        channel, &PrintInfo::printInfoBatchSignal, channel,
+        [store](const std::vector<PrintInfo::PendingMessage> &list) { onPrintInfoBatch(*store, list); },
+        Qt::DirectConnection);
     connect(channel, &PrintInfo::waitingInfoSignal, this, &CPrintInfoBar::onWaitingInfo);
-    connect(channel, &PrintInfo::printInfoBatchSignal, this, &CPrintInfoBar::onPrintInfoBatch);
 }
 
 CPrintInfoBar::~CPrintInfoBar()
 {
+    for (const QMetaObject::Connection &delivery : qAsConst(m_deliveries))
+        disconnect(delivery);
     disconnect(m_refreshTimer, nullptr, this, nullptr);
     delete m_refreshTimer;
     m_refreshTimer = nullptr;
@@ -80,8 +107,8 @@ CPrintInfoBar::~CPrintInfoBar()
 
 int CPrintInfoBar::entryCount() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_entries.size();
+    std::lock_guard<std::mutex> lock(m_store->mutex);
+    return m_store->entries.size();
 }
 
 // The message as the operator reads it: a line end of its own is dropped.
@@ -119,24 +146,18 @@ QString CPrintInfoBar::summaryLine(int type, const QString &plain)
     return QString(QStringLiteral("<body style='") + QLatin1String(colourTail(type))).arg(escaped(elided));
 }
 
-void CPrintInfoBar::onPrintInfo(TarvixLog::PrintInfo::InfoType type, std::string message)
+void CPrintInfoBar::onPrintInfo(Store &store, TarvixLog::PrintInfo::InfoType type, const std::string &message)
 {
     const QString text = plainText(message);
-    const QString summary = summaryLine(type, text);
-    InfoEntry entry = makeEntry(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), type, text);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_latestInfo = summary;
-    m_entries.append(std::move(entry));
-    ++m_pendingCount;
-    boundBetweenRefreshes();
+    QVector<InfoEntry> built{makeEntry(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), type, text)};
+    append(store, built, type, text, false);
 }
 
-void CPrintInfoBar::onPrintInfoBatch(const std::vector<TarvixLog::PrintInfo::PendingMessage> &list)
+void CPrintInfoBar::onPrintInfoBatch(Store &store, const std::vector<TarvixLog::PrintInfo::PendingMessage> &list)
 {
     if (list.empty())
         return;
     // Only the newest entries of a flood can stay: those before them are not even built.
-    // The lines are built before the lock, so the lock is held only to append.
     const std::size_t keep = std::min<std::size_t>(list.size(), kMaxEntries + kTrimStep);
     QVector<InfoEntry> built;
     built.reserve(int(keep));
@@ -146,30 +167,37 @@ void CPrintInfoBar::onPrintInfoBatch(const std::vector<TarvixLog::PrintInfo::Pen
         built.append(makeEntry(time, record.type, plainText(record.message)));
     }
     const TarvixLog::PrintInfo::PendingMessage &last = list.back();
-    const QString summary = summaryLine(last.type, plainText(last.message));
-
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_latestInfo = summary;
-    if (keep < list.size()) {
-        // Everything held before is older than what the batch keeps.
-        m_entries.clear();
-        m_pendingCount = 0;
-        m_trimmedSinceRefresh = true;
-    }
-    m_entries.append(built);
-    m_pendingCount += built.size();
-    boundBetweenRefreshes();
+    // Everything held before is older than what a batch of more than the bound keeps.
+    append(store, built, last.type, plainText(last.message), keep < list.size());
 }
 
-// A flood fills thousands of entries into one period: the list keeps its bound meanwhile too,
-// and the next refresh rebuilds the bar's text from what is left.
-void CPrintInfoBar::boundBetweenRefreshes()
+// The lines are built before the lock, which is held only to append. A flood fills thousands
+// of entries into one period: the list keeps its bound meanwhile too, and the next refresh
+// rebuilds the bar from what is left.
+void CPrintInfoBar::append(Store &store, QVector<InfoEntry> &built, int type, const QString &latest, bool replaceAll)
 {
-    const int count = m_entries.size();
-    if (count <= kMaxEntries + kTrimStep)
-        return;
-    m_entries.erase(m_entries.begin(), m_entries.begin() + (count - kMaxEntries));
-    m_trimmedSinceRefresh = true;
+    QVector<InfoEntry> dropped;  // let go of after the lock
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.latestType = type;
+    store.latestPlain = latest;
+    if (replaceAll) {
+        dropped.swap(store.entries);
+        store.pendingCount = 0;
+        store.trimmedSinceRefresh = true;
+    }
+    for (InfoEntry &entry : built) {
+        entry.serial = store.nextSerial++;
+        store.entries.append(std::move(entry));
+    }
+    store.pendingCount += built.size();
+    const int count = store.entries.size();
+    if (count > kMaxEntries + kTrimStep) {
+        const int drop = count - kMaxEntries;
+        dropped += store.entries.mid(0, drop);
+        store.entries.erase(store.entries.begin(), store.entries.begin() + drop);
+        store.pendingCount = std::min(store.pendingCount, int(store.entries.size()));
+        store.trimmedSinceRefresh = true;
+    }
 }
 
 void CPrintInfoBar::onWaitingInfo(std::string text)
@@ -177,52 +205,63 @@ void CPrintInfoBar::onWaitingInfo(std::string text)
     emit sigWaiting(QString::fromUtf8(text.data(), int(text.size())));
 }
 
+// What leaves the store for the GUI thread's own use is copied, never shared: the last
+// holder of a shared text would let go of it on either thread.
 QString CPrintInfoBar::joinedText(int first, int end, uint8_t filter) const
 {
+    int size = 0;
+    forEachShown(m_store->entries, first, end, filter, [&size](const InfoEntry &entry) { size += entry.text.size(); });
     QString out;
-    forEachShown(m_entries, first, end, filter, [&out](const InfoEntry &entry) { out += entry.text; });
+    out.reserve(size);
+    forEachShown(m_store->entries, first, end, filter, [&out](const InfoEntry &entry) { out += entry.text; });
     return out;
 }
 
 QVector<PrintInfoLines::Line> CPrintInfoBar::shownLines(int first, int end, uint8_t filter) const
 {
     QVector<PrintInfoLines::Line> out;
-    forEachShown(m_entries, first, end, filter,
-                 [&out](const InfoEntry &entry) { out.append({entry.plain, colourOf(entry.type)}); });
+    forEachShown(m_store->entries, first, end, filter,
+                 [&out](const InfoEntry &entry) {
+                     out.append({QString(entry.plain.constData(), entry.plain.size()), colourOf(entry.type), entry.serial});
+                 });
     return out;
 }
 
 void CPrintInfoBar::refreshPrintInfoSlot()
 {
-    QString summary;
+    int latestType = 0;
+    QString latestPlain;
     QString text;
     QVector<PrintInfoLines::Line> shown;
+    QVector<InfoEntry> dropped;  // let go of after the lock
     bool rebuilt = false;
-    bool raiseMark = false;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_pendingCount <= 0)
+        Store &store = *m_store;
+        std::lock_guard<std::mutex> lock(store.mutex);
+        if (store.pendingCount <= 0)
             return;
-        summary = m_latestInfo;
-        const int count = m_entries.size();
-        if (count <= kMaxEntries && !m_trimmedSinceRefresh) {
-            text = joinedText(count - m_pendingCount, count, m_currentInfoType);
-            shown = shownLines(count - m_pendingCount, count, m_currentInfoType);
+        latestType = store.latestType;
+        latestPlain.swap(store.latestPlain);  // each delivery brings its own
+        const int count = store.entries.size();
+        if (count <= kMaxEntries && !store.trimmedSinceRefresh) {
+            text = joinedText(count - store.pendingCount, count, m_currentInfoType);
+            shown = shownLines(count - store.pendingCount, count, m_currentInfoType);
         } else {
             // A burst can bring far more than one step in one period: drop whole steps of
             // the oldest until the bound holds again (401 entries keep 201, as one step).
             const int excess = std::max(count - kMaxEntries, 0);
-            const int drop = (excess + kTrimStep - 1) / kTrimStep * kTrimStep;
-            if (drop > 0)
-                m_entries.erase(m_entries.begin(), m_entries.begin() + std::min(drop, count));
-            m_trimmedSinceRefresh = false;
-            m_entries.squeeze();
-            text = joinedText(0, m_entries.size(), m_currentInfoType);
-            shown = shownLines(0, m_entries.size(), m_currentInfoType);
+            const int drop = std::min((excess + kTrimStep - 1) / kTrimStep * kTrimStep, count);
+            if (drop > 0) {
+                dropped = store.entries.mid(0, drop);
+                store.entries.erase(store.entries.begin(), store.entries.begin() + drop);
+            }
+            store.trimmedSinceRefresh = false;
+            store.entries.squeeze();
+            text = joinedText(0, store.entries.size(), m_currentInfoType);
+            shown = shownLines(0, store.entries.size(), m_currentInfoType);
             rebuilt = true;
         }
-        raiseMark = !m_barVisible;
-        m_pendingCount = 0;
+        store.pendingCount = 0;
     }
     // Outside the lock: the QML reactions may call back into getInfoString. The lines go
     // first, so the bar's reaction to the signal finds them.
@@ -230,12 +269,12 @@ void CPrintInfoBar::refreshPrintInfoSlot()
         m_lines.replace(shown);
     else
         m_lines.append(shown);
-    emit addPositionPrintInfo(summary);
+    emit addPositionPrintInfo(summaryLine(latestType, latestPlain));
     if (rebuilt)
         emit resetPrintInfoSig(text);
     else
         emit addPrintInfoSig(text);
-    if (raiseMark)
+    if (!m_barVisible)
         emit newInfoFlagVisibleChange(true);
 }
 
@@ -255,20 +294,20 @@ void CPrintInfoBar::showInfoType(int type)
     setCurrentInfoType(type);
     QVector<PrintInfoLines::Line> shown;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        shown = shownLines(0, m_entries.size() - m_pendingCount, m_currentInfoType);
+        std::lock_guard<std::mutex> lock(m_store->mutex);
+        shown = shownLines(0, m_store->entries.size() - m_store->pendingCount, m_currentInfoType);
     }
     m_lines.replace(shown);
 }
 
 QString CPrintInfoBar::getInfoString(int type)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_store->mutex);
     const uint8_t filter = (type == TarvixLog::PrintInfo::Warning || type == TarvixLog::PrintInfo::Error)
                                ? uint8_t(type) : uint8_t(0);
     // Entries still pending come with the next refresh: left out here, a tab change within
     // one period does not show them twice.
-    return joinedText(0, m_entries.size() - m_pendingCount, filter);
+    return joinedText(0, m_store->entries.size() - m_store->pendingCount, filter);
 }
 
 void CPrintInfoBar::getVisible(bool visible)

@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,29 +69,31 @@ public:
 private:
     struct InfoEntry {
         uint8_t type = 0;
-        QString text;   // the HTML line
-        QString plain;  // the same line as plain text
+        QString text;        // the HTML line
+        QString plain;       // the same line as plain text
+        quint64 serial = 0;  // order of arrival, for the bar's rows
     };
+    struct Store;
 
-    void onPrintInfo(TarvixLog::PrintInfo::InfoType type, std::string message);
-    void onPrintInfoBatch(const std::vector<TarvixLog::PrintInfo::PendingMessage> &list);
+    // Run on the delivering thread.
+    static void onPrintInfo(Store &store, TarvixLog::PrintInfo::InfoType type, const std::string &message);
+    static void onPrintInfoBatch(Store &store, const std::vector<TarvixLog::PrintInfo::PendingMessage> &list);
+    static void append(Store &store, QVector<InfoEntry> &built, int type, const QString &latest, bool replaceAll);
+
     void onWaitingInfo(std::string text);
-    void boundBetweenRefreshes();  // caller holds m_mutex
 
     static QString plainText(const std::string &message);
     static QString escaped(QString text);
     static InfoEntry makeEntry(const QString &time, int type, const QString &plain);
     static QString summaryLine(int type, const QString &plain);
-    QString joinedText(int first, int end, uint8_t filter) const;  // caller holds m_mutex
-    QVector<PrintInfoLines::Line> shownLines(int first, int end, uint8_t filter) const;  // caller holds m_mutex
+    QString joinedText(int first, int end, uint8_t filter) const;  // caller holds the lock
+    QVector<PrintInfoLines::Line> shownLines(int first, int end, uint8_t filter) const;  // caller holds the lock
 
     QTimer *m_refreshTimer = nullptr;
     bool m_barVisible = false;
-    int m_pendingCount = 0;
-    mutable std::mutex m_mutex;
-    QString m_latestInfo;
-    QVector<InfoEntry> m_entries;
+    // Shared with the channel's connections, which may still be delivering as the proxy goes.
+    std::shared_ptr<Store> m_store;
     uint8_t m_currentInfoType = 0;
-    bool m_trimmedSinceRefresh = false;
     PrintInfoLines m_lines;
+    QVector<QMetaObject::Connection> m_deliveries;
 };

@@ -3,7 +3,9 @@
 // The message bar's lines as the bar shows them: one row per entry, its text as plain text
 // (time, colon, message) and its colour. The bar's list view makes items only for the rows
 // in sight, so a full list costs no more to show than ten lines, and new entries arrive as
-// one insertion per refresh.
+// one insertion per refresh. A trimmed list keeps the rows of the lines that stay; one that a
+// flood has renewed whole gives its rows the new lines in place. Either way the view keeps
+// its place and its items, and the lines in sight get their texts once.
 
 #include <QAbstractListModel>
 #include <QString>
@@ -18,6 +20,7 @@ public:
     struct Line {
         QString text;   // as the operator reads it
         QString colour; // "#RRGGBB"
+        quint64 serial = 0;  // rising with each entry: tells a line kept from a new one
     };
     enum Role { TextRole = Qt::UserRole + 1, ColourRole };
 

@@ -1,7 +1,7 @@
 // The message bar's proxy with the real print-info channel, which delivers from its own
 // thread, and the real QML bar: the HTML line of each entry, texts with braces and percent
-// signs, batches, the bound of the list under a flood, the type filter, the header's mark
-// and the waiting text.
+// signs, batches, the bound of the list under a flood, floods from several threads in every
+// delivery of the channel, the type filter, the header's mark and the waiting text.
 
 #include "ProxyTestSupport.h"
 #include "Proxy/CPrintInfoBar.h"
@@ -29,7 +29,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using TarvixLog::PrintInfo;
 
@@ -46,6 +50,64 @@ int lineCount(const QString &html)
 {
     return html.count(QStringLiteral("</body>"));
 }
+
+// The message of one of the bar's rows ("hh:mm:ss：message").
+QString rowMessage(const PrintInfoLines &lines, int row)
+{
+    return lines.data(lines.index(row), PrintInfoLines::TextRole).toString().section(QChar(0xFF1A), 1);
+}
+
+QStringList rowMessages(const PrintInfoLines &lines)
+{
+    QStringList out;
+    for (int row = 0; row < lines.rowCount(); ++row)
+        out << rowMessage(lines, row);
+    return out;
+}
+
+// Every message as the channel hands it over, in that order, recorded on the channel's thread.
+class DeliveryRecorder
+{
+public:
+    DeliveryRecorder()
+    {
+        PrintInfo *channel = PrintInfo::getInstance();
+        m_connections << QObject::connect(
+            channel, &PrintInfo::printInfoSignal, channel,
+            [this](PrintInfo::InfoType type, const std::string &text) { record(type, text); }, Qt::DirectConnection);
+        m_connections << QObject::connect(
+            channel, &PrintInfo::printInfoBatchSignal, channel,
+            [this](const std::vector<PrintInfo::PendingMessage> &batch) {
+                for (const PrintInfo::PendingMessage &message : batch)
+                    record(message.type, message.message);
+            },
+            Qt::DirectConnection);
+    }
+    ~DeliveryRecorder()
+    {
+        for (const QMetaObject::Connection &c : qAsConst(m_connections))
+            QObject::disconnect(c);
+    }
+    struct Message {
+        int type;
+        QString text;
+    };
+    std::vector<Message> messages() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    void record(int type, const std::string &text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back({type, QString::fromStdString(text)});
+    }
+    mutable std::mutex m_mutex;
+    std::vector<Message> m_messages;
+    QVector<QMetaObject::Connection> m_connections;
+};
 
 } // namespace
 
@@ -320,12 +382,16 @@ private slots:
         QVERIFY(barText().contains("filtered information"));
     }
 
-    // 401 entries at a refresh: the 200 oldest go and the bar is rebuilt once.
+    // 401 entries at a refresh: the 200 oldest go and the bar is rebuilt once. Its list is
+    // not reset: it keeps its rows and loses only as many of the oldest as it must.
     void trimAtTheBound()
     {
         QVERIFY(settle());
         const int have = m_proxy->entryCount();
         QVERIFY(have <= CPrintInfoBar::kMaxEntries);
+        const QStringList rowsBefore = rowMessages(*m_proxy->lines());
+        QSignalSpy modelReset(m_proxy->lines(), &QAbstractItemModel::modelReset);
+        QSignalSpy rowsRemoved(m_proxy->lines(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig);
         channel()->setDelivery(PrintInfo::Delivery::Batch, 5000);
         for (int i = have; i < CPrintInfoBar::kMaxEntries + 1; ++i)
@@ -336,23 +402,47 @@ private slots:
         QCOMPARE(m_proxy->entryCount(), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
         QCOMPARE(lineCount(reset.last().at(0).toString()), CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep);
         QVERIFY(reset.last().at(0).toString().endsWith("fill 400</body>"));
+        // The rows are the entries left, in order; those shown before that stay keep their
+        // rows, only the oldest are removed.
+        QStringList all = rowsBefore;
+        for (int i = have; i < CPrintInfoBar::kMaxEntries + 1; ++i)
+            all << QStringLiteral("fill %1").arg(i);
+        const int left = CPrintInfoBar::kMaxEntries + 1 - CPrintInfoBar::kTrimStep;
+        QCOMPARE(rowMessages(*m_proxy->lines()), all.mid(all.size() - left));
+        QCOMPARE(modelReset.count(), 0);
+        const int oldStaying = std::max(left - (CPrintInfoBar::kMaxEntries + 1 - have), 0);
+        const int gone = oldStaying > 0 ? have - oldStaying : std::max(have - left, 0);
+        QCOMPARE(rowsRemoved.count(), gone > 0 ? 1 : 0);
+        if (gone > 0) {
+            QCOMPARE(rowsRemoved.at(0).at(1).toInt(), 0);
+            QCOMPARE(rowsRemoved.at(0).at(2).toInt(), gone - 1);
+        }
     }
 
     // 10,000 messages within one second from a controller-side thread: the list and the
     // bar's text stay bounded at every refresh, and the bar ends with the newest message.
+    // Entries go on arriving on the channel's thread while a refresh is delivered: what a
+    // refresh left is what it delivered (the bar shows every type), and the list holds at
+    // most one step more in between.
     void floodStaysBounded()
     {
         m_bar->setVisible(true);
         int largest = 0;
+        int largestBetween = 0;
         int largestText = 0;
         auto watch = [&] {
-            largest = std::max(largest, m_proxy->entryCount());
+            largestBetween = std::max(largestBetween, m_proxy->entryCount());
             largestText = std::max(largestText, shownLines());
         };
-        QMetaObject::Connection after1 = connect(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig, this, watch,
-                                                 Qt::DirectConnection);
-        QMetaObject::Connection after2 = connect(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig, this, watch,
-                                                 Qt::DirectConnection);
+        QMetaObject::Connection after1 = connect(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig, this, [&] {
+            watch();
+            largest = std::max(largest, m_proxy->lines()->rowCount());
+        }, Qt::DirectConnection);
+        QMetaObject::Connection after2 = connect(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig, this,
+                                                 [&](const QString &all) {
+            watch();
+            largest = std::max(largest, lineCount(all));
+        }, Qt::DirectConnection);
         constexpr int kCount = 10000;
         QThread *producer = QThread::create([] {
             QElapsedTimer clock;
@@ -376,6 +466,8 @@ private slots:
         disconnect(after1);
         disconnect(after2);
         QVERIFY2(largest <= CPrintInfoBar::kMaxEntries, qPrintable(QString::number(largest)));
+        QVERIFY2(largestBetween <= CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep,
+                 qPrintable(QString::number(largestBetween)));
         QVERIFY2(m_proxy->entryCount() <= CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep, "");
         QVERIFY2(largestText <= CPrintInfoBar::kMaxEntries, qPrintable(QString::number(largestText)));
         const QString newest = QStringLiteral("flood {} %1</body>").arg(kCount - 1);
@@ -385,6 +477,102 @@ private slots:
         QCOMPARE(all.indexOf(QStringLiteral("flood {} "), all.lastIndexOf(newest) + 1), -1);
         QVERIFY(barText().contains(QStringLiteral("flood {} %1").arg(kCount - 1)));
         QTRY_VERIFY(m_bar->property("contentY").toReal() >= m_bar->property("contentHeight").toReal() - 190 - 1);
+    }
+
+    // Several controller-side threads flood the channel at once, in each of its deliveries.
+    // Every row the bar shows at a refresh is one of the delivered messages, each once, in
+    // the order of delivery and without a gap; the bar ends with the newest ones in every tab.
+    void floodFromSeveralThreads_data()
+    {
+        QTest::addColumn<int>("delivery");
+        QTest::newRow("one by one") << int(PrintInfo::Delivery::Single);
+        QTest::newRow("batches") << int(PrintInfo::Delivery::Batch);
+        QTest::newRow("mixed") << int(PrintInfo::Delivery::Mixed);
+    }
+    void floodFromSeveralThreads()
+    {
+        QFETCH(int, delivery);
+        constexpr int kThreads = 4;
+        constexpr int kEach = 1500;
+        m_bar->setVisible(true);
+        const QString run = QStringLiteral("run%1 ").arg(delivery);
+        DeliveryRecorder recorder;
+        // What the bar shows after each refresh of the flood, row by row.
+        std::vector<QStringList> seen;
+        auto snapshot = [&] { seen.push_back(rowMessages(*m_proxy->lines())); };
+        QMetaObject::Connection after1 = connect(m_proxy.get(), &CPrintInfoBar::addPrintInfoSig, this, snapshot);
+        QMetaObject::Connection after2 = connect(m_proxy.get(), &CPrintInfoBar::resetPrintInfoSig, this, snapshot);
+        channel()->setDelivery(PrintInfo::Delivery(delivery), 20);
+        std::vector<QThread *> producers;
+        for (int t = 0; t < kThreads; ++t) {
+            producers.push_back(QThread::create([t, run] {
+                for (int i = 0; i < kEach; ++i)
+                    channel()->addPendingMessage(PrintInfo::InfoType((t + i) % 3),
+                                                 (run + QStringLiteral("%1:%2").arg(t).arg(i)).toStdString());
+            }));
+        }
+        for (QThread *producer : producers)
+            producer->start();
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::all_of(producers.begin(), producers.end(), [](QThread *p) { return p->isFinished(); });
+        }, 60000));
+        qDeleteAll(producers);
+        QVERIFY(settle());
+        channel()->setDelivery(PrintInfo::Delivery::Mixed, 50);
+        disconnect(after1);
+        disconnect(after2);
+
+        // The channel's order: every message once, each thread's in its own order.
+        std::vector<DeliveryRecorder::Message> order;
+        for (const DeliveryRecorder::Message &m : recorder.messages())
+            if (m.text.startsWith(run))
+                order.push_back(m);
+        QCOMPARE(int(order.size()), kThreads * kEach);
+        std::map<QString, int> place;
+        std::vector<int> next(kThreads, 0);
+        for (int i = 0; i < int(order.size()); ++i) {
+            place[order[i].text] = i;
+            const QStringList parts = order[i].text.mid(run.size()).split(QLatin1Char(':'));
+            QCOMPARE(parts.at(1).toInt(), next[parts.at(0).toInt()]++);
+        }
+
+        // Each refresh shows a run of that order without gaps, and never goes back.
+        QVERIFY(!seen.empty());
+        int lastShown = -1;
+        for (const QStringList &rows : seen) {
+            int previous = -1;
+            for (const QString &row : rows) {
+                if (!row.startsWith(run))
+                    continue;  // from before the flood
+                const auto found = place.find(row);
+                QVERIFY2(found != place.end(), qPrintable(row));
+                if (previous >= 0)
+                    QVERIFY2(found->second == previous + 1, qPrintable(row));
+                previous = found->second;
+            }
+            QVERIFY(previous >= lastShown);
+            lastShown = std::max(lastShown, previous);
+            QVERIFY(rows.size() <= CPrintInfoBar::kMaxEntries);
+        }
+        QCOMPARE(lastShown, int(order.size()) - 1);
+
+        // In every tab the bar ends with the newest flood messages of the tab's type.
+        for (int tab = 0; tab < 3; ++tab) {
+            QVERIFY(QMetaObject::invokeMethod(m_bar.get(), "selectTab", Q_ARG(QVariant, tab)));
+            QStringList wanted;
+            for (const DeliveryRecorder::Message &m : order)
+                if (tab == 0 || m.type == tab)
+                    wanted << m.text;
+            QStringList rows = rowMessages(*m_proxy->lines());
+            if (tab == 0)
+                QVERIFY(rows.takeLast().startsWith(QLatin1String("settled")));
+            QVERIFY(!rows.isEmpty());
+            QCOMPARE(rows, wanted.mid(wanted.size() - rows.size()));
+            QObject *newest = nullptr;
+            QTRY_VERIFY((newest = lastLineItem()) != nullptr
+                        && newest->property("text").toString().endsWith(rowMessage(*m_proxy->lines(), m_proxy->lines()->rowCount() - 1)));
+        }
+        QVERIFY(QMetaObject::invokeMethod(m_bar.get(), "selectTab", Q_ARG(QVariant, 0)));
     }
 
     // The channel's waiting text reaches the main view as it is; empty ends it.
