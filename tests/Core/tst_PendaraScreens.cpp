@@ -16,7 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QQmlContext>
-#include <QSignalSpy>
+#include <QueuedSignalSpy.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,7 +30,7 @@ class TestPendaraScreens : public QObject
     QTemporaryDir m_work;
     QString m_sandbox;
     std::unique_ptr<CMainWindow> m_window;
-    std::unique_ptr<QSignalSpy> m_descriptions;
+    std::unique_ptr<QueuedSignalSpy> m_descriptions;   // the boot run says them from its worker
 
     static QQuickWindow *rootWindow()
     {
@@ -95,7 +95,7 @@ private slots:
         m_window = std::make_unique<CMainWindow>();
         QObject *boot = g_pContext->GetQmlEngin()->rootContext()->contextProperty("m_boot").value<QObject *>();
         QVERIFY(boot);
-        m_descriptions = std::make_unique<QSignalSpy>(boot, SIGNAL(sigBootDescription(QString)));
+        m_descriptions = std::make_unique<QueuedSignalSpy>(boot, SIGNAL(sigBootDescription(QString)));
         m_window->init();
         QVERIFY(rootWindow());
     }
