@@ -85,7 +85,9 @@ private slots:
 
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
-        config.state.failAttempts = 4; // the boot shows its connection attempts
+        // The boot shows its connection attempts until the case lets it connect: a loaded
+        // machine must not see it done before the boot screen has been looked at.
+        config.state.neverConnect = true;
         config.state.attemptTimeMs = 100;
         sim::configure(config);
         QVERIFY(g_pContext->InitContext());
@@ -130,6 +132,7 @@ private slots:
             QCOMPARE(bootPicture.size(), QSize(800, 480) * rootWindow()->devicePixelRatio());
             QVERIFY(colourCount(bootPicture) > 20);
         }
+        sim::update([](sim::State &s) { s.neverConnect = false; });
 
         // All pages loaded, the controller connected, and one second later the main item.
         QObject *frame = nullptr;
