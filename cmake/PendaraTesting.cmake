@@ -29,8 +29,11 @@ if(PENDARA_SANITIZE MATCHES "address")
     set(PENDARA_TEST_SANITIZER_ENV
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:malloc_context_size=2")
 elseif(PENDARA_SANITIZE STREQUAL "thread")
+    # Qt is not built with the sanitizer: what its own code copies, maps or frees through the
+    # C library (the QML type loader's thread handing its units to the GUI thread, above all)
+    # is not checked, as none of Qt's other accesses are.  The program's code still is.
     set(PENDARA_TEST_SANITIZER_ENV
-        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:history_size=7")
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:history_size=7:ignore_noninstrumented_modules=1")
 endif()
 list(APPEND PENDARA_TEST_ENV ${PENDARA_TEST_SANITIZER_ENV})
 
@@ -39,8 +42,14 @@ find_package(GTest QUIET)
 # pendara_add_test(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]
 #                  [LABELS <labels...>] [TIMEOUT <s>] [GTEST])
 # Builds one test program and registers it with CTest.  GTEST links GoogleTest's main.
+# Label "tsan" marks a suite that starts threads, for a run of a -DPENDARA_SANITIZE=thread
+# build (ctest -L tsan).  A suite on the simulated controller always does (its controller
+# thread), so linking PendaraSim adds the label.
 function(pendara_add_test name)
     cmake_parse_arguments(T "GTEST" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
+    if("PendaraSim" IN_LIST T_LIBS AND NOT "tsan" IN_LIST T_LABELS)
+        list(APPEND T_LABELS tsan)
+    endif()
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
     # Qt's code generators only where the test's folder found Qt: CMake would switch them off

@@ -16,7 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QQmlContext>
-#include <QSignalSpy>
+#include <QueuedSignalSpy.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,7 +30,7 @@ class TestPendaraScreens : public QObject
     QTemporaryDir m_work;
     QString m_sandbox;
     std::unique_ptr<CMainWindow> m_window;
-    std::unique_ptr<QSignalSpy> m_descriptions;
+    std::unique_ptr<QueuedSignalSpy> m_descriptions;   // the boot run says them from its worker
 
     static QQuickWindow *rootWindow()
     {
@@ -85,7 +85,9 @@ private slots:
 
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
-        config.state.failAttempts = 4; // the boot shows its connection attempts
+        // The boot shows its connection attempts until the case lets it connect: a loaded
+        // machine must not see it done before the boot screen has been looked at.
+        config.state.neverConnect = true;
         config.state.attemptTimeMs = 100;
         sim::configure(config);
         QVERIFY(g_pContext->InitContext());
@@ -95,7 +97,7 @@ private slots:
         m_window = std::make_unique<CMainWindow>();
         QObject *boot = g_pContext->GetQmlEngin()->rootContext()->contextProperty("m_boot").value<QObject *>();
         QVERIFY(boot);
-        m_descriptions = std::make_unique<QSignalSpy>(boot, SIGNAL(sigBootDescription(QString)));
+        m_descriptions = std::make_unique<QueuedSignalSpy>(boot, SIGNAL(sigBootDescription(QString)));
         m_window->init();
         QVERIFY(rootWindow());
     }
@@ -130,6 +132,7 @@ private slots:
             QCOMPARE(bootPicture.size(), QSize(800, 480) * rootWindow()->devicePixelRatio());
             QVERIFY(colourCount(bootPicture) > 20);
         }
+        sim::update([](sim::State &s) { s.neverConnect = false; });
 
         // All pages loaded, the controller connected, and one second later the main item.
         QObject *frame = nullptr;

@@ -23,7 +23,6 @@
 #include <QFutureWatcher>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -115,13 +114,14 @@ int CBootProxy::bootInit()
         }
         return 0;
     };
+    pendara::PoolRun<int> run(checks);
     QFutureWatcher<int> watcher;
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), checks));
+    watcher.setFuture(run.future());
     if (!watcher.isFinished())
         loop.exec();
-    return watcher.result();
+    return run.result();
 }
 
 bool CBootProxy::bootStart()
@@ -137,7 +137,7 @@ bool CBootProxy::bootStart()
     m_worker.waitForFinished();
     m_finished = false;
     m_running = true;
-    m_worker = QtConcurrent::run(QThreadPool::globalInstance(), [this]() { connectionRun(); });
+    m_worker = pendara::PoolRun<void>([this]() { connectionRun(); });
     return true;
 }
 

@@ -7,8 +7,8 @@
 
 #include <GProxyBase.h>
 #include <IZondrel.h>
+#include <PoolRun.h>
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -84,7 +84,7 @@ private:
     TarvixBusiness::IFuncSafetyService *m_funcSafety = nullptr; // not owned
     TarvixBusiness::IMonitor *m_monitor = nullptr;             // not owned
 
-    QFuture<void> m_worker;
+    pendara::PoolRun<void> m_worker;
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseWake;
 };

@@ -166,7 +166,9 @@ QStringList CVersionProxy::getControllerAndTeachPadVersion()
             if (!future.isFinished())
                 loop.exec(QEventLoop::AllEvents);
             showWaitingMessage("");
-            if (future.isFinished()) {
+            // The reading's own flag, not the future's: Qt's future hands the end over under
+            // Qt's locks, which do not order the reading's entries for the race checker.
+            if (reading->finished) {
                 m_pendingReading.reset();
                 const std::string pendant = m_entries[0];
                 m_entries = reading->entries;

@@ -7,10 +7,13 @@
 
 namespace {
 
-// One palette per engine; the engine owns it.
-QObject *createPalette(QQmlEngine *, QJSEngine *)
+// One palette per engine; the engine owns it.  Also its child, so that it goes with the
+// engine even when the engine ends after the type registry has been torn down.
+QObject *createPalette(QQmlEngine *engine, QJSEngine *)
 {
-    return new GColor;
+    auto *palette = new GColor;
+    palette->setParent(engine);
+    return palette;
 }
 
 struct CompositeType

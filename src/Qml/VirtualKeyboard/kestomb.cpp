@@ -6,6 +6,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QtQml/QQmlEngine>
 #include <QtQml/qqml.h>
 #include <qpa/qplatformintegration.h>
 
@@ -13,9 +14,13 @@ Q_LOGGING_CATEGORY(lcKeyboard, "pendara.keyboard", QtInfoMsg)
 
 namespace {
 
-QObject *createInputContext(QQmlEngine *, QJSEngine *)
+// Owned by the engine that asked for it.  Also its child, so that it goes with the engine
+// even when the engine ends after the type registry has been torn down.
+QObject *createInputContext(QQmlEngine *engine, QJSEngine *)
 {
-    return new VirtualKeyboardInputContext;
+    auto *context = new VirtualKeyboardInputContext;
+    context->setParent(engine);
+    return context;
 }
 
 // Said once per process, so that a keyboard that can never open is noticed at start-up.

@@ -11,6 +11,7 @@
 
 #include <Simulator/PanelState.h>
 #include <QQmlComponent>
+#include <QueuedSignalSpy.h>
 #include <TarvixBusiness/IUser.h>
 #include <TarvixBusiness/StatusChecks.h>
 #include <TarvixLog/GlobalTip.h>
@@ -322,7 +323,7 @@ private slots:
 
     void userModeChangeSignals()
     {
-        QSignalSpy logins(g_pContext->getUser(), SIGNAL(sigLogin(int)));
+        QueuedSignalSpy logins(g_pContext->getUser(), SIGNAL(sigLogin(int)));   // from the controller
         sim::update([](sim::State &s) { s.userMode = TarvixBusiness::UserMode_Administrator; });
         QTRY_COMPARE_WITH_TIMEOUT(logins.count(), 1, 5000);
         QCOMPARE(logins.at(0).at(0).toInt(), 3);

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QueuedSignalSpy.h>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -149,11 +150,11 @@ private slots:
             }), 0);
         }
         QCOMPARE(boot.registerBootFunction(BootCallback()), 0); // empty: not kept
-        QSignalSpy failed(&boot, &CBootProxy::sigBootFailed);
+        QueuedSignalSpy failed(&boot, &CBootProxy::sigBootFailed);
         QCOMPARE(boot.bootInit(), expected);
         QCOMPARE(order, called);
         QVERIFY(!offGuiThread.contains(false));
-        QCOMPARE(failed.count(), expected < 0 ? 1 : 0);
+        QTRY_COMPARE(failed.count(), expected < 0 ? 1 : 0);
         if (expected < 0)
             QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("check %1 failed").arg(called.last()));
     }
@@ -198,9 +199,9 @@ private slots:
         CBootProxy boot;
         // Long enough that a loaded machine still connects within it; "never" waits it out.
         boot.setConnectLimits(3000, 50);
-        QSignalSpy done(&boot, &CBootProxy::sigBootFinished);
-        QSignalSpy timedOut(&boot, &CBootProxy::sigBootTimeOut);
-        QSignalSpy texts(&boot, &CBootProxy::sigBootDescription);
+        QueuedSignalSpy done(&boot, &CBootProxy::sigBootFinished);
+        QueuedSignalSpy timedOut(&boot, &CBootProxy::sigBootTimeOut);
+        QueuedSignalSpy texts(&boot, &CBootProxy::sigBootDescription);
         QVERIFY(boot.bootStart());
         QVERIFY(!boot.bootStart()); // one run at a time
         QTRY_VERIFY_WITH_TIMEOUT(done.count() + timedOut.count() == 1, 20000);
@@ -243,8 +244,8 @@ private slots:
         sim::update([](sim::State &s) { s.failAttempts = 1; s.neverConnect = false; });
         CBootProxy boot;
         boot.setConnectLimits(3000, 50);
-        QSignalSpy texts(&boot, &CBootProxy::sigBootDescription);
-        QSignalSpy done(&boot, &CBootProxy::sigBootFinished);
+        QueuedSignalSpy texts(&boot, &CBootProxy::sigBootDescription);
+        QueuedSignalSpy done(&boot, &CBootProxy::sigBootFinished);
         QVERIFY(boot.bootStart());
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
         QCoreApplication::removeTranslator(&translator);
@@ -256,8 +257,8 @@ private slots:
     {
         CBootProxy boot;
         boot.setConnectLimits(1500, 50);
-        QSignalSpy done(&boot, &CBootProxy::sigBootFinished);
-        QSignalSpy timedOut(&boot, &CBootProxy::sigBootTimeOut);
+        QueuedSignalSpy done(&boot, &CBootProxy::sigBootFinished);
+        QueuedSignalSpy timedOut(&boot, &CBootProxy::sigBootTimeOut);
         QVERIFY(boot.bootStart());
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
         sim::link::drop();
@@ -277,7 +278,7 @@ private slots:
         sim::clearCalls();
         CBootProxy boot;
         boot.setConnectLimits(800, 50);
-        QSignalSpy done(&boot, &CBootProxy::sigBootFinished);
+        QueuedSignalSpy done(&boot, &CBootProxy::sigBootFinished);
         QVERIFY(boot.bootStart());
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000);
         QTRY_VERIFY(!boot.isRunning());
@@ -400,7 +401,7 @@ private slots:
         first.setProcessEnvironment(env);
         first.setWorkingDirectory(work.path());
         first.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(first.waitForFinished(20000));
+        QVERIFY(first.waitForFinished(60000));
         QCOMPARE(first.exitCode(), 0);
         const QString recordPath = work.path() + QStringLiteral("/record.txt");
         auto lines = [&]() {

@@ -24,6 +24,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QueuedSignalSpy.h>
 #include <QtTest>
 
 #include <cstring>
@@ -230,7 +231,7 @@ private slots:
         OneToMoreControl control(&store);
         const QVariantMap info = control.masterInfo();
 
-        QSignalSpy changed(m_follow, SIGNAL(sigMasterConnectInfoChanged()));
+        QueuedSignalSpy changed(m_follow, SIGNAL(sigMasterConnectInfoChanged()));
         Shown s = show("MasterControl.qml", 404);
         QVERIFY(s.page);
         call(s.page, "show", info);
@@ -259,7 +260,7 @@ private slots:
         OneToMoreControl control(&store);
         const QVariantMap info = control.slaveInfo();
 
-        QSignalSpy changed(m_follow, SIGNAL(sigSlaveConnnectInfoChanged()));
+        QueuedSignalSpy changed(m_follow, SIGNAL(sigSlaveConnnectInfoChanged()));
         Shown s = show("SlaveControl.qml", 404);
         QVERIFY(s.page);
         call(s.page, "show", info);

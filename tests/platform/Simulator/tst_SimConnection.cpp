@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <thread>
 
 using namespace TarvixBusiness;
 
@@ -138,8 +139,8 @@ private slots:
         QObject::connect(m_conn, &IConnection::sigConnectDescribe, m_conn,
                          [&](std::string t) { texts.push_back(t); threads.push_back(QThread::currentThread()); },
                          Qt::DirectConnection);
-        QFuture<void> f = QtConcurrent::run([&] { caller = QThread::currentThread(); m_conn->tryConnect(2, 512); });
-        f.waitForFinished();
+        // A thread of the suite's own, joined: what it recorded is then ordered before the reads.
+        std::thread([&] { caller = QThread::currentThread(); m_conn->tryConnect(2, 512); }).join();
         QObject::disconnect(m_conn, &IConnection::sigConnectDescribe, m_conn, nullptr);
         QCOMPARE(texts.size(), size_t(2));
         QCOMPARE(QString::fromUtf8(texts[0].c_str()), QStringLiteral("正在连接控制器"));

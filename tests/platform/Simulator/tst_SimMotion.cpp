@@ -10,7 +10,7 @@
 #include <TarvixBusiness/IMonitor.h>
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
+#include <QueuedSignalSpy.h>
 #include <QtTest>
 
 using namespace TarvixBusiness;
@@ -50,7 +50,7 @@ private slots:
 
     void jogMovesWhileHeldAndStopsOnRelease()
     {
-        QSignalSpy pos(business<IMonitor>(m_controller, Service_Monitor), &IMonitor::currentPositionChanged);
+        QueuedSignalSpy pos(business<IMonitor>(m_controller, Service_Monitor), &IMonitor::currentPositionChanged);
         const double start = joint(0);
         QVERIFY(m_jog->jog(1, 0, true));
         QCOMPARE(moving(), 1);

@@ -13,11 +13,11 @@
 #include <TarvixBusiness/IWarnInfo.h>
 #include <TarvixBusiness/StatusChecks.h>
 
-#include <QSignalSpy>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QueuedSignalSpy.h>
 #include <QtTest>
 
 #include <cstring>
+#include <thread>
 
 using namespace TarvixBusiness;
 
@@ -32,7 +32,7 @@ class tst_SimState : public QObject
 
     int spyCount(const char* signal, const std::function<void()>& act)
     {
-        QSignalSpy spy(m_monitor, signal);
+        QueuedSignalSpy spy(m_monitor, signal);
         act();
         sim::flush();
         QCoreApplication::processEvents();
@@ -120,8 +120,8 @@ private slots:
     {
         auto* warn = business<IWarnInfo>(m_controller, Service_WarnInfo);
         auto* control = business<IControlService>(m_controller, Service_Control);
-        QSignalSpy added(warn, &IWarnInfo::sigAddWarning);
-        QSignalSpy state(m_monitor, &IMonitor::sigDeviceStateChanged);
+        QueuedSignalSpy added(warn, &IWarnInfo::sigAddWarning);
+        QueuedSignalSpy state(m_monitor, &IMonitor::sigDeviceStateChanged);
         sim::raiseAlarm("E1001", "伺服<报警>");
         sim::raiseAlarm("E2002", "第二条 {0}");
         QTRY_COMPARE(added.count(), 2);
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(added.at(0).at(2).toString(), QStringLiteral("伺服<报警>"));
         QCOMPARE(m_monitor->deviceState(), 3);
         std::vector<WarnRecord> copy;
-        QtConcurrent::run([&] { copy = warn->readWarnings(0, 1000); }).waitForFinished();
+        std::thread([&] { copy = warn->readWarnings(0, 1000); }).join();
         QCOMPARE(copy.size(), size_t(2));
         QCOMPARE(copy[0].errorCode, std::string("E2002"));   // newest first
         QCOMPARE(warn->readWarnings(1, 1).at(0).errorCode, std::string("E1001"));
@@ -223,7 +223,7 @@ private slots:
     void authorityRefusedWhileAProgramRuns()
     {
         auto* auth = business<IControlAuthority>(m_controller, Service_ControlAuthority);
-        QSignalSpy spy(auth, &IControlAuthority::sigICtrlAuthorityChanged);
+        QueuedSignalSpy spy(auth, &IControlAuthority::sigICtrlAuthorityChanged);
         QCOMPARE(auth->setAuthority(RMT_IO, 20), 0);
         QTRY_COMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).value<CtrlAuthority>(), RMT_IO);
@@ -236,7 +236,7 @@ private slots:
     void warmUpRecordArrivesByValue()
     {
         auto* events = business<IRobotControllerEvents>(m_controller, Service_ControllerEvents);
-        QSignalSpy spy(events, &IRobotControllerEvents::warmUpMachineInfoChanged);
+        QueuedSignalSpy spy(events, &IRobotControllerEvents::warmUpMachineInfoChanged);
         sim::setWarmUp(1, -20);
         QTRY_COMPARE(spy.count(), 1);
         const auto info = spy.at(0).at(0).value<_WarmUpMachineInfo_>();
@@ -284,11 +284,11 @@ private slots:
     void outOfRangeValuesPassThrough()
     {
         QFETCH(int, value);
-        QSignalSpy spy(m_monitor, &IMonitor::runModeChanged);
+        QueuedSignalSpy spy(m_monitor, &IMonitor::runModeChanged);
         sim::update([&](sim::State& s) { s.runModeOverride = value; });
         QTRY_COMPARE(spy.count(), 1);
         QCOMPARE(int(spy.at(0).at(0).value<RunMode>()), value);
-        QSignalSpy state(m_monitor, &IMonitor::sigDeviceStateChanged);
+        QueuedSignalSpy state(m_monitor, &IMonitor::sigDeviceStateChanged);
         sim::update([](sim::State& s) { s.deviceStateOverride = 6; });
         QTRY_COMPARE(state.count(), 1);
         QCOMPARE(state.at(0).at(0).toInt(), 6);

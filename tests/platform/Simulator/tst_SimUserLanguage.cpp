@@ -7,7 +7,7 @@
 #include <TarvixBusiness/ILanguage.h>
 #include <TarvixBusiness/IUser.h>
 
-#include <QSignalSpy>
+#include <QueuedSignalSpy.h>
 #include <QtTest>
 
 #include <cstring>
@@ -94,7 +94,7 @@ private slots:
     {
         int m = 3;
         QCOMPARE(m_user->login(m, "adm"), 0);
-        QSignalSpy out(m_user, SIGNAL(sigLogOut()));
+        QueuedSignalSpy out(m_user, SIGNAL(sigLogOut()));
         QCOMPARE(m_user->logout(), 0);
         QTRY_COMPARE(out.count(), 1);
         QCOMPARE(m_user->currentMode(), 1);

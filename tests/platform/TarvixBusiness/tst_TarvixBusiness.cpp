@@ -12,9 +12,17 @@
 
 using namespace TarvixBusiness;
 
+// The emitters send from their own thread, asked by name: nothing of the test's stack goes
+// over to that thread.
 class Emitter : public QObject
 {
     Q_OBJECT
+public slots:
+    void sendBoth()
+    {
+        emit status(ConnStatus_Connected);
+        emit authority(static_cast<CtrlAuthority>(-3));   // out of range passes through
+    }
 signals:
     void status(TarvixBusiness::ControllerConnectionStatus s);
     void authority(TarvixBusiness::CtrlAuthority a);
@@ -35,6 +43,8 @@ public slots:
 class TextEmitter : public QObject
 {
     Q_OBJECT
+public slots:
+    void sendText() { emit text("连接 {0}"); }
 signals:
     void text(std::string t);
 };
@@ -75,10 +85,7 @@ private slots:
         QVERIFY(connect(&e, SIGNAL(authority(TarvixBusiness::CtrlAuthority)), &sink,
                         SLOT(onAuthority(CtrlAuthority))));
         thread.start();
-        QMetaObject::invokeMethod(&e, [&e] {
-            emit e.status(ConnStatus_Connected);
-            emit e.authority(static_cast<CtrlAuthority>(-3));   // out of range passes through
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&e, "sendBoth", Qt::BlockingQueuedConnection);
         QTRY_COMPARE(sink.got, (QList<int>{2, -3}));
         thread.quit();
         thread.wait();
@@ -96,7 +103,7 @@ private slots:
         TextSink sink;
         QVERIFY(connect(&e, SIGNAL(text(std::string)), &sink, SLOT(onText(std::string))));
         thread.start();
-        QMetaObject::invokeMethod(&e, [&e] { emit e.text("连接 {0}"); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&e, "sendText", Qt::BlockingQueuedConnection);
         QTRY_COMPARE(sink.got, QStringList{QStringLiteral("连接 {0}")});
         thread.quit();
         thread.wait();

@@ -126,6 +126,7 @@ bool CVisionCalibrationFunc::getRobotPos(int posNo, JointPoint& point) const
         popErrorMessage(ToLog, pendaraTr("获取机器人标定点失败，序号{}超出范围"), posNo);
         return false;
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
     point = current().ListRobotPoint[size_t(posNo)];
     return true;
 }
@@ -136,6 +137,7 @@ bool CVisionCalibrationFunc::setRobotPos(int posNo, const JointPoint& point)
         popErrorMessage(ToLog, pendaraTr("设置机器人标定点失败，序号{}超出范围"), posNo);
         return false;
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
     current().ListRobotPoint[size_t(posNo)] = point;
     return true;
 }

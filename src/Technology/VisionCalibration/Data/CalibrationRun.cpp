@@ -95,8 +95,11 @@ int CalibrationRun::moveToCalibPoint(int n)
     tagJPos pos{};
     if (const int rt = Technology::GetCurJPos(pos); rt != 0)
         return rt;
-    const JointPoint &target = m_entry().ListRobotPoint[size_t(n)];
-    std::copy(target.begin(), target.end(), pos.Joint);
+    {
+        const std::unique_lock<std::mutex> points = lockPoints();
+        const JointPoint &target = m_entry().ListRobotPoint[size_t(n)];
+        std::copy(target.begin(), target.end(), pos.Joint);
+    }
     return Technology::Motion_MoveToPtInVC(pos) ? 0 : -2;
 }
 
@@ -216,12 +219,15 @@ bool CalibrationRun::genNineCalibPoints(int method)
         }
     }
     std::array<JointPoint, 3> base{};
-    if (method == 1) {
-        base[0] = e.ListRobotPoint[0];
-        base[1] = e.ListRobotPoint[6];
-        base[2] = e.ListRobotPoint[8];
-    } else {
-        base[0] = e.ListRobotPoint[4];
+    {
+        const std::unique_lock<std::mutex> points = lockPoints();
+        if (method == 1) {
+            base[0] = e.ListRobotPoint[0];
+            base[1] = e.ListRobotPoint[6];
+            base[2] = e.ListRobotPoint[8];
+        } else {
+            base[0] = e.ListRobotPoint[4];
+        }
     }
     std::array<JointPoint, kCalibPointCount> grid{};
     if (!requestNinePoints(method, base, spacing, grid)) {
@@ -236,6 +242,7 @@ bool CalibrationRun::genNineCalibPoints(int method)
             return false;
         }
     }
+    const std::unique_lock<std::mutex> points = lockPoints();
     e.ListRobotPoint = grid;
     return true;
 }
@@ -513,7 +520,10 @@ int CalibrationRun::takeCurrentRobotPoint(int posNo)
     tagJPos pos{};
     if (const int rt = Technology::GetCurJPos(pos); rt != 0)
         return rt;
-    std::copy(pos.Joint, pos.Joint + kJointCount, m_entry().ListRobotPoint[size_t(posNo)].begin());
+    {
+        const std::unique_lock<std::mutex> points = lockPoints();
+        std::copy(pos.Joint, pos.Joint + kJointCount, m_entry().ListRobotPoint[size_t(posNo)].begin());
+    }
     popSuccessMessage(BarAndTip, "{}", tr("取当前点为标定点成功"));
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace VisionCalibration {
 
@@ -61,6 +62,8 @@ public:
     void setAcquire(AcquireFn acquire) { m_acquire = std::move(acquire); }
     void setProgress(ProgressFn progress) { m_progress = std::move(progress); }
     void setBulkRead(BulkFn bulkRead) { m_bulkRead = std::move(bulkRead); }
+    // The lock of the entry's robot points, which the page reads while a run writes them.
+    void setPointLock(std::mutex *lock) { m_pointLock = lock; }
 
     // Point moves.  moveToCalibPoint: -1 bad point, the position read's code, -2 refused.
     int moveToCalibPoint(int n);
@@ -117,8 +120,13 @@ private:
     int finishStopped();
     // The run is to end: a stop, the flag cleared, or the link lost.
     bool stopped() const;
+    std::unique_lock<std::mutex> lockPoints() const
+    {
+        return m_pointLock ? std::unique_lock<std::mutex>(*m_pointLock) : std::unique_lock<std::mutex>();
+    }
 
     EntryFn m_entry;
+    std::mutex *m_pointLock = nullptr;
     RunClock m_clock;
     AcquireFn m_acquire;
     ProgressFn m_progress;
