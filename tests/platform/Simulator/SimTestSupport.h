@@ -31,7 +31,9 @@ inline void resetConnected()
     sim::flush();
 }
 
-inline bool waitUntil(const std::function<bool()>& done, int ms = 3000)
+// Waits for an event, not a time: the limit only ends a wait that will never be met, so it is
+// generous enough for a sanitized build on a busy machine.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
