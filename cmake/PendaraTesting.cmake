@@ -44,10 +44,10 @@ find_package(GTest QUIET)
 # Builds one test program and registers it with CTest.  GTEST links GoogleTest's main.
 # Label "tsan" marks a suite that starts threads, for a run of a -DPENDARA_SANITIZE=thread
 # build (ctest -L tsan).  A suite on the simulated controller always does (its controller
-# thread), so linking PendaraSim adds the label.
+# thread), so linking PendaraSim (or the shell test kit, which brings it) adds the label.
 function(pendara_add_test name)
     cmake_parse_arguments(T "GTEST" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
-    if("PendaraSim" IN_LIST T_LIBS AND NOT "tsan" IN_LIST T_LABELS)
+    if(("PendaraSim" IN_LIST T_LIBS OR "PendaraShellTestKit" IN_LIST T_LIBS) AND NOT "tsan" IN_LIST T_LABELS)
         list(APPEND T_LABELS tsan)
     endif()
     add_executable(${name} ${T_SOURCES})

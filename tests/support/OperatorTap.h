@@ -1,0 +1,39 @@
+#pragma once
+
+// Taps where the operator sees the item.  An operator only ever taps what has been drawn: a
+// tap made before the next layout pass lands where the item will no longer be (a column
+// whose buttons move when one of them hides, a dialog still opening, a drawer sliding in).
+//
+// settle() waits (up to 30 s) until the item and every ancestor have no layout pending (no
+// polish scheduled: rows, columns, layouts and views place their children at the next
+// polish), a frame has been drawn after that, and the item has stood in the same place over
+// a whole frame.  tap() settles the item, then presses and releases at its centre.  An item
+// that is missing, hidden, outside its window or never settles is not tapped: tap() returns
+// false and says why in a warning, so a case writes QVERIFY(Operator::tap(button)).
+//
+// Link PendaraOperatorTap; any QQuickWindow will do (a page's own view or the whole shell,
+// whose kit, ShellTestKit.h, offers the same functions in namespace ShellTest).
+
+#include <QPointF>
+
+class QObject;
+class QQuickWindow;
+
+namespace Operator {
+
+constexpr int kWaitMs = 30000;
+
+// One frame drawn in the window after this call (the polish of every item comes before it).
+bool waitForFrame(QQuickWindow *window, int timeoutMs = kWaitMs);
+// No polish pending on the item and its ancestors, a frame drawn after that, and the item in
+// the same place over that frame.  False (with a warning) when it is not so within the time.
+bool settle(QObject *item, int timeoutMs = kWaitMs);
+// Settles the item, then a press and release at its centre.
+[[nodiscard]] bool tap(QObject *item);
+// The same at a point in the item's own coordinates.
+[[nodiscard]] bool tapAt(QObject *item, const QPointF &at);
+// Settles the item, then only the press at its centre (a hold-to-run control); the case
+// releases with QTest::mouseRelease.
+[[nodiscard]] bool pressOn(QObject *item);
+
+} // namespace Operator

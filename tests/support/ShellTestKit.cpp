@@ -1,0 +1,409 @@
+#include "ShellTestKit.h"
+
+#include "CMainWindow.h"
+#include "InitLog.h"
+#include "Resources.h"
+
+#include <Ambrel/GlobalContext.h>
+#include <TarvixLog/Knobs.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QInputMethod>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace ShellTest {
+
+// ---- start-up -------------------------------------------------------------------------
+
+Shell::Shell() = default;
+Shell::~Shell() { stop(); }
+
+bool Shell::fail(const QString &why)
+{
+    m_error = why;
+    return false;
+}
+
+bool Shell::prepare(const Options &options)
+{
+    m_options = options;
+    const QString box = sandbox();
+    if (box.isEmpty())
+        return fail(QStringLiteral("PENDARA_SANDBOX is not set"));
+    QDir().mkpath(box);
+    TarvixLog::knobs::setLogFolder((box + QStringLiteral("/log/")).toStdString());
+    TarvixLog::knobs::registerAllMetaTypes();
+    if (!initLog())
+        return fail(QStringLiteral("the log did not start"));
+    if (options.logLevel >= 0)
+        setLogLevel(options.logLevel);
+    if (!options.bootRetryMs.isEmpty())
+        qputenv("PENDARA_BOOT_RETRY_MS", options.bootRetryMs);
+    if (!options.workFolder)
+        return true;
+
+    if (options.workPath.isEmpty()) {
+        m_temporary = std::make_unique<QTemporaryDir>();
+        if (!m_temporary->isValid())
+            return fail(QStringLiteral("no temporary folder"));
+        m_workPath = m_temporary->path();
+    } else {
+        m_workPath = options.workPath;
+        QDir(m_workPath).removeRecursively();
+    }
+    const QString layout = m_workPath + QStringLiteral("/static_config/layout/");
+    if (!QDir().mkpath(layout))
+        return fail(QStringLiteral("cannot make ") + layout);
+    for (const char *name : {"layout_ZH.json", "layout_EN.json"}) {
+        const QString from = QStringLiteral(PENDARA_TEST_LAYOUT_DIR "/layout/") + QLatin1String(name);
+        if (!QFile::copy(from, layout + QLatin1String(name)))
+            return fail(QStringLiteral("cannot copy ") + from);
+    }
+    for (const QString &plugin : options.plugins) {
+        if (!QFile::copy(plugin, m_workPath + QLatin1Char('/') + QFileInfo(plugin).fileName()))
+            return fail(QStringLiteral("cannot copy ") + plugin);
+    }
+    if (!QDir::setCurrent(m_workPath))
+        return fail(QStringLiteral("cannot enter ") + m_workPath);
+    return true;
+}
+
+bool Shell::start(const sim::Config &config, const std::function<void()> &beforeInit)
+{
+    sim::configure(config);
+    if (!g_pContext->InitContext())
+        return fail(QStringLiteral("the controller context did not start"));
+    if (m_options.contextReady)
+        m_options.contextReady();
+    pendaraInitResources();
+    m_window = std::make_unique<CMainWindow>();
+    if (beforeInit)
+        beforeInit();
+    m_window->init();
+    if (!window())
+        return fail(QStringLiteral("no main window"));
+    return true;
+}
+
+bool Shell::waitForBody(int timeoutMs)
+{
+    if (!window() || !QTest::qWaitForWindowExposed(window()))
+        return fail(QStringLiteral("the main window is not exposed"));
+    QObject *frame = nullptr;
+    if (!QTest::qWaitFor([&] { return (frame = find("bodyFrame")) && frame->property("allLoaded").toBool(); },
+                         timeoutMs))
+        return fail(QStringLiteral("the body pages did not load"));
+    if (!QTest::qWaitFor([] { return shown(find("mainItem")); }, timeoutMs))
+        return fail(QStringLiteral("the main item did not show"));
+    return true;
+}
+
+void Shell::stop() { m_window.reset(); }
+
+QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+
+// ---- the running shell --------------------------------------------------------------------
+
+QQmlEngine *engine() { return g_pContext->GetQmlEngin(); }
+
+QQuickWindow *window()
+{
+    auto *e = qobject_cast<QQmlApplicationEngine *>(engine());
+    return e && !e->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(e->rootObjects().first()) : nullptr;
+}
+
+QObject *proxy(const char *name)
+{
+    return engine()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
+}
+
+bool shown(QObject *object)
+{
+    auto *i = qobject_cast<QQuickItem *>(object);
+    return i && i->isVisible();
+}
+
+QVariant call(QObject *object, const char *method, const QVariant &a, const QVariant &b, const QVariant &c)
+{
+    QVariant result;
+    bool ok = false;
+    if (!object)
+        ok = false;
+    else if (!a.isValid())
+        ok = QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result));
+    else if (!b.isValid())
+        ok = QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
+    else if (!c.isValid())
+        ok = QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                       Q_ARG(QVariant, b));
+    else
+        ok = QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                       Q_ARG(QVariant, b), Q_ARG(QVariant, c));
+    if (!ok)
+        qWarning("cannot call %s", method);
+    return result;
+}
+
+QRectF sceneRect(QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// ---- item search --------------------------------------------------------------------------
+
+namespace {
+
+// The item tree's own branches: the object tree and, for items, the child items that hang
+// elsewhere in the object tree (a child item whose object parent is this one is met as an
+// object).
+QObject *walk(QObject *root, const QString &name, bool itemsOnly)
+{
+    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
+        return root;
+    for (QObject *child : root->children())
+        if (QObject *found = walk(child, name, itemsOnly))
+            return found;
+    if (auto *i = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : i->childItems())
+            if (child->parent() != root)
+                if (QObject *found = walk(child, name, itemsOnly))
+                    return found;
+    }
+    return nullptr;
+}
+
+// Qt's own search of the object tree first (what findChild finds, it finds), then the walk.
+QObject *search(QObject *root, const QString &name, bool itemsOnly)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
+        return root;
+    if (QObject *found = itemsOnly ? root->findChild<QQuickItem *>(name) : root->findChild<QObject *>(name))
+        return found;
+    return walk(root, name, itemsOnly);
+}
+
+QObject *searchWindow(const QString &name, bool itemsOnly)
+{
+    QQuickWindow *w = window();
+    if (!w)
+        return nullptr;
+    if (QObject *found = itemsOnly ? w->findChild<QQuickItem *>(name) : w->findChild<QObject *>(name))
+        return found;
+    return walk(w->contentItem(), name, itemsOnly);
+}
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            found->append(child);
+        collect(child, name, found);
+    }
+}
+
+} // namespace
+
+QObject *find(const QString &name) { return searchWindow(name, false); }
+QObject *findIn(QObject *root, const QString &name) { return search(root, name, false); }
+QQuickItem *item(const QString &name) { return qobject_cast<QQuickItem *>(searchWindow(name, true)); }
+QQuickItem *itemIn(QObject *root, const QString &name)
+{
+    return qobject_cast<QQuickItem *>(search(root, name, true));
+}
+
+QList<QQuickItem *> itemsIn(QObject *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (auto *i = qobject_cast<QQuickItem *>(root))
+        collect(i, name, &found);
+    return found;
+}
+
+// ---- waiting for what the operator sees ------------------------------------------------
+
+bool waitForFrame(QQuickWindow *w, int timeoutMs) { return Operator::waitForFrame(w ? w : window(), timeoutMs); }
+
+namespace {
+
+QString describe(QObject *object)
+{
+    if (!object)
+        return QStringLiteral("(nothing)");
+    const QString name = object->objectName();
+    return name.isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : name;
+}
+
+} // namespace
+
+// ---- text entry through the on-screen keyboard ---------------------------------------------
+
+namespace {
+
+QQuickItem *visibleKey(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->metaObject()->indexOfProperty("customKey") >= 0 && match(root))
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = visibleKey(child, match))
+            return found;
+    return nullptr;
+}
+
+QQuickItem *face()
+{
+    QQuickItem *panel = keyboard();
+    if (!panel)
+        return nullptr;
+    QQuickItem *digits = itemIn(panel, "digitKeyboard");
+    return digits && digits->isVisible() ? digits : itemIn(panel, "fullKeyboard");
+}
+
+QString copyOnTheKeyboard()
+{
+    QQuickItem *f = face();
+    QObject *input = f ? f->property("textInput").value<QObject *>() : nullptr;
+    return input ? input->property("text").toString() : QString();
+}
+
+QQuickItem *keyFor(const QString &label)
+{
+    return visibleKey(face(), [&](QQuickItem *k) { return k->property("text").toString() == label; });
+}
+
+QQuickItem *keyOf(int code)
+{
+    return visibleKey(face(), [&](QQuickItem *k) { return k->property("key").toInt() == code; });
+}
+
+// The full keyboard's next layout: letters, symbols page 1, symbols page 2, letters again.
+bool turnLayout()
+{
+    QQuickItem *f = face();
+    if (!f || f->objectName() != QLatin1String("fullKeyboard"))
+        return false;
+    if (f->property("layoutType").toString() == QLatin1String("Main"))
+        return tap(keyFor(QStringLiteral("123")));
+    QQuickItem *pageSwitch = itemIn(f, "pageSwitch");
+    if (pageSwitch && pageSwitch->isVisible() && pageSwitch->property("text").toString() != QLatin1String("123"))
+        return tap(pageSwitch);
+    return tap(keyFor(QStringLiteral("abc")));
+}
+
+} // namespace
+
+QQuickItem *keyboard()
+{
+    QQuickItem *panel = item("SoftKeyboard");
+    return panel && panel->isVisible() ? panel : nullptr;
+}
+
+bool enterText(QObject *object, const QString &text)
+{
+    auto *field = qobject_cast<QQuickItem *>(object);
+    if (!field || !field->window()) {
+        qWarning("no field to type into (%s)", qPrintable(describe(object)));
+        return false;
+    }
+    // A composite field (a password box with its eye button) takes the tap on its input.
+    if (QQuickItem *input = itemIn(field, "passwordInput"))
+        field = input;
+    QQuickWindow *w = field->window();
+    w->requestActivate();
+    if (!QTest::qWaitForWindowActive(w)) {
+        qWarning("the window did not become active: no keyboard");
+        return false;
+    }
+    if (!tap(field))
+        return false;
+    if (!QTest::qWaitFor([] { return keyboard() && face(); }, kWaitMs)) {
+        qWarning("no keyboard for %s", qPrintable(describe(field)));
+        return false;
+    }
+    if (!settle(face()))
+        return false;
+    // The copy the keyboard edits starts as the field's text: clear it.
+    for (int left = copyOnTheKeyboard().size() + 2; !copyOnTheKeyboard().isEmpty() && left > 0; --left) {
+        QQuickItem *clear = keyOf(Qt::Key_Clear);
+        if (!tap(clear ? clear : keyOf(Qt::Key_Backspace)))
+            return false;
+    }
+    for (const QChar ch : text) {
+        if (ch.isUpper()) {
+            qWarning("capital letter %s: not typed", qPrintable(QString(ch)));
+            return false;
+        }
+        QQuickItem *k = keyFor(QString(ch));
+        for (int turns = 0; !k && turns < 3 && turnLayout(); ++turns)
+            k = keyFor(QString(ch));
+        if (!k) {
+            qWarning("no key for \"%s\"", qPrintable(QString(ch)));
+            return false;
+        }
+        if (!tap(k))
+            return false;
+    }
+    if (copyOnTheKeyboard() != text) {
+        qWarning("the keyboard holds \"%s\", not \"%s\"", qPrintable(copyOnTheKeyboard()), qPrintable(text));
+        return false;
+    }
+    QQuickItem *f = face();
+    QQuickItem *enter = f->objectName() == QLatin1String("digitKeyboard")
+                            ? itemIn(f, "digitEnter")
+                            : visibleKey(f, [](QQuickItem *k) { return k->property("enterKey").toBool(); });
+    if (!tap(enter))
+        return false;
+    if (!QTest::qWaitFor([] { return !keyboard(); }, kWaitMs)) {
+        qWarning("the keyboard stayed after Enter");
+        return false;
+    }
+    return true;
+}
+
+// ---- pictures ----------------------------------------------------------------------------
+
+bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+QImage settledPicture()
+{
+    QQuickWindow *w = window();
+    if (!w)
+        return QImage();
+    // Tips that slide in, dialogs that fade, pages that fill their rows come to rest.
+    QImage last;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        waitForFrame(w, 5000);
+        const QImage now = w->grabWindow();
+        if (!last.isNull() && now == last)
+            break;
+        last = now;
+    } while (clock.elapsed() < 3000);
+    return last;
+}
+
+bool picture(const QString &relativePath)
+{
+    if (!picturesTaken())
+        return true;
+    const QString path = sandbox() + QLatin1Char('/') + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!settledPicture().save(path)) {
+        qWarning("cannot save %s", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace ShellTest
