@@ -1,15 +1,14 @@
 // The main window controller with the real QML engine, against the simulated controller.
 
 #include "CMainWindow.h"
-#include "InitLog.h"
 #include "Proxy/FileDialogProxy.h"
-#include "Resources.h"
+
+#include <ShellTestKit.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
 #include <TarvixLog/CaptureSink.h>
 #include <TarvixLog/GlobalTip.h>
-#include <TarvixLog/Knobs.h>
 #include <TarvixLog/PrintInfo.h>
 #include <TarvixLog/TarvixLog.h>
 
@@ -29,27 +28,15 @@
 
 #include <memory>
 
+using namespace ShellTest;
+
 class TestCMainWindow : public QObject
 {
     Q_OBJECT
 
 private:
     std::shared_ptr<TarvixLog::CaptureSink> m_capture;
-    std::unique_ptr<CMainWindow> m_window;
-
-    static QQmlApplicationEngine* engine()
-    {
-        return qobject_cast<QQmlApplicationEngine*>(g_pContext->GetQmlEngin());
-    }
-
-    static QQuickWindow* rootWindow()
-    {
-        QQmlApplicationEngine* e = engine();
-        return e && !e->rootObjects().isEmpty() ? qobject_cast<QQuickWindow*>(e->rootObjects().first())
-                                                : nullptr;
-    }
-
-    QObject* rootChild(const char* name) { return rootWindow()->findChild<QObject*>(QLatin1String(name)); }
+    ShellTest::Shell m_shell;
 
     bool logged(spdlog::level::level_enum level, const std::string& text) const
     {
@@ -75,31 +62,24 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QVERIFY(!sandbox.isEmpty());
-        TarvixLog::knobs::setLogFolder((sandbox + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        setLogLevel(0);
+        // No working folder: the cases end before the boot would check one.
+        ShellTest::Options options;
+        options.workFolder = false;
+        options.bootRetryMs.clear();
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
         m_capture = TarvixLog::CaptureSink::attach();
 
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-
-        m_window = std::make_unique<CMainWindow>();
-        m_window->init();
-        QVERIFY(rootWindow());
+        QVERIFY2(m_shell.start(config), qPrintable(m_shell.error()));
     }
 
     void startPictureUntilTheContentLoads()
     {
-        QQuickWindow* window = rootWindow();
+        QQuickWindow* window = ShellTest::window();
         // Nothing has run yet: the loader is still empty and the picture is on show.
-        QObject* loader = rootChild("winRect");
-        QObject* picture = rootChild("startPicture");
+        QObject* loader = find("winRect");
+        QObject* picture = find("startPicture");
         QVERIFY(loader && picture);
         QCOMPARE(loader->property("source").toUrl(), QUrl());
         QVERIFY(picture->property("visible").toBool());
@@ -134,32 +114,29 @@ private slots:
     // that attaches itself to the whole window cannot be operated while a wait blocks input.
     void dialogsSitInTheViewAndWaitBlocksThem()
     {
-        QQuickWindow* window = rootWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(rootChild("kswMismatchBox"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(find("kswMismatchBox"), 5000);
         const bool pc = qgetenv("PENDARA_IS_PENDANT") == "0";
         for (const char* name : {"manualHighBox", "autoBox", "modeFailedBox", "saveBox", "trajectoryInfoBox"}) {
-            auto* box = qobject_cast<QQuickItem*>(rootChild(name));
+            auto* box = qobject_cast<QQuickItem*>(find(name));
             QVERIFY2(box, name);
             const QRectF shown(box->mapToScene(QPointF(0, 0)), QSizeF(box->width(), box->height()));
             QCOMPARE(shown, QRectF(pc ? 13 : 0, pc ? 34 : 0, 800, 480));
         }
 
-        auto* box = qobject_cast<QQuickItem*>(rootChild("kswMismatchBox"));
-        QObject* waiting = rootChild("waiting");
+        auto* box = qobject_cast<QQuickItem*>(find("kswMismatchBox"));
+        QObject* waiting = find("waiting");
         QVERIFY(box && waiting);
         box->setZ(box->z() + 1); // above any other box of the window (the boot's own, say)
         QVERIFY(QMetaObject::invokeMethod(box, "open"));
         QTRY_VERIFY(box->isVisible());
         auto* ok = box->findChild<QQuickItem*>(QStringLiteral("okButton"));
         QVERIFY(ok && ok->isVisible());
-        // Taken at each tap: the box settles its layout after it opens.
-        auto okCentre = [ok]() { return ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint(); };
 
         // A wait that shows its indicator a moment later: input is blocked from the start.
         QVERIFY(QMetaObject::invokeMethod(waiting, "open", Q_ARG(QVariant, QStringLiteral("Waiting")),
                                           Q_ARG(QVariant, 1), Q_ARG(QVariant, QVariant())));
-        QVERIFY(rootChild("mainView")->property("waitIsOpen").toBool());
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, okCentre());
+        QVERIFY(find("mainView")->property("waitIsOpen").toBool());
+        QVERIFY(ShellTest::tap(ok));
         QCoreApplication::processEvents();
         QVERIFY(box->isVisible());
         QVERIFY(QMetaObject::invokeMethod(waiting, "hide"));
@@ -168,17 +145,17 @@ private slots:
         // that the two do not make a double click).
         const int away = QGuiApplication::styleHints()->mouseDoubleClickDistance() + 10;
         QVERIFY(ok->width() / 2 > away + 2);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, okCentre() + QPoint(away, 0));
+        QVERIFY(ShellTest::tapAt(ok, QPointF(ok->width() / 2 + away, ok->height() / 2)));
         QTRY_VERIFY(!box->isVisible());
     }
 
     void rootContextObjects()
     {
         QQmlContext* root = engine()->rootContext();
-        QCOMPARE(root->contextProperty(QStringLiteral("_mainWindow")).value<QObject*>(), m_window.get());
+        QCOMPARE(root->contextProperty(QStringLiteral("_mainWindow")).value<QObject*>(), m_shell.mainWindow());
         auto* fileDialog = qobject_cast<FileDialogProxy*>(root->contextProperty(QStringLiteral("_fileDialog")).value<QObject*>());
         QVERIFY(fileDialog);
-        QCOMPARE(fileDialog->parent(), m_window.get());
+        QCOMPARE(fileDialog->parent(), m_shell.mainWindow());
         QCOMPARE(fileDialog->engine(), engine());
         // The page interface part answers by its template name, not by the plug-in identifier.
         QVERIFY(fileDialog->qt_metacast("CPluginBase<FileDialogProxy>"));
@@ -284,7 +261,7 @@ private slots:
 
     void loadOverRemovesTheOverlayFilter()
     {
-        QQuickWindow* window = rootWindow();
+        QQuickWindow* window = ShellTest::window();
         struct Counter : QObject {
             int seen = 0;
             bool eventFilter(QObject*, QEvent* e) override { if (e->type() == QEvent::User) ++seen; return false; }
@@ -294,7 +271,7 @@ private slots:
         QEvent probe(QEvent::User);
         QCoreApplication::sendEvent(window, &probe);
         QCOMPARE(overlay.seen, 1);
-        m_window->processAferMainWindowLoadOver();
+        m_shell.mainWindow()->processAferMainWindowLoadOver();
         QCoreApplication::sendEvent(window, &probe);
         QCOMPARE(overlay.seen, 1);
         window->setProperty("_q_QQuickOverlay", QVariant());
@@ -323,7 +300,7 @@ private slots:
         QFETCH(int, minMs);
         QFETCH(int, maxMs);
         setLink(link, closeDelayMs, closeNever);
-        QQuickWindow* window = rootWindow();
+        QQuickWindow* window = ShellTest::window();
         window->show();
         QVERIFY(window->isVisible());
         sim::clearCalls();
@@ -344,7 +321,7 @@ private slots:
         QPointer<QObject> fileDialog =
             engine()->rootContext()->contextProperty(QStringLiteral("_fileDialog")).value<QObject*>();
         QVERIFY(fileDialog);
-        m_window.reset();
+        m_shell.stop();
         QVERIFY(!fileDialog);
     }
 

@@ -2,13 +2,9 @@
 // progress and connection texts, then the body with its pages. Pictures of both screens go
 // into the sandbox (boot.png, body.png).
 
-#include "CMainWindow.h"
-#include "InitLog.h"
-#include "Resources.h"
+#include <ShellTestKit.h>
 
-#include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
-#include <TarvixLog/Knobs.h>
 
 #include <QApplication>
 #include <QImage>
@@ -23,27 +19,15 @@
 #include <memory>
 #include <set>
 
+using namespace ShellTest;
+
 class TestPendaraScreens : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_work;
-    QString m_sandbox;
-    std::unique_ptr<CMainWindow> m_window;
+    ShellTest::Shell m_shell;
     std::unique_ptr<QueuedSignalSpy> m_descriptions;   // the boot run says them from its worker
 
-    static QQuickWindow *rootWindow()
-    {
-        auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
-        return engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
-                                                           : nullptr;
-    }
-    static QObject *find(const char *name) { return rootWindow()->findChild<QObject *>(QLatin1String(name)); }
-    static bool shown(QObject *object)
-    {
-        auto *item = qobject_cast<QQuickItem *>(object);
-        return item && item->isVisible();
-    }
     // Distinct colours in a picture: a blank or single-colour screen has very few.
     static int colourCount(const QImage &image)
     {
@@ -53,35 +37,22 @@ class TestPendaraScreens : public QObject
                 colours.insert(image.pixel(x, y));
         return int(colours.size());
     }
-    // The offscreen platform gives no window pictures; a real X server (xvfb-run) does.
-    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
-    QImage grab(const QString &name)
+    // The window's picture once it stands still, kept in the sandbox as well.
+    static QImage grab(const QString &name)
     {
-        const QImage image = rootWindow()->grabWindow();
-        image.save(m_sandbox + QLatin1Char('/') + name);
+        const QImage image = settledPicture();
+        image.save(sandbox() + QLatin1Char('/') + name);
         return image;
     }
 
 private slots:
     void initTestCase()
     {
-        m_sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QDir().mkpath(m_sandbox);
-        TarvixLog::knobs::setLogFolder((m_sandbox + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        setLogLevel(0);
-
         // The working folder: layout files and plug-ins, as the build prepares them.
-        QVERIFY(m_work.isValid());
-        for (const char *name : {"layout_ZH.json", "layout_EN.json"}) {
-            QDir().mkpath(m_work.path() + "/static_config/layout");
-            QVERIFY(QFile::copy(QStringLiteral(LAYOUT_DIR "/layout/") + name,
-                                m_work.path() + "/static_config/layout/" + name));
-        }
-        QVERIFY(QFile::copy(MARLISH_FILE, m_work.path() + "/" + QFileInfo(MARLISH_FILE).fileName()));
-        QVERIFY(QFile::copy(TERNOVAL_FILE, m_work.path() + "/" + QFileInfo(TERNOVAL_FILE).fileName()));
-        QVERIFY(QDir::setCurrent(m_work.path()));
+        ShellTest::Options options;
+        options.plugins = QStringList{QStringLiteral(MARLISH_FILE), QStringLiteral(TERNOVAL_FILE)};
+        options.bootRetryMs = "400";
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
 
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
@@ -89,28 +60,23 @@ private slots:
         // machine must not see it done before the boot screen has been looked at.
         config.state.neverConnect = true;
         config.state.attemptTimeMs = 100;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        qputenv("PENDARA_BOOT_RETRY_MS", "400");
-        pendaraInitResources();
-
-        m_window = std::make_unique<CMainWindow>();
-        QObject *boot = g_pContext->GetQmlEngin()->rootContext()->contextProperty("m_boot").value<QObject *>();
-        QVERIFY(boot);
-        m_descriptions = std::make_unique<QueuedSignalSpy>(boot, SIGNAL(sigBootDescription(QString)));
-        m_window->init();
-        QVERIFY(rootWindow());
+        QVERIFY2(m_shell.start(config, [this] {
+            QObject *boot = proxy("m_boot");
+            QVERIFY(boot);
+            m_descriptions = std::make_unique<QueuedSignalSpy>(boot, SIGNAL(sigBootDescription(QString)));
+        }), qPrintable(m_shell.error()));
+        QVERIFY(m_descriptions);
     }
 
     void cleanupTestCase()
     {
         m_descriptions.reset();
-        m_window.reset();
+        m_shell.stop();
     }
 
     void bootScreenThenBody()
     {
-        QVERIFY(QTest::qWaitForWindowExposed(rootWindow()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
         QTRY_VERIFY_WITH_TIMEOUT(find("bootFrame"), 5000);
         QObject *boot = find("bootFrame");
         QVERIFY(shown(boot));
@@ -129,7 +95,7 @@ private slots:
         QVERIFY(boot->property("progressValue").toReal() <= 98);
         if (picturesTaken()) {
             const QImage bootPicture = grab(QStringLiteral("boot.png"));
-            QCOMPARE(bootPicture.size(), QSize(800, 480) * rootWindow()->devicePixelRatio());
+            QCOMPARE(bootPicture.size(), QSize(800, 480) * window()->devicePixelRatio());
             QVERIFY(colourCount(bootPicture) > 20);
         }
         sim::update([](sim::State &s) { s.neverConnect = false; });
@@ -161,7 +127,6 @@ private slots:
         QCOMPARE(selected.toString(), QStringLiteral("连接控制器"));
         QVERIFY(group->property("allLoaded").toBool());
         if (picturesTaken()) {
-            QTest::qWait(300);
             QVERIFY(colourCount(grab(QStringLiteral("body.png"))) > 4);
         }
 

@@ -5,11 +5,10 @@
 // authority, and a blocking call that shows the waiting text and keeps the operator out.
 // On a real X server (xvfb-run) pictures of the whole window go into the sandbox.
 
-#include "CMainWindow.h"
 #include "Common/RunAndWait.h"
-#include "InitLog.h"
 #include "Proxy/CStateProxy.h"
-#include "Resources.h"
+
+#include <ShellTestKit.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
@@ -17,7 +16,6 @@
 #include <TarvixBusiness/IControlService.h>
 #include <TarvixBusiness/IController.h>
 #include <TarvixLog/GlobalTip.h>
-#include <TarvixLog/Knobs.h>
 #include <LogHelper.h>
 
 #include <QApplication>
@@ -130,73 +128,27 @@ public:
 
 } // namespace
 
+using namespace ShellTest;
+
 class TestShellBars : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<CMainWindow> m_window;
+    ShellTest::Shell m_shell;
     ControlPanelStandIn m_panel;
     MechUnitStandIn m_mechUnit;
     AuthorityStandIn m_authority;
     LoginStandIn m_login;
     LogStandIn m_log;
     SlowPage m_page;
-    QString m_sandbox;
-    QTemporaryDir m_work;
 
-    static QQuickWindow *rootWindow()
-    {
-        auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
-        return engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
-                                                           : nullptr;
-    }
-    static QObject *find(const char *name) { return rootWindow()->findChild<QObject *>(QLatin1String(name)); }
-    // Items a repeater made hang in the item tree only.
-    static QQuickItem *itemIn(QQuickItem *item, const QString &name)
-    {
-        for (QQuickItem *child : item ? item->childItems() : QList<QQuickItem *>()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = itemIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    static QObject *proxy(const char *name)
-    {
-        return g_pContext->GetQmlEngin()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
-    }
-    static bool shown(QObject *object)
-    {
-        auto *item = qobject_cast<QQuickItem *>(object);
-        return item && item->isVisible();
-    }
     static QVariant prop(const char *object, const char *name) { return find(object)->property(name); }
     static QObject *view() { return find("mainView"); }
     static QObject *header() { return find("headerFrame"); }
     static QObject *tips() { return find("globalTipPopup"); }
     static QVariantList tipList() { return tips()->property("tipObjects").toList(); }
     static QObject *tipAt(int i) { return tipList().at(i).value<QObject *>(); }
-    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
     static bool isPC() { return find("mainWindowFrame")->property("isPC").toBool(); }
-
-    void grab(const QString &name)
-    {
-        if (!picturesTaken())
-            return;
-        // Let the scene settle: the tips slide in within 500 ms.
-        QTest::qWait(700);
-        const QImage image = rootWindow()->grabWindow();
-        QVERIFY(image.save(m_sandbox + QLatin1Char('/') + name));
-    }
-    // A real press and release at the middle of the item, as the operator's finger.
-    static void click(QObject *object)
-    {
-        auto *item = qobject_cast<QQuickItem *>(object);
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
     static QObject *singleton()
     {
         QQmlEngine *engine = g_pContext->GetQmlEngin();
@@ -214,55 +166,40 @@ class TestShellBars : public QObject
 private slots:
     void initTestCase()
     {
-        m_sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QVERIFY(!m_sandbox.isEmpty());
-        QDir().mkpath(m_sandbox);
-        TarvixLog::knobs::setLogFolder((m_sandbox + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        setLogLevel(0);
-
         // The working folder with the layout files, as the build prepares it: the boot check
         // passes and no error box covers the view.
-        QVERIFY(m_work.isValid());
-        QDir().mkpath(m_work.path() + "/static_config/layout");
-        for (const char *name : {"layout_ZH.json", "layout_EN.json"})
-            QVERIFY(QFile::copy(QStringLiteral(LAYOUT_DIR "/layout/") + name,
-                                m_work.path() + "/static_config/layout/" + name));
-        QVERIFY(QDir::setCurrent(m_work.path()));
-
+        ShellTest::Options options;
+        options.bootRetryMs.clear();
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
         sim::Config config = sim::defaultConfig();
         config.state.link = 2;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-
-        m_window = std::make_unique<CMainWindow>();
-        QQmlContext *context = g_pContext->GetQmlEngin()->rootContext();
-        context->setContextProperty(QStringLiteral("_controlPanel"), &m_panel);
-        context->setContextProperty(QStringLiteral("_mechUnit"), &m_mechUnit);
-        context->setContextProperty(QStringLiteral("_authority"), &m_authority);
-        context->setContextProperty(QStringLiteral("_login"), &m_login);
-        context->setContextProperty(QStringLiteral("_log"), &m_log);
-        context->setContextProperty(QStringLiteral("testPage"), &m_page);
-        for (const char *name : {"_printInfo", "_globalTipPopup", "_state", "_positonInfo", "m_header", "m_bottom"})
-            QVERIFY2(proxy(name), name);
         // The boot screen starts its connection run only once the body pages have loaded,
         // which on a busy machine can be long after the window shows: a run still going would
         // connect again behind a case that drops the link.  The cases start after it.
-        QSignalSpy booted(proxy("m_boot"), SIGNAL(sigBootFinished()));
-        QVERIFY(booted.isValid());
-        m_window->init();
-        QVERIFY(rootWindow());
+        std::unique_ptr<QSignalSpy> booted;
+        QVERIFY2(m_shell.start(config, [&] {
+            QQmlContext *context = engine()->rootContext();
+            context->setContextProperty(QStringLiteral("_controlPanel"), &m_panel);
+            context->setContextProperty(QStringLiteral("_mechUnit"), &m_mechUnit);
+            context->setContextProperty(QStringLiteral("_authority"), &m_authority);
+            context->setContextProperty(QStringLiteral("_login"), &m_login);
+            context->setContextProperty(QStringLiteral("_log"), &m_log);
+            context->setContextProperty(QStringLiteral("testPage"), &m_page);
+            for (const char *name : {"_printInfo", "_globalTipPopup", "_state", "_positonInfo", "m_header", "m_bottom"})
+                QVERIFY2(proxy(name), name);
+            booted = std::make_unique<QSignalSpy>(proxy("m_boot"), SIGNAL(sigBootFinished()));
+            QVERIFY(booted->isValid());
+        }), qPrintable(m_shell.error()));
+        QVERIFY(booted);
         QTRY_VERIFY_WITH_TIMEOUT(find("mainView"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!booted.isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!booted->isEmpty(), 60000);
         // Past the boot screen: the main item with the home page.
         view()->setProperty("page", 1);
         QTRY_VERIFY(shown(find("mainItem")));
         QVERIFY(shown(header()));
     }
 
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { m_shell.stop(); }
 
     void init()
     {
@@ -374,7 +311,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!tipList().isEmpty(), 20000);
         QCOMPARE(tipAt(0)->property("tipInfo").toString(), QStringLiteral("控制器断开连接"));
         QCOMPARE(tipAt(0)->property("infoType").toInt(), 2);
-        click(find("statusLamp"));
+        QVERIFY(tap(find("statusLamp")));
         QTRY_COMPARE_WITH_TIMEOUT(m_switches, QStringList{QStringLiteral("连接控制器")}, 20000);
         QCOMPARE(sim::callCount("IControlService::resetAlarm"), 0);
 
@@ -392,7 +329,7 @@ private slots:
     void tapClearsAlarm()
     {
         m_log.records.clear();
-        click(find("statusLamp"));
+        QVERIFY(tap(find("statusLamp")));
         const auto released = [] {
             const auto all = sim::calls();
             return std::count_if(all.begin(), all.end(), [](const sim::Call &call) {
@@ -463,7 +400,7 @@ private slots:
         QCOMPARE(countOf(address), 1);
         delete extra;
         QCOMPARE(countOf(address), 0);
-        g_pContext->GetQmlEngin()->rootContext()->setContextProperty(QStringLiteral("_state"), published);
+        engine()->rootContext()->setContextProperty(QStringLiteral("_state"), published);
         // The list runs on without it.
         sim::link::runCallbacks();
         QVERIFY(sim::waitForCall("IConnection::callbacks", 5000));
@@ -583,7 +520,7 @@ private slots:
             QVERIFY(value->height() >= 14);
         }
         QCOMPARE(itemIn(bar, QStringLiteral("positionValue1"))->property("text").toString(), QStringLiteral("J2:-123.456"));
-        grab(isPC() ? QStringLiteral("pc_position_eight_axes.png") : QStringLiteral("pendant_position_eight_axes.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_position_eight_axes.png") : QStringLiteral("pendant_position_eight_axes.png")));
 
         // A bar made now shows the position at once, before any signal of the controller.
         QQmlComponent component(g_pContext->GetQmlEngin(), QUrl(QStringLiteral("qrc:/Qml/PositionInfoBar.qml")));
@@ -639,7 +576,7 @@ private slots:
         QCOMPARE(dialog->property("robotHolds").toBool(), false);
         QCOMPARE(dialog->property("height").toReal(), 300.0);
         QCOMPARE(dialog->property("currentIndex").toInt(), 3);
-        grab(isPC() ? QStringLiteral("pc_position_dialog.png") : QStringLiteral("pendant_position_dialog.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_position_dialog.png") : QStringLiteral("pendant_position_dialog.png")));
         QCOMPARE(dialog->property("choiceCount").toInt(), 4);
         dialog->setProperty("currentIndex", 1);
         QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
@@ -697,7 +634,7 @@ private slots:
         } else {
             QTest::qWait(1700);
             QCOMPARE(tipList().size(), 1);
-            click(tip->findChild<QObject *>("tipClose"));
+            QVERIFY(tap(tip->findChild<QObject *>("tipClose")));
             QTRY_COMPARE(tipList().size(), 0);
         }
     }
@@ -720,9 +657,9 @@ private slots:
             if (i < 3)
                 QTRY_COMPARE(tip->property("y").toReal(), 48.0 + 56 * i);
         }
-        grab(isPC() ? QStringLiteral("pc_tips.png") : QStringLiteral("pendant_tips.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_tips.png") : QStringLiteral("pendant_tips.png")));
         QObject *fourth = tipAt(3);
-        click(tipAt(0)->findChild<QObject *>("tipClose"));
+        QVERIFY(tap(tipAt(0)->findChild<QObject *>("tipClose")));
         QTRY_COMPARE(tipList().size(), 4);
         QCOMPARE(tipAt(2), fourth);
         QVERIFY(fourth->property("visible").toBool());
@@ -758,7 +695,7 @@ private slots:
                 QCOMPARE(text->property("text").toString(), markup);
             }
         }
-        grab(isPC() ? QStringLiteral("pc_tips_markup.png") : QStringLiteral("pendant_tips_markup.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_tips_markup.png") : QStringLiteral("pendant_tips_markup.png")));
         // Nothing is fetched (a short wait: the fetch would start as the tips are drawn).
         QTest::qWait(1000);
         QVERIFY(!server.hasPendingConnections());
@@ -814,8 +751,8 @@ private slots:
         QCOMPARE(tip->property("operationInfo").toString(), QStringLiteral("立即使能"));
         QTRY_VERIFY(tip->property("opened").toBool());
         QTRY_COMPARE(tip->property("offset").toReal(), 48.0);
-        grab(isPC() ? QStringLiteral("pc_operation_tip.png") : QStringLiteral("pendant_operation_tip.png"));
-        click(tip->findChild<QObject *>("tipOperation"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_operation_tip.png") : QStringLiteral("pendant_operation_tip.png")));
+        QVERIFY(tap(tip->findChild<QObject *>("tipOperation")));
         QVERIFY(sim::waitForCall("IControlService::setEnable", 5000));
         QTRY_COMPARE(tipList().size(), 0);
         sim::update([](sim::State &s) { s.enabled = false; });
@@ -850,7 +787,7 @@ private slots:
         m_mechUnit.cooperating = true;
         emit m_mechUnit.cooperateChanged(true);
         QCOMPARE(bar->property("cooperating").toBool(), true);
-        grab(isPC() ? QStringLiteral("pc_header_motion.png") : QStringLiteral("pendant_header_motion.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_header_motion.png") : QStringLiteral("pendant_header_motion.png")));
         m_mechUnit.cooperating = false;
         emit m_mechUnit.cooperateChanged(false);
         QCOMPARE(bar->property("cooperating").toBool(), false);
@@ -880,12 +817,12 @@ private slots:
         emit m_log.newLog();
         QVERIFY(shown(find("headerLogDot")));
         QSignalSpy logShow(bar, SIGNAL(sigLogShow()));
-        click(find("headerLog"));
+        QVERIFY(tap(find("headerLog")));
         QCOMPARE(logShow.count(), 1);
         QVERIFY(!shown(find("headerLogDot")));
         // The main view toggles the log page with it.
         QTRY_VERIFY(shown(find("logPage")));
-        click(find("headerLog"));
+        QVERIFY(tap(find("headerLog")));
         QTRY_VERIFY(!shown(find("logPage")));
     }
 
@@ -909,7 +846,7 @@ private slots:
         QMetaObject::invokeMethod(proxy("_state"), "getState", Q_RETURN_ARG(int, state));
         QCOMPARE(state, 2);
         QCOMPARE(bar->property("stopShown").toBool(), true);
-        grab(isPC() ? QStringLiteral("pc_header_stop.png") : QStringLiteral("pendant_header_stop.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_header_stop.png") : QStringLiteral("pendant_header_stop.png")));
         m_login.mode = 1;
         m_authority.authority = 0;
         m_panel.tool = 0;
@@ -961,7 +898,7 @@ private slots:
         // Its text stays whole inside it.
         auto *text = stop->childItems().value(0);
         QVERIFY(text && text->x() + text->width() <= stop->width());
-        grab(isPC() ? QStringLiteral("pc_header_stop_warmup.png") : QStringLiteral("pendant_header_stop_warmup.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_header_stop_warmup.png") : QStringLiteral("pendant_header_stop_warmup.png")));
         // Without the warm-up the block has its full width again.
         sim::setWarmUp(0, 0);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(find("headerWarmUp")), 5000);
@@ -976,7 +913,7 @@ private slots:
     {
         QObject *bar = find("printInfoBar");
         if (!shown(bar))
-            click(find("headerNotify"));
+            QVERIFY(tap(find("headerNotify")));
         QTRY_VERIFY(shown(bar));
         QCOMPARE(bar->property("color").value<QColor>().alpha(), 255);
         const QStringList messages{"第一条 A", "第二条 &amp; <b>B</b>", "第三条 B", "第四条", "第五条"};
@@ -1015,7 +952,7 @@ private slots:
         const QRectF area = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         const QRectF last = newest.last()->mapRectToScene(QRectF(0, 0, newest.last()->width(), newest.last()->height()));
         QVERIFY2(area.contains(last), qPrintable(QStringLiteral("%1 %2").arg(area.bottom()).arg(last.bottom())));
-        grab(isPC() ? QStringLiteral("pc_message_bar_five.png") : QStringLiteral("pendant_message_bar_five.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_message_bar_five.png") : QStringLiteral("pendant_message_bar_five.png")));
         QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
         QTRY_VERIFY(!shown(bar));
     }
@@ -1027,7 +964,7 @@ private slots:
         QVERIFY(!shown(bar));
         popWarningMessage(ToPrintInfo, "通知 {}");
         QTRY_VERIFY_WITH_TIMEOUT(header()->property("newInfo").toBool(), 5000);
-        click(find("headerNotify"));
+        QVERIFY(tap(find("headerNotify")));
         QTRY_VERIFY(shown(bar));
         QVERIFY(!header()->property("newInfo").toBool());
         QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
@@ -1052,9 +989,9 @@ private slots:
             openedDuring = waiting->property("isOpened").toBool();
             blockedDuring = blocker->property("visible").toBool();
             textDuring = waiting->property("info").toString();
-            grab(isPC() ? QStringLiteral("pc_waiting.png") : QStringLiteral("pendant_waiting.png"));
+            QVERIFY(picture(isPC() ? QStringLiteral("pc_waiting.png") : QStringLiteral("pendant_waiting.png")));
             // A tap on the notification button reaches nothing.
-            click(find("headerNotify"));
+            QVERIFY(tap(find("headerNotify")));
             QCoreApplication::processEvents();
             barOpenedByClick = shown(printBar);
         });
@@ -1067,7 +1004,7 @@ private slots:
         QVERIFY(!barOpenedByClick);
         QTRY_VERIFY(!waiting->property("isOpened").toBool());
         QVERIFY(!blocker->property("visible").toBool());
-        click(find("headerNotify"));
+        QVERIFY(tap(find("headerNotify")));
         QTRY_VERIFY(shown(printBar));
         QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
         sim::script("IControlService::setEnable").clear();
@@ -1098,12 +1035,12 @@ private slots:
         popWarningMessage(ToPrintInfo, "控制器断开连接");
         popErrorMessage(ToPrintInfo | ToTip, "伺服报警 {E1001}");
         QTRY_VERIFY_WITH_TIMEOUT(!prop("positionInfoBar", "summary").toString().isEmpty(), 5000);
-        grab(isPC() ? QStringLiteral("pc_main_view.png") : QStringLiteral("pendant_main_view.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_main_view.png") : QStringLiteral("pendant_main_view.png")));
         QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
         QTRY_VERIFY(shown(find("printInfoBar")));
-        grab(isPC() ? QStringLiteral("pc_message_bar.png") : QStringLiteral("pendant_message_bar.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_message_bar.png") : QStringLiteral("pendant_message_bar.png")));
         QMetaObject::invokeMethod(find("printInfoBar"), "toggleExpanded");
-        grab(isPC() ? QStringLiteral("pc_message_bar_collapsed.png") : QStringLiteral("pendant_message_bar_collapsed.png"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_message_bar_collapsed.png") : QStringLiteral("pendant_message_bar_collapsed.png")));
         QMetaObject::invokeMethod(find("printInfoBar"), "toggleExpanded");
         QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
         sim::setWarmUp(0, 0);

@@ -3,17 +3,14 @@
 // page with its synchronisation box and the plug-in manager. Under a real X server
 // (xvfb-run) every page is also saved as a picture in the sandbox's "pages/" folder.
 
-#include "CMainWindow.h"
-#include "InitLog.h"
-#include "Resources.h"
+#include "Proxy/CPrintInfoBar.h"
 
 #include <RunAndWait.h>
+#include <ShellTestKit.h>
 
-#include <Ambrel/GlobalContext.h>
 #include <Simulator/Context.h>
 #include <Simulator/Sim.h>
 #include <TarvixBusiness/IUser.h>
-#include <TarvixLog/Knobs.h>
 
 #include <QApplication>
 #include <QColor>
@@ -28,97 +25,23 @@
 #include <QtTest>
 
 #include <functional>
-
 #include <memory>
+
+using namespace ShellTest;
 
 class TestShellPages : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_work;
-    QString m_sandbox;
-    std::unique_ptr<CMainWindow> m_window;
+    ShellTest::Shell m_shell;
 
-    static QQmlEngine *engine() { return g_pContext->GetQmlEngin(); }
-    static QQuickWindow *rootWindow()
-    {
-        auto *e = qobject_cast<QQmlApplicationEngine *>(engine());
-        return e && !e->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(e->rootObjects().first()) : nullptr;
-    }
-    static QObject *find(const char *name) { return rootWindow()->findChild<QObject *>(QLatin1String(name)); }
-    // Items a repeater or a view made hang in the item tree only.
-    static void itemsNamed(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
-    {
-        if (!item)
-            return;
-        for (QQuickItem *child : item->childItems()) {
-            if (child->objectName() == name)
-                found->append(child);
-            itemsNamed(child, name, found);
-        }
-    }
-    static QList<QQuickItem *> itemsIn(QObject *parent, const char *name)
-    {
-        QList<QQuickItem *> found;
-        itemsNamed(qobject_cast<QQuickItem *>(parent), QLatin1String(name), &found);
-        return found;
-    }
-    static QObject *findIn(QObject *parent, const char *name)
-    {
-        if (QObject *object = parent->findChild<QObject *>(QLatin1String(name)))
-            return object;
-        return itemsIn(parent, name).value(0);
-    }
-    static bool shown(QObject *object)
-    {
-        auto *item = qobject_cast<QQuickItem *>(object);
-        return item && item->isVisible();
-    }
-    static QObject *proxy(const char *name)
-    {
-        return engine()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
-    }
-    static QVariant call(QObject *object, const char *method, const QVariant &a = QVariant(),
-                         const QVariant &b = QVariant())
-    {
-        QVariant result;
-        bool ok = false;
-        if (!a.isValid())
-            ok = QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result));
-        else if (!b.isValid())
-            ok = QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
-        else
-            ok = QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
-                                          Q_ARG(QVariant, b));
-        if (!ok)
-            qWarning("cannot call %s", method);
-        return result;
-    }
-    static void click(QObject *object)
-    {
-        auto *item = qobject_cast<QQuickItem *>(object);
-        QVERIFY2(item, "nothing to click");
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
     // A tap near the bottom-left corner, clear of the tips that float at the top centre.
-    static void tapCorner(QObject *object)
+    static bool tapCorner(QObject *object)
     {
-        auto *item = qobject_cast<QQuickItem *>(object);
-        QVERIFY2(item, "nothing to tap");
-        const QPointF at = item->mapToScene(QPointF(12, item->height() - 8));
-        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        auto *area = qobject_cast<QQuickItem *>(object);
+        return settle(area) && tapAt(area, QPointF(12, area->height() - 8));
     }
-    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
-    void picture(const QString &name)
-    {
-        if (!picturesTaken())
-            return;
-        QTest::qWait(200); // let the software renderer draw the last change
-        QDir().mkpath(m_sandbox + QStringLiteral("/pages"));
-        const QImage image = rootWindow()->grabWindow();
-        QVERIFY(image.save(m_sandbox + QStringLiteral("/pages/") + name + QStringLiteral(".png")));
-    }
+    static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("pages/") + name + ".png"); }
     // The simulated controller's documented default password of each mode.
     static QString defaultPassword(int mode) { return QString(6, QChar('0' + mode)); }
     static void login(int mode)
@@ -136,20 +59,20 @@ class TestShellPages : public QObject
         QCOMPARE(result, 0);
         QTRY_COMPARE_WITH_TIMEOUT(sim::state().userMode, 1, 5000);
     }
-    // Through the login dialog, as the operator does: switch user, mode, password, confirm.
+    // Through the login dialog, as the operator does: switch user, mode, password typed, confirm.
     void loginThroughTheDialog(int mode, const QString &password)
     {
         QObject *dialog = find("loginFrame");
         QMetaObject::invokeMethod(find("mainView"), "openLogin");
         QTRY_VERIFY(shown(dialog));
         QTRY_VERIFY(shown(findIn(dialog, "switchUserButton")));
-        click(findIn(dialog, "switchUserButton"));
+        QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
         findIn(dialog, "modeBox")->setProperty("currentIndex", mode - 1);
         QObject *field = findIn(dialog, "loginPassword");
         QTRY_VERIFY(shown(field));
-        field->setProperty("text", password);
-        click(findIn(dialog, "loginConfirm"));
+        // Typed on the digit keyboard; its Enter confirms, as the field's own Enter does.
+        QVERIFY(enterText(field, password));
         QTRY_COMPARE_WITH_TIMEOUT(sim::state().userMode, mode, 5000);
         QTRY_VERIFY(!shown(dialog));
         // Its modal overlay takes the taps until the popup has gone.
@@ -174,18 +97,23 @@ class TestShellPages : public QObject
     static QVariantList list(const QVariant &v) { return v.toList(); }
 
     // Calls start(), which waits (through runAndWait) until release() is called. Meanwhile
-    // taps() runs twice: at once, before the waiting indicator shows itself, and again once it
-    // shows. Then the wait is released.
+    // taps() runs twice: at once, at the first turn of the wait's event loop before the
+    // waiting indicator shows itself, and again once it shows. Then the wait is released.
+    // The taps are armed by the wait's own waiting text: start() itself may let events run
+    // (its tap waits for the drawn layout) before the wait begins.
     void duringAWait(const QString &pictureName, const std::function<void()> &start,
                      const std::function<void()> &taps, const std::function<void()> &release)
     {
         QObject *waiting = find("waiting");
         QObject *blocker = find("inputBlocker");
-        QVERIFY(waiting && blocker);
+        auto *printInfo = qobject_cast<CPrintInfoBar *>(proxy("_printInfo"));
+        QVERIFY(waiting && blocker && printInfo);
         QVERIFY(!blocker->property("visible").toBool());
         bool blockedAtOnce = false;
         bool indicatorShown = false;
-        QTimer::singleShot(0, this, [&] {
+        bool armed = false;
+        QMetaObject::Connection arming;
+        auto whileWaiting = [&] {
             struct Release {
                 const std::function<void()> &release;
                 ~Release() { release(); }
@@ -195,9 +123,17 @@ class TestShellPages : public QObject
             QTRY_VERIFY_WITH_TIMEOUT(waiting->property("visible").toBool(), 20000);
             indicatorShown = true;
             taps();
-            picture(pictureName);
+            QVERIFY(picture(pictureName));
+        };
+        arming = connect(printInfo, &CPrintInfoBar::sigWaiting, this, [&](const QString &text) {
+            if (armed || text.isEmpty())
+                return;
+            armed = true;
+            QTimer::singleShot(0, this, whileWaiting);
         });
         start();
+        disconnect(arming);
+        QVERIFY(armed);
         QVERIFY(blockedAtOnce);
         QVERIFY(indicatorShown);
         QTRY_VERIFY(!waiting->property("isOpened").toBool());
@@ -215,51 +151,30 @@ class TestShellPages : public QObject
 private slots:
     void initTestCase()
     {
-        m_sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QDir().mkpath(m_sandbox);
-        TarvixLog::knobs::setLogFolder((m_sandbox + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        setLogLevel(0);
-        QVERIFY(m_work.isValid());
-        QDir().mkpath(m_work.path() + "/static_config/layout");
-        for (const char *name : {"layout_ZH.json", "layout_EN.json"})
-            QVERIFY(QFile::copy(QStringLiteral(LAYOUT_DIR "/layout/") + name,
-                                m_work.path() + "/static_config/layout/" + name));
-        QVERIFY(QDir::setCurrent(m_work.path()));
-
+        QVERIFY2(m_shell.prepare(), qPrintable(m_shell.error()));
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
         config.state.requiredPendantVersion = "2.7.0"; // differs from the pendant's
         config.state.versionList = {"VRC-6", "4.24.6", "5.10.160 rt89\n", "U-Boot 2022.04", "TP_V2.7.0",
                                     "FW_3.1.7", "", "", "", "Debian 12"};
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        qputenv("PENDARA_BOOT_RETRY_MS", "200");
         qputenv("PENDARA_BACKUP_PASSWORD", "spare-key-01");
-        pendaraInitResources();
-        m_window = std::make_unique<CMainWindow>();
-        m_window->init();
-        QVERIFY(rootWindow());
+        QVERIFY2(m_shell.start(config), qPrintable(m_shell.error()));
         // Each page compiles on its own (a broken page would only make the view "not a type").
         for (const char *page : {"HomeFrame", "More", "QuickNavigation", "LoginFrame", "Log", "VersionInfo",
                                  "SyncProgressBox", "PluginList", "MainView"}) {
             QQmlComponent component(engine(), QUrl(QStringLiteral("qrc:/Qml/%1.qml").arg(QLatin1String(page))));
             QVERIFY2(!component.isError(), qPrintable(component.errorString()));
         }
-        QVERIFY(QTest::qWaitForWindowExposed(rootWindow()));
-        QObject *frame = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((frame = find("bodyFrame")) && frame->property("allLoaded").toBool(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(find("mainItem")), 20000);
+        QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
     }
 
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { m_shell.stop(); }
 
     // A case that failed half-way leaves no dialog or keyboard over the next one.
     void init()
     {
         QGuiApplication::inputMethod()->hide();
-        rootWindow()->contentItem()->forceActiveFocus();
+        window()->contentItem()->forceActiveFocus();
         QMetaObject::invokeMethod(find("loginFrame"), "close");
         QTRY_VERIFY(!find("loginPopup")->property("visible").toBool());
     }
@@ -290,7 +205,7 @@ private slots:
         QTRY_VERIFY(!shown(findIn(home, "monitorMore")));
         call(home, "setMonitorItemVisible", QStringLiteral("文件管理"), true);
         QTRY_VERIFY(shown(findIn(home, "monitorMore")));
-        picture(QStringLiteral("home"));
+        QVERIFY(picture(QStringLiteral("home")));
 
         // The developer entry appears when the version page unlocks it (a right of the
         // administrator's).
@@ -300,13 +215,13 @@ private slots:
         sim::update([](sim::State &s) { s.userMode = 1; });
 
         // "More" shows every settings entry; back returns to the main page.
-        click(findIn(home, "settingMore"));
+        QVERIFY(tap(findIn(home, "settingMore")));
         QTRY_COMPARE(home->property("pageIndex").toInt(), 1);
         QCOMPARE(proxy("_body")->property("backPageIdx").toInt(), 1);
         QObject *more = findIn(home, "morePage");
         QCOMPARE(more->property("totalList").toList().size(), before + 1);
-        picture(QStringLiteral("home-more"));
-        click(findIn(more, "moreTitle"));
+        QVERIFY(picture(QStringLiteral("home-more")));
+        QVERIFY(tap(findIn(more, "moreTitle")));
         QTRY_COMPARE(home->property("pageIndex").toInt(), 0);
         QCOMPARE(proxy("_body")->property("backPageIdx").toInt(), 0);
     }
@@ -344,7 +259,7 @@ private slots:
 
         QMetaObject::invokeMethod(view, "openNavigation");
         QTRY_VERIFY(shown(nav));
-        picture(QStringLiteral("quick-navigation"));
+        QVERIFY(picture(QStringLiteral("quick-navigation")));
         QMetaObject::invokeMethod(view, "closeNavigation");
         QTRY_VERIFY(!shown(nav));
         call(view, "openPage", QStringLiteral("首页"));
@@ -366,7 +281,7 @@ private slots:
         QMetaObject::invokeMethod(view, "openNavigation");
         QTRY_VERIFY(shown(nav));
         QTest::qWait(400); // the drawer slides in
-        click(findIn(nav, "recentRow1"));
+        QVERIFY(tap(findIn(nav, "recentRow1")));
         QTRY_VERIFY(nav->property("latestPagePathName").toStringList().value(0).endsWith(QStringLiteral("连接控制器")));
         const QColor selected = findIn(nav, "recentRow0")->property("color").value<QColor>();
         QCOMPARE(findIn(nav, "recentRow1")->property("color").value<QColor>(), QColor("#F8F8FB"));
@@ -384,7 +299,7 @@ private slots:
             QVERIFY2(inside.contains(r), qPrintable(QStringLiteral("shortcut %1 at %2,%3 %4x%5").arg(i).arg(r.x())
                                                         .arg(r.y()).arg(r.width()).arg(r.height())));
         }
-        picture(QStringLiteral("quick-navigation-selected"));
+        QVERIFY(picture(QStringLiteral("quick-navigation-selected")));
         QMetaObject::invokeMethod(view, "closeNavigation");
         QTRY_VERIFY(!shown(nav));
         call(view, "openPage", QStringLiteral("首页"));
@@ -398,9 +313,9 @@ private slots:
         QMetaObject::invokeMethod(view, "openLogin");
         QTRY_VERIFY(shown(dialog));
         QTRY_VERIFY(shown(findIn(dialog, "switchUserButton")));
-        picture(QStringLiteral("login-mode"));
+        QVERIFY(picture(QStringLiteral("login-mode")));
 
-        click(findIn(dialog, "switchUserButton"));
+        QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
         QObject *box = findIn(dialog, "modeBox");
         box->setProperty("currentIndex", 2);
@@ -408,39 +323,39 @@ private slots:
         QTRY_VERIFY(shown(password));
         // A wrong password leaves the dialog open and the mode as it was.
         password->setProperty("text", QStringLiteral("654321"));
-        picture(QStringLiteral("login-switch"));
-        click(findIn(dialog, "loginConfirm"));
+        QVERIFY(picture(QStringLiteral("login-switch")));
+        QVERIFY(tap(findIn(dialog, "loginConfirm")));
         QTest::qWait(200);
         QVERIFY(shown(dialog));
         QCOMPARE(sim::state().userMode, 1);
         // The administrator's default password of the simulated controller (README).
         password->setProperty("text", QStringLiteral("333333"));
-        click(findIn(dialog, "loginConfirm"));
+        QVERIFY(tap(findIn(dialog, "loginConfirm")));
         QTRY_COMPARE(sim::state().userMode, 3);
         QTRY_VERIFY(!shown(dialog));
 
         // Change password: short passwords are refused before any call.
         QMetaObject::invokeMethod(view, "openLogin");
         QTRY_VERIFY(shown(findIn(dialog, "changePasswordButton")));
-        click(findIn(dialog, "changePasswordButton"));
+        QVERIFY(tap(findIn(dialog, "changePasswordButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 2);
         findIn(dialog, "newPassword")->setProperty("text", QStringLiteral("12345"));
         findIn(dialog, "newPassword2")->setProperty("text", QStringLiteral("12345"));
-        click(findIn(dialog, "changeConfirm"));
+        QVERIFY(tap(findIn(dialog, "changeConfirm")));
         QTRY_COMPARE(findIn(dialog, "passwordHint")->property("text").toString(), QStringLiteral("密码需为6个字符"));
-        picture(QStringLiteral("login-change"));
+        QVERIFY(picture(QStringLiteral("login-change")));
 
         // Recovery: a wrong backup password stays; the right one shows the stored password.
         dialog->setProperty("page", 1);
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
-        click(findIn(dialog, "recoverLink"));
+        QVERIFY(tap(findIn(dialog, "recoverLink")));
         QTRY_COMPARE(dialog->property("page").toInt(), 3);
         findIn(dialog, "backupPassword")->setProperty("text", QStringLiteral("wrong"));
-        click(findIn(dialog, "recoverQuery"));
+        QVERIFY(tap(findIn(dialog, "recoverQuery")));
         QTRY_COMPARE(findIn(dialog, "recoverError")->property("text").toString(), QStringLiteral("备用密码不正确请重新输入"));
-        picture(QStringLiteral("login-recover"));
+        QVERIFY(picture(QStringLiteral("login-recover")));
         findIn(dialog, "backupPassword")->setProperty("text", QStringLiteral("spare-key-01"));
-        click(findIn(dialog, "recoverQuery"));
+        QVERIFY(tap(findIn(dialog, "recoverQuery")));
         QTRY_COMPARE(dialog->property("page").toInt(), 4);
         QTRY_COMPARE(itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar").size(), 6);
         QString recovered;
@@ -448,8 +363,8 @@ private slots:
             recovered += box->property("text").toString();
         QCOMPARE(recovered, QStringLiteral("333333"));
         QCOMPARE(findIn(dialog, "recoveredError")->property("text").toString(), QString());
-        picture(QStringLiteral("login-recovered"));
-        click(findIn(dialog, "loginClose"));
+        QVERIFY(picture(QStringLiteral("login-recovered")));
+        QVERIFY(tap(findIn(dialog, "loginClose")));
         QTRY_VERIFY(!shown(dialog));
     }
 
@@ -462,7 +377,7 @@ private slots:
         QObject *dialog = find("loginFrame");
         QMetaObject::invokeMethod(view, "openLogin");
         QTRY_VERIFY(shown(findIn(dialog, "switchUserButton")));
-        click(findIn(dialog, "switchUserButton"));
+        QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
         findIn(dialog, "modeBox")->setProperty("currentIndex", 1);
         QObject *password = findIn(dialog, "loginPassword");
@@ -473,10 +388,10 @@ private slots:
         sim::clearCalls();
         sim::script("IUser::login").block();
         int pageMeanwhile = -1;
-        duringAWait(QStringLiteral("login-waiting"), [&] { click(findIn(dialog, "loginConfirm")); },
+        duringAWait(QStringLiteral("login-waiting"), [&] { QVERIFY(tap(findIn(dialog, "loginConfirm"))); },
                     [&] {
-                        click(findIn(dialog, "loginConfirm"));
-                        click(recover);
+                        QVERIFY(tap(findIn(dialog, "loginConfirm")));
+                        QVERIFY(tap(recover));
                         QCoreApplication::processEvents();
                         pageMeanwhile = dialog->property("page").toInt();
                     },
@@ -498,8 +413,8 @@ private slots:
         bool safeOpenMeanwhile = false;
         duringAWait(QStringLiteral("funcsafe-waiting"), [&] { waitUntilReleased(released); },
                     [&] {
-                        click(findIn(gate, "funcSafeOk"));
-                        click(findIn(gate, "funcSafeCancel"));
+                        QVERIFY(tap(findIn(gate, "funcSafeOk")));
+                        QVERIFY(tap(findIn(gate, "funcSafeCancel")));
                         QCoreApplication::processEvents();
                         safeOpenMeanwhile = safeDialog->property("visible").toBool();
                     },
@@ -507,7 +422,7 @@ private slots:
         QVERIFY(safeOpenMeanwhile);
         QVERIFY(safeDialog->property("visible").toBool());
         QCOMPARE(sim::callCount("IFuncSafetyService::checkPasswordText"), 0);
-        click(findIn(gate, "funcSafeCancel")); // and afterwards a tap is taken again
+        QVERIFY(tap(findIn(gate, "funcSafeCancel"))); // and afterwards a tap is taken again
         QTRY_VERIFY(!safeDialog->property("visible").toBool());
         sim::update([](sim::State &s) { s.funcSafetyPasswordNeeded = 0; });
 
@@ -523,13 +438,13 @@ private slots:
         QTRY_VERIFY(shown(ok));
         duringAWait(QStringLiteral("edit-waiting"), [&] { waitUntilReleased(released); },
                     [&] {
-                        click(ok);
+                        QVERIFY(tap(ok));
                         QCoreApplication::processEvents();
                     },
                     [&] { released.release(); });
         QCOMPARE(edit->property("closings").toInt(), 0);
         QVERIFY(shown(ok));
-        click(ok);
+        QVERIFY(tap(ok));
         QTRY_COMPARE(edit->property("closings").toInt(), 1);
     }
 
@@ -541,14 +456,14 @@ private slots:
         QObject *dialog = find("loginFrame");
         QMetaObject::invokeMethod(find("mainView"), "openLogin");
         QTRY_VERIFY(shown(dialog));
-        click(findIn(dialog, "switchUserButton"));
+        QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
         findIn(dialog, "modeBox")->setProperty("currentIndex", 1);
         QTRY_VERIFY(shown(findIn(dialog, "recoverLink")));
-        click(findIn(dialog, "recoverLink"));
+        QVERIFY(tap(findIn(dialog, "recoverLink")));
         QTRY_COMPARE(dialog->property("page").toInt(), 3);
         findIn(dialog, "backupPassword")->setProperty("text", QStringLiteral("spare-key-01"));
-        click(findIn(dialog, "recoverQuery"));
+        QVERIFY(tap(findIn(dialog, "recoverQuery")));
         QTRY_COMPARE(dialog->property("page").toInt(), 4);
         QObject *error = findIn(dialog, "recoveredError");
         QTRY_COMPARE(error->property("text").toString(), QStringLiteral("客户模式没有可找回的密码"));
@@ -556,8 +471,8 @@ private slots:
         QCOMPARE(itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar").size(), 6);
         for (QObject *box : itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar"))
             QCOMPARE(box->property("text").toString(), QString());
-        picture(QStringLiteral("login-recover-customer"));
-        click(findIn(dialog, "loginClose"));
+        QVERIFY(picture(QStringLiteral("login-recover-customer")));
+        QVERIFY(tap(findIn(dialog, "loginClose")));
         QTRY_VERIFY(!shown(dialog));
     }
 
@@ -567,32 +482,32 @@ private slots:
         QObject *context = keyboardContext();
         QVERIFY(context);
         // The keyboard follows the focus of the active window.
-        rootWindow()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(rootWindow()));
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
         QObject *dialog = find("loginFrame");
         QMetaObject::invokeMethod(find("mainView"), "openLogin");
         QTRY_VERIFY(shown(dialog));
-        click(findIn(dialog, "switchUserButton"));
+        QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
         findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
         QObject *password = findIn(dialog, "loginPassword");
         QTRY_VERIFY(shown(password));
-        click(findIn(password, "passwordInput"));
+        QVERIFY(tap(findIn(password, "passwordInput")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
         QTRY_COMPARE(context->property("digitKeyboard").toBool(), true);
-        picture(QStringLiteral("login-keyboard"));
+        QVERIFY(picture(QStringLiteral("login-keyboard")));
         QGuiApplication::inputMethod()->hide();
         QTRY_VERIFY(!shown(find("SoftKeyboard")));
 
-        click(findIn(dialog, "recoverLink"));
+        QVERIFY(tap(findIn(dialog, "recoverLink")));
         QTRY_COMPARE(dialog->property("page").toInt(), 3);
-        click(findIn(findIn(dialog, "backupPassword"), "passwordInput"));
+        QVERIFY(tap(findIn(findIn(dialog, "backupPassword"), "passwordInput")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
         QTRY_COMPARE(context->property("digitKeyboard").toBool(), false);
         QGuiApplication::inputMethod()->hide();
         QTRY_VERIFY(!shown(find("SoftKeyboard")));
-        rootWindow()->contentItem()->forceActiveFocus();
-        click(findIn(dialog, "loginClose"));
+        window()->contentItem()->forceActiveFocus();
+        QVERIFY(tap(findIn(dialog, "loginClose")));
         QTRY_VERIFY(!shown(dialog));
     }
 
@@ -609,23 +524,23 @@ private slots:
         QMetaObject::invokeMethod(page, "refresh");
         QObject *operations = findIn(page, "operationList");
         QTRY_VERIFY(operations->property("count").toInt() >= 3);
-        picture(QStringLiteral("log-operations"));
+        QVERIFY(picture(QStringLiteral("log-operations")));
 
         // Administrator mode may not clear: no confirmation box.
         QObject *box = findIn(page, "logClearBox");
-        click(findIn(page, "logClear"));
+        QVERIFY(tap(findIn(page, "logClear")));
         QTest::qWait(100);
         QVERIFY(!box->property("visible").toBool());
         login(4);
-        click(findIn(page, "logClear"));
+        QVERIFY(tap(findIn(page, "logClear")));
         QTRY_VERIFY(box->property("visible").toBool() || shown(box));
-        picture(QStringLiteral("log-clear-confirm"));
+        QVERIFY(picture(QStringLiteral("log-clear-confirm")));
         QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, box->property("delete_Btn")));
         QTRY_VERIFY(operations->property("count").toInt() <= 1);
         page->setProperty("currentIndex", 0);
         QMetaObject::invokeMethod(page, "refresh");
-        picture(QStringLiteral("log-alarms-empty"));
-        click(findIn(page, "logBack"));
+        QVERIFY(picture(QStringLiteral("log-alarms-empty")));
+        QVERIFY(tap(findIn(page, "logBack")));
         QTRY_VERIFY(!shown(page));
     }
 
@@ -645,7 +560,7 @@ private slots:
         sim::update([](sim::State &s) { s.developerDebug = 0; });
         QSignalSpy debug(version, SIGNAL(sigShowDebugModule()));
         for (int i = 0; i < 8; ++i)
-            tapCorner(findIn(page, "versionTapArea"));
+            QVERIFY(tapCorner(findIn(page, "versionTapArea")));
         QTest::qWait(200);
         QCOMPARE(debug.count(), 0);
         QCOMPARE(sim::state().developerDebug, 0);
@@ -656,9 +571,9 @@ private slots:
         QVERIFY((page = versionPage()));
         QTRY_VERIFY(shown(findIn(page, "factoryArea")));
         QTRY_VERIFY(shown(findIn(page, "mismatchNotice")));
-        picture(QStringLiteral("version-factory"));
+        QVERIFY(picture(QStringLiteral("version-factory")));
         for (int i = 0; i < 8; ++i)
-            tapCorner(findIn(page, "versionTapArea"));
+            QVERIFY(tapCorner(findIn(page, "versionTapArea")));
         QTRY_COMPARE(debug.count(), 1);
         QCOMPARE(sim::state().developerDebug, 1);
 
@@ -667,7 +582,7 @@ private slots:
         QObject *confirm = findIn(page, "syncConfirmBox");
         QObject *box = findIn(page, "syncProgressBox");
         QVERIFY(confirm && box);
-        click(findIn(page, "syncButton"));
+        QVERIFY(tap(findIn(page, "syncButton")));
         QTRY_VERIFY(confirm->property("visible").toBool());
         QMetaObject::invokeMethod(confirm, "finish", Q_ARG(QVariant, confirm->property("ok_Btn")));
         QTRY_VERIFY(box->property("finished").toBool());
@@ -675,7 +590,7 @@ private slots:
         QCOMPARE(findIn(box, "syncText")->property("text").toString(), QStringLiteral("当前系统状态不允许同步示教器"));
         QVERIFY(shown(findIn(box, "syncClose")));
         QVERIFY(!shown(findIn(box, "syncRestart")));
-        click(findIn(box, "syncClose"));
+        QVERIFY(tap(findIn(box, "syncClose")));
         QTRY_VERIFY(!shown(box));
         sim::update([](sim::State &s) { s.checks.erase(0x1210); });
 
@@ -688,7 +603,7 @@ private slots:
             return n;
         };
         const int checksBefore = stateChecks();
-        click(findIn(page, "syncButton"));
+        QVERIFY(tap(findIn(page, "syncButton")));
         QTRY_VERIFY(confirm->property("visible").toBool());
         QCOMPARE(sim::user()->logout(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(findIn(page, "mismatchNotice")), 5000);
@@ -701,11 +616,11 @@ private slots:
         // The picture once the self-closing tips of the refusals have gone.
         if (picturesTaken())
             QTRY_COMPARE_WITH_TIMEOUT(find("globalTipPopup")->property("tipCount").toInt(), 0, 10000);
-        picture(QStringLiteral("version-sync-refused"));
-        click(findIn(box, "syncClose"));
+        QVERIFY(picture(QStringLiteral("version-sync-refused")));
+        QVERIFY(tap(findIn(box, "syncClose")));
         QTRY_VERIFY(!shown(box));
         // The page is usable again: back to the home page.
-        click(findIn(page, "versionBack"));
+        QVERIFY(tap(findIn(page, "versionBack")));
         QTRY_VERIFY(!shown(page));
     }
 
@@ -724,7 +639,7 @@ private slots:
         QTRY_VERIFY(!proxy("m_version")->property("versionMatch").toBool());
         QTRY_COMPARE(page->property("authority").toBool(), true);
         QTRY_COMPARE(shown(findIn(page, "mismatchNotice")), pendant);
-        picture(pendant ? QStringLiteral("version-pendant-admin") : QStringLiteral("version-pc-admin"));
+        QVERIFY(picture(pendant ? QStringLiteral("version-pendant-admin") : QStringLiteral("version-pc-admin")));
         logOut();
         QTRY_VERIFY(!shown(findIn(page, "mismatchNotice")));
     }
@@ -735,7 +650,7 @@ private slots:
         QObject *object = component.create();
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *item = qobject_cast<QQuickItem *>(object);
-        item->setParentItem(rootWindow()->contentItem());
+        item->setParentItem(window()->contentItem());
         item->setSize(QSizeF(800, 436));
         item->setY(44);
         item->setZ(100);
@@ -753,7 +668,7 @@ private slots:
         QMetaObject::invokeMethod(manager, "pluginUnInstall", Q_RETURN_ARG(bool, done), Q_ARG(QString, "id"));
         QVERIFY(!done);
         QCOMPARE(findIn(object, "pluginTable")->property("count").toInt(), 10);
-        picture(QStringLiteral("plugin-list"));
+        QVERIFY(picture(QStringLiteral("plugin-list")));
         delete object;
     }
 };
