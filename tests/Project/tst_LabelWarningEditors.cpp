@@ -6,6 +6,8 @@
 
 #include "ProjectTestStart.h"
 
+#include <OperatorTap.h>
+
 #include <CDefineWarningEditor.h>
 #include <CLabelEditor.h>
 #include <CProjectDetails.h>
@@ -124,9 +126,7 @@ class tst_LabelWarningEditors : public QObject
     // The operator's road into a table cell: a click, the text typed, Enter.
     void typeIntoCell(QQuickItem *cell, const QString &text)
     {
-        QVERIFY(cell);
-        const QPointF centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QVERIFY(Operator::tap(cell));
         QTRY_VERIFY_WITH_TIMEOUT(cell->hasActiveFocus(), 5000);
         QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : text)   // one key a character, as typed

@@ -8,6 +8,7 @@
 #include "ProjectTestStart.h"
 
 #include <MessageRecorder.h>
+#include <OperatorTap.h>
 
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
@@ -224,11 +225,7 @@ class tst_PointPages : public QObject
     }
 
     // The operator's hand: a click at an item's centre, keys into the focused field.
-    void click(QQuickItem *it)
-    {
-        QVERIFY2(it && it->isVisible(), "nothing visible to click");
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(it));
-    }
+    void click(QQuickItem *it) { QVERIFY2(Operator::tap(it), "nothing shown to click"); }
     // Replaces a dialog field's text by typing, as on the digit keyboard: every key passes
     // the field's validator.
     void typeInto(QObject *dialog, const QString &text)

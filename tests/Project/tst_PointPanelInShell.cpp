@@ -5,16 +5,11 @@
 // fit scroll between the title and the buttons.  Pictures go into the sandbox's "panel/"
 // folder under a real X server (xvfb-run).
 
-#include "CMainWindow.h"
-#include "InitLog.h"
-#include "Resources.h"
-
 #include <MessageRecorder.h>
+#include <ShellTestKit.h>
 
-#include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
 #include <TarvixBusiness/IDebuger.h>
-#include <TarvixLog/Knobs.h>
 
 #include <QApplication>
 #include <QImage>
@@ -26,37 +21,14 @@
 
 #include <memory>
 
+using namespace ShellTest;
+
 class tst_PointPanelInShell : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_work;
-    QString m_sandbox;
-    std::unique_ptr<CMainWindow> m_window;
+    ShellTest::Shell m_shell;
 
-    static QQmlEngine *engine() { return g_pContext->GetQmlEngin(); }
-    static QQuickWindow *rootWindow()
-    {
-        auto *e = qobject_cast<QQmlApplicationEngine *>(engine());
-        return e && !e->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(e->rootObjects().first()) : nullptr;
-    }
-    static QQuickItem *findIn(QQuickItem *from, const QString &name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *o = findIn(child, name))
-                return o;
-        return nullptr;
-    }
-    static QQuickItem *item(const char *name)
-    {
-        if (auto *o = rootWindow()->findChild<QQuickItem *>(QLatin1String(name)))
-            return o;
-        return findIn(rootWindow()->contentItem(), QLatin1String(name));
-    }
     // The file dialog a page made for the operator (it has no name of its own).
     static QQuickItem *shownFileDialog(QQuickItem *from)
     {
@@ -69,63 +41,32 @@ class tst_PointPanelInShell : public QObject
                 return o;
         return nullptr;
     }
-    static void click(QQuickItem *it)
-    {
-        QVERIFY2(shown(it), "nothing shown to click");
-        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, scene(it).center().toPoint());
-    }
-    static QObject *proxy(const char *name)
-    {
-        return engine()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
-    }
-    static QRectF scene(QQuickItem *it) { return it->mapRectToScene(QRectF(0, 0, it->width(), it->height())); }
-    static bool shown(QQuickItem *it) { return it && it->isVisible(); }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QSignalSpy frames(rootWindow(), &QQuickWindow::frameSwapped);
-        rootWindow()->update();
-        frames.wait(5000);
-        QDir().mkpath(m_sandbox + QStringLiteral("/panel"));
-        QVERIFY(rootWindow()->grabWindow().save(m_sandbox + QStringLiteral("/panel/") + name + QStringLiteral(".png")));
-    }
+    static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("panel/") + name + ".png"); }
+    // Row 2 of a point table in the table's own coordinates: below the 40-pixel header row,
+    // in the middle of the 40-pixel row.
+    static QPointF rowTwo() { return QPointF(40, 40 + 40 * 2 + 20); }
 
 private slots:
     void initTestCase()
     {
-        m_sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QDir().mkpath(m_sandbox);
-        TarvixLog::knobs::setLogFolder((m_sandbox + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        QDir().mkpath(m_sandbox + QStringLiteral("/mnt/udisk"));   // the pendant's USB disk, plugged in
-        QVERIFY(m_work.isValid());
-        QDir().mkpath(m_work.path() + "/static_config/layout");
-        for (const char *name : {"layout_ZH.json", "layout_EN.json"})
-            QVERIFY(QFile::copy(QStringLiteral(LAYOUT_DIR "/layout/") + name,
-                                m_work.path() + "/static_config/layout/" + name));
-        QVERIFY(QDir::setCurrent(m_work.path()));
+        ShellTest::Options options;
+        options.logLevel = -1;
+        options.contextReady = [] {
+            sim::projects::clear();
+            sim::projects::seedSample();
+        };
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
+        QDir().mkpath(sandbox() + QStringLiteral("/mnt/udisk"));   // the pendant's USB disk, plugged in
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
         config.state.activeProject = "Demo";
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        sim::projects::clear();
-        sim::projects::seedSample();
-        qputenv("PENDARA_BOOT_RETRY_MS", "200");
-        pendaraInitResources();
-        m_window = std::make_unique<CMainWindow>();
-        m_window->init();
-        QVERIFY(rootWindow());
-        QVERIFY(QTest::qWaitForWindowExposed(rootWindow()));
-        QCOMPARE(rootWindow()->size(), QSize(800, 480));
-        QQuickItem *frame = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((frame = item("bodyFrame")) && frame->property("allLoaded").toBool(), 90000);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("mainItem")), 30000);
+        QVERIFY2(m_shell.start(config), qPrintable(m_shell.error()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCOMPARE(window()->size(), QSize(800, 480));
+        QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
     }
 
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { m_shell.stop(); }
 
     // After the start, the active project opens from the manager with its files: the start
     // opened it on the controller, and the page reads it when it was not; the details page
@@ -138,8 +79,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("activeBar")), 20000);
         // The details page is made only when a project is first opened.
         QVERIFY(!item("projectDetailsPage"));
-        picture(QStringLiteral("project_manager"));
-        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, scene(item("activeBar")).center().toPoint());
+        QVERIFY(picture(QStringLiteral("project_manager")));
+        QVERIFY(tap(item("activeBar")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
         QObject *details = proxy("m_projectDetails");
         QString loaded;
@@ -147,7 +88,7 @@ private slots:
         QCOMPARE(loaded, QStringLiteral("Demo"));
         QQuickItem *programs = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(programs = item("programList")), 20000);
-        picture(QStringLiteral("active_project_programs"));
+        QVERIFY(picture(QStringLiteral("active_project_programs")));
     }
 
     void theEditPanelFitsTheTableArea_data()
@@ -176,8 +117,7 @@ private slots:
             QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisibleSig");
         QTRY_VERIFY(shown(bar));
         if (bar->property("isExpanded").toBool()) {
-            QQuickItem *fold = item("printInfoExpand");
-            QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, scene(fold).center().toPoint());
+            QVERIFY(tap(item("printInfoExpand")));
         }
         QTRY_COMPARE(bar->height(), 35.0);
         QObject *details = proxy("m_projectDetails");
@@ -191,17 +131,17 @@ private slots:
         // The loading overlay (shown late, closed with a transition) takes no taps.
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
         // Row 2, as the operator taps it; then 编辑 (or, with a program running, a double tap).
-        const QRectF t = scene(table);
-        const QPoint row2(int(t.left() + 40), int(t.top() + 40 + 40 * 2 + 20));
-        QTest::mouseMove(rootWindow(), row2);
+        QVERIFY(settle(table));
+        const QPoint row2 = table->mapToScene(rowTwo()).toPoint();
+        QTest::mouseMove(window(), row2);
         if (hot) {
-            QTest::mouseDClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
+            QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, row2);
         } else {
             // A tap that a just-closed overlay swallowed is tapped again, as an operator would
             // (a second apart, so never a double tap).
             bool selected = false;
-            for (int tap = 0; tap < 3 && !selected; ++tap) {
-                QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
+            for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+                QVERIFY(tapAt(table, rowTwo()));
                 selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
             }
             QVERIFY(selected);
@@ -211,19 +151,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
         QCOMPARE(panel->property("isHotModify").toBool(), hot);
 
-        const QRectF p = scene(panel);
-        picture(QStringLiteral("panel_%1%2").arg(robotType).arg(hot ? "_hot" : ""));
-        const QRectF header = scene(item("headerFrame"));
-        const QRectF message = scene(bar);
+        const QRectF p = sceneRect(panel);
+        QVERIFY(picture(QStringLiteral("panel_%1%2").arg(robotType).arg(hot ? "_hot" : "")));
+        const QRectF header = sceneRect(item("headerFrame"));
+        const QRectF message = sceneRect(bar);
         // The panel keeps below the tab bar's buttons and above the message bar.
         for (const char *name : {"robotPointSaveButton", "robotPointSaveAllButton", "robotPointCloseButton"}) {
             QQuickItem *b = item(name);
             if (shown(b))
-                QVERIFY2(!scene(b).intersects(p), name);
+                QVERIFY2(!sceneRect(b).intersects(p), name);
         }
         QVERIFY(p.top() >= header.bottom());
         for (const char *name : {"pointSettingOk", "pointSettingCancel"}) {
-            const QRectF b = scene(item(name));
+            const QRectF b = sceneRect(item(name));
             QVERIFY2(b.bottom() <= message.top() && b.top() >= header.bottom(), name);
             QVERIFY2(QRectF(0, 0, 800, 480).contains(b), name);
         }
@@ -235,12 +175,12 @@ private slots:
         fields->setProperty("contentY", end);
         QQuickItem *last = item("pointValue_E6");
         QVERIFY(last);
-        const QRectF f = scene(fields), e = scene(last);
+        const QRectF f = sceneRect(fields), e = sceneRect(last);
         QVERIFY2(f.contains(e), qPrintable(QStringLiteral("E6 at %1,%2 outside the field area").arg(e.top()).arg(e.bottom())));
-        QVERIFY(scene(item("pointSettingOk")).bottom() <= message.top());
-        picture(QStringLiteral("panel_%1%2_scrolled").arg(robotType).arg(hot ? "_hot" : ""));
+        QVERIFY(sceneRect(item("pointSettingOk")).bottom() <= message.top());
+        QVERIFY(picture(QStringLiteral("panel_%1%2_scrolled").arg(robotType).arg(hot ? "_hot" : "")));
 
-        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, scene(item("pointSettingCancel")).center().toPoint());
+        QVERIFY(tap(item("pointSettingCancel")));
         QTRY_VERIFY(!shown(panel));
         sim::update([](sim::State &s) {
             s.robotType = 6;
@@ -253,44 +193,43 @@ private slots:
     void theJointEditPanelFitsTheTableArea()
     {
         if (shown(item("robotPointCloseButton")))
-            click(item("robotPointCloseButton"));
+            QVERIFY(tap(item("robotPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
         QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
         QQuickItem *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("jointPointEditorPage")), 20000);
-        QQuickItem *table = findIn(page, QStringLiteral("jointPointTable"));
+        QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
         QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == 20, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
-        const QRectF t = scene(table);
-        const QPoint row2(int(t.left() + 40), int(t.top() + 40 + 40 * 2 + 20));
-        QTest::mouseMove(rootWindow(), row2);
+        QVERIFY(settle(table));
+        QTest::mouseMove(window(), table->mapToScene(rowTwo()).toPoint());
         bool selected = false;
-        for (int tap = 0; tap < 3 && !selected; ++tap) {
-            QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            QVERIFY(tapAt(table, rowTwo()));
             selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
         }
         QVERIFY(selected);
-        QMetaObject::invokeMethod(findIn(page, QStringLiteral("pointEditorToolBar")), "editClicked");
+        QMetaObject::invokeMethod(itemIn(page, QStringLiteral("pointEditorToolBar")), "editClicked");
         QQuickItem *panel = item("jointPointSetting");
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
-        const QRectF p = scene(panel);
-        const QRectF message = scene(item("printInfoBar"));
+        const QRectF p = sceneRect(panel);
+        const QRectF message = sceneRect(item("printInfoBar"));
         QVERIFY(shown(item("printInfoBar")));
         for (const char *name : {"jointPointSaveButton", "jointPointCloseButton"}) {
             QQuickItem *b = item(name);
             if (shown(b))
-                QVERIFY2(!scene(b).intersects(p), name);
+                QVERIFY2(!sceneRect(b).intersects(p), name);
         }
         for (const char *name : {"jointSettingOk", "jointSettingCancel"})
-            QVERIFY2(scene(item(name)).bottom() <= message.top(), name);
-        picture(QStringLiteral("joint_panel"));
+            QVERIFY2(sceneRect(item(name)).bottom() <= message.top(), name);
+        QVERIFY(picture(QStringLiteral("joint_panel")));
         QQuickItem *fields = item("jointSettingFields");
         fields->setProperty("contentY", qMax<qreal>(0, fields->property("contentHeight").toReal() - fields->height()));
-        QVERIFY(scene(fields).contains(scene(item("jointValue_E6"))));
-        picture(QStringLiteral("joint_panel_scrolled"));
-        click(item("jointSettingCancel"));
+        QVERIFY(sceneRect(fields).contains(sceneRect(item("jointValue_E6"))));
+        QVERIFY(picture(QStringLiteral("joint_panel_scrolled")));
+        QVERIFY(tap(item("jointSettingCancel")));
         QTRY_VERIFY(!shown(panel));
-        click(item("jointPointCloseButton"));
+        QVERIFY(tap(item("jointPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
     }
 
@@ -300,20 +239,20 @@ private slots:
     {
         MessageRecorder messages;
         if (shown(item("robotPointCloseButton")))
-            click(item("robotPointCloseButton"));
+            QVERIFY(tap(item("robotPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
         item("detailsMenu")->setProperty("currentIndex", 1);
         QQuickItem *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(list = item("robotPointListPage")), 10000);
         list->setProperty("selectName", QStringLiteral("tray.pts"));
-        click(findIn(list, QStringLiteral("detailsExportButton")));
+        QVERIFY(tap(itemIn(list, QStringLiteral("detailsExportButton"))));
         QQuickItem *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(rootWindow()->contentItem())), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(window()->contentItem())), 10000);
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("选择导出文件夹"));
         QCOMPARE(dialog->property("dialogType").toInt(), 1);
-        picture(QStringLiteral("export_folder_dialog"));
+        QVERIFY(picture(QStringLiteral("export_folder_dialog")));
         messages.clear();
-        click(findIn(dialog, QStringLiteral("okButton")));
+        QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
         QVERIFY(messages.settleBar());
         bool failed = false;
         for (const auto &m : messages.bar)
