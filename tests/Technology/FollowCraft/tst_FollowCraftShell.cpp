@@ -4,17 +4,12 @@
 // controller's file; the accuracy check scrolls its lower rows out from under the message
 // and position bars.  Pictures of the page go into the sandbox under xvfb-run.
 
-#include "CMainWindow.h"
-#include "InitLog.h"
-#include "Resources.h"
-
 #include <FollowCraftFile.h>
 #include <FtpTestServer.h>
+#include <ShellTestKit.h>
 
-#include <Ambrel/GlobalContext.h>
 #include <Simulator/FtpStore.h>
 #include <Simulator/Sim.h>
-#include <TarvixLog/Knobs.h>
 #include <TarvixLog/PrintInfo.h>
 #include <TarvixUtil/Ftp.h>
 
@@ -25,15 +20,13 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-#include "ItemTree.h"
-
 #include <memory>
 
 using namespace FollowCraft;
+using namespace ShellTest;
 
 namespace {
 const char kPassword[] = "Qs-7m2x";
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
 } // namespace
 
 class TestFollowCraftShell : public QObject
@@ -41,36 +34,10 @@ class TestFollowCraftShell : public QObject
     Q_OBJECT
 
     FtpTestServer m_server;
+    ShellTest::Shell m_shell;
     QString m_store, m_work;
     QStringList m_messages;
-    std::unique_ptr<CMainWindow> m_window;
 
-    static QQuickWindow *rootWindow()
-    {
-        auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
-        return engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
-                                                           : nullptr;
-    }
-    static QObject *findIn(QObject *root, const QString &name) { return findInItemTree(root, name); }
-    static QObject *find(const char *name)
-    {
-        QObject *o = rootWindow()->findChild<QObject *>(QLatin1String(name));
-        return o ? o : findIn(rootWindow()->contentItem(), QLatin1String(name));
-    }
-    static QQuickItem *item(const char *name) { return qobject_cast<QQuickItem *>(find(name)); }
-    static bool shown(QObject *object)
-    {
-        auto *i = qobject_cast<QQuickItem *>(object);
-        return i && i->isVisible();
-    }
-    // The item's rectangle in the window.
-    static QRectF inWindow(QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
-    // A click in the middle of the item, as the operator's finger gives it.
-    static void tap(QQuickItem *i)
-    {
-        QVERIFY(i && i->isVisible());
-        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, inWindow(i).center().toPoint());
-    }
     bool said(const QString &text) const
     {
         for (const QString &m : m_messages)
@@ -88,35 +55,26 @@ class TestFollowCraftShell : public QObject
             out.clear();
         return out;
     }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        for (int frame = 0; frame < 2; ++frame) {
-            QSignalSpy swapped(rootWindow(), &QQuickWindow::frameSwapped);
-            rootWindow()->update();
-            swapped.wait(2000);
-        }
-        QVERIFY(rootWindow()->grabWindow().save(sandbox() + QLatin1Char('/') + name));
-    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(!sandbox().isEmpty());
         m_store = sandbox() + "/store";
-        m_work = sandbox() + "/work";
         QDir(m_store).removeRecursively();
-        QDir(m_work).removeRecursively();
         QVERIFY(QDir().mkpath(m_store + "/TecParameter"));
         // The working folder as the README's run lays it out: layout files and plug-ins, no tmp/.
-        QVERIFY(QDir().mkpath(m_work + "/static_config/layout"));
-        for (const char *name : {"layout_ZH.json", "layout_EN.json"})
-            QVERIFY(QFile::copy(QStringLiteral(LAYOUT_DIR "/layout/") + name,
-                                m_work + "/static_config/layout/" + name));
-        QVERIFY(QFile::copy(MARLISH_FILE, m_work + "/" + QFileInfo(MARLISH_FILE).fileName()));
-        QVERIFY(QFile::copy(TERNOVAL_FILE, m_work + "/" + QFileInfo(TERNOVAL_FILE).fileName()));
-        QVERIFY(QDir::setCurrent(m_work));
+        ShellTest::Options options;
+        options.workPath = sandbox() + "/work";
+        options.plugins = QStringList{QStringLiteral(MARLISH_FILE), QStringLiteral(TERNOVAL_FILE)};
+        options.contextReady = [this] {
+            connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::printInfoSignal, this,
+                    [this](TarvixLog::PrintInfo::InfoType, std::string text) {
+                        m_messages << QString::fromStdString(text);
+                    });
+        };
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
+        m_work = m_shell.workPath();
 
         sim::ftp::setStoreRoot(m_store);
         qputenv("PENDARA_FTP_PASSWORD", kPassword);
@@ -127,26 +85,10 @@ private slots:
         settings.timeoutMs = 10000;
         ftp::set_client_settings(settings);
 
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        setLogLevel(0);
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        qputenv("PENDARA_BOOT_RETRY_MS", "200");
-        pendaraInitResources();
-        connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::printInfoSignal, this,
-                [this](TarvixLog::PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
-
-        m_window = std::make_unique<CMainWindow>();
-        m_window->init();
-        QVERIFY(rootWindow());
-        QVERIFY(QTest::qWaitForWindowExposed(rootWindow()));
-        QObject *frame = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((frame = find("bodyFrame")) && frame->property("allLoaded").toBool(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(find("mainItem")), 20000);
+        QVERIFY2(m_shell.start(config), qPrintable(m_shell.error()));
+        QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
         sim::update([](sim::State &s) { s.userMode = 3; });
 
         QVariant switched;
@@ -154,13 +96,13 @@ private slots:
                                           Q_ARG(QVariant, QStringLiteral("跟随工艺"))));
         QVERIFY(switched.toBool());
         if (!QTest::qWaitFor([] { return shown(find("followMain")); }, 20000))
-            picture(QStringLiteral("shell_follow_missing.png"));
+            QVERIFY(picture(QStringLiteral("shell_follow_missing.png")));
         QVERIFY(shown(find("followMain")));
         // The controller has no belt file yet, and says so.
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺配置文件不存在")), 20000);
     }
 
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { m_shell.stop(); }
 
     // The home page's capture compensation, saved with the 保存 button, reaches the controller
     // in a new belt file: the working folder's tmp/ is made on the way.
@@ -171,22 +113,22 @@ private slots:
         QVERIFY(dx);
         dx->setProperty("text", "1.250");
         QTRY_VERIFY_WITH_TIMEOUT(item("followSave") && item("followSave")->isEnabled(), 20000);
-        tap(item("followSave"));
+        QVERIFY(tap(item("followSave")));
         QTRY_VERIFY_WITH_TIMEOUT(controllerFile().size() == 16, 20000);
         QCOMPARE(controllerFile()[0].CapPosCompPara.dX, 1.25);
         QVERIFY(QFile::exists(m_work + "/tmp/FollowCraftCaliCfg.dat"));
         QVERIFY(!said(QStringLiteral("写入文件失败")));
         QVERIFY(!said(QStringLiteral("不能下发")));
-        picture(QStringLiteral("shell_follow_home.png"));
+        QVERIFY(picture(QStringLiteral("shell_follow_home.png")));
     }
 
     // The accuracy check in the body area: its lower rows (the taught A, the errors in Y and
     // A) scroll up above the message bar, which covers the page's bottom.
     void accuracyPageScrolls()
     {
-        tap(item("followAccuracy"));
+        QVERIFY(tap(item("followAccuracy")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("accuracyVerification")), 20000);
-        picture(QStringLiteral("shell_follow_accuracy.png"));
+        QVERIFY(picture(QStringLiteral("shell_follow_accuracy.png")));
         auto *scroll = item("accuracyScroll");
         QVERIFY(scroll);
         // The message bar shown in its one-line form, as it lies over the pages while the
@@ -196,24 +138,24 @@ private slots:
         bar->setVisible(true);
         bar->setProperty("isExpanded", false);
         QTRY_VERIFY(shown(bar));
-        picture(QStringLiteral("shell_follow_accuracy_bar.png"));
-        const qreal covered = inWindow(bar).top();
-        const qreal viewTop = inWindow(scroll).top();
+        QVERIFY(picture(QStringLiteral("shell_follow_accuracy_bar.png")));
+        const qreal covered = sceneRect(bar).top();
+        const qreal viewTop = sceneRect(scroll).top();
         for (const char *name : {"teachA", "errY", "errA", "calculate"}) {
             auto *row = qobject_cast<QQuickItem *>(findIn(find("accuracyVerification"), QLatin1String(name)));
             QVERIFY2(row, name);
             // Scrolled so that the row's bottom meets the message bar's top, as far as the view goes.
             const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
             QVERIFY(end > 0);
-            const qreal want = inWindow(row).bottom() + scroll->property("contentY").toReal() - covered;
+            const qreal want = sceneRect(row).bottom() + scroll->property("contentY").toReal() - covered;
             scroll->setProperty("contentY", qBound(0.0, want, end));
-            QTRY_VERIFY(inWindow(row).bottom() <= covered + 0.5);
-            QVERIFY2(inWindow(row).top() >= viewTop - 0.5, name);
+            QTRY_VERIFY(sceneRect(row).bottom() <= covered + 0.5);
+            QVERIFY2(sceneRect(row).top() >= viewTop - 0.5, name);
         }
         scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
-        picture(QStringLiteral("shell_follow_accuracy_lower.png"));
+        QVERIFY(picture(QStringLiteral("shell_follow_accuracy_lower.png")));
         bar->setVisible(false);
-        tap(qobject_cast<QQuickItem *>(findIn(find("accuracyVerification"), QStringLiteral("close"))));
+        QVERIFY(tap(qobject_cast<QQuickItem *>(findIn(find("accuracyVerification"), QStringLiteral("close")))));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(find("accuracyVerification")), 10000);
     }
 };
