@@ -8,6 +8,8 @@
 #include "InitLog.h"
 #include "Resources.h"
 
+#include <OperatorTap.h>
+
 #include <Ambrel/GlobalContext.h>
 #include <Hardel/Device.h>
 #include <Simulator/Sim.h>
@@ -62,9 +64,11 @@ inline QPoint centreOf(QQuickItem *it)
     return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
 }
 
-inline void pressOn(QQuickItem *it) { QTest::mousePress(rootWindow(), Qt::LeftButton, {}, centreOf(it)); }
+// The press and the tap land where the operator sees the control (its layout drawn); the
+// release goes where the press went.
+inline void pressOn(QQuickItem *it) { QVERIFY(Operator::pressOn(it)); }
 inline void releaseOn(QQuickItem *it) { QTest::mouseRelease(rootWindow(), Qt::LeftButton, {}, centreOf(it)); }
-inline void clickOn(QQuickItem *it) { QTest::mouseClick(rootWindow(), Qt::LeftButton, {}, centreOf(it)); }
+inline void clickOn(QQuickItem *it) { QVERIFY(Operator::tap(it)); }
 
 inline bool isPC() { return qgetenv("PENDARA_IS_PENDANT") == "0"; }
 

@@ -1,6 +1,8 @@
 #include "keyboardfixture.h"
 #include "controlsharness.h"
 
+#include <OperatorTap.h>
+
 #include <platforminputcontext.h>
 
 #include <QtGui/QGuiApplication>
@@ -96,11 +98,8 @@ QObject *KeyboardFixture::keyboardContext() const
 
 void KeyboardFixture::tap(QQuickItem *target) const
 {
-    // Rows and columns place their children at the next polish: wait for it before aiming.
-    for (QQuickItem *p = target->parentItem(); p; p = p->parentItem())
-        QTRY_VERIFY_WITH_TIMEOUT(!QQuickTest::qIsPolishScheduled(p), 2000);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_view.data(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    // Rows and columns place their children at the next polish: aim once it has been drawn.
+    QVERIFY(Operator::tap(target));
 }
 
 QQuickItem *KeyboardFixture::key(const QString &label) const

@@ -5,6 +5,7 @@
 
 #include <CFollowCondition.h>
 #include <CFollowFunc.h>
+#include <OperatorTap.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <SimTestSupport.h>
@@ -67,13 +68,7 @@ class TestFollowMonitorPages : public QObject
         QQuickItem* l = find(line);
         return l ? l->property("value").toString() : QString();
     }
-    void click(QQuickItem* item)
-    {
-        QVERIFY(item);
-        QVERIFY(item->isVisible());
-        const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, c.toPoint());
-    }
+    void click(QQuickItem* item) { QVERIFY(Operator::tap(item)); }
     void picture(const QString& name)
     {
         if (QGuiApplication::platformName() == QLatin1String("offscreen"))

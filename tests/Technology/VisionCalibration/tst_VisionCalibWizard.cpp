@@ -7,6 +7,7 @@
 
 #include <FtpTestServer.h>
 #include <InitLog.h>
+#include <OperatorTap.h>
 #include <Resources.h>
 
 #include <Ambrel/GlobalContext.h>
@@ -129,9 +130,7 @@ class tst_VisionCalibWizard : public QObject
     QPoint centre(QQuickItem *i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
     void click(const QString &name)
     {
-        QQuickItem *i = item(name);
-        QVERIFY2(i && i->isVisible(), qPrintable(name));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre(i));
+        QVERIFY2(Operator::tap(item(name)), qPrintable(name));
     }
 
     static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
