@@ -462,8 +462,9 @@ private slots:
         QTRY_VERIFY(shown(findIn(dialog, "recoverLink")));
         QVERIFY(tap(findIn(dialog, "recoverLink")));
         QTRY_COMPARE(dialog->property("page").toInt(), 3);
-        findIn(dialog, "backupPassword")->setProperty("text", QStringLiteral("spare-key-01"));
-        QVERIFY(tap(findIn(dialog, "recoverQuery")));
+        // Typed on the full keyboard (its symbol page has the hyphen); its Enter queries, as
+        // the field's own Enter does.
+        QVERIFY(enterText(findIn(dialog, "backupPassword"), QStringLiteral("spare-key-01")));
         QTRY_COMPARE(dialog->property("page").toInt(), 4);
         QObject *error = findIn(dialog, "recoveredError");
         QTRY_COMPARE(error->property("text").toString(), QStringLiteral("客户模式没有可找回的密码"));
