@@ -298,8 +298,10 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(item("pointEditorToolBar"), "editClicked"));
         QQuickItem *panel = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel = item("robotPointSetting")), 10000);
-        // Over the panel's title, where no field scrolls.
-        const QPoint overPanel = scene(panel).topLeft().toPoint() + QPoint(int(panel->width() / 2), 12);
+        // Over the panel's bottom-left corner beside its buttons, where no field scrolls and
+        // the table's rows lie below.
+        const QPoint overPanel = scene(panel).bottomLeft().toPoint() + QPoint(24, -16);
+        QVERIFY(scene(body).contains(overPanel));
         for (int i = 0; i < 3; ++i) {
             QWheelEvent again(QPointF(overPanel), QPointF(rootWindow()->mapToGlobal(overPanel)), QPoint(),
                               QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
