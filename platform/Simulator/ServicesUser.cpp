@@ -92,12 +92,14 @@ int User::readStoredPassword(StoredPasswordRecord* out)
     return core().run<int>("IUser::readStoredPassword", {}, Service_User, false, Refused, [out] {
         if (!out)
             return int(Malformed);
+        // The controller keeps one recoverable password, the administrator's, and hands it
+        // out whatever mode the pendant is in (the operator who forgot it is in customer mode).
         const State s = core().snapshot();
-        auto it = s.passwords.find(s.userMode);
+        auto it = s.passwords.find(TarvixBusiness::UserMode_Administrator);
         const std::string text = it == s.passwords.end() ? std::string() : it->second;
         std::memset(out->password, 0, sizeof out->password);
         std::memcpy(out->password, text.data(), std::min<std::size_t>(text.size(), 6));
-        out->mode = s.userMode;
+        out->mode = TarvixBusiness::UserMode_Administrator;
         return 0;
     });
 }

@@ -27,6 +27,9 @@ public:
     virtual int startProject(int value) = 0;
     virtual int parseReadiness() = 0;              // 0 = the parse may go on
     virtual std::string activeProjectName() = 0;   // "" when none
+    // The global robot-point file the controller has loaded; "" when none.  Its changes
+    // come as loadRPFileNameChanged.
+    virtual std::string loadedRPFileName() = 0;
 
     // --- the project list -------------------------------------------------------------
     virtual int countProjects(std::string address) = 0;                 // negative on failure

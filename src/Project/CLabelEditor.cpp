@@ -84,6 +84,7 @@ bool CLabelEditor::saveAllLabels()
         return false;
     }
     setModified(false);
+    popSuccessMessage(5, tr("保存成功"));
     return true;
 }
 

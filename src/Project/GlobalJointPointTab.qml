@@ -70,6 +70,7 @@ Rectangle {
             color: "white"
             border.color: GColor.bGray4
             Text {
+                textFormat: Text.PlainText
                 x: 10
                 height: parent.height
                 verticalAlignment: Text.AlignVCenter

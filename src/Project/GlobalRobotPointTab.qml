@@ -231,6 +231,7 @@ Rectangle {
                 color: current ? "white" : GColor.bGray3
                 border.color: GColor.bGray4
                 Text {
+                    textFormat: Text.PlainText
                     x: 10
                     width: parent.width - 40
                     height: parent.height

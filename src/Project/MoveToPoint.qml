@@ -153,6 +153,7 @@ Rectangle {
             width: parent.width
             height: 28
             Text {
+                textFormat: Text.PlainText
                 objectName: "moveToPointTitle"
                 width: parent.width - 32
                 anchors.verticalCenter: parent.verticalCenter
@@ -216,7 +217,7 @@ Rectangle {
                 Column {
                     spacing: 2
                     width: (column.width - 12) / 3
-                    Text { text: modelData; font.pixelSize: 13; color: GColor.gray8 }
+                    Text { textFormat: Text.PlainText; text: modelData; font.pixelSize: 13; color: GColor.gray8 }
                     GLineEdit {
                         objectName: "jump" + modelData
                         width: parent.width

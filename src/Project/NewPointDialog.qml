@@ -75,7 +75,7 @@ Item {
                 Text { width: 60; height: 34; verticalAlignment: Text.AlignVCenter; text: root.qtr("序号"); font.pixelSize: 15; color: GColor.gray8 }
                 Row {
                     spacing: 4
-                    Text { height: 34; verticalAlignment: Text.AlignVCenter; text: root.prefix + "["; font.pixelSize: 15; color: GColor.gray8 }
+                    Text { textFormat: Text.PlainText; height: 34; verticalAlignment: Text.AlignVCenter; text: root.prefix + "["; font.pixelSize: 15; color: GColor.gray8 }
                     GLineEdit {
                         id: numberField
                         objectName: "newPointNumber"

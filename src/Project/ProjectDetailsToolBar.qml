@@ -49,10 +49,12 @@ Rectangle {
     color: GColor.bGray4
 
     Text {
+        textFormat: Text.PlainText
         id: nameLabel
         objectName: "projectNameLabel"
         x: 16
-        width: 92
+        // The whole name where the bar has room; elided only where the buttons begin.
+        width: Math.max(92, Math.min(implicitWidth, toolButtons.x - x - switchButton.width - 7 - 16))
         height: 18
         anchors.verticalCenter: parent.verticalCenter
         text: root.qtr("工程:") + " " + root.projectName
@@ -69,12 +71,13 @@ Rectangle {
             y: parent.height + 4
             padding: 8
             background: Rectangle { radius: 4; color: "white"; border.color: GColor.bGray4 }
-            contentItem: Text { text: root.projectName; font.pixelSize: 16; color: GColor.gray8 }
+            contentItem: Text { textFormat: Text.PlainText; text: root.projectName; font.pixelSize: 16; color: GColor.gray8 }
         }
     }
     GButtonIcon {
+        id: switchButton
         objectName: "switchProjectButton"
-        x: 115
+        x: nameLabel.x + nameLabel.width + 7
         height: 28
         radius: 4
         anchors.verticalCenter: parent.verticalCenter
@@ -92,6 +95,7 @@ Rectangle {
     }
 
     Row {
+        id: toolButtons
         anchors.right: parent.right
         anchors.rightMargin: 24
         anchors.verticalCenter: parent.verticalCenter

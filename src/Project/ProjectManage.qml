@@ -381,6 +381,7 @@ Rectangle {
                     Text { id: tag; anchors.centerIn: parent; text: root.qtr("当前工程"); font.pixelSize: 12; color: "white" }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "activeName"
                     width: activeBar.width - 240
                     text: root.activeName

@@ -173,6 +173,7 @@ private slots:
         QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
         sim::Config config = sim::defaultConfig();
         config.state.link = 2;
+        config.state.loadedPointFile = "P.pts";   // loaded before the bar exists
         // The boot screen starts its connection run only once the body pages have loaded,
         // which on a busy machine can be long after the window shows: a run still going would
         // connect again behind a case that drops the link.  The cases start after it.
@@ -588,6 +589,22 @@ private slots:
         });
     }
 
+    // The file the controller had loaded before the shell started shows in the pop-up, though
+    // no change was ever signalled.
+    void pointFileKnownAtStart()
+    {
+        qobject_cast<QQuickItem *>(find("positionInfoBar"))->setVisible(true);
+        auto *button = qobject_cast<QQuickItem *>(find("positionPointFile"));
+        QTRY_VERIFY(button && button->isVisible());
+        QVERIFY(tap(button));
+        QObject *menu = find("positionPointFileMenu");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(find("positionPointFileText")->property("text").toString(), QStringLiteral("[P.pts]"));
+        QVERIFY(picture(isPC() ? QStringLiteral("pc_point_file.png") : QStringLiteral("pendant_point_file.png")));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
     void pointFileName()
     {
         sim::update([](sim::State &s) { s.loadedPointFile = "焊接点.rp"; });
@@ -738,6 +755,49 @@ private slots:
 
     // An operation tip: a click on its operation runs what the library kept for it (here a
     // controller command) and ends the tip.
+    // A warning or an error a page raised as a tip also stays in the message bar as a line of
+    // its own; the library's tips (which chose their outputs) and plain notices do not.
+    void failureTipsAlsoGoIntoTheBar_data()
+    {
+        QTest::addColumn<bool>("fromPage");
+        QTest::addColumn<int>("infoType");
+        QTest::addColumn<int>("barType");   // -1: not in the bar
+        QTest::newRow("page error") << true << 3 << 2;
+        QTest::newRow("page warning") << true << 2 << 1;
+        QTest::newRow("page notice") << true << 0 << -1;
+        QTest::newRow("page success") << true << 1 << -1;
+        QTest::newRow("library error tip") << false << 3 << -1;
+    }
+    void failureTipsAlsoGoIntoTheBar()
+    {
+        QFETCH(bool, fromPage);
+        QFETCH(int, infoType);
+        QFETCH(int, barType);
+        const QString text = QStringLiteral("提示%1%2").arg(fromPage).arg(infoType);
+        QSignalSpy refreshed(proxy("_printInfo"), SIGNAL(addPositionPrintInfo(QString)));
+        if (fromPage)
+            QMetaObject::invokeMethod(proxy("_globalTipPopup"), "addGlobalTipPopup", Q_ARG(int, 0),
+                                      Q_ARG(int, infoType), Q_ARG(QString, text));
+        else
+            TarvixLog::popErrorTip(text.toStdString());
+        QTRY_VERIFY(!tipList().isEmpty());
+        QCOMPARE(tipAt(0)->property("tipInfo").toString(), text);
+        // The bar refreshes every 300 ms: a second refresh has taken all of this one.
+        popInfoMessage(ToPrintInfo, "刷新");
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, 5000);
+        auto count = [&](int type) {
+            QString html;
+            QMetaObject::invokeMethod(proxy("_printInfo"), "getInfoString", Q_RETURN_ARG(QString, html), Q_ARG(int, type));
+            return html.count(text);
+        };
+        QCOMPARE(count(0), barType < 0 ? 0 : 1);
+        if (barType > 0)
+            QCOMPARE(count(barType), 1);
+        if (fromPage && infoType == 3)
+            QVERIFY(picture(isPC() ? QStringLiteral("pc_failure_tip.png") : QStringLiteral("pendant_failure_tip.png")));
+        clearTips();
+    }
+
     void operationTip()
     {
         auto *control = TarvixBusiness::business<TarvixBusiness::IControlService>(g_pContext->GetController(),

@@ -305,6 +305,46 @@ private slots:
         call(view, "openPage", QStringLiteral("首页"));
     }
 
+    // A project's details, then 日志: the drawer's 最近打开 rows and a shortcut bring their
+    // page to the top, and the log page goes.
+    void quickNavigationFromTheLogPage_data()
+    {
+        QTest::addColumn<QString>("entry");   // "recent" row 0 or a shortcut's title
+        QTest::addColumn<QString>("page");    // what must show afterwards
+        QTest::newRow("recent project details") << "recent" << "projectDetailsPage";
+        QTest::newRow("shortcut") << "shortcut0" << "homeFrame";
+    }
+    void quickNavigationFromTheLogPage()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, page);
+        QObject *view = find("mainView");
+        QObject *nav = find("quickNavigation");
+        sim::projects::seedSample();
+        sim::update([](sim::State &s) { s.activeProject = "Demo"; });
+        QVERIFY(call(view, "openPage", QStringLiteral("工程管理")).toBool());
+        QObject *content = rootWindow()->contentItem();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(findIn(content, "projectManagePage")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(findIn(content, "activeBar")), 20000);
+        QTRY_VERIFY(!find("waiting")->property("isOpened").toBool());
+        tapCorner(findIn(content, "activeBar"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(findIn(content, "projectDetailsPage")), 20000);
+        QTRY_VERIFY(nav->property("latestPagePathName").toStringList().value(0).contains(QStringLiteral("工程详情")));
+        QVERIFY(tap(find("headerLog")));
+        QTRY_VERIFY(shown(find("logPage")));
+
+        QVERIFY(tap(find("headerNavigation")));
+        QTRY_VERIFY(shown(nav));
+        auto *drawer = qobject_cast<QQuickItem *>(nav);
+        QTRY_COMPARE(drawer->mapToScene(QPointF(0, 0)).x(), 0.0);
+        QVERIFY(tap(findIn(nav, entry == QLatin1String("recent") ? "recentRow0" : qPrintable(entry))));
+        QTRY_VERIFY(!shown(find("logPage")));
+        QTRY_VERIFY(shown(findIn(content, qPrintable(page))));
+        QTRY_VERIFY(!shown(nav));
+        QVERIFY(picture(QStringLiteral("navigation-from-log-") + entry));
+        call(view, "openPage", QStringLiteral("首页"));
+    }
+
     void loginDialogSwitchesModeAndRecoversPassword()
     {
         QObject *view = find("mainView");
@@ -448,17 +488,31 @@ private slots:
         QTRY_COMPARE(edit->property("closings").toInt(), 1);
     }
 
-    // In customer mode there is no stored password to read: the result page says so rather
-    // than showing six empty boxes.
-    void recoveryInCustomerModeSaysWhy()
+    // The operator who forgot the password is in customer mode: after the backup password
+    // the result page shows the controller's stored manager password; a refused read says
+    // why beside empty boxes.
+    void recoveryFromCustomerModeShowsTheManagerPassword_data()
     {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("shownPassword");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("read") << false << QStringLiteral("333333") << QString();
+        QTest::newRow("refused") << true << QString() << QStringLiteral("未能读取到已保存的密码");
+    }
+    void recoveryFromCustomerModeShowsTheManagerPassword()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, shownPassword);
+        QFETCH(QString, error);
         logOut();
+        if (refused)
+            sim::script("IUser::readStoredPassword").failNext(1);
         QObject *dialog = find("loginFrame");
         QMetaObject::invokeMethod(find("mainView"), "openLogin");
         QTRY_VERIFY(shown(dialog));
         QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
-        findIn(dialog, "modeBox")->setProperty("currentIndex", 1);
+        findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
         QTRY_VERIFY(shown(findIn(dialog, "recoverLink")));
         QVERIFY(tap(findIn(dialog, "recoverLink")));
         QTRY_COMPARE(dialog->property("page").toInt(), 3);
@@ -466,13 +520,18 @@ private slots:
         // the field's own Enter does.
         QVERIFY(enterText(findIn(dialog, "backupPassword"), QStringLiteral("spare-key-01")));
         QTRY_COMPARE(dialog->property("page").toInt(), 4);
-        QObject *error = findIn(dialog, "recoveredError");
-        QTRY_COMPARE(error->property("text").toString(), QStringLiteral("客户模式没有可找回的密码"));
-        QVERIFY(shown(error));
-        QCOMPARE(itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar").size(), 6);
-        for (QObject *box : itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar"))
-            QCOMPARE(box->property("text").toString(), QString());
-        QVERIFY(picture(QStringLiteral("login-recover-customer")));
+        const QList<QQuickItem *> boxes = itemsIn(findIn(dialog, "recoveredBoxes"), "recoveredChar");
+        QCOMPARE(boxes.size(), 6);
+        const auto boxesText = [&boxes] {
+            QString text;
+            for (QQuickItem *box : boxes)
+                text += box->property("text").toString();
+            return text;
+        };
+        QTRY_COMPARE(boxesText(), shownPassword);
+        QCOMPARE(findIn(dialog, "recoveredError")->property("text").toString(), error);
+        QCOMPARE(sim::state().userMode, 1);
+        QVERIFY(picture(refused ? QStringLiteral("login-recover-refused") : QStringLiteral("login-recover-customer")));
         QVERIFY(tap(findIn(dialog, "loginClose")));
         QTRY_VERIFY(!shown(dialog));
     }
@@ -621,6 +680,64 @@ private slots:
         QVERIFY(tap(findIn(box, "syncClose")));
         QTRY_VERIFY(!shown(box));
         // The page is usable again: back to the home page.
+        QVERIFY(tap(findIn(page, "versionBack")));
+        QTRY_VERIFY(!shown(page));
+    }
+
+    // The end of a run arrives with its last progress: the box shows the success (text,
+    // restart) only once its bar has been drawn full, and the message bar keeps a refusal.
+    void synchronisationEndsWhenTheBarDoes()
+    {
+        QObject *view = find("mainView");
+        QObject *version = proxy("m_version");
+        QVERIFY(call(view, "openPage", QStringLiteral("版本信息")).toBool());
+        QObject *page = versionPage();
+        QVERIFY(page);
+        QObject *box = findIn(page, "syncProgressBox");
+        QObject *bar = findIn(box, "syncBar");
+        QMetaObject::invokeMethod(box, "show");
+        QTRY_VERIFY(shown(box));
+        QMetaObject::invokeMethod(version, "sigSendSyncProgress", Q_ARG(int, 35));
+        QTRY_VERIFY(bar->property("settled").toBool());
+        const QString success = QStringLiteral("示教器同步成功，请重启示教器以生效");
+        QMetaObject::invokeMethod(version, "sigSendSyncProgress", Q_ARG(int, 60));
+        QMetaObject::invokeMethod(version, "sigSendSyncProgress", Q_ARG(int, 95));
+        QMetaObject::invokeMethod(version, "sigSendSyncProgress", Q_ARG(int, 100));
+        QMetaObject::invokeMethod(version, "sigSendSyncStatus", Q_ARG(QString, success));
+        QMetaObject::invokeMethod(version, "sigSendSyncResult", Q_ARG(bool, true));
+        QVERIFY(!bar->property("settled").toBool());
+        QVERIFY(!box->property("finished").toBool());
+        QVERIFY(findIn(box, "syncText")->property("text").toString() != success);
+        QVERIFY(!shown(findIn(box, "syncRestart")));
+        QTRY_VERIFY_WITH_TIMEOUT(box->property("finished").toBool(), 5000);
+        QVERIFY(bar->property("settled").toBool());
+        QCOMPARE(findIn(box, "syncText")->property("text").toString(), success);
+        QVERIFY(shown(findIn(box, "syncRestart")));
+        QVERIFY(picture(QStringLiteral("version-sync-succeeded")));
+        QVERIFY(tap(findIn(box, "syncClose")));
+        QTRY_VERIFY(!shown(box));
+
+        // A refused run: its reason stays in the message bar after the box has gone.
+        loginThroughTheDialog(4, QStringLiteral("444444"));
+        QVERIFY(call(view, "openPage", QStringLiteral("版本信息")).toBool());
+        QVERIFY((page = versionPage()));
+        QTRY_VERIFY(shown(findIn(page, "mismatchNotice")));
+        sim::update([](sim::State &s) { s.checks[0x1210] = false; });
+        QObject *confirm = findIn(page, "syncConfirmBox");
+        QVERIFY(tap(findIn(page, "syncButton")));
+        QTRY_VERIFY(confirm->property("visible").toBool());
+        QMetaObject::invokeMethod(confirm, "finish", Q_ARG(QVariant, confirm->property("ok_Btn")));
+        QTRY_VERIFY(box->property("finished").toBool());
+        QVERIFY(tap(findIn(box, "syncClose")));
+        QTRY_VERIFY(!shown(box));
+        sim::update([](sim::State &s) { s.checks.erase(0x1210); });
+        const auto errors = [] {
+            QString html;
+            QMetaObject::invokeMethod(proxy("_printInfo"), "getInfoString", Q_RETURN_ARG(QString, html), Q_ARG(int, 2));
+            return html;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(errors().contains(QStringLiteral("当前系统状态不允许同步示教器")), 5000);
+        logOut();
         QVERIFY(tap(findIn(page, "versionBack")));
         QTRY_VERIFY(!shown(page));
     }

@@ -6,6 +6,7 @@
 
 #include "ProjectTestStart.h"
 
+#include <MessageRecorder.h>
 #include <OperatorTap.h>
 
 #include <CDefineWarningEditor.h>
@@ -285,8 +286,15 @@ private slots:
         QVERIFY(!m_labels->saveAllLabels());
         QCOMPARE(storedLabels(), before);
         QVERIFY(m_labels->property("modified").toBool());   // still shown as not saved
-        QVERIFY(m_labels->saveAllLabels());   // and a second try saves them
+        MessageRecorder messages;
+        QVERIFY(messages.settleBar());   // the failure's own line
+        messages.clear();
+        QVERIFY(m_labels->saveAllLabels());   // and a second try saves them, and says so
         QCOMPARE(storedLabels().at({8, 7}).first, u8("batch"));
+        QVERIFY(messages.settleBar());
+        QCOMPARE(messages.bar.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(messages.bar.front().second), QStringLiteral("保存成功"));
+        QCOMPARE(messages.tips.size(), std::size_t(1));
     }
 
     void closingWithEditsAsks_data()

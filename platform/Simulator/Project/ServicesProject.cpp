@@ -181,6 +181,12 @@ std::string Project::activeProjectName()
                               [](const State& s) { return localText(s, s.activeProject); });
 }
 
+std::string Project::loadedRPFileName()
+{
+    return query<std::string>("IProject::loadedRPFileName", kService, {},
+                              [](const State& s) { return localText(s, s.loadedPointFile); });
+}
+
 int Project::countProjects(std::string address)
 {
     return call<int>("IProject::countProjects", arg(address), true, Refused,

@@ -199,6 +199,7 @@ public:
     int startProject(int value) override;
     int parseReadiness() override;
     std::string activeProjectName() override;
+    std::string loadedRPFileName() override;
 
     int countProjects(std::string address) override;
     int loadProjectFolders(std::vector<TarvixBusiness::_ProjectFolderInfo>& infos, std::string address) override;

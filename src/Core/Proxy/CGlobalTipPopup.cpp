@@ -1,6 +1,9 @@
 #include "CGlobalTipPopup.h"
 
+#include <TarvixLog/PrintInfo.h>
+
 #include <QQmlContext>
+#include <QScopedValueRollback>
 #include <QQmlEngine>
 
 namespace {
@@ -27,6 +30,9 @@ CGlobalTipPopup::CGlobalTipPopup(QObject *parent)
     GlobalTip *tips = GlobalTip::getInstance();
     connect(tips, &GlobalTip::popupTipSignal, this, &CGlobalTipPopup::onPopupTip);
     connect(tips, &GlobalTip::popupOperateTipSignal, this, &CGlobalTipPopup::onPopupOperateTip);
+    // QML emits the signal itself; the tip goes on showing as before.
+    connect(this, &CGlobalTipPopup::addGlobalTipPopup, this, &CGlobalTipPopup::onTipRaised,
+            Qt::DirectConnection);
 }
 
 CGlobalTipPopup::~CGlobalTipPopup() = default;
@@ -36,7 +42,21 @@ void CGlobalTipPopup::onPopupTip(TarvixLog::GlobalTip::TipType type, std::string
     const int value = int(type);
     if (value < 0 || value > 7)
         return;
+    QScopedValueRollback<bool> relaying(m_relaying, true);
     emit addGlobalTipPopup(value / 4, value % 4, fromUtf8(text));
+}
+
+// A warning or an error a page raised as a tip: the tip closes after 1.5 s, the bar keeps
+// the line. The text is the page's own, taken literally.
+void CGlobalTipPopup::onTipRaised(int type, int infoType, const QString &tipInfo)
+{
+    if (m_relaying || (type != 0 && type != 1))
+        return;
+    using TarvixLog::PrintInfo;
+    if (infoType == 2)
+        PrintInfo::getInstance()->addPendingMessage(PrintInfo::Warning, tipInfo.toStdString());
+    else if (infoType == 3)
+        PrintInfo::getInstance()->addPendingMessage(PrintInfo::Error, tipInfo.toStdString());
 }
 
 void CGlobalTipPopup::onPopupOperateTip(TarvixLog::GlobalTip::OperateTipType type, int id, std::string tip,

@@ -3,7 +3,8 @@
 // The global pop-up tips' proxy, published to QML as "_globalTipPopup": relays the logging
 // library's tips (self-closing, with a close mark, with an operation) to the tip column of
 // the main view and hands a clicked operation back to the library. QML pages raise tips by
-// emitting addGlobalTipPopup themselves.
+// emitting addGlobalTipPopup themselves; their warnings and errors also go into the message
+// bar, as a line of their own, so that they outlast the tip.
 
 #include <GProxyBase.h>
 
@@ -31,6 +32,9 @@ public:
 
 private:
     void onPopupTip(TarvixLog::GlobalTip::TipType type, std::string text);
+    void onTipRaised(int type, int infoType, const QString &tipInfo);
     void onPopupOperateTip(TarvixLog::GlobalTip::OperateTipType type, int id, std::string tip,
                            std::string operation);
+
+    bool m_relaying = false;  // the library's own tips already chose their outputs
 };

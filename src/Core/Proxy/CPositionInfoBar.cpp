@@ -62,6 +62,14 @@ CPositionInfoBar::CPositionInfoBar(QObject *parent)
     engine()->rootContext()->setContextProperty(QStringLiteral("_positonInfo"), this);
 }
 
+QString CPositionInfoBar::getLoadRPFileName()
+{
+    if (!m_project)
+        return QString();
+    const std::string name = m_project->loadedRPFileName();
+    return QString::fromLocal8Bit(name.data(), int(name.size()));
+}
+
 CPositionInfoBar::~CPositionInfoBar()
 {
     m_coordinate = nullptr;

@@ -42,6 +42,9 @@ public:
     Q_INVOKABLE bool setPosFormat(int index);
     Q_INVOKABLE bool getRobHold();
     Q_INVOKABLE int getPosFormatIndex();
+    // The loaded robot-point file as the controller holds it now; the change signal only
+    // tells what comes later.
+    Q_INVOKABLE QString getLoadRPFileName();
 
 private:
     TarvixBusiness::ICoordinateService *m_coordinate = nullptr;  // not owned

@@ -206,6 +206,8 @@ int SyncTPVersion::fail(int code)
     // A tag file may only point at a complete package: a failed run leaves none.
     if (code != StateRefused)
         QFile::remove(tagFile());
+    // The box closes; the message bar keeps how the run ended.
+    popErrorMessage(ToPrintInfo | ToLog, "{}", m_results.value(code));
     emit sigSendSyncStatus(m_results.value(code));
     emit sigSendSyncResult(false);
     return code;
@@ -296,6 +298,7 @@ int SyncTPVersion::runSync()
 
     Hardel::Device::osSystem("sync");
     emit sigSendSyncProgress(100);
+    popSuccessMessage(ToPrintInfo | ToLog, "{}", m_results.value(Success));
     emit sigSendSyncStatus(m_results.value(Success));
     emit sigSendSyncResult(true);
     return Success;

@@ -155,6 +155,7 @@ Item {
                      + (dialog.current === 2 ? (dialog.currentAutoOnly ? TR.qtr("(仅自动)") : TR.qtr("(手动和自动)")) : ""))
         }
         Text {
+            textFormat: Text.PlainText
             id: modeLine
             objectName: "deviceModeLine"
             x: 24
@@ -189,6 +190,7 @@ Item {
                         source: dialog.pictures + modelData[2] + (dialog.selected === index ? "_select_48.png" : "_48.png")
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 66
                         text: TR.qtr(modelData[1])

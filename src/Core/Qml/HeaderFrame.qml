@@ -182,6 +182,7 @@ Rectangle {
         radius: 4
         color: GColor.o3
         Text {
+            textFormat: Text.PlainText
             id: warmUpText
             objectName: "headerWarmUpText"
             anchors.centerIn: parent
@@ -232,6 +233,7 @@ Rectangle {
                     source: "qrc:/Resource/Header/speed.png"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "headerSpeedText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: header.speedText
@@ -295,6 +297,7 @@ Rectangle {
                 Repeater {
                     model: [header.toolText, header.wobjText, header.loadText]
                     Text {
+                        textFormat: Text.PlainText
                         text: modelData
                         height: 12
                         font.pixelSize: 10

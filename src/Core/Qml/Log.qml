@@ -67,8 +67,8 @@ Rectangle {
                 width: ListView.view.width
                 height: 32
                 color: index % 2 ? GColor.bGray2 : GColor.bGray1
-                Text { x: 12; width: 392; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight; text: describe; font.pixelSize: 14; color: GColor.gray8 }
-                Text { x: 412; width: 356; anchors.verticalCenter: parent.verticalCenter; text: time; font.pixelSize: 14; color: GColor.gray7 }
+                Text { textFormat: Text.PlainText; x: 12; width: 392; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight; text: describe; font.pixelSize: 14; color: GColor.gray8 }
+                Text { textFormat: Text.PlainText; x: 412; width: 356; anchors.verticalCenter: parent.verticalCenter; text: time; font.pixelSize: 14; color: GColor.gray7 }
             }
         }
         Column {

@@ -342,13 +342,14 @@ Item {
                     id: pageResult
                     property string stored: ""
                     property string error: ""
-                    // An empty answer says why instead of showing empty boxes.
+                    // The controller hands out its stored manager password whatever the
+                    // current mode; a failed read says so instead of showing empty boxes.
                     onVisibleChanged: if (visible) {
                         stored = _login.readManagerPwd()
-                        error = stored !== "" ? "" : _login.getCurrentLoginModeValue() === 1
-                                ? TR.qtr("客户模式没有可找回的密码") : TR.qtr("未能读取到已保存的密码")
+                        error = stored !== "" ? "" : TR.qtr("未能读取到已保存的密码")
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "recoveredError"
                         y: 150
                         width: parent.width
@@ -375,6 +376,7 @@ Item {
                                 radius: 4
                                 color: GColor.bGray3
                                 Text {
+                                    textFormat: Text.PlainText
                                     objectName: "recoveredChar"
                                     anchors.centerIn: parent
                                     font.pixelSize: 20

@@ -29,6 +29,7 @@ Item {
     }
     function showHome() {
         contentPage = 0
+        logPage.visible = false
         Singleton.curWindowName = "首页"
     }
     // A page asked for by its title from the home page, the more page or the drawer.
@@ -60,6 +61,8 @@ Item {
         }
         page = 1
         contentPage = 1
+        // A page asked for from the drawer or a shortcut comes out on top of the log page.
+        logPage.visible = false
         return true
     }
 

@@ -100,9 +100,9 @@ Rectangle {
                     Row {
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
-                        Text { width: 240; text: name; font.pixelSize: 14; color: GColor.gray8 }
-                        Text { width: 160; text: version; font.pixelSize: 14; color: GColor.gray8 }
-                        Text { width: 366; text: describe; font.pixelSize: 14; color: GColor.gray7 }
+                        Text { textFormat: Text.PlainText; width: 240; text: name; font.pixelSize: 14; color: GColor.gray8 }
+                        Text { textFormat: Text.PlainText; width: 160; text: version; font.pixelSize: 14; color: GColor.gray8 }
+                        Text { textFormat: Text.PlainText; width: 366; text: describe; font.pixelSize: 14; color: GColor.gray7 }
                     }
                 }
             }

@@ -37,8 +37,12 @@ Rectangle {
     color: GColor.bGray10
     clip: true
 
-    // The robot stands somewhere already: show it before the controller's first signal.
-    Component.onCompleted: updatePositonInfo()
+    // The robot stands somewhere already, and the point file was loaded before the bar
+    // existed: show both before the controller's first signal.
+    Component.onCompleted: {
+        updatePositonInfo()
+        pointFile = _positonInfo.getLoadRPFileName()
+    }
 
     // Nothing under the bar takes the pointer.
     MouseArea {
@@ -126,6 +130,7 @@ Rectangle {
                 height: 18
                 verticalAlignment: Text.AlignVCenter
                 text: "[" + bar.pointFile + "]"
+                textFormat: Text.PlainText
                 font.pixelSize: 14
                 color: GColor.gray8
             }
@@ -145,6 +150,7 @@ Rectangle {
             anchors.centerIn: parent
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 objectName: "positionFormatText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: bar.formatName
@@ -191,6 +197,7 @@ Rectangle {
         Repeater {
             model: bar.positions
             Text {
+                textFormat: Text.PlainText
                 objectName: "positionValue" + index
                 width: 82
                 height: 32 / bar.positionRows

@@ -132,6 +132,7 @@ Rectangle {
                 border.color: GColor.gray4
                 color: bar.currentTab === index ? GColor.grayB0 : "transparent"
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: modelData
                     font.pixelSize: 14

@@ -139,6 +139,7 @@ Rectangle {
                 color: index < root.latestPagePathName.length && root.selectedPage !== ""
                        && root.latestPagePathName[index] === root.selectedPage ? GColor.b2 : "#F8F8FB"
                 Text {
+                    textFormat: Text.PlainText
                     x: 8
                     width: parent.width - 40
                     anchors.verticalCenter: parent.verticalCenter

@@ -66,9 +66,10 @@ Rectangle {
                     height: 20
                     source: "qrc:/Resource/" + (root.levelPictures[root.level] || root.levelPictures[0])
                 }
-                Text { text: root.title; font.pixelSize: 16; font.bold: true; color: GColor.gray8 }
+                Text { textFormat: Text.PlainText; text: root.title; font.pixelSize: 16; font.bold: true; color: GColor.gray8 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.content
                 font.bold: true

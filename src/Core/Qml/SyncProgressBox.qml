@@ -15,10 +15,36 @@ Rectangle {
 
     signal restart()
 
+    // The run's end (its text, close and restart) shows once the bar has drawn its last
+    // progress, so that success never stands beside a bar still on its way.
+    property string pendingStatus: ""
+    property int pendingResult: -1   // -1 none, 0 failed, 1 succeeded
+    function status(text) {
+        pendingStatus = text
+        settle()
+    }
+    function result(ok) {
+        pendingResult = ok ? 1 : 0
+        settle()
+    }
+    function settle() {
+        if (!bar.settled)
+            return
+        if (pendingStatus !== "") {
+            label.text = pendingStatus
+            pendingStatus = ""
+        }
+        if (pendingResult >= 0) {
+            succeeded = pendingResult === 1
+            finished = true
+            pendingResult = -1
+        }
+    }
+
     // After the call returned: a run that is over ends the box even when its own end did not
     // reach it, so the box never keeps the operator out.
     function endWith(code) {
-        if (finished || m_version.isSyncRunning())
+        if (finished || pendingResult >= 0 || m_version.isSyncRunning())
             return
         if (label.text === "")
             label.text = TR.qtr("示教器同步失败")
@@ -28,6 +54,8 @@ Rectangle {
     function show() {
         finished = false
         succeeded = false
+        pendingStatus = ""
+        pendingResult = -1
         label.text = ""
         bar.progressValue = 0
         visible = true
@@ -59,6 +87,7 @@ Rectangle {
         GProgressBar {
             id: bar
             objectName: "syncBar"
+            onSettledChanged: box.settle()
             x: 32
             anchors.top: label.bottom
             anchors.topMargin: 16

@@ -108,6 +108,7 @@ Rectangle {
                         Repeater {
                             model: modelData
                             delegate: Text {
+                                textFormat: Text.PlainText
                                 objectName: "versionCell" + index
                                 width: 280
                                 height: 30
@@ -198,8 +199,8 @@ Rectangle {
                     width: 370
                     height: 20
                     spacing: 10
-                    Text { height: 20; verticalAlignment: Text.AlignVCenter; text: TR.qtr(root.factoryLabels[index]); font.pixelSize: 14; color: GColor.gray7 }
-                    Text { height: 20; verticalAlignment: Text.AlignVCenter; text: root.entry(index + 2); font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight; width: 200 }
+                    Text { textFormat: Text.PlainText; height: 20; verticalAlignment: Text.AlignVCenter; text: TR.qtr(root.factoryLabels[index]); font.pixelSize: 14; color: GColor.gray7 }
+                    Text { textFormat: Text.PlainText; height: 20; verticalAlignment: Text.AlignVCenter; text: root.entry(index + 2); font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight; width: 200 }
                 }
             }
         }
@@ -228,11 +229,8 @@ Rectangle {
         function onSigLoginModeChanged(loginMode) { root.followMode(loginMode) }
         function onSigLogOut() { root.followMode(1) }
         function onSigSendSyncStep(msg) { progressBox.text = msg }
-        function onSigSendSyncStatus(msg) { progressBox.text = msg }
+        function onSigSendSyncStatus(msg) { progressBox.status(msg) }
         function onSigSendSyncProgress(progress) { progressBox.progress = progress }
-        function onSigSendSyncResult(ret) {
-            progressBox.succeeded = ret
-            progressBox.finished = true
-        }
+        function onSigSendSyncResult(ret) { progressBox.result(ret) }
     }
 }

@@ -202,6 +202,7 @@ Item {
                         color: hold.held ? GColor.brandColor10 : GColor.bGray8
                         border.color: GColor.bGray6
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: parent.label
                             font.pixelSize: 14

@@ -45,6 +45,7 @@ C.Popup {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: modelData
                         font.pixelSize: 14
                         color: itemEnabled ? GColor.gray8 : GColor.gray4

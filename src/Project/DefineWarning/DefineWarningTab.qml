@@ -58,7 +58,7 @@ Rectangle {
         x: 10
         height: 44
         width: 200
-        titleList: ["UserDefineWaining"]
+        titleList: [qtr("自定义报警")]
         itemWidth: 171
         isAutoWidth: false
     }
@@ -87,7 +87,7 @@ Rectangle {
                     width: index === 0 ? 90 : table.width - 90
                     height: header.height
                     color: "#eef1f6"
-                    Text { anchors.centerIn: parent; text: modelData; font.pixelSize: 15; font.bold: true }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: modelData; font.pixelSize: 15; font.bold: true }
                 }
             }
         }
@@ -106,7 +106,7 @@ Rectangle {
                 Rectangle {
                     width: 90; height: parent.height
                     color: index % 2 ? "#f8f8f8" : "white"
-                    Text { anchors.centerIn: parent; text: rowItem.rowIndex; font.pixelSize: 15 }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: rowItem.rowIndex; font.pixelSize: 15 }
                 }
                 QQC2.TextField {
                     objectName: "warningCell"

@@ -39,7 +39,7 @@ Rectangle {
                 width: index === 0 ? root.width * 0.2 : index === 1 ? root.width * 0.3 : root.width * 0.5
                 height: header.height
                 color: "#eef1f6"
-                Text { anchors.centerIn: parent; text: modelData; font.pixelSize: 15; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: modelData; font.pixelSize: 15; font.bold: true }
             }
         }
     }

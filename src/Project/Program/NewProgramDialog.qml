@@ -99,6 +99,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "programNameDescription"
                     x: 64
                     width: 320

@@ -133,9 +133,12 @@ Rectangle {
     border.color: GColor.bGray5
     z: 30
 
-    MouseArea { anchors.fill: parent }   // nothing reaches the table below
+    // Nothing reaches the table below: neither a tap nor the PC's wheel (the fields take
+    // the wheel first when they scroll).
+    MouseArea { anchors.fill: parent; onWheel: wheel.accepted = true }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "pointSettingTitle"
         x: 20
         y: 12
@@ -274,6 +277,7 @@ Rectangle {
                         keyboardTitle: root.valueNames[index]
                         leftPadding: 34
                         Text {
+                            textFormat: Text.PlainText
                             x: 6
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter

@@ -102,7 +102,7 @@ Rectangle {
             property string name: ""
             property string unit: ""
             spacing: 8
-            Text { width: 28; height: 36; verticalAlignment: Text.AlignVCenter; text: name; font.pixelSize: 15; color: GColor.gray8 }
+            Text { textFormat: Text.PlainText; width: 28; height: 36; verticalAlignment: Text.AlignVCenter; text: name; font.pixelSize: 15; color: GColor.gray8 }
             GButton {
                 objectName: "minus_" + name
                 width: 40; height: 36
@@ -122,7 +122,7 @@ Rectangle {
                 text: "+"
                 onClicked: root.step(isExt, axis, 1)
             }
-            Text { width: 30; height: 36; verticalAlignment: Text.AlignVCenter; text: unit; font.pixelSize: 14; color: GColor.gray6 }
+            Text { textFormat: Text.PlainText; width: 30; height: 36; verticalAlignment: Text.AlignVCenter; text: unit; font.pixelSize: 14; color: GColor.gray6 }
         }
     }
 
@@ -141,9 +141,9 @@ Rectangle {
                 spacing: 10
                 Row {
                     spacing: 8
-                    Text { height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("平移") + "(mm)"; font.pixelSize: 14; color: GColor.gray8 }
+                    Text { textFormat: Text.PlainText; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("平移") + "(mm)"; font.pixelSize: 14; color: GColor.gray8 }
                     GComboBox { id: moveStep; objectName: "moveStepBox"; width: 80; height: 32; translate: false; model: ["0.1", "0.5", "1", "5"] }
-                    Text { height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("旋转") + "(°)"; font.pixelSize: 14; color: GColor.gray8 }
+                    Text { textFormat: Text.PlainText; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("旋转") + "(°)"; font.pixelSize: 14; color: GColor.gray8 }
                     GComboBox { id: turnStep; objectName: "turnStepBox"; width: 80; height: 32; translate: false; model: ["0.1", "0.5", "1"] }
                 }
                 Row {
@@ -176,7 +176,7 @@ Rectangle {
             spacing: 10
             Row {
                 spacing: 8
-                Text { height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("旋转") + "(°)"; font.pixelSize: 14; color: GColor.gray8 }
+                Text { textFormat: Text.PlainText; height: 32; verticalAlignment: Text.AlignVCenter; text: root.qtr("旋转") + "(°)"; font.pixelSize: 14; color: GColor.gray8 }
                 GComboBox { id: extStep; objectName: "extStepBox"; width: 80; height: 32; translate: false; model: ["0.1", "0.5", "1"] }
             }
             Grid {

@@ -170,6 +170,7 @@ Rectangle {
         height: 48
         color: GColor.bGray4
         Text {
+            textFormat: Text.PlainText
             objectName: "modifyListTitle"
             x: 16
             width: parent.width - 140
@@ -248,7 +249,7 @@ Rectangle {
                     width: (leftPane.width - 44) / 2
                     height: 36
                     color: GColor.bGray4
-                    Text { x: 8; height: parent.height; verticalAlignment: Text.AlignVCenter; text: modelData; font.pixelSize: 14; color: GColor.gray8 }
+                    Text { textFormat: Text.PlainText; x: 8; height: parent.height; verticalAlignment: Text.AlignVCenter; text: modelData; font.pixelSize: 14; color: GColor.gray8 }
                 }
             }
             Rectangle {
@@ -279,8 +280,8 @@ Rectangle {
                 height: 36
                 color: index % 2 ? GColor.bGray3 : "white"
                 Row {
-                    Text { width: (leftPane.width - 44) / 2; height: 36; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.name : ""; font.pixelSize: 14; color: GColor.gray8 }
-                    Text { width: (leftPane.width - 44) / 2; height: 36; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.label : ""; font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; width: (leftPane.width - 44) / 2; height: 36; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.name : ""; font.pixelSize: 14; color: GColor.gray8 }
+                    Text { textFormat: Text.PlainText; width: (leftPane.width - 44) / 2; height: 36; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.label : ""; font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight }
                     Item {
                         width: 44
                         height: 36
@@ -316,7 +317,7 @@ Rectangle {
                     width: index === 2 ? rightPane.width - 180 : 90
                     height: 36
                     color: GColor.bGray4
-                    Text { x: 8; height: parent.height; verticalAlignment: Text.AlignVCenter; text: modelData; font.pixelSize: 14; color: GColor.gray8 }
+                    Text { textFormat: Text.PlainText; x: 8; height: parent.height; verticalAlignment: Text.AlignVCenter; text: modelData; font.pixelSize: 14; color: GColor.gray8 }
                 }
             }
         }
@@ -335,9 +336,10 @@ Rectangle {
                 height: 66
                 color: index % 2 ? GColor.bGray3 : "white"
                 Row {
-                    Text { width: 90; height: 66; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.name : ""; font.pixelSize: 14; color: GColor.gray8 }
-                    Text { width: 90; height: 66; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.label : ""; font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; width: 90; height: 66; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.name : ""; font.pixelSize: 14; color: GColor.gray8 }
+                    Text { textFormat: Text.PlainText; width: 90; height: 66; leftPadding: 8; verticalAlignment: Text.AlignVCenter; text: entry ? entry.label : ""; font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight }
                     Text {
+                        textFormat: Text.PlainText
                         width: rightList.width - 180
                         height: 66
                         leftPadding: 8
@@ -356,6 +358,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "chosenCount"
         x: rightPane.x
         y: rightPane.y + rightPane.height + 8

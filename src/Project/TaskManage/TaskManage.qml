@@ -14,7 +14,9 @@ Rectangle {
     property var configured: []
     property var unconfigured: []
     property bool saving: false
-    readonly property var typeNames: [qtr("NULL"), qtr("静态任务"), qtr("动态任务")]
+    readonly property var typeNames: ["NULL", qtr("静态任务"), qtr("动态任务")]
+    // "NULL" stands for no program and no type in the rows; the operator reads 无.
+    readonly property var noneShown: ({"NULL": qtr("无")})
 
     function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
     function record(t) { if (typeof _log !== "undefined" && _log) _log.recordOperation(qtr(t)) }
@@ -171,6 +173,7 @@ Rectangle {
                     function programText() { return program.currentText }
                     function typeIndex() { return type.currentIndex }
                     Text {
+                        textFormat: Text.PlainText
                         width: 80
                         height: 36
                         verticalAlignment: Text.AlignVCenter
@@ -184,6 +187,7 @@ Rectangle {
                         width: 200
                         height: 36
                         enabled: index !== 0
+                        shownAs: root.noneShown
                         model: [index === 0 ? "main.pro" : "NULL"]
                         onActiveFocusChanged: {
                             if (!activeFocus)
@@ -213,6 +217,7 @@ Rectangle {
                         width: 200
                         height: 36
                         enabled: index !== 0
+                        shownAs: root.noneShown
                         model: index === 0 ? [root.qtr("主任务")] : root.typeNames
                         currentIndex: 0
                     }

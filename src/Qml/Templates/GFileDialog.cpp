@@ -2,6 +2,7 @@
 #include "GFileSystemModel.h"
 #include "GPendant.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -220,9 +221,25 @@ bool GFileDialog::isFileDir(const QModelIndex &index) const
     return m_model ? m_model->isDir(index) : false;
 }
 
+// The panel speaks Chinese whatever Qt's own translations are: the kinds the pages import
+// by their names, any other file by its suffix.
 QString GFileDialog::fileType(const QModelIndex &index) const
 {
-    return m_model ? m_model->type(index) : QString();
+    if (!m_model)
+        return QString();
+    if (m_model->isDir(index))
+        return m_model->type(index);
+    const QString suffix = m_model->fileInfo(index).suffix();
+    const auto tr = [](const char *text) { return QCoreApplication::translate("Pendara", text); };
+    if (suffix.compare(QLatin1String("prj"), Qt::CaseInsensitive) == 0)
+        return tr("工程配置文件");
+    if (suffix.compare(QLatin1String("pts"), Qt::CaseInsensitive) == 0)
+        return tr("点文件");
+    if (suffix.compare(QLatin1String("pro"), Qt::CaseInsensitive) == 0)
+        return tr("程序文件");
+    if (suffix.isEmpty())
+        return tr("文件");
+    return tr("%1文件").arg(suffix.toUpper());
 }
 
 QString GFileDialog::getFileFolderPathName(const QModelIndex &index) const

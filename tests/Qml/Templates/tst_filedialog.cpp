@@ -54,6 +54,8 @@ private Q_SLOTS:
     void listing_data();
     void listing();
     void itemQueries();
+    void fileTypeInChinese_data();
+    void fileTypeInChinese();
     void queriesWithoutModel();
     void reopeningKeepsOldModelUntilEventLoop();
     void closeDropsModel();
@@ -225,6 +227,32 @@ void TestFileDialog::itemQueries()
     QCOMPARE(dialog.fileType(folder), dialog.model()->type(folder));
     QCOMPARE(dialog.getFileFolderPathName(file), QDir::cleanPath(m_drive->path()));
     QCOMPARE(dialog.getFileFolderPathName(dialog.model()->index(QStringLiteral("/tmp"))), QStringLiteral("/"));
+}
+
+// The type column names the kinds the pages import, never Qt's English "pts File".
+void TestFileDialog::fileTypeInChinese_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("project") << "焊接.prj" << QStringLiteral("工程配置文件");
+    QTest::newRow("points") << "P.pts" << QStringLiteral("点文件");
+    QTest::newRow("points upper case") << "JP.PTS" << QStringLiteral("点文件");
+    QTest::newRow("program") << "main.pro" << QStringLiteral("程序文件");
+    QTest::newRow("other kind") << "project.zip" << QStringLiteral("ZIP文件");
+    QTest::newRow("no suffix") << "README" << QStringLiteral("文件");
+}
+
+void TestFileDialog::fileTypeInChinese()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    makeFile(m_drive->path() + QLatin1Char('/') + name, 4);
+    GFileDialog dialog;
+    dialog.setRootPath(m_drive->path());
+    dialog.open();
+    const QModelIndex file = waitForItem(dialog, name);
+    QVERIFY(file.isValid());
+    QCOMPARE(dialog.fileType(file), type);
 }
 
 void TestFileDialog::queriesWithoutModel()

@@ -110,15 +110,28 @@ private slots:
         QCOMPARE(m_user->changePassword(m, "toolong7"), int(sim::Refused));
     }
 
+    // The record holds the administrator's password whatever mode the pendant is in: the
+    // operator who forgot it is in customer mode.
+    void storedPasswordRecordIsBoundedAndKeepsItsPresetOnFailure_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("customer") << 1 << QString();
+        QTest::newRow("editor") << 2 << QStringLiteral("ed12");
+        QTest::newRow("factory") << 4 << QStringLiteral("fac999");
+    }
     void storedPasswordRecordIsBoundedAndKeepsItsPresetOnFailure()
     {
-        int m = 4;
-        QCOMPARE(m_user->login(m, "fac999"), 0);
+        QFETCH(int, mode);
+        QFETCH(QString, password);
+        int m = mode;
+        QCOMPARE(m_user->login(m, password.toStdString()), 0);
+        QCOMPARE(m_user->currentMode(), mode);
         StoredPasswordRecord rec{};
         rec.mode = -1;
         QCOMPARE(m_user->readStoredPassword(&rec), 0);
-        QCOMPARE(rec.mode, 4);
-        QCOMPARE(std::string(rec.password), std::string("fac999"));
+        QCOMPARE(rec.mode, 3);
+        QCOMPARE(std::string(rec.password), std::string("adm"));
         QCOMPARE(rec.password[6], '\0');
         sim::script("IUser::readStoredPassword").failAlways();
         StoredPasswordRecord untouched{};

@@ -116,6 +116,7 @@ Popup {
                         height: 32
                         color: GColor.bGray3
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: TR.qtr(d.headers[index])
                             font.pixelSize: 14
@@ -139,6 +140,7 @@ Popup {
                     Repeater {
                         model: 4
                         Text {
+                            textFormat: Text.PlainText
                             width: d.widths[index]
                             height: 40
                             horizontalAlignment: Text.AlignHCenter

@@ -109,6 +109,7 @@ Item {
                 source: cell.body ? "qrc:/Resource/ControlPanel/robot.svg" : "qrc:/Resource/ControlPanel/mechUnit.svg"
             }
             Text {
+                textFormat: Text.PlainText
                 x: 24
                 width: 224
                 height: 36

@@ -166,6 +166,7 @@ Rectangle {
                     spacing: 8
                     width: 148
                     Text {
+                        textFormat: Text.PlainText
                         text: TR.qtr(page.stepLabels[index])
                         font.pixelSize: 14
                         color: GColor.gray7

@@ -13,18 +13,23 @@ T.ComboBox {
     property bool translate: true
     property var imageModel: []
     property bool popupAsWide: false
+    // Entries shown under another text (a page's own placeholder values), by entry.
+    property var shownAs: ({})
 
-    function entryText(i) {
-        var t = control.textAt(i)
+    function shownText(t) {
+        var s = shownAs[t]
+        if (s !== undefined)
+            return s
         return translate ? TR.qtr(t) : t
     }
+    function entryText(i) { return shownText(control.textAt(i)) }
 
     implicitWidth: 148
     implicitHeight: 36
     font.pixelSize: 14
     hoverEnabled: !Platform.pendant
     focusPolicy: Qt.NoFocus
-    displayText: translate ? TR.qtr(currentText) : currentText
+    displayText: shownText(currentText)
     readonly property bool hoverShown: hovered && !Platform.pendant
 
     delegate: T.ItemDelegate {
@@ -44,6 +49,7 @@ T.ComboBox {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: control.entryText(index)
                 font: control.font
                 color: text === control.displayText ? GColor.brandColor10 : GColor.gray8
@@ -69,6 +75,7 @@ T.ComboBox {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             width: control.width - control.indicator.width * 3 - 10
             height: control.height
             text: control.displayText

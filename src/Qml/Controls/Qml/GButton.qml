@@ -76,6 +76,7 @@ Rectangle {
     onEnabledChanged: if (!enabled) hovering = false
 
     Text {
+        textFormat: Text.PlainText
         id: label
         anchors.left: parent.left
         anchors.leftMargin: root.textMargin

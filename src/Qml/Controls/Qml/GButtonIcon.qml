@@ -95,6 +95,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: label
         visible: text !== ""
         text: root.text

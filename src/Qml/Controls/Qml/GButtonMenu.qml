@@ -50,6 +50,7 @@ Rectangle {
         source: "qrc:/Resource/bottom_right.png"
     }
     Text {
+        textFormat: Text.PlainText
         x: 24
         width: parent.width - 24 - 16
         anchors.verticalCenter: parent.verticalCenter

@@ -105,6 +105,7 @@ Item {
                     onClicked: option.toggle()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: label
                     x: box.width + 6
                     anchors.verticalCenter: parent.verticalCenter

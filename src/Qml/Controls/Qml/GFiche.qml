@@ -39,6 +39,7 @@ Rectangle {
         width: root.width - root.iconWidth - 16
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: root.title
             font.pixelSize: root.titleFontSize
@@ -47,6 +48,7 @@ Rectangle {
             elide: Text.ElideRight
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: root.describe
             font.pixelSize: root.descFontSize

@@ -109,6 +109,11 @@ TPT.GFileDialog {
                                                                                : "qrc:/Resource/file.png"
                     }
                     Text {
+                        // Names as the drive holds them: never taken as styling, and ended
+                        // with an ellipsis inside their own column (the cell is the row's parent).
+                        textFormat: Text.PlainText
+                        width: Math.min(implicitWidth, parent.parent.width - parent.x
+                                        - (styleData.column === 0 ? 22 : 26) - 8)
                         text: styleData.column === 0 ? styleData.value
                             : (root.model && root.isFileDir(styleData.index) ? TR.qtr("文件夹") : root.fileType(styleData.index))
                         font.pixelSize: 16

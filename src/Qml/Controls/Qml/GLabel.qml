@@ -3,6 +3,7 @@ import TPTemplates 2.14 as T
 import TPControls 1.0
 
 T.Label {
+    textFormat: Text.PlainText
     id: root
 
     readonly property int labelType_TitleLevel0: 0

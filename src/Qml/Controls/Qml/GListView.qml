@@ -87,6 +87,7 @@ Item {
             Repeater {
                 model: root.headerModel ? root.headerModel.count : 0
                 delegate: Text {
+                    textFormat: Text.PlainText
                     readonly property var element: root.headerModel.get(index)
                     visible: element && element.visible
                     width: root.columnWidths[index] || 0

@@ -93,6 +93,7 @@ Rectangle {
         anchors.centerIn: parent
 
         Text {
+            textFormat: Text.PlainText
             x: 24
             y: 16
             text: root.title
@@ -114,6 +115,7 @@ Rectangle {
             height: 32
         }
         Text {
+            textFormat: Text.PlainText
             id: text1
             x: 66
             y: 68
@@ -126,6 +128,7 @@ Rectangle {
             color: GColor.gray8
         }
         Text {
+            textFormat: Text.PlainText
             id: text2
             x: 66
             anchors.top: text1.bottom
@@ -183,21 +186,23 @@ Rectangle {
             spacing: 12
             layoutDirection: Qt.RightToLeft
             visible: root.shownType === root.type_ThreeButton
-            GGeneralButton {
+            // The first button stands where OK does and is drawn like it: the one the box
+            // proposes; the other two are the ways out.
+            GMainButton {
                 objectName: "firstButton"
                 height: 32
                 font.pixelSize: 14
                 text: root.firstButtonText
                 onClicked: root.finish(root.first_Btn)
             }
-            GMainButton {
+            GGeneralButton {
                 objectName: "secondButton"
                 height: 32
                 font.pixelSize: 14
                 text: root.secondButtonText
                 onClicked: root.finish(root.second_Btn)
             }
-            GMainButton {
+            GGeneralButton {
                 objectName: "thirdButton"
                 height: 32
                 font.pixelSize: 14

@@ -5,6 +5,8 @@ Item {
 
     property real progressValue: 0
     property bool showPercentage: false
+    // The fill has been drawn up to the value (its width moves over a second).
+    readonly property bool settled: Math.abs(fill.width - fill.targetWidth) < 0.5
 
     function fastResetProgress() {
         widthAnimation.duration = 1
@@ -21,10 +23,12 @@ Item {
         radius: 3
         color: "#EDEDF3"
         Rectangle {
+            id: fill
+            readonly property real targetWidth: (parent.width - 4) * Math.max(0, Math.min(100, root.progressValue)) / 100
             x: 2
             y: 2
             height: parent.height - 4
-            width: (parent.width - 4) * Math.max(0, Math.min(100, root.progressValue)) / 100
+            width: targetWidth
             radius: 2
             gradient: Gradient {
                 orientation: Gradient.Horizontal
@@ -35,6 +39,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: root.showPercentage
         text: root.progressValue + "%"

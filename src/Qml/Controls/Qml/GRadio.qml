@@ -67,6 +67,7 @@ GridLayout {
             // the text's box: the box is raised by the lost part of the line, so that the
             // glyphs, not the box, are centred beside the circle and on their neighbours.
             Text {
+                textFormat: Text.PlainText
                 id: label
                 x: 28
                 anchors.verticalCenter: parent.verticalCenter

@@ -29,6 +29,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         x: ring.width + 8
         anchors.verticalCenter: parent.verticalCenter
         text: root.text

@@ -86,6 +86,7 @@ Item {
                 radius: 15
                 color: "#FFFFFF"
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Math.floor(slider.value)
                     font.pixelSize: 14
@@ -106,7 +107,7 @@ Item {
         var x = 0
         for (var k = 0; k <= i; ++k) {
             var w = labelMetrics.advanceWidth(root.labels[k])
-            x = Math.max(0, root.width * parseFloat(root.labels[k]) / 100 - w / 2, right + 6)
+            x = Math.max(0, root.width * parseFloat(root.labels[k]) / 100 - w / 2, right + 12)
             right = x + w
         }
         return Math.min(x, root.width - labelMetrics.advanceWidth(root.labels[i]))
@@ -115,6 +116,7 @@ Item {
     Repeater {
         model: root.labels
         delegate: Text {
+            textFormat: Text.PlainText
             objectName: "sliderLabel" + index
             text: modelData
             font.pixelSize: 12

@@ -35,6 +35,7 @@ Rectangle {
         x: root.checked ? root.width - width - 2 : 2
     }
     Text {
+        textFormat: Text.PlainText
         visible: root.checked && root.isShowStatus && root.textOpen !== ""
         text: root.textOpen
         x: 8
@@ -44,6 +45,7 @@ Rectangle {
         font.weight: Font.Medium
     }
     Text {
+        textFormat: Text.PlainText
         visible: !root.checked && root.isShowStatus && root.textClose !== ""
         text: root.textClose
         anchors.right: parent.right

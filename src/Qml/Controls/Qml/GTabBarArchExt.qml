@@ -143,6 +143,7 @@ Rectangle {
                     C.Overlay.modal: Rectangle { color: "transparent" }
                     background: Rectangle { color: "white"; border.color: GColor.gray5; radius: 4 }
                     Text {
+                        textFormat: Text.PlainText
                         text: "[" + modelData + "]"
                         font.pixelSize: 14
                         color: GColor.gray8

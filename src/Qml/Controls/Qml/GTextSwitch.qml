@@ -15,6 +15,7 @@ T.Switch {
     readonly property bool hoverShown: hovered && !Platform.pendant
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: control.enabled ? GColor.gray8 : GColor.gray5

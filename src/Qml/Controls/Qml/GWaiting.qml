@@ -91,6 +91,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 width: Math.min(implicitWidth, 160)
                 clip: true
                 text: root.info
@@ -99,6 +100,7 @@ Item {
                 maximumLineCount: 1
             }
             Text {
+                textFormat: Text.PlainText
                 text: ".".repeat(root.dotCount)
                 font.pixelSize: 16
                 color: "#222222"

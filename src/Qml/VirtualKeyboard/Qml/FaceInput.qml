@@ -23,6 +23,7 @@ TextInput {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.fill: parent
         verticalAlignment: Text.AlignVCenter
         visible: input.length === 0

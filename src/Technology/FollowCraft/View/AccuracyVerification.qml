@@ -58,12 +58,14 @@ Rectangle {
         spacing: 8
         height: 28
         Text {
+            textFormat: Text.PlainText
             width: 28; height: 28
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16; color: GColor.gray8
             text: parent.label
         }
         Text {
+            textFormat: Text.PlainText
             width: 110; height: 28
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16; color: GColor.bGray10
@@ -71,6 +73,7 @@ Rectangle {
             text: parent.value
         }
         Text {
+            textFormat: Text.PlainText
             height: 28
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16; color: GColor.gray7
@@ -86,6 +89,7 @@ Rectangle {
         spacing: 8
         height: 32
         Text {
+            textFormat: Text.PlainText
             width: 20; height: 32
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16; color: GColor.gray8
@@ -101,6 +105,7 @@ Rectangle {
             text: "0.000"
         }
         Text {
+            textFormat: Text.PlainText
             height: 32
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16; color: GColor.gray7
@@ -116,6 +121,7 @@ Rectangle {
         color: "transparent"
         border.color: GColor.bGray5
         Text {
+            textFormat: Text.PlainText
             x: 12; y: 8
             font.pixelSize: 16; font.bold: true; color: GColor.gray8
             text: parent.title
@@ -133,6 +139,7 @@ Rectangle {
         height: 48
         color: GColor.grayB3
         Text {
+            textFormat: Text.PlainText
             x: 20
             anchors.verticalCenter: parent.verticalCenter
             font.pixelSize: 18; color: GColor.gray8
@@ -174,6 +181,7 @@ Rectangle {
             width: scroll.width
             height: childrenRect.height + 12
             Text {
+                textFormat: Text.PlainText
                 id: resolutionLine
                 objectName: "resolutionLine"
                 x: 24

@@ -81,7 +81,7 @@ BasePage {
         verticalItemAlignment: Grid.AlignVCenter
         Row {
             spacing: 8
-            Text { id: l0; width: page.labelWidth; text: page.qtr("传送带类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; id: l0; width: page.labelWidth; text: page.qtr("传送带类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight }
             GComboBox {
                 id: beltType
                 objectName: "followBeltType"
@@ -93,7 +93,7 @@ BasePage {
         }
         Row {
             spacing: 8
-            Text { id: l1; width: page.labelWidth; text: page.qtr("编码器通道"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; id: l1; width: page.labelWidth; text: page.qtr("编码器通道"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight }
             GComboBox {
                 id: encoder
                 objectName: "followEncoderId"
@@ -105,7 +105,7 @@ BasePage {
         }
         Row {
             spacing: 8
-            Text { id: l2; width: page.labelWidth; text: page.qtr("关联工件坐标系"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; id: l2; width: page.labelWidth; text: page.qtr("关联工件坐标系"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight }
             GComboBox {
                 id: wobj
                 objectName: "followWobjCoorId"
@@ -116,7 +116,7 @@ BasePage {
         }
         Row {
             spacing: 8
-            Text { id: l3; width: page.labelWidth; text: page.qtr("检测方式"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; id: l3; width: page.labelWidth; text: page.qtr("检测方式"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight }
             GComboBox {
                 id: detect
                 objectName: "followDetectType"

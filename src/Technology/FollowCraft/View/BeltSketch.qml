@@ -23,6 +23,7 @@ Rectangle {
     onSensorChanged: canvas.requestPaint()
 
     Text {
+        textFormat: Text.PlainText
         x: 8; y: 6
         text: sketch.qtr("传送带") + sketch.beltIndex
         font.pixelSize: 14
@@ -82,6 +83,7 @@ Rectangle {
     Repeater {
         model: sketch.labels
         Text {
+            textFormat: Text.PlainText
             readonly property var straight: [Qt.point(40, 42), Qt.point(120, 42), Qt.point(200, 42), Qt.point(100, 212)]
             readonly property var disc: [Qt.point(20, 40), Qt.point(110, 34), Qt.point(200, 206), Qt.point(200, 40)]
             readonly property point at: (sketch.kind === 2 ? disc : straight)[Math.min(index, 3)]

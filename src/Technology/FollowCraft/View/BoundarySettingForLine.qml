@@ -137,6 +137,7 @@ BasePage {
                 Row {
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         width: 72
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.qtr(modelData[0])

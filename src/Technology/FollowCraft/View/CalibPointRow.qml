@@ -56,6 +56,7 @@ Row {
             property alias field: edit
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 width: index === 3 ? implicitWidth : row.labelWidth
                 height: 32
                 verticalAlignment: Text.AlignVCenter

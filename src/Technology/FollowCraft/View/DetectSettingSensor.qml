@@ -62,7 +62,7 @@ BasePage {
             x: 12
             y: 10
             spacing: 10
-            Text { text: page.qtr("传感器设置"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
+            Text { textFormat: Text.PlainText; text: page.qtr("传感器设置"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
             ParamLine {
                 id: triggerDi
                 objectName: "followTriggerDi"
@@ -74,7 +74,7 @@ BasePage {
             }
             Row {
                 spacing: 8
-                Text { width: 150; text: page.qtr("信号类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; width: 150; text: page.qtr("信号类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
                 GComboBox {
                     id: edge
                     width: 120; height: 32
@@ -127,7 +127,7 @@ BasePage {
             x: 12
             y: 10
             spacing: 10
-            Text { text: page.qtr("传感器位置校准"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
+            Text { textFormat: Text.PlainText; text: page.qtr("传感器位置校准"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
             GButton {
                 height: 32; autoWidth: true; minWidth: 88
                 text: page.qtr("示教位置读取")

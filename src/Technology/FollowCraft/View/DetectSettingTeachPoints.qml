@@ -118,6 +118,7 @@ BasePage {
                     color: GColor.grayB2
                     border.color: GColor.bGray4
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         font.pixelSize: 14; color: GColor.gray8
                         text: page.qtr(modelData[0])
@@ -145,6 +146,7 @@ BasePage {
                     color: "transparent"
                     border.color: GColor.bGray4
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         font.pixelSize: 14; color: GColor.gray8
                         text: index + 1
@@ -190,6 +192,7 @@ BasePage {
         Row {
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 width: 120; height: 32
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: 16; color: GColor.gray8
@@ -233,6 +236,7 @@ BasePage {
         Row {
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 width: 120; height: 32
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: 16; color: GColor.gray8
@@ -283,6 +287,7 @@ BasePage {
                 onClicked: page.applyChoice()
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "offsetValue"
                 height: 32
                 verticalAlignment: Text.AlignVCenter

@@ -74,7 +74,7 @@ BasePage {
         }
         Row {
             spacing: 8
-            Text { width: 160; text: page.qtr("相机数据类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; width: 160; text: page.qtr("相机数据类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
             GComboBox {
                 id: dataType
                 objectName: "followDataType"
@@ -117,7 +117,7 @@ BasePage {
         }
         Row {
             spacing: 8
-            Text { width: 160; text: page.qtr("相机触发信号"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; width: 160; text: page.qtr("相机触发信号"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
             GComboBox {
                 id: edge
                 objectName: "followTriggerEdge"

@@ -77,7 +77,7 @@ BasePage {
         Column {
             x: 12; y: 10
             spacing: 8
-            Text { text: page.qtr("传感器参数"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
+            Text { textFormat: Text.PlainText; text: page.qtr("传感器参数"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
             ParamLine {
                 id: triggerDi
                 label: "传感器DI口"; labelWidth: 150; editWidth: 110
@@ -87,7 +87,7 @@ BasePage {
             }
             Row {
                 spacing: 8
-                Text { width: 150; text: page.qtr("信号类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; width: 150; text: page.qtr("信号类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
                 GComboBox {
                     id: sensorEdge
                     width: 110; height: 32
@@ -127,7 +127,7 @@ BasePage {
         Column {
             x: 12; y: 10
             spacing: 8
-            Text { text: page.qtr("相机参数"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
+            Text { textFormat: Text.PlainText; text: page.qtr("相机参数"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
             ParamLine {
                 id: triggerDo
                 objectName: "followBothTriggerDo"
@@ -138,7 +138,7 @@ BasePage {
             }
             Row {
                 spacing: 8
-                Text { width: 150; text: page.qtr("相机数据类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; width: 150; text: page.qtr("相机数据类型"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
                 GComboBox {
                     id: dataType
                     width: 130; height: 32
@@ -163,7 +163,7 @@ BasePage {
             }
             Row {
                 spacing: 8
-                Text { width: 150; text: page.qtr("相机触发信号"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; width: 150; text: page.qtr("相机触发信号"); font.pixelSize: 16; color: GColor.gray8; anchors.verticalCenter: parent.verticalCenter }
                 GComboBox {
                     id: cameraEdge
                     width: 110; height: 32

@@ -138,6 +138,7 @@ BasePage {
             spacing: 12
             height: 32
             Text {
+                textFormat: Text.PlainText
                 width: 100; height: 32
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: 16; color: GColor.gray8
@@ -154,6 +155,7 @@ BasePage {
             }
             Item { width: 48; height: 1 }
             Text {
+                textFormat: Text.PlainText
                 width: 100; height: 32
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: 16; color: GColor.gray8
@@ -176,6 +178,7 @@ BasePage {
         Row {
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 width: 100; height: 32
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: 16; color: GColor.gray8
@@ -196,6 +199,7 @@ BasePage {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 height: 32
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: 16; color: GColor.gray7
@@ -203,11 +207,13 @@ BasePage {
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: page.slaveBelt
             font.pixelSize: 14; color: GColor.r6
             text: "※" + page.qtr("注意：编码器方向需要与主机设置相同")
         }
         Text {
+            textFormat: Text.PlainText
             visible: page.slaveBelt
             font.pixelSize: 14; color: GColor.r6
             text: "※" + page.qtr("注意：编码器分辨率需要与主机设置相同")

@@ -57,6 +57,7 @@ Rectangle {
             radius: 4
             color: GColor.grayB3
             Text {
+                textFormat: Text.PlainText
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter
                 font.pixelSize: 18
@@ -120,6 +121,7 @@ Rectangle {
                     spacing: 12
                     height: 24
                     Text {
+                        textFormat: Text.PlainText
                         height: 24
                         verticalAlignment: Text.AlignVCenter
                         width: 160
@@ -128,6 +130,7 @@ Rectangle {
                         text: popup.qtr(modelData[0]) + ":"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         height: 24
                         verticalAlignment: Text.AlignVCenter
                         width: 120
@@ -136,6 +139,7 @@ Rectangle {
                         text: parent.value
                     }
                     Text {
+                        textFormat: Text.PlainText
                         height: 24
                         verticalAlignment: Text.AlignVCenter
                         font.pixelSize: 16

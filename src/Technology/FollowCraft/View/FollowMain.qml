@@ -140,6 +140,7 @@ BasePage {
                         height: 32
                         color: GColor.grayB3
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: home.qtr(modelData)
                             font.pixelSize: 14
@@ -156,7 +157,7 @@ BasePage {
                     Item {
                         width: table.widths[0]
                         height: 32
-                        Text { anchors.centerIn: parent; text: model.number; font.pixelSize: 14; color: GColor.gray8 }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: model.number; font.pixelSize: 14; color: GColor.gray8 }
                     }
                     Item {
                         width: table.widths[1]
@@ -243,6 +244,7 @@ BasePage {
             spacing: 10
 
             Text {
+                textFormat: Text.PlainText
                 text: home.qtr("传送带") + (home.hasFollow ? _follow.beltIndex : 0) + home.qtr(": 基本参数")
                 font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8
             }
@@ -256,7 +258,7 @@ BasePage {
                 ParamLine { id: detectLine; type: 1; label: "检测方式："; labelWidth: 110; editWidth: 110; value: home.qtr("未知") }
             }
 
-            Text { text: home.qtr("抓取位置补偿"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
+            Text { textFormat: Text.PlainText; text: home.qtr("抓取位置补偿"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
             Grid {
                 columns: 3
                 columnSpacing: 12
@@ -278,7 +280,7 @@ BasePage {
 
             Row {
                 spacing: 4
-                Text { text: home.qtr("标定精度"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
+                Text { textFormat: Text.PlainText; text: home.qtr("标定精度"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
                 Text { text: "(mm)"; font.pixelSize: 14; color: GColor.gray7; anchors.bottom: parent.bottom }
             }
             Grid {
@@ -294,7 +296,7 @@ BasePage {
                 }
             }
 
-            Text { text: home.qtr("主从功能"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
+            Text { textFormat: Text.PlainText; text: home.qtr("主从功能"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
             Flow {
                 width: details.width
                 spacing: 12
@@ -314,7 +316,7 @@ BasePage {
                             checked = !checked
                     }
                 }
-                Text { text: home.qtr("设为"); font.pixelSize: 16; color: GColor.gray8; height: 32; verticalAlignment: Text.AlignVCenter }
+                Text { textFormat: Text.PlainText; text: home.qtr("设为"); font.pixelSize: 16; color: GColor.gray8; height: 32; verticalAlignment: Text.AlignVCenter }
                 GComboBox {
                     id: msType
                     objectName: "followMasterSlaveType"
@@ -324,6 +326,7 @@ BasePage {
                     onActivated: home.modifyed = true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: msType.currentIndex === 0
                     text: home.qtr("成员数量"); font.pixelSize: 16; color: GColor.gray8; height: 32
                     verticalAlignment: Text.AlignVCenter

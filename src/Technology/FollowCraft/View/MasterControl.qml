@@ -58,6 +58,7 @@ Rectangle {
         height: 40
         color: GColor.bGray2
         Text {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -88,9 +89,9 @@ Rectangle {
         Row {
             spacing: 40
             leftPadding: 16
-            Text { objectName: "masterAddress"; text: root.qtr("主控IP：") + root.info["IpAddr"]; font.pixelSize: 16; color: GColor.bGray10 }
-            Text { text: root.qtr("成员索引：") + 1; font.pixelSize: 16; color: GColor.bGray10 }
-            Text { objectName: "masterMembers"; text: root.qtr("成员数量：") + root.info["PartNum"]; font.pixelSize: 16; color: GColor.bGray10 }
+            Text { textFormat: Text.PlainText; objectName: "masterAddress"; text: root.qtr("主控IP：") + root.info["IpAddr"]; font.pixelSize: 16; color: GColor.bGray10 }
+            Text { textFormat: Text.PlainText; text: root.qtr("成员索引：") + 1; font.pixelSize: 16; color: GColor.bGray10 }
+            Text { textFormat: Text.PlainText; objectName: "masterMembers"; text: root.qtr("成员数量：") + root.info["PartNum"]; font.pixelSize: 16; color: GColor.bGray10 }
         }
         Item {
             width: parent.width

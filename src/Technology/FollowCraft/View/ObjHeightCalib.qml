@@ -47,6 +47,7 @@ BasePage {
     onSigCancelSave: { if (lastTmp["ObjHeights"]) heights = lastTmp["ObjHeights"]; modifyed = false }
 
     Text {
+        textFormat: Text.PlainText
         id: workLabel
         x: 24; y: 16
         font.pixelSize: 16; color: GColor.gray8
@@ -92,6 +93,7 @@ BasePage {
             source: "../resource/obj_height.png"
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 6
@@ -117,6 +119,7 @@ BasePage {
             }
         }
         Text {
+            textFormat: Text.PlainText
             height: 32
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16; color: GColor.gray8

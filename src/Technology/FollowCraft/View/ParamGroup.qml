@@ -47,6 +47,7 @@ Item {
         height: parent.height
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             width: group.titleWidth
             anchors.verticalCenter: parent.verticalCenter
             text: group.qtr(group.title)
@@ -62,6 +63,7 @@ Item {
                 height: 32
                 spacing: 4
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: group.qtr(modelData.name)
                     font.pixelSize: 16
@@ -81,6 +83,7 @@ Item {
                     onTextEdited: group.sigValueChanged(index, text)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: group.type === 1
                     anchors.verticalCenter: parent.verticalCenter
                     width: group.editWidth
@@ -90,6 +93,7 @@ Item {
                     color: GColor.gray8
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: modelData.unit !== undefined && modelData.unit !== ""
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData.unit !== undefined ? modelData.unit : ""

@@ -32,6 +32,7 @@ Item {
         height: parent.height
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             id: labelText
             width: line.labelWidth
             anchors.verticalCenter: parent.verticalCenter
@@ -56,6 +57,7 @@ Item {
             onTextEdited: line.edited(text)
         }
         Text {
+            textFormat: Text.PlainText
             visible: line.type === 1
             width: line.editWidth
             anchors.verticalCenter: parent.verticalCenter
@@ -65,6 +67,7 @@ Item {
             color: GColor.gray8
         }
         Text {
+            textFormat: Text.PlainText
             visible: line.unit !== ""
             anchors.verticalCenter: parent.verticalCenter
             text: line.unit

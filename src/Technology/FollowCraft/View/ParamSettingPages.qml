@@ -78,6 +78,7 @@ Rectangle {
         height: 48
         color: GColor.grayB3
         Text {
+            textFormat: Text.PlainText
             objectName: "followWizardTitle"
             x: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -123,6 +124,7 @@ Rectangle {
                 height: 32
                 source: "../resource/step_" + (index === wizard.activeStep ? "active_" : "unactive_") + shape + ".svg"
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: wizard.qtr(wizard.stepTexts[index])
                     font.pixelSize: 14

@@ -109,8 +109,8 @@ Rectangle {
             Rectangle { x: 22; y: -14; width: 8; height: 16; color: parent.color }
             Rectangle { x: 14; y: -20; width: 24; height: 8; radius: 3; color: parent.color }
         }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: root.qtr("主机") + number; font.pixelSize: 14; color: GColor.bGray10 }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "(" + root.qtr("索引") + number + ")"; font.pixelSize: 13; color: GColor.bGray8 }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: root.qtr("主机") + number; font.pixelSize: 14; color: GColor.bGray10 }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "(" + root.qtr("索引") + number + ")"; font.pixelSize: 13; color: GColor.bGray8 }
     }
 
     Rectangle {
@@ -119,6 +119,7 @@ Rectangle {
         height: 40
         color: GColor.bGray2
         Text {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -201,7 +202,7 @@ Rectangle {
         Row {
             spacing: 4
             Text { width: 100; height: 34; text: root.qtr("从控IP："); font.pixelSize: 16; color: GColor.bGray10; verticalAlignment: Text.AlignVCenter }
-            Text { objectName: "slaveOwnAddress"; height: 34; text: root.slaveIp; font.pixelSize: 16; color: GColor.bGray10; verticalAlignment: Text.AlignVCenter }
+            Text { textFormat: Text.PlainText; objectName: "slaveOwnAddress"; height: 34; text: root.slaveIp; font.pixelSize: 16; color: GColor.bGray10; verticalAlignment: Text.AlignVCenter }
         }
         Row {
             spacing: 4
@@ -224,6 +225,7 @@ Rectangle {
             spacing: 4
             Text { width: 100; height: 34; text: root.qtr("连接状态："); font.pixelSize: 16; color: GColor.bGray10; verticalAlignment: Text.AlignVCenter }
             Text {
+                textFormat: Text.PlainText
                 objectName: "slaveLinkState"
                 height: 34
                 text: root.connected ? root.qtr("连接") : root.qtr("未连接")

@@ -105,6 +105,7 @@ Rectangle {
         height: 40
         color: GColor.bGray2
         Text {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -187,6 +188,7 @@ Rectangle {
                 source: root.connected ? "../resource/connected.png" : "../resource/disconnect.png"
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "visionLinkState"
                 height: 36
                 text: root.connected ? root.qtr("已连接") : root.qtr("未连接")

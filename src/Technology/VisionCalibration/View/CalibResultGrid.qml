@@ -19,6 +19,7 @@ Grid {
             readonly property string value: field.text
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 width: 150
                 height: 32
                 text: TR.qtr(root.titles[index])

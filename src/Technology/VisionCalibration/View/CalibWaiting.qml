@@ -38,6 +38,7 @@ Rectangle {
             radius: 4
             color: "white"
             Text {
+                textFormat: Text.PlainText
                 objectName: "waitingProcessText"
                 x: 32
                 y: 24
@@ -76,6 +77,7 @@ Rectangle {
                         sourceSize: Qt.size(20, 20)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         width: 290
                         elide: Text.ElideRight

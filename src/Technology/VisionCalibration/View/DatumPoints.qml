@@ -166,7 +166,7 @@ Item {
             Row {
                 property alias text: jointField.text
                 spacing: 8
-                Text { width: 24; height: 32; text: "J" + (index + 1); font.pixelSize: 16; color: GColor.gray8; verticalAlignment: Text.AlignVCenter }
+                Text { textFormat: Text.PlainText; width: 24; height: 32; text: "J" + (index + 1); font.pixelSize: 16; color: GColor.gray8; verticalAlignment: Text.AlignVCenter }
                 GLineEdit {
                     id: jointField
                     objectName: "datumJoint" + index

@@ -92,6 +92,7 @@ Item {
                     sourceSize: Qt.size(48, 48)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: parent.label
                     font.pixelSize: 20
@@ -306,6 +307,7 @@ Item {
                         property alias value: field.text
                         spacing: 6
                         Text {
+                            textFormat: Text.PlainText
                             width: 20
                             anchors.verticalCenter: parent.verticalCenter
                             text: "J" + (index + 1)

@@ -48,6 +48,7 @@ Item {
                         width: root.columnWidths[index]; height: 24
                         color: GColor.gray3
                         Text {
+                            textFormat: Text.PlainText
                             anchors.fill: parent
                             text: root.qtr(modelData)
                             font.pixelSize: 12
@@ -72,6 +73,7 @@ Item {
                             color: "transparent"
                             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: GColor.gray3 }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.fill: parent
                                 anchors.leftMargin: 2; anchors.rightMargin: 2
                                 text: modelData

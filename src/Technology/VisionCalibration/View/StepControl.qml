@@ -39,6 +39,7 @@ Rectangle {
         height: 48
         color: GColor.grayB5
         Text {
+            textFormat: Text.PlainText
             objectName: "wizardTitle"
             x: 12
             anchors.verticalCenter: parent.verticalCenter
@@ -83,6 +84,7 @@ Rectangle {
                     sourceSize: Qt.size(124, 32)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "stepLabel" + index
                     anchors.centerIn: parent
                     width: 100

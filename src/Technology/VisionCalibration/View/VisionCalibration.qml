@@ -92,12 +92,12 @@ Rectangle {
         Row {
             spacing: 8
             Text { text: TR.qtr("相机名:"); font.pixelSize: 16; color: GColor.gray8 }
-            Text { objectName: "cameraNameText"; text: root.cameraName; font.pixelSize: 16; color: GColor.gray8 }
+            Text { textFormat: Text.PlainText; objectName: "cameraNameText"; text: root.cameraName; font.pixelSize: 16; color: GColor.gray8 }
         }
         Row {
             spacing: 8
             Text { text: TR.qtr("相机安装方式:"); font.pixelSize: 16; color: GColor.gray8 }
-            Text { objectName: "installMethodText"; text: root.installText; font.pixelSize: 16; color: GColor.gray8 }
+            Text { textFormat: Text.PlainText; objectName: "installMethodText"; text: root.installText; font.pixelSize: 16; color: GColor.gray8 }
         }
     }
 
@@ -113,6 +113,7 @@ Rectangle {
     Rectangle { anchors.bottom: parent.bottom; anchors.bottomMargin: 48; width: parent.width; height: 2; color: GColor.gray3 }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "cfgStateText"
         x: 17
         anchors.bottom: parent.bottom

@@ -21,6 +21,7 @@ C.Popup {
     background: Rectangle { color: GColor.gray1; radius: 8 }
 
     Text {
+        textFormat: Text.PlainText
         x: 24
         y: 18
         text: root.title

@@ -14,6 +14,7 @@ GBasicDelegate {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: cell.connected ? TR.qtr("已连接") : TR.qtr("未连接")
             font.pixelSize: cell.fontPx
             color: GColor.gray8

@@ -7,6 +7,7 @@ GBasicDelegate {
     readonly property bool switchable: model.edit === undefined || model.edit === null || model.edit === true
     onDoubleClick: if (switchable) model.display = !cell.on
     Text {
+        textFormat: Text.PlainText
         x: cell.leftPadding
         height: cell.height
         verticalAlignment: Text.AlignVCenter

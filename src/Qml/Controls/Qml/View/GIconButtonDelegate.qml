@@ -11,6 +11,7 @@ GBasicDelegate {
         source: Pictures.pick(model.decoration, cell.hover, cell.press)
     }
     Text {
+        textFormat: Text.PlainText
         x: picture.x + picture.width + 6
         width: cell.width - x - cell.rightPadding
         height: cell.height

@@ -141,8 +141,11 @@ Item {
                 height: root.headerHeight
                 color: GColor.bGray4
                 Text {
+                    textFormat: Text.PlainText
                     x: root.leftPadding
-                    width: parent.width - root.leftPadding - root.rightPadding
+                    // The first column's header keeps clear of the paging button at its end.
+                    width: parent.width - root.leftPadding
+                           - (index === 0 && root.firstColumnFixed ? pageLeftButton.width : root.rightPadding)
                     height: parent.height
                     text: parent.element ? parent.element.name : ""
                     font.pixelSize: root.fontPx
@@ -318,9 +321,13 @@ Item {
             height: root.headerHeight
             color: GColor.bGray4
             Text {
+                textFormat: Text.PlainText
                 x: root.leftPadding
+                width: parent.width - root.leftPadding - pageLeftButton.width
                 height: parent.height
                 verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: root.hAlignment
+                elide: Text.ElideRight
                 text: root.headerModel && root.headerModel.count > 0 ? root.headerModel.get(0).name : ""
                 font.pixelSize: root.fontPx
                 font.weight: Font.Medium
@@ -342,6 +349,7 @@ Item {
                 height: root.itemHeight
                 color: index % 2 === 1 ? GColor.bGray3 : GColor.gray1
                 Text {
+                    textFormat: Text.PlainText
                     x: root.leftPadding
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
@@ -359,6 +367,7 @@ Item {
         Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: GColor.gray5 }
     }
     GSecondaryButton {
+        id: pageLeftButton
         objectName: "pageLeft"
         visible: root.firstColumnFixed
         z: 6

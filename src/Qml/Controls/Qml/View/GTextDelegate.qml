@@ -4,6 +4,7 @@ import TPControls 1.0
 GBasicDelegate {
     id: cell
     Text {
+        textFormat: Text.PlainText
         x: cell.leftPadding
         width: cell.width - cell.leftPadding - cell.rightPadding
         height: cell.height

@@ -71,6 +71,7 @@ GBasicDelegate {
     TPV.GIntValidator { id: intValidator }
 
     Text {
+        textFormat: Text.PlainText
         visible: !cell.editing
         x: cell.leftPadding
         width: cell.width - cell.leftPadding - cell.rightPadding - (cell.editable ? 26 : 0)

@@ -12,6 +12,7 @@ GBasicDelegate {
 
     TextMetrics { id: metrics; text: cell.fullText; font.pixelSize: cell.fontPx }
     Text {
+        textFormat: Text.PlainText
         x: cell.leftPadding
         width: cell.width - cell.leftPadding - cell.rightPadding - (cell.truncated ? 26 : 0)
         height: cell.height
@@ -43,6 +44,7 @@ GBasicDelegate {
         C.Overlay.modal: Rectangle { color: "transparent" }
         background: Rectangle { color: GColor.gray1; border.color: GColor.gray5; radius: 4 }
         Text {
+            textFormat: Text.PlainText
             width: Math.min(implicitWidth, 312)
             height: Math.min(implicitHeight, 360)
             text: cell.fullText

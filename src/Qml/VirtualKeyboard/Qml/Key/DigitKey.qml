@@ -26,6 +26,7 @@ Item {
             source: keyRoot.imageSource
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !picture.visible
             text: keyRoot.text

@@ -37,6 +37,7 @@ Item {
             source: keyRoot.imageSource
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !picture.visible
             text: (VKInputContext.uppercase && !keyRoot.functionKey && keyRoot.text !== " ")

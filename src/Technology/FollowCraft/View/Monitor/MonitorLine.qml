@@ -25,6 +25,7 @@ Item {
         height: parent.height
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             width: root.labelWidth
             height: parent.height
             verticalAlignment: Text.AlignVCenter
@@ -41,6 +42,7 @@ Item {
             border.width: 1
             border.color: GColor.bGray5
             Text {
+                textFormat: Text.PlainText
                 objectName: "value"
                 anchors.fill: parent
                 anchors.leftMargin: 8
@@ -53,6 +55,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: root.unitWidth > 0
             width: root.unitWidth
             height: parent.height

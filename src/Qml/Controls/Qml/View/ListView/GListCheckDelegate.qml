@@ -8,6 +8,7 @@ GBasicDelegate {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             text: model.display === undefined || model.display === null ? "" : model.display
             font.pixelSize: 16
             color: GColor.gray8

@@ -11,6 +11,7 @@ GBasicDelegate {
     }
     onClick: if (editable) { editor.text = model.display; editor.forceActiveFocus() }
     Text {
+        textFormat: Text.PlainText
         visible: !editor.activeFocus
         x: cell.leftPadding
         width: cell.width - cell.leftPadding - cell.rightPadding
