@@ -323,11 +323,11 @@ private slots:
         sim::projects::seedSample();
         sim::update([](sim::State &s) { s.activeProject = "Demo"; });
         QVERIFY(call(view, "openPage", QStringLiteral("工程管理")).toBool());
-        QObject *content = rootWindow()->contentItem();
+        QObject *content = window()->contentItem();
         QTRY_VERIFY_WITH_TIMEOUT(shown(findIn(content, "projectManagePage")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(findIn(content, "activeBar")), 20000);
         QTRY_VERIFY(!find("waiting")->property("isOpened").toBool());
-        tapCorner(findIn(content, "activeBar"));
+        QVERIFY(tapCorner(findIn(content, "activeBar")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(findIn(content, "projectDetailsPage")), 20000);
         QTRY_VERIFY(nav->property("latestPagePathName").toStringList().value(0).contains(QStringLiteral("工程详情")));
         QVERIFY(tap(find("headerLog")));
