@@ -161,6 +161,16 @@ class TestHoldToRun : public QObject
         return argsOf("IJogService::alignEnd");
     }
 
+    // The window as the operator sees it, into the sandbox, where a grab is possible (a real
+    // X server: xvfb-run; the offscreen platform gives none).
+    static void picture(const QString &name)
+    {
+        const QImage shot = rootWindow()->grabWindow();
+        if (shot.isNull())
+            return;
+        const QString path = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")) + QLatin1Char('/') + name;
+        QVERIFY2(shot.save(path), qPrintable(path));
+    }
     static bool isProgramKey(const QString &control)
     {
         return control == "start" || control == "step" || control == "hardware start";
@@ -250,7 +260,7 @@ private slots:
         QCOMPARE(panel->property("currSubPage").toInt(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(item("backZeroHold") && item("backZeroHold")->isVisible(), 5000);
         QVERIFY(settleLayout());
-        rootWindow()->grabWindow().save(QStringLiteral("/tmp/holdToRun_firstMechUnitPage.png"));
+        picture(QStringLiteral("first-mech-unit-page.png"));
         QVERIFY(QMetaObject::invokeMethod(panel, "close"));
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 5000);
     }
@@ -616,7 +626,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(alarm->isVisible(), 30000);
         QVERIFY(settleLayout());
-        rootWindow()->grabWindow().save(QStringLiteral("/tmp/holdToRun_alarm_%1.png").arg(control));
+        picture(QStringLiteral("alarm-%1.png").arg(control));
         const QString text = alarm->property("content1").toString();
         QVERIFY2(text.contains(QStringLiteral("急停")) && text.contains(QStringLiteral("可能仍在运动")), qPrintable(text));
         // The enabling is asked off (refused too, in its own row); words, no answer codes.

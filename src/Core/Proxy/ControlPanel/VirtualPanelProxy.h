@@ -74,8 +74,13 @@ public:
     Q_INVOKABLE bool moveCPostive(bool isDown);
     Q_INVOKABLE bool moveCReverse(bool isDown);
 
+    // The start and step presses wait for their answer in a local event loop (the release
+    // and the emergency stop are seen meanwhile): -99 (start) or the step's answer when
+    // refused, else the trajectory-recovery case.
     Q_INVOKABLE int startRun();
     Q_INVOKABLE int nextStep();
+    // The stop key: queued on the line of hold-to-run commands and sent again until taken;
+    // 0 once queued.
     Q_INVOKABLE int stopRun();
     Q_INVOKABLE int setTrajectoryRecoveryCmd(bool isExtuce);
     Q_INVOKABLE int getCurStartReleaseMode();
@@ -85,6 +90,8 @@ public:
 
     // The release of the start (forward false) or step (forward true) key: stops, in
     // hold-to-run mode, the run that this key's press started, and nothing else.
+    // Returns at once (0); the stop follows the press on the line.  `forward` is kept for
+    // QML: the press knows which key it was.
     Q_INVOKABLE int releaseStartKey(bool forward);
     // Whether a start or step press started a run that its release has still to end.
     bool isStartHeld() const;
