@@ -2,15 +2,21 @@
 // controller receiving the jog command, and from the release to the stop, in the PC layout
 // at the program's default log level: first with the program idle, then under a flood of
 // 10,000 message-bar entries a second from a worker thread, as the controller side sends
-// them.  The touches come from a thread of their own through the window system interface,
-// as a touch screen driver delivers them, so the time the GUI thread is busy before the
-// event reaches the window is counted.  Prints median, 99th percentile and worst of each;
-// goal: release -> stop worst below 50 ms under the flood.  Run by hand:
-//   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_JogLatency [presses per phase]
+// them.  A last phase has the controller take 3 s over every jog stop: the key is released
+// and the emergency stop tapped 100 ms later, and the times from the release to the stop
+// reaching the controller and from the tap to the emergency request are taken.  The touches
+// come from a thread of their own through the window system interface, as a touch screen
+// driver delivers them, so the time the GUI thread is busy before the event reaches the
+// window is counted.  Prints median, 99th percentile and worst of each; goals: release ->
+// stop worst below 50 ms under the flood, emergency tap -> request worst below 200 ms with
+// the slow controller.  Run by hand:
+//   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_JogLatency [presses per phase] [slow rounds]
 
 #include "BenchEnvironment.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
+
+#include <HoldToRunLine.h>
 
 #include <TarvixLog/PrintInfo.h>
 
@@ -83,6 +89,62 @@ Phase run(QWindow *window, QTouchDevice *device, QPointF at, int rounds)
     return phase;
 }
 
+// Waits (on the touch thread) until the operation has been called `count` times in all.
+double msUntilCalls(const char *name, int count, Clock::time_point from)
+{
+    while (sim::callCount(name) < count)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+struct SlowPhase {
+    std::vector<double> release, emergency;
+};
+
+// The controller takes `stopMs` over each jog stop; the emergency stop is tapped 100 ms
+// after the release, and tapped off again once the slow stop is done.
+SlowPhase runSlow(QWindow *window, QTouchDevice *device, QPointF key, QPointF emergency, int rounds, int stopMs,
+                  HoldToRunLine *line)
+{
+    SlowPhase phase;
+    for (int i = 0; i < rounds; ++i) {
+        const int jogs = sim::callCount("IJogService::jog");
+        touch(window, device, key, Qt::TouchPointPressed);
+        msUntilJogCalls(jogs + 1, Clock::now());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // answered, held
+        sim::script("IJogService::jog").delay(stopMs);
+        const int taps = sim::callCount("IControlService::setEmergencyStop");
+        Clock::time_point t = Clock::now();
+        touch(window, device, key, Qt::TouchPointReleased);
+        phase.release.push_back(msUntilJogCalls(jogs + 2, t));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        t = Clock::now();
+        touch(window, device, emergency, Qt::TouchPointPressed);
+        phase.emergency.push_back(msUntilCalls("IControlService::setEmergencyStop", taps + 1, t));
+        touch(window, device, emergency, Qt::TouchPointReleased);
+        // The slow stop ends; the emergency stop is tapped off for the next round.
+        while (!sim::state().emergencyStop || !line->idle())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sim::script("IJogService::jog").clear();
+        touch(window, device, emergency, Qt::TouchPointPressed);
+        touch(window, device, emergency, Qt::TouchPointReleased);
+        while (sim::state().emergencyStop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sim::update([](sim::State &s) { s.joints[0] = 0; });
+    }
+    return phase;
+}
+
+void reportSlow(const SlowPhase &p, int stopMs)
+{
+    std::printf("controller taking %d ms over each jog stop, %zu rounds\n", stopMs, p.release.size());
+    std::printf("  release -> stop at the controller: median %.2f ms, worst %.2f ms\n", percentile(p.release, 0.5),
+                percentile(p.release, 1.0));
+    std::printf("  emergency tap -> request:          median %.2f ms, worst %.2f ms%s\n", percentile(p.emergency, 0.5),
+                percentile(p.emergency, 1.0), percentile(p.emergency, 1.0) < 200 ? "" : "  (goal: worst below 200 ms)");
+}
+
 void report(const char *name, const Phase &p)
 {
     std::printf("%s, %zu presses\n", name, p.press.size());
@@ -108,12 +170,17 @@ int main(int argc, char **argv)
         return 1;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    const int slowRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    constexpr int kSlowStopMs = 3000;
     QQuickItem *key = item("jogHold_moveXPostive");
+    HoldToRunLine *line = HoldToRunLine::instance();
+    const QPointF emergencyAt = rootWindow()->mapToGlobal(centreOf(item("emergencyArea")));
     QTouchDevice *device = QTest::createTouchDevice();
     QWindow *win = rootWindow();
     const QPointF at = win->mapToGlobal(centreOf(key));
 
     Phase idle, flooded;
+    SlowPhase slow;
     std::atomic<bool> flooding{false};
     std::atomic<bool> finished{false};
     QThread *flood = QThread::create([&] {
@@ -136,6 +203,7 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::seconds(1));   // the flood under way
         flooded = run(win, device, at, rounds);
         flooding = false;
+        slow = runSlow(win, device, at, emergencyAt, slowRounds, kSlowStopMs, line);
         finished = true;
     });
     flood->start();
@@ -156,6 +224,7 @@ int main(int argc, char **argv)
     std::printf("jog key latency, PC layout, log level %d\n", Pendara::kDefaultLogLevel);
     report("idle", idle);
     report("under a flood of 10,000 messages/s", flooded);
+    reportSlow(slow, kSlowStopMs);
     std::printf("missing stops recorded by the controller: %d\n", int(violations().size()));
     window.reset();
     return 0;

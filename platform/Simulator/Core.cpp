@@ -249,6 +249,8 @@ void Core::update(const std::function<void(State&)>& change)
     if (!motionAllowed(after) && motionAllowed(before))
         stopAllMotion("motion no longer allowed");
     emitDiff(before, after);
+    if (before.link == 2 && after.link != 2)
+        endHeldRunOnLinkLoss();
 }
 
 void Core::dropLink()

@@ -182,6 +182,10 @@ public:
     bool stopMove(int kind);
     int isMoving();
     void stopAllMotion(const char* why);
+    // A debug run started in hold-to-run release mode: held until its stop (or, the link to
+    // the panel lost, ended by the controller and still waiting for its stop).
+    void holdProgramRun();
+    void endHeldRunOnLinkLoss();
 
     QThread* controllerThread() const { return m_thread.load(); }
     void setQmlEngine(QQmlEngine* e) { m_engine = e; }

@@ -1,7 +1,9 @@
 // Hold-to-run motion: jog keys, back to zero, align and moves to a point run while held,
 // advance the joints every 100 ms and end on release, on arrival, or at once when the
 // enabling switch drops, the emergency stop comes, the mode leaves manual or the link to the
-// panel is lost (the controller's watchdog).  A stop travels over the link like any command.
+// panel is lost (the controller's watchdog).  A debug run in hold-to-run release mode is a
+// held press too: it ends with its stop, or with the link (the same watchdog), and its stop
+// is still owed then.  A stop travels over the link like any command.
 //
 // What is recorded is a missing stop: a move held past the watchdog, or a press that the
 // controller ended by itself and whose stop has not come within the watchdog time of the
@@ -20,7 +22,7 @@
 
 namespace sim {
 
-enum MoveKind { Move_BackToZero = 1, Move_Align = 2, Move_ToPoint = 3, Move_AbsJ = 4 };
+enum MoveKind { Move_BackToZero = 1, Move_Align = 2, Move_ToPoint = 3, Move_AbsJ = 4, Move_ProgramRun = 5 };
 
 struct Motion {
     std::mutex mutex;
@@ -152,6 +154,35 @@ bool Core::stopMove(int kind)
     return true;
 }
 
+void Core::holdProgramRun()
+{
+    Motion& m = motionOf(m_motion);
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (m.moves.count(Move_ProgramRun))
+        recordViolation("second start of a held program run");
+    Motion::Hold hold;
+    hold.since = m.clock.elapsed();
+    m.moves[Move_ProgramRun] = hold;
+}
+
+void Core::endHeldRunOnLinkLoss()
+{
+    Motion& m = motionOf(m_motion);
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        const auto run = m.moves.find(Move_ProgramRun);
+        if (run != m.moves.end()) {
+            held = !run->second.arrived;
+            run->second.arrived = true;   // ended here; the press still owes its stop
+        }
+    }
+    if (held) {
+        record("program run stopped", "link lost", false);
+        update([](State& s) { s.programRunning = false; });
+    }
+}
+
 int Core::isMoving()
 {
     Motion& m = motionOf(m_motion);
@@ -159,8 +190,9 @@ int Core::isMoving()
     std::lock_guard<std::mutex> lock(m.mutex);
     const bool anyKey = std::any_of(m.keys.begin(), m.keys.end(),
                                     [](const auto& k) { return k.second.moving; });
-    const bool anyMove = std::any_of(m.moves.begin(), m.moves.end(),
-                                     [](const auto& mv) { return !mv.second.arrived; });
+    const bool anyMove = std::any_of(m.moves.begin(), m.moves.end(), [](const auto& mv) {
+        return mv.first != Move_ProgramRun && !mv.second.arrived;
+    });
     return running || anyKey || anyMove || m.clock.elapsed() < m.stoppingUntil ? 1 : 0;
 }
 
@@ -303,9 +335,16 @@ void Core::tick()
         for (auto it = m.moves.begin(); it != m.moves.end();) {
             Motion::Hold& hold = it->second;
             if (overdue(hold.since, !hold.arrived)) {
-                recordViolation(std::string(hold.arrived ? "move never stopped: " : "move held past the watchdog: ")
-                                + std::to_string(it->first));
+                if (it->first == Move_ProgramRun)
+                    recordViolation(hold.arrived ? "program run never stopped" : "program run held past the watchdog");
+                else
+                    recordViolation(std::string(hold.arrived ? "move never stopped: " : "move held past the watchdog: ")
+                                    + std::to_string(it->first));
                 it = m.moves.erase(it);
+                continue;
+            }
+            if (it->first == Move_ProgramRun) {
+                ++it;   // the program's own motion is not modelled
                 continue;
             }
             if (!hold.arrived) {

@@ -457,20 +457,36 @@ DebugMode Debuger::debugMode()
 }
 
 namespace {
-int startRun(const char* name, int* recoveryCase, bool automatic)
+// A debug run in hold-to-run release mode (0) lasts while the start or step key is held: the
+// controller takes it as a held press whose stop must come (Motion.cpp).
+int startRun(const char* name, int* recoveryCase, bool automatic, bool step = false)
 {
-    return commandCode(name, {}, Service_Debuger, [&](State& s) {
-        const bool manual = s.deviceMode == 1 || s.deviceMode == 2;
-        if (automatic ? s.deviceMode != 3 : !manual)
-            return int(Refused);
-        if (s.emergencyStop || (!automatic && s.motionNeedsEnable && !s.enabled))
-            return int(Refused);
-        if (recoveryCase && s.recoveryCase >= 0)
-            *recoveryCase = s.recoveryCase;
-        s.programRunning = true;
-        if (!automatic)
-            s.debugMode = Debug_Debugging;
-        return 0;
+    return core().run<int>(name, {}, Service_Debuger, true, Refused, [&] {
+        int code = 0;
+        bool held = false;
+        core().update([&](State& s) {
+            const bool manual = s.deviceMode == 1 || s.deviceMode == 2;
+            if (automatic ? s.deviceMode != 3 : !manual) {
+                code = int(Refused);
+                return;
+            }
+            if (s.emergencyStop || (!automatic && s.motionNeedsEnable && !s.enabled)) {
+                code = int(Refused);
+                return;
+            }
+            if (recoveryCase && s.recoveryCase >= 0)
+                *recoveryCase = s.recoveryCase;
+            // A step outside hold-to-run mode runs one line and is done at once.
+            if (step && s.startReleaseMode != 0)
+                return;
+            s.programRunning = true;
+            if (!automatic)
+                s.debugMode = Debug_Debugging;
+            held = !automatic && s.startReleaseMode == 0;
+        });
+        if (held)
+            core().holdProgramRun();
+        return code;
     });
 }
 int stopRun(const char* name, bool a, bool b)
@@ -490,11 +506,7 @@ int Debuger::stopAutoRun(bool a, bool b) { return stopRun("IDebuger::stopAutoRun
 
 int Debuger::step(int* recoveryCase)
 {
-    return commandCode("IDebuger::step", {}, Service_Debuger, [&](State& s) {
-        if (recoveryCase && s.recoveryCase >= 0)
-            *recoveryCase = s.recoveryCase;
-        return 0;
-    });
+    return startRun("IDebuger::step", recoveryCase, false, true);
 }
 
 int Debuger::answerTrajectoryRecovery(bool execute)

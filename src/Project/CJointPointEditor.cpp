@@ -5,6 +5,7 @@
 #include "PointRules.h"
 
 #include <Ambrel/GlobalContext.h>
+#include <HoldToRunLine.h>
 #include <LogHelper.h>
 #include <RunAndWait.h>
 #include <TarvixBusiness/IConnection.h>
@@ -32,6 +33,14 @@ CJointPointEditor::CJointPointEditor(QObject *parent)
 
     IController *controller = g_pContext->GetController();
     m_connection = business<IConnection>(controller, Service_Connection);
+    if (m_connection) {
+        // A lost link ends a held move to a point; its stop goes out when the link is back.
+        qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
+        connect(m_connection, &IConnection::connectionStatusChanged, this, [](ControllerConnectionStatus status) {
+            if (status == ConnStatus_Connected || status == ConnStatus_NotConnected)
+                HoldToRunLine::instance()->setLinkUp(status == ConnStatus_Connected);
+        });
+    }
     m_project = business<IProject>(controller, Service_Project);
     if (m_project)
         m_points = m_project->jointPointFiles();
@@ -42,8 +51,7 @@ CJointPointEditor::CJointPointEditor(QObject *parent)
 
 CJointPointEditor::~CJointPointEditor()
 {
-    if (m_moving)
-        stopMove();
+    stopMove();
 }
 
 int CJointPointEditor::pointNumber(const QString &text)
@@ -309,20 +317,35 @@ bool CJointPointEditor::moveToPoint(int moveMothod)
     JointPosition target{};
     std::copy(p.joints, p.joints + 8, target.joint);
     std::copy(p.ext, p.ext + 6, target.ext);
-    m_moving = m_motion->moveAbsJToPoint(target);
-    writeLog<spdlog::level::info>("move to {}: {}", pointName(p.number).toStdString(), m_moving ? "started" : "refused");
-    return m_moving;
+    TarvixBusiness::IJogService *motion = m_motion;
+    const QString name = pointName(p.number);
+    HoldToRunLine::Press press;
+    press.key = QStringLiteral("move to point");
+    press.what = ProjectPage::tr("运动到点");
+    press.start = [motion, target] { return motion->moveAbsJToPoint(target); };
+    press.stop = [motion] { return motion->stopMotion(1) == 0; };
+    press.owner = this;
+    press.answered = [name](bool started) {
+        writeLog<spdlog::level::info>("move to {}: {}", name.toStdString(), started ? "started" : "answered false");
+        if (!started)
+            popWarningMessage(5, ProjectPage::tr("控制器未确认运动到点的启动；松开按键时仍会发送停止"));
+    };
+    stopMove();
+    m_movePress = HoldToRunLine::instance()->press(std::move(press));
+    return m_movePress != 0;
 }
 
 void CJointPointEditor::stopMove()
 {
-    // Only a move this editor started is stopped: a release after the move already ended
-    // (refused, or stopped on a tool change) has nothing to pair with.
-    if (!m_moving)
-        return;
-    m_moving = false;
-    if (m_motion)
-        m_motion->stopMotion(1);
+    // Only a move this editor's press sent is stopped, and only once.
+    if (m_movePress)
+        HoldToRunLine::instance()->release(m_movePress);
+    m_movePress = 0;
+}
+
+bool CJointPointEditor::isMoving() const
+{
+    return m_movePress && HoldToRunLine::instance()->isHeld(m_movePress);
 }
 
 int CJointPointEditor::getRobotAxisNumber()

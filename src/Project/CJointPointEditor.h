@@ -67,7 +67,7 @@ public:
     // every end of the press.
     Q_INVOKABLE bool moveToPoint(int moveMothod);
     Q_INVOKABLE void stopMove();
-    Q_INVOKABLE bool isMoving() const { return m_moving; }
+    Q_INVOKABLE bool isMoving() const;
 
     Q_INVOKABLE int getRobotAxisNumber();
     Q_INVOKABLE int getPointValuesNumber() const { return m_valuesPerPoint; }
@@ -88,5 +88,5 @@ private:
     const int m_valuesPerPoint = 15;
     std::string m_fileName;
     int m_selectedNo = -1;
-    bool m_moving = false;
+    int m_movePress = 0;   // the last press's move on the program's line of hold-to-run commands
 };

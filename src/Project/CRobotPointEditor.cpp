@@ -6,6 +6,7 @@
 #include "RobotPointTable.h"
 
 #include <Ambrel/GlobalContext.h>
+#include <HoldToRunLine.h>
 #include <LogHelper.h>
 #include <RunAndWait.h>
 #include <TarvixBusiness/IConnection.h>
@@ -49,6 +50,14 @@ CRobotPointEditor::CRobotPointEditor(QObject *parent)
 
     IController *controller = g_pContext->GetController();
     m_connection = business<IConnection>(controller, Service_Connection);
+    if (m_connection) {
+        // A lost link ends a held move to a point; its stop goes out when the link is back.
+        qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
+        connect(m_connection, &IConnection::connectionStatusChanged, this, [](ControllerConnectionStatus status) {
+            if (status == ConnStatus_Connected || status == ConnStatus_NotConnected)
+                HoldToRunLine::instance()->setLinkUp(status == ConnStatus_Connected);
+        });
+    }
     m_project = business<IProject>(controller, Service_Project);
     if (m_project)
         m_points = m_project->robotPointFiles();
@@ -67,8 +76,7 @@ CRobotPointEditor::CRobotPointEditor(QObject *parent)
 
 CRobotPointEditor::~CRobotPointEditor()
 {
-    if (m_moving)
-        stopMove();   // the page died under a held move
+    stopMove();   // the page died under a held move
 }
 
 int CRobotPointEditor::pointNumber(const QString &text)
@@ -512,40 +520,51 @@ bool CRobotPointEditor::moveToPoint(int moveMothod, int toolNo, int wobjNo, doub
     if (p.number < 0)
         return false;
     const RobotPosition target = positionOf(p);
-    bool started = false;
-    switch (moveMothod) {
-    case 0:
-        started = m_motion->moveJToPoint(target, toolNo, wobjNo);
-        break;
-    case 1:
-        started = m_motion->moveLToPoint(target, toolNo, wobjNo);
-        break;
-    case 2:
-        started = m_motion->jumpToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue);
-        break;
-    case 3:
-        started = m_motion->jumpLToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue);
-        break;
-    }
-    writeLog<spdlog::level::info>("move to {} of {} by method {}: {}", pointName(p.number).toStdString(), m_fileName,
-                                  moveMothod, started ? "started" : "refused");
-    if (!started)
-        popWarningMessage(5, ProjectPage::tr("运动到点未能启动，控制器拒绝了运动"));
-    m_moving = started;
+    TarvixBusiness::IJogService *motion = m_motion;
+    const QString name = pointName(p.number);
+    const std::string file = m_fileName;
+    HoldToRunLine::Press press;
+    press.key = QStringLiteral("move to point");
+    press.what = ProjectPage::tr("运动到点");
+    // On the line's worker; the release's stop follows it there.
+    press.start = [=] {
+        bool started = false;
+        switch (moveMothod) {
+        case 0: started = motion->moveJToPoint(target, toolNo, wobjNo); break;
+        case 1: started = motion->moveLToPoint(target, toolNo, wobjNo); break;
+        case 2: started = motion->jumpToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue); break;
+        case 3: started = motion->jumpLToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue); break;
+        }
+        return started;
+    };
+    press.stop = [motion] { return motion->stopMotion(1) == 0; };
+    press.owner = this;
+    press.answered = [name, file, moveMothod](bool started) {
+        writeLog<spdlog::level::info>("move to {} of {} by method {}: {}", name.toStdString(), file, moveMothod,
+                                      started ? "started" : "answered false");
+        // Held all the same: a start answered false may have moved, and the release stops it.
+        if (!started)
+            popWarningMessage(5, ProjectPage::tr("控制器未确认运动到点的启动；松开按键时仍会发送停止"));
+    };
+    stopMove();
+    m_movePress = HoldToRunLine::instance()->press(std::move(press));
     m_moveTool = toolNo;
     m_moveWobj = wobjNo;
-    return started;
+    return m_movePress != 0;
 }
 
 void CRobotPointEditor::stopMove()
 {
-    // Only a move this editor started is stopped: a release after the move already ended
-    // (refused, or stopped on a tool change) has nothing to pair with.
-    if (!m_moving)
-        return;
-    m_moving = false;
-    if (m_motion)
-        m_motion->stopMotion(1);
+    // Only a move this editor's press sent is stopped, and only once: a release after the
+    // move already ended (stopped on a tool change, the link lost) has nothing to pair with.
+    if (m_movePress)
+        HoldToRunLine::instance()->release(m_movePress);
+    m_movePress = 0;
+}
+
+bool CRobotPointEditor::isMoving() const
+{
+    return m_movePress && HoldToRunLine::instance()->isHeld(m_movePress);
 }
 
 QVariant CRobotPointEditor::getCurSysToolAndWobjNo()
@@ -566,7 +585,7 @@ void CRobotPointEditor::onToolOrWobjChanged()
 {
     // The tool or work object changed under a held move: its target no longer means the
     // place the operator chose, so the move ends here rather than only being flagged.
-    if (m_moving && !checkToolAndWojNo(m_moveTool, m_moveWobj)) {
+    if (isMoving() && !checkToolAndWojNo(m_moveTool, m_moveWobj)) {
         writeLog<spdlog::level::warn>("move to a point stopped: tool/work object changed to {}/{}",
                                       m_monitor ? m_monitor->currentToolId() : -1,
                                       m_monitor ? m_monitor->currentWobjId() : -1);

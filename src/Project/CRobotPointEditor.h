@@ -110,7 +110,7 @@ public:
     Q_INVOKABLE bool moveToPoint(int moveMothod, int toolNo, int wobjNo, double lhValue, double mhValue,
                                  double rhValue);
     Q_INVOKABLE void stopMove();
-    Q_INVOKABLE bool isMoving() const { return m_moving; }
+    Q_INVOKABLE bool isMoving() const;
     Q_INVOKABLE QVariant getCurSysToolAndWobjNo();         // [tool, wobj]
     Q_INVOKABLE bool checkToolAndWojNo(int toolNo, int wobjNo);
     // Point name -> ["Tool n", "Wobj n"] as the project's programs use the points.  The form
@@ -173,8 +173,8 @@ private:
     // batch changes and clearing invalidate it.
     std::vector<TarvixBusiness::PointOffsetRecord> m_offsetTable;
     bool m_offsetTableValid = false;
-    // The move started by the last press, until its stop.
-    bool m_moving = false;
+    // The last press's move on the program's line of hold-to-run commands, until its release.
+    int m_movePress = 0;
     int m_moveTool = -1;
     int m_moveWobj = -1;
 };

@@ -12,6 +12,7 @@
 #include <CProjectManage.h>
 #include <CRobotPointEditor.h>
 #include <CRobotPointList.h>
+#include <HoldToRunLine.h>
 #include <InitLog.h>
 #include <PointRules.h>
 #include <Resources.h>
@@ -737,14 +738,94 @@ private slots:
         sim::update([](sim::State &s) { s.toolId = 5; });
         QVERIFY(stopped.wait(10000));
         QVERIFY(!m_editor->isMoving());
-        QCOMPARE(sim::callCount("IJogService::stopMotion"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::stopMotion"), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(movingState(), 0, 20000);
         QVERIFY(joint(0) < 119);
         // The page's release after that finds no move of its own and sends nothing.
         m_editor->stopMove();
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 10000);
         QVERIFY(sim::flush());
         QCOMPARE(sim::callCount("IJogService::stopMotion"), 1);
         QVERIFY(sim::holdToRunViolations().empty());
+    }
+
+    // The controller answers a move to a point badly, or the link drops while it is held:
+    // the move is stopped all the same, a refused stop is sent again until taken, the stop
+    // lost to the link goes out when it returns, and nothing runs on the editor's thread.
+    void aFaultyMoveIsStoppedAllTheSame_data()
+    {
+        QTest::addColumn<bool>("robotEditor");
+        QTest::addColumn<QString>("fault");
+        for (bool robot : {true, false})
+            for (const char *fault : {"stop refused", "start answered false", "link lost while held"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(robot ? "robot" : "joint", fault)))
+                    << robot << QString(fault);
+    }
+    void aFaultyMoveIsStoppedAllTheSame()
+    {
+        QFETCH(bool, robotEditor);
+        QFETCH(QString, fault);
+        const char *startName = robotEditor ? "IJogService::moveJToPoint" : "IJogService::moveAbsJToPoint";
+        openDemo(10);
+        sim::update([](sim::State &s) {
+            s.joints[0] = 120;
+            s.jogSpeed = 1;
+            s.holdToRunWatchdogMs = 600;
+        });
+        QVERIFY(sim::flush());
+        if (robotEditor) {
+            QCOMPARE(m_editor->addPoint(500, QString()), 0);
+        } else {
+            JointPointRecord jp;
+            jp.number = 1;
+            jp.joints[0] = 120;
+            sim::projects::setJointPoints("Demo", {jp});
+            sim::projects::closeOpenProject();
+            QVERIFY(m_details->readProject(QStringLiteral("Demo"), false));
+            m_joint->setSelectedPointFile(QStringLiteral("JP.pts"));
+            QCOMPARE(m_joint->readPoints(QStringLiteral("JP.pts")).size(), 1);
+            m_joint->setSelectedPoint(0);
+        }
+        sim::update([](sim::State &s) { s.joints[0] = 0; });
+        QVERIFY(sim::flush());
+        if (robotEditor)
+            select(500);
+        sim::clearCalls();
+        if (fault == "start answered false")
+            sim::script(startName).failNext(1).writeOutOnFailure();
+        const bool pressed = robotEditor ? m_editor->moveToPoint(0, 0, 0, 0, 0, 0) : m_joint->moveToPoint(0);
+        QVERIFY(pressed);
+        QTRY_VERIFY_WITH_TIMEOUT(joint(0) > 0.1, 20000);
+        QVERIFY(robotEditor ? m_editor->isMoving() : m_joint->isMoving());
+
+        if (fault == "stop refused")
+            sim::script("IJogService::stopMotion").failNext(3);
+        if (fault == "link lost while held") {
+            sim::link::drop();
+            QTRY_COMPARE_WITH_TIMEOUT(movingState(), 0, 10000);   // the controller's watchdog
+            QTRY_VERIFY_WITH_TIMEOUT(!(robotEditor ? m_editor->isMoving() : m_joint->isMoving()), 10000);
+        }
+        if (robotEditor)
+            m_editor->stopMove();
+        else
+            m_joint->stopMove();
+        if (fault == "link lost while held") {
+            QTest::qWait(800);   // down past the watchdog: no stop can come yet
+            QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);
+            sim::link::restore();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(HoldToRunLine::instance()->pendingStops(), 0, 20000);
+        QCOMPARE(sim::callCount("IJogService::stopMotion"), fault == "stop refused" ? 4 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(movingState(), 0, 20000);
+        for (const sim::Call &c : sim::calls())
+            if (c.name == startName || c.name == "IJogService::stopMotion")
+                QVERIFY2(c.thread != "gui", c.name.c_str());
+        QTest::qWait(900);   // past the watchdog with the link up: no stop is missing
+        const std::vector<std::string> missing = sim::holdToRunViolations();
+        QVERIFY2(missing.empty(), missing.empty() ? "" : missing.front().c_str());
+        sim::script(startName).clear();
+        sim::script("IJogService::stopMotion").clear();
+        sim::update([](sim::State &s) { s.holdToRunWatchdogMs = 10000; });
     }
 
     // --- the joint point editor -------------------------------------------------------------

@@ -873,7 +873,8 @@ private slots:
         QCOMPARE(moving(), 0);
     }
 
-    // A move the controller refuses to start is said; nothing runs and the release stops nothing.
+    // A move the controller answers with a failure is said; the release stops it all the same
+    // (it may have moved), and nothing is left running.
     void aRefusedMoveSaysSo()
     {
         QVERIFY(openRobotFile(QStringLiteral("P.pts")));
@@ -888,10 +889,10 @@ private slots:
         sim::clearCalls();
         QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
         QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::stopMotion"), 1, 10000);
         QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 1);
-        QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);
         QCOMPARE(moving(), 0);
-        QVERIFY(said(QStringLiteral("运动到点未能启动")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("控制器未确认运动到点的启动")), 10000);
         sim::script("IJogService::moveJToPoint").clear();
     }
 

@@ -11,8 +11,10 @@ Rectangle {
 
     readonly property alias currSubPage: d.currentSubPage
 
+    // Also before the first opening: the sub-pages are read first, so the choice is kept.
     function switchControlPanalPage(pageIndex) {
-        if (pageIndex >= 0 && pageIndex <= subPageButtons.count - 1)
+        d.loadSubPages()
+        if (pageIndex >= 0 && pageIndex <= d.subPageFiles.length - 1)
             d.currentSubPage = pageIndex
     }
     function close() {
@@ -28,6 +30,15 @@ Rectangle {
         property int currentSubPage: 0
         property var subPageImages: []
         property var subPageFiles: []
+
+        function loadSubPages() {
+            if (typeof _controlPanel === "undefined" || !_controlPanel)
+                return
+            var files = _controlPanel.getSubPageQml()
+            subPageImages = _controlPanel.getSubPageImage().slice(0, files.length)
+            if (JSON.stringify(files) !== JSON.stringify(subPageFiles))
+                subPageFiles = files
+        }
     }
 
     // Clicks and hovering never reach the page underneath.
@@ -116,12 +127,9 @@ Rectangle {
     }
 
     onVisibleChanged: {
-        if (!visible || typeof _controlPanel === "undefined" || !_controlPanel)
+        if (!visible)
             return
-        var files = _controlPanel.getSubPageQml()
-        d.subPageImages = _controlPanel.getSubPageImage().slice(0, files.length)
-        if (JSON.stringify(files) !== JSON.stringify(d.subPageFiles))
-            d.subPageFiles = files
+        d.loadSubPages()
         root.forceActiveFocus()
     }
 }

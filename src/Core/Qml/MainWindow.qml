@@ -312,12 +312,30 @@ Item {
         rtCloseBtnVisible: false
     }
 
+    // A stop the controller did not take for a second: the enabling is ended and the
+    // operator must press the emergency stop.
+    GMessageBox {
+        id: holdToRunAlarmBox
+        objectName: "holdToRunAlarmBox"
+        parent: mainView
+        attachTo: mainView
+        level: level_Failure
+        type: type_OnlyOk
+        rtCloseBtnVisible: false
+    }
+
     Connections {
         target: frame.hasPanel() ? m_VPanel : null
         ignoreUnknownSignals: true
         function onSigCloseChangeModePopup() {
             manualHighBox.close()
             autoBox.close()
+        }
+        function onSigHoldToRunAlarm(title, text) {
+            holdToRunAlarmBox.title = title
+            holdToRunAlarmBox.content1 = text
+            holdToRunAlarmBox.content2 = TR.qtr("急停键在虚拟面板右上角或示教器上")
+            holdToRunAlarmBox.open()
         }
     }
 

@@ -9,9 +9,10 @@ import "ControlPanel"
 // pendant's program keys ("m_device") press its keys, so both behave alike.
 //
 // The jog keys, the enabling key, start and forward are hold-to-run: their stop goes out on
-// every road a press can end (HoldToRun).  No press handler waits for the controller: the
-// enabling and emergency requests go to a worker and the jog commands are sent directly, so
-// a release is never lost.  Refusals and failed stops are reported by the proxy.
+// every road a press can end (HoldToRun).  No handler calls the controller itself: the
+// enabling and emergency requests go to a worker, the jog, start and step presses and their
+// stops to the program's line of hold-to-run commands, so a release is never lost and always
+// returns at once.  Refusals and failed stops are reported by the proxy.
 Item {
     id: panel
     objectName: "virtualPanel"
@@ -166,10 +167,11 @@ Item {
             MouseArea {
                 objectName: "emergencyArea"
                 anchors.fill: parent
+                // The request first, the operation log after it (the log writes a file).
                 onPressed: {
-                    panel.record(true, "快速停机")
                     if (panel.hasPanel)
                         m_VPanel.setEmergency(!m_VPanel.getEmergency())
+                    panel.record(true, "快速停机")
                 }
             }
         }

@@ -105,7 +105,7 @@ private:
 
     // --- page frame and nine-point run ----------------------------------------------------
     void stopOwnMotion();
-    bool m_holdMoveStarted = false;
+    int m_movePress = 0;   // the move's press on the program's line of hold-to-run commands
     bool m_runActive = false;
     bool m_acquireActive = false;
 };

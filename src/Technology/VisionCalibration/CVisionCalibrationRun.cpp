@@ -4,11 +4,14 @@
 #include "CVisionCalibration.h"
 #include "OwnWait.h"
 
+#include <HoldToRunLine.h>
 #include <LogHelper.h>
 #include <PendaraTr.h>
 #include <RunAndWait.h>
 
 #include <Techora/Technology.h>
+
+#include <memory>
 
 namespace VisionCalibration {
 
@@ -73,26 +76,42 @@ int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
     JointPoint joints{};
     for (int i = 0; i < kJointCount; ++i)
         joints[size_t(i)] = posValues.at(i).toDouble();
-    const int rt = m_func.run().jointMoveToPoint(joints);
-    if (rt == 0) {
-        m_holdMoveStarted = true;
-    } else if (rt == CalibrationRun::MoveStartRefused) {
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("运动到点失败，控制器拒绝了运动"));
-    } else {
-        popErrorMessage(ToPrintInfo | ToLog | ToTip,
-                        pendaraTr("运动到点失败，读取机器人当前位置失败，返回值{}"), rt);
-    }
-    return rt;
+    auto rt = std::make_shared<int>(0);
+    HoldToRunLine::Press press;
+    press.key = QStringLiteral("move to point");
+    press.what = pendaraTr("运动到点");
+    // On the line's worker: the position read and the start, and after them the release's stop.
+    press.start = [joints, rt] {
+        *rt = CalibrationRun::jointMoveToPoint(joints);
+        return *rt == 0;
+    };
+    // A start that never went out (the position unreadable) has nothing to stop.
+    press.stop = [rt] { return (*rt != 0 && *rt != CalibrationRun::MoveStartRefused) || CalibrationRun::stopJointMove() == 0; };
+    press.owner = this;
+    press.answered = [rt](bool) {
+        // Held whatever the answer: a start answered false may have moved, and the release
+        // stops it.
+        if (*rt == CalibrationRun::MoveStartRefused)
+            popErrorMessage(ToPrintInfo | ToLog | ToTip,
+                            pendaraTr("控制器未确认运动到点的启动；松开按键时仍会发送停止"));
+        else if (*rt != 0)
+            popErrorMessage(ToPrintInfo | ToLog | ToTip,
+                            pendaraTr("运动到点失败，读取机器人当前位置失败，返回值{}"), *rt);
+    };
+    stopMoveToPos();
+    m_movePress = HoldToRunLine::instance()->press(std::move(press));
+    // 0: the press is on its way; its answer is reported by itself.
+    return m_movePress ? 0 : CalibrationRun::MoveStartRefused;
 }
 
 int CVisionCalibration::stopMoveToPos()
 {
-    // Only a move that started is stopped: a refused start sent nothing to stop, and a stop
-    // without a start would reach whatever else moves the robot.
-    if (!m_holdMoveStarted)
-        return 0;
-    m_holdMoveStarted = false;
-    return m_func.run().stopJointMove();
+    // Only a move this page's press sent is stopped, and only once; the stop follows the
+    // press on the line and the release returns at once.
+    if (m_movePress)
+        HoldToRunLine::instance()->release(m_movePress);
+    m_movePress = 0;
+    return 0;
 }
 
 int CVisionCalibration::runCalib()
@@ -130,8 +149,7 @@ int CVisionCalibration::calClaibResult()
 void CVisionCalibration::stopOwnMotion()
 {
     // The page goes away: nothing it started keeps the robot moving.
-    if (m_holdMoveStarted)
-        stopMoveToPos();
+    stopMoveToPos();
     if (m_runActive || m_acquireActive)
         stopCalib();
 }

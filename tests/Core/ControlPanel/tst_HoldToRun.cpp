@@ -1,14 +1,18 @@
 // Hold-to-run controls of the motion panels with the real window, the real QML and the
 // simulated controller: a jog key's release stops exactly what its press started whatever
-// changed meanwhile, and every hold-to-run control (jog key, enabling key, program start,
-// back to zero, align) sends its stop on every road a press can end, also with the
-// controller slow, refusing the stop, answering the press with false or lost mid-press.
-// The simulator's record of missing stops stays empty throughout.
+// changed meanwhile, and every hold-to-run control (jog key, enabling key, program start and
+// step, the hardware start key, back to zero, align) sends its stop on every road a press
+// can end, also with the controller slow, refusing the stop, answering the press with false
+// or lost mid-press.  No press, stop or emergency request is sent from the panel's thread;
+// stops refused for a second end the enabling and raise the alarm box.  The simulator's
+// record of missing stops stays empty throughout.
 
 #include "PanelWindow.h"
 
 #include "Proxy/ControlPanel/CMechUnit.h"
 #include "Proxy/ControlPanel/VirtualPanelProxy.h"
+
+#include <HoldToRunLine.h>
 
 #include <TarvixLog/GlobalTip.h>
 
@@ -69,6 +73,8 @@ class TestHoldToRun : public QObject
             return item("enableHold");
         if (control == "start")
             return item("startHold");
+        if (control == "step")
+            return item("forwardHold");
         if (control == "backZero")
             return item("backZeroHold");
         return item("alignHold");
@@ -78,19 +84,24 @@ class TestHoldToRun : public QObject
     {
         if (control == "enable")
             return sim::state().enabled;
-        if (control == "start")
+        if (control == "start" || control == "step" || control == "hardware start")
             return sim::state().programRunning;
         return moving() == 1;
     }
     static VirtualPanelProxy *panelProxy() { return qobject_cast<VirtualPanelProxy *>(contextObject("m_VPanel")); }
     static CMechUnit *mechUnit() { return qobject_cast<CMechUnit *>(contextObject("_mechUnit")); }
-    static int pendingStops() { return panelProxy()->pendingStopCount() + mechUnit()->pendingStopCount(); }
+    // The program's one line of hold-to-run commands holds every stop still to be taken.
+    static int pendingStops() { return HoldToRunLine::instance()->pendingStops(); }
     static const char *startName(const QString &control)
     {
         if (control == "jog")
             return "IJogService::jog";
         if (control == "backZero")
             return "IJogService::backToZeroStart";
+        if (control == "start" || control == "hardware start")
+            return "IDebuger::startDebugRun";
+        if (control == "step")
+            return "IDebuger::step";
         return "IJogService::alignStart";
     }
     static const char *stopName(const QString &control)
@@ -99,12 +110,18 @@ class TestHoldToRun : public QObject
             return "IJogService::jog";
         if (control == "backZero")
             return "IJogService::backToZeroStop";
+        if (control == "start" || control == "step" || control == "hardware start")
+            return "IDebuger::stopDebugRun";
         return "IJogService::alignEnd";
     }
     // Shows the control's page (the mechanical-unit page, the align dialog) and returns its
     // press area, laid out where the operator sees it.
     QQuickItem *showControl(const QString &control)
     {
+        if (isProgramKey(control))
+            singleton()->setProperty("curWindowName", singleton()->property("editorWindowName"));
+        if (control == "hardware start")
+            return item("startHold");   // the virtual key the hardware key drives
         if (control == "backZero" || control == "align")
             openMechUnitPage();
         if (control == "align") {
@@ -137,11 +154,51 @@ class TestHoldToRun : public QObject
             return argsOf("IJogService::jog").filter(QRegularExpression(QStringLiteral(", 0$")));
         if (control == "enable")
             return argsOf("IControlService::setEnable").filter(QRegularExpression(QStringLiteral("^0$")));
-        if (control == "start")
+        if (control == "start" || control == "step" || control == "hardware start")
             return argsOf("IDebuger::stopDebugRun");
         if (control == "backZero")
             return argsOf("IJogService::backToZeroStop");
         return argsOf("IJogService::alignEnd");
+    }
+
+    // The window as the operator sees it, into the sandbox, where a grab is possible (a real
+    // X server: xvfb-run; the offscreen platform gives none).
+    static void picture(const QString &name)
+    {
+        const QImage shot = rootWindow()->grabWindow();
+        if (shot.isNull())
+            return;
+        const QString path = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")) + QLatin1Char('/') + name;
+        QVERIFY2(shot.save(path), qPrintable(path));
+    }
+    static bool isProgramKey(const QString &control)
+    {
+        return control == "start" || control == "step" || control == "hardware start";
+    }
+    // The hardware start key comes from the pendant's device thread; the others are touched.
+    static void pressControl(const QString &control, QQuickItem *hold)
+    {
+        if (control == "hardware start")
+            sim::device::pressProgramKey(sim::device::ProgramKey::Start, 1);
+        else
+            pressOn(hold);
+    }
+    static void releaseControl(const QString &control, QQuickItem *hold)
+    {
+        if (control == "hardware start")
+            sim::device::pressProgramKey(sim::device::ProgramKey::Start, 0);
+        else
+            releaseOn(hold);
+    }
+    // The calls of these operations that were made on the GUI thread.
+    static QStringList guiThreadCalls(std::initializer_list<const char *> names)
+    {
+        QStringList out;
+        for (const sim::Call &c : sim::calls())
+            for (const char *name : names)
+                if (!c.signal && c.name == name && c.thread == "gui")
+                    out << QString::fromStdString(c.name + "(" + c.args + ")");
+        return out;
     }
 
 private slots:
@@ -175,11 +232,37 @@ private slots:
 
     void cleanup()
     {
+        singleton()->setProperty("curWindowName", QStringLiteral("首页"));
+        if (item("holdToRunAlarmBox")->isVisible())
+            QVERIFY(QMetaObject::invokeMethod(item("holdToRunAlarmBox"), "close"));
+        for (const char *name : {"IJogService::jog", "IDebuger::stopDebugRun", "IControlService::setEnable",
+                                 "IControlService::setEmergencyStop"})
+            sim::script(name).clear();
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 30000);
         QVERIFY2(violations().isEmpty(), qPrintable(violations().join("; ")));
         if (!rootWindow()->isActive()) {
             rootWindow()->requestActivate();
             QTRY_VERIFY_WITH_TIMEOUT(rootWindow()->isActive(), 5000);
         }
+    }
+
+    // First of all, while the control panel has never been open: the header's unit area
+    // opens it on the mechanical-unit page, not on the page it would show by default.
+    void mechUnitPageChosenOnFirstOpening()
+    {
+        QQuickItem *panel = item("controlPanel");
+        QVERIFY(panel && !panel->isVisible());
+        QQuickItem *area = item("headerBody");
+        QVERIFY(area && area->isVisible());
+        QVERIFY(settleLayout());
+        clickOn(area);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 5000);
+        QCOMPARE(panel->property("currSubPage").toInt(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(item("backZeroHold") && item("backZeroHold")->isVisible(), 5000);
+        QVERIFY(settleLayout());
+        picture(QStringLiteral("first-mech-unit-page.png"));
+        QVERIFY(QMetaObject::invokeMethod(panel, "close"));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 5000);
     }
 
     // ---- a jog key's release stops what its press started -------------------------------
@@ -223,8 +306,8 @@ private slots:
         const QString started = QStringLiteral("%1, %2, 1").arg(axis).arg(dir);
 
         pressOn(key);
-        QCOMPARE(argsOf("IJogService::jog"), QStringList{started});
-        QCOMPARE(moving(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf("IJogService::jog"), QStringList{started}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
         sim::update([change](sim::State &s) {
             if (change.contains("world"))
                 s.jogCoordinate = TarvixBusiness::Coord_World;
@@ -243,9 +326,10 @@ private slots:
         const double before = sim::state().joints[axis - 1];
         QTRY_VERIFY_WITH_TIMEOUT(sim::state().joints[axis - 1] != before, 5000);   // it moves while held
         releaseOn(key);
-        QCOMPARE(argsOf("IJogService::jog"), (QStringList{started, QStringLiteral("%1, %2, 0").arg(axis).arg(dir)}));
-        QCOMPARE(moving(), 0);
         QVERIFY(!key->property("held").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf("IJogService::jog"),
+                                  (QStringList{started, QStringLiteral("%1, %2, 0").arg(axis).arg(dir)}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
     }
 
     // A second press of a held key, from another pointer, sends nothing new.
@@ -258,8 +342,9 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(panel, "moveXPostive", Q_ARG(bool, true)));
         QVERIFY(QMetaObject::invokeMethod(panel, "moveXPostive", Q_ARG(bool, false)));
         QVERIFY(QMetaObject::invokeMethod(panel, "moveXPostive", Q_ARG(bool, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 5000);
         QCOMPARE(argsOf("IJogService::jog"), (QStringList{"1, 0, 1", "1, 0, 0"}));
-        QCOMPARE(moving(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
     }
 
     // ---- the controller slow, refusing, answering false, or lost mid-press -------------------
@@ -355,7 +440,7 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("fault");
-        for (const char *control : {"jog", "backZero", "align"})
+        for (const char *control : {"jog", "backZero", "align", "start", "step", "hardware start"})
             for (const char *fault : {"stop refused", "press answered false"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(control, fault))) << QString(control) << QString(fault);
     }
@@ -363,32 +448,43 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(QString, fault);
-        if (control == "jog" && !isPC())
-            QSKIP("the jog keys are drawn in the PC layout only");
+        if ((control == "jog" || control == "start" || control == "step") && !isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         sim::clearCalls();
         const bool stopRefused = fault == "stop refused";
         if (!stopRefused)
             sim::script(startName(control)).failNext(1).writeOutOnFailure();
+        const bool program = isProgramKey(control);
         // The joint each control moves first: J2 for the key, J1 back to zero, J6 to align.
         const int joint = control == "jog" ? 1 : control == "backZero" ? 0 : 5;
         const double before = sim::state().joints[joint];
-        pressOn(hold);
+        Tips tips;
+        pressControl(control, hold);
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(sim::state().joints[joint] != before, 5000);
+        if (!program)
+            QTRY_VERIFY_WITH_TIMEOUT(sim::state().joints[joint] != before, 5000);
+        if (!stopRefused) {
+            // Carried out and answered false: the operator reads what happened.
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("松开按键")), 5000);
+            QVERIFY2(!tips.contain(QStringLiteral("控制器拒绝")), qPrintable(tips.texts.join("; ")));
+        }
 
         if (stopRefused)
             sim::script(stopName(control)).failNext(3);
-        Tips tips;
-        releaseOn(hold);
-        QCOMPARE(pendingStops(), stopRefused ? 1 : 0);
+        releaseControl(control, hold);
+        QVERIFY(!hold->property("held").toBool());
+        // The hardware key's release comes from the device's thread, in its own time.
+        QTRY_VERIFY_WITH_TIMEOUT(!stopCalls(control).isEmpty(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
         // Refused three times, the fourth taken; or taken at once.
         QCOMPARE(stopCalls(control).size(), stopRefused ? 4 : 1);
         QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
         if (stopRefused)
-            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("停止失败")), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("停止未被控制器接受")), 5000);
+        // Every press and stop went out from the line's worker, none from the panel's thread.
+        QCOMPARE(guiThreadCalls({startName(control), stopName(control)}), QStringList());
         sim::script(startName(control)).clear();
         sim::script(stopName(control)).clear();
         if (control == "align")
@@ -401,7 +497,7 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("releaseWhileDown");
-        for (const char *control : {"jog", "enable", "backZero", "align"}) {
+        for (const char *control : {"jog", "enable", "backZero", "align", "start", "hardware start"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, released while down").arg(control))) << QString(control) << true;
             QTest::newRow(qPrintable(QStringLiteral("%1, released after return").arg(control))) << QString(control) << false;
         }
@@ -410,7 +506,7 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(bool, releaseWhileDown);
-        if ((control == "jog" || control == "enable") && !isPC())
+        if ((control == "jog" || control == "enable" || control == "start") && !isPC())
             QSKIP("the virtual key panel is drawn in the PC layout only");
         constexpr int kWatchdogMs = 600;
         sim::update([](sim::State &s) { s.holdToRunWatchdogMs = kWatchdogMs; });
@@ -419,7 +515,7 @@ private slots:
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         sim::clearCalls();
-        pressOn(hold);
+        pressControl(control, hold);
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
 
         sim::link::drop();
@@ -433,14 +529,14 @@ private slots:
                 QCOMPARE(sim::state().joints[j], stood[j]);
         }
         if (releaseWhileDown)
-            releaseOn(hold);
+            releaseControl(control, hold);
         QTest::qWait(kWatchdogMs + 200);   // down past the watchdog: no stop can come yet
         sim::link::restore();
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
         if (!releaseWhileDown)
-            releaseOn(hold);
+            releaseControl(control, hold);
         QVERIFY(!hold->property("held").toBool());
         // With the link up past the watchdog time no press is left without its stop.
         QTest::qWait(kWatchdogMs + 300);
@@ -448,6 +544,174 @@ private slots:
         QVERIFY(!controllerHolds(control));
         if (control == "align")
             item("alignDialog")->setVisible(false);
+    }
+
+    // The controller takes its time over a stop, or never answers it: the release returns at
+    // once, the key's next press waits in turn behind the stop, and an emergency tap reaches
+    // the controller while the stop is still under way.
+    void aSlowStopNeverHoldsThePanel_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char *control : {"jog", "backZero", "start"})
+            QTest::newRow(control) << QString(control);
+    }
+    void aSlowStopNeverHoldsThePanel()
+    {
+        QFETCH(QString, control);
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        QQuickItem *emergency = item("emergencyArea");
+        sim::clearCalls();
+        pressOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+        const int stopsBefore = stopCalls(control).size();
+
+        // The stop is held at the controller until the case lets it go.
+        sim::script(stopName(control)).block();
+        releaseOn(hold);
+        QVERIFY(!hold->property("held").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), stopsBefore + 1, 5000);
+        QVERIFY(settleLayout());   // the panel draws frames meanwhile
+        clickOn(emergency);
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().emergencyStop, 5000);
+        QCOMPARE(argsOf("IControlService::setEmergencyStop"), QStringList{"1"});
+        QCOMPARE(stopCalls(control).size(), stopsBefore + 1);   // still under way
+        QCOMPARE(guiThreadCalls({"IControlService::setEmergencyStop", startName(control), stopName(control)}),
+                 QStringList());
+
+        sim::script(stopName(control)).release();
+        sim::script(stopName(control)).clear();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+        clickOn(emergency);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
+    }
+
+    // The controller refuses a stop (or the enabling's release, the emergency stop) for more
+    // than a second: the enabling is ended, the alarm box tells the operator in words to
+    // press the emergency stop, and the request goes on being sent until it is taken.
+    void aStopRefusedForASecondEndsTheEnabling_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("jog stop") << "jog" << "IJogService::jog";
+        QTest::newRow("back to zero stop") << "backZero" << "IJogService::backToZeroStop";
+        QTest::newRow("program stop") << "start" << "IDebuger::stopDebugRun";
+        QTest::newRow("enabling release") << "enable" << "IControlService::setEnable";
+        QTest::newRow("emergency engage") << "emergency" << "IControlService::setEmergencyStop";
+    }
+    void aStopRefusedForASecondEndsTheEnabling()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, refused);
+        if (control != "backZero" && !isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QQuickItem *alarm = item("holdToRunAlarmBox");
+        QVERIFY(alarm && !alarm->isVisible());
+        if (control == "enable")
+            sim::update([](sim::State &s) { s.enabled = false; });
+        QQuickItem *hold = control == "emergency" ? item("emergencyArea") : showControl(control);
+        QVERIFY(hold);
+        Tips tips;
+        if (control == "emergency") {
+            sim::script(qPrintable(refused)).failAlways();
+            clickOn(hold);
+        } else {
+            pressOn(hold);
+            QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+            sim::script(qPrintable(refused)).failAlways();
+            releaseOn(hold);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(alarm->isVisible(), 30000);
+        QVERIFY(settleLayout());
+        picture(QStringLiteral("alarm-%1.png").arg(control));
+        const QString text = alarm->property("content1").toString();
+        QVERIFY2(text.contains(QStringLiteral("急停")) && text.contains(QStringLiteral("可能仍在运动")), qPrintable(text));
+        // The enabling is asked off (refused too, in its own row); words, no answer codes.
+        QTRY_VERIFY_WITH_TIMEOUT(argsOf("IControlService::setEnable").contains("0"), 5000);
+        if (control != "enable")
+            QTRY_VERIFY_WITH_TIMEOUT(!sim::state().enabled, 5000);
+        QVERIFY2(tips.texts.filter(QRegularExpression(QStringLiteral("-?\\d{3,}"))).isEmpty(), qPrintable(tips.texts.join("; ")));
+        const int sent = argsOf(qPrintable(refused)).size();
+        QTRY_VERIFY_WITH_TIMEOUT(argsOf(qPrintable(refused)).size() > sent + 2, 10000);   // still sent again
+
+        sim::script(qPrintable(refused)).clear();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+        if (control == "emergency") {
+            QTRY_VERIFY_WITH_TIMEOUT(sim::state().emergencyStop, 5000);
+            clickOn(hold);
+            QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+        }
+        QVERIFY(QMetaObject::invokeMethod(alarm, "close"));
+        QTRY_VERIFY_WITH_TIMEOUT(!alarm->isVisible(), 5000);
+    }
+
+    // Two keys send the same axis code (J4+ in joints, J6+/RX+ in world): the second press
+    // never overlaps the first's motion or its late stop.
+    void keysSharingAnAxisNeverOverlap_data()
+    {
+        QTest::addColumn<bool>("firstReleased");
+        QTest::newRow("first released, its stop refused") << true;
+        QTest::newRow("first still held") << false;
+    }
+    void keysSharingAnAxisNeverOverlap()
+    {
+        if (!isPC())
+            QSKIP("the jog keys are drawn in the PC layout only");
+        QFETCH(bool, firstReleased);
+        sim::update([](sim::State &s) { s.robotType = 6; s.jogCoordinate = TarvixBusiness::Coord_Joint; });
+        sim::flush();
+        QQuickItem *j4 = item("jogHold_moveAPostive");
+        QQuickItem *rx = item("jogHold_moveCPostive");
+        QVERIFY(settleLayout());
+        static QTouchDevice *touch = QTest::createTouchDevice();
+        sim::clearCalls();
+        Tips tips;
+        QTest::touchEvent(rootWindow(), touch).press(0, centreOf(j4), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        if (firstReleased) {
+            sim::script("IJogService::jog").failAlways();
+            QTest::touchEvent(rootWindow(), touch).release(0, centreOf(j4), rootWindow());
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("停止未被控制器接受")), 5000);
+        }
+        sim::update([](sim::State &s) { s.jogCoordinate = TarvixBusiness::Coord_World; });
+        sim::flush();
+        // Axis 4 too: refused, and the operator reads why.
+        if (firstReleased)
+            QTest::touchEvent(rootWindow(), touch).press(1, centreOf(rx), rootWindow());
+        else
+            QTest::touchEvent(rootWindow(), touch).stationary(0).press(1, centreOf(rx), rootWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(tips.contain(firstReleased ? QStringLiteral("仍未接受上一次的停止")
+                                                            : QStringLiteral("另一个按键正在驱动同一个轴")), 5000);
+        QCOMPARE(argsOf("IJogService::jog").filter(QStringLiteral("4, 0, 1")).size(), 1);
+        if (firstReleased) {
+            QTest::touchEvent(rootWindow(), touch).release(1, centreOf(rx), rootWindow());
+            sim::script("IJogService::jog").clear();
+        } else {
+            QTest::touchEvent(rootWindow(), touch).stationary(0).release(1, centreOf(rx), rootWindow());
+            QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);   // J4+ moves on
+            QTest::touchEvent(rootWindow(), touch).release(0, centreOf(j4), rootWindow());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        // The axis is free again: RX+ moves and stops as any key.
+        // A loaded machine may have taken a second over it: the alarm's safe step ended the
+        // enabling, which the operator presses again.
+        if (item("holdToRunAlarmBox")->isVisible())
+            QVERIFY(QMetaObject::invokeMethod(item("holdToRunAlarmBox"), "close"));
+        sim::update([](sim::State &s) { s.enabled = true; });
+        sim::flush();
+        sim::clearCalls();
+        QTest::touchEvent(rootWindow(), touch).press(1, centreOf(rx), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        QTest::touchEvent(rootWindow(), touch).release(1, centreOf(rx), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf("IJogService::jog"), (QStringList{"4, 0, 1", "4, 0, 0"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
     }
 
     // Two fingers: the enabling key and a jog key held at once, each by its own touch point.

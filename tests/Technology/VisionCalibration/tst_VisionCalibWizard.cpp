@@ -6,6 +6,7 @@
 // the sandbox when a real X server runs the test (xvfb-run).
 
 #include <FtpTestServer.h>
+#include <HoldToRunLine.h>
 #include <InitLog.h>
 #include <OperatorTap.h>
 #include <Resources.h>
@@ -476,44 +477,59 @@ private slots:
     }
 
     // A move the controller refuses says why, and its release sends no stop for a move that
-    // never started.
-    void refusedMoveSaysWhyAndStopsNothing_data()
+    // never started; a start answered false is stopped all the same (it may have moved), and
+    // a refused stop is sent again until taken.
+    void refusedMoveSaysWhyAndStopsWhatWasSent_data()
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("holdName");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("tip");
+        QTest::addColumn<int>("stops");
         for (const auto &page : {qMakePair(4, QStringLiteral("moveToPointHold")), qMakePair(3, QStringLiteral("datumMoveHold"))}) {
             const char *name = page.first == 4 ? "nine points" : "base points";
-            QTest::addRow("%s, move refused", name) << page.first << page.second << "move"
-                                                    << "运动到点失败，控制器拒绝了运动";
+            QTest::addRow("%s, move answered false", name) << page.first << page.second << "move"
+                                                           << "控制器未确认运动到点的启动" << 1;
             QTest::addRow("%s, position unreadable", name) << page.first << page.second << "position"
-                                                           << "运动到点失败，读取机器人当前位置失败";
+                                                           << "运动到点失败，读取机器人当前位置失败" << 0;
+            QTest::addRow("%s, stop refused", name) << page.first << page.second << "stop"
+                                                    << "停止未被控制器接受" << 4;
         }
     }
 
-    void refusedMoveSaysWhyAndStopsNothing()
+    void refusedMoveSaysWhyAndStopsWhatWasSent()
     {
         QFETCH(int, step);
         QFETCH(QString, holdName);
         QFETCH(QString, refusal);
         QFETCH(QString, tip);
+        QFETCH(int, stops);
         QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 0));
         openWizardAt(step);
         QQuickItem *hold = item(holdName);
         QVERIFY(hold && hold->isVisible());
-        const char *refused = refusal == "move" ? "Technology::Motion_JointMoveToPointStart" : "Technology::GetCurJPos";
+        const char *refused = refusal == "move"       ? "Technology::Motion_JointMoveToPointStart"
+                              : refusal == "position" ? "Technology::GetCurJPos"
+                                                      : "Technology::Motion_MoveToPointStop";
         if (refusal == "move")
             sim::script(refused).returns(false);
-        else
+        else if (refusal == "position")
             sim::script(refused).failAlways();
+        else
+            sim::script(refused).failNext(3);
         QTest::mousePress(window(), Qt::LeftButton, {}, centre(hold));
-        QTRY_VERIFY2(tips().join('|').contains(tip), qPrintable(tips().join('|')));
+        if (refusal != "stop")
+            QTRY_VERIFY2(tips().join('|').contains(tip), qPrintable(tips().join('|')));
+        else
+            QTRY_COMPARE(calls("Technology::Motion_JointMoveToPointStart"), 1);
         QTest::mouseRelease(window(), Qt::LeftButton, {}, centre(hold));
-        sim::script(refused).clear();
         QTRY_VERIFY(!hold->property("held").toBool());
-        QCOMPARE(calls("Technology::Motion_MoveToPointStop"), 0);
-        QVERIFY(!sim::vision::moving());
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
+        if (refusal == "stop")
+            QTRY_VERIFY2(tips().join('|').contains(tip), qPrintable(tips().join('|')));
+        sim::script(refused).clear();
+        QCOMPARE(calls("Technology::Motion_MoveToPointStop"), stops);
+        QTRY_VERIFY(!sim::vision::moving());
     }
 
     void moveToPointRefusesFiveValues()

@@ -1,9 +1,8 @@
 #include "CMechUnit.h"
 
-#include "PendingStops.h"
-
 #include "IndAxisTable.h"
 
+#include <HoldToRunLine.h>
 #include <LogHelper.h>
 #include <PendaraTr.h>
 #include <RunAndWait.h>
@@ -66,7 +65,7 @@ CMechUnit::CMechUnit(QObject *parent)
     initIndAxisConfig(*m_indAxisConfig);
     std::memset(m_indAxisData->bytes, 0, sizeof m_indAxisData->bytes);
 
-    m_stops = new PendingStops(this);
+    m_line = HoldToRunLine::instance();
     // A hold-to-run move never outlives the operator's attention on the window.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -93,9 +92,9 @@ CMechUnit::CMechUnit(QObject *parent)
         qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
         connect(connection, &IConnection::connectionStatusChanged, this, [this](ControllerConnectionStatus status) {
             if (status == ConnStatus_Connected) {
-                m_stops->setLinkUp(true);
+                m_line->setLinkUp(true);
             } else if (status == ConnStatus_NotConnected) {
-                m_stops->setLinkUp(false);
+                m_line->setLinkUp(false);
                 stopHeldMoves();
             }
         });
@@ -133,11 +132,52 @@ CMechUnit::~CMechUnit()
 
 void CMechUnit::stopHeldMoves()
 {
-    if (m_backZeroHeld)
-        stopBackZero();
-    if (m_alignHeld)
-        endAlign();
+    stopBackZero();
+    endAlign();
 }
+
+bool CMechUnit::isBackZeroHeld() const
+{
+    return m_backZeroPress && m_line->isHeld(m_backZeroPress);
+}
+
+bool CMechUnit::isAlignHeld() const
+{
+    return m_alignPress && m_line->isHeld(m_alignPress);
+}
+
+namespace {
+
+// The press of a move that the jog service starts and stops: refused in zero-point mode
+// (asked on the line's worker), said when refused.
+HoldToRunLine::Press movePress(QObject *owner, const QString &key, const QString &what,
+                               TarvixBusiness::IZeroPointService *zeroPoint, std::function<bool()> start,
+                               std::function<bool()> stop)
+{
+    auto zeroMode = std::make_shared<bool>(false);
+    HoldToRunLine::Press press;
+    press.key = key;
+    press.what = what;
+    press.start = [zeroPoint, zeroMode, start] {
+        if (zeroPoint->zeroPointState() == kZeroPointMode) {
+            *zeroMode = true;
+            return false;
+        }
+        return start();
+    };
+    press.stop = std::move(stop);
+    press.owner = owner;
+    press.answered = [zeroMode, what](bool ok) {
+        if (*zeroMode)
+            popWarningMessage(ToPrintInfo | ToTip, pendaraTr("请先关闭零点模式"));
+        else if (!ok)
+            // Held all the same: the release still sends the stop.
+            popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未确认{}的启动；松开按键时仍会发送停止"), what);
+    };
+    return press;
+}
+
+} // namespace
 
 template <typename Service, typename Call>
 bool CMechUnit::waitOn(Service *service, Call call)
@@ -248,29 +288,23 @@ bool CMechUnit::startBackZero()
 {
     if (!m_jog || !m_zeroPoint)
         return false;
-    if (m_zeroPoint->zeroPointState() == kZeroPointMode) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("请先关闭零点模式"));
-        return false;
-    }
-    if (m_backZeroHeld)
+    if (isBackZeroHeld())
         return true;   // already moving for this press
-    if (!m_stops->clearForPress(1))
-        return false;
+    TarvixBusiness::IJogService *jog = m_jog;
     // Held whatever the answer: a start answered false may have moved all the same.
-    m_backZeroHeld = true;
-    return m_jog->backToZeroStart();
+    m_backZeroPress = m_line->press(movePress(this, QStringLiteral("back to zero"), pendaraTr("回零"), m_zeroPoint,
+                                              [jog] { return jog->backToZeroStart(); },
+                                              [jog] { return jog->backToZeroStop(); }));
+    return m_backZeroPress != 0;
 }
 
 bool CMechUnit::stopBackZero()
 {
-    if (!m_jog)
-        return false;
-    // Stops what a press started; a refused start has nothing to stop.
-    if (!m_backZeroHeld)
-        return true;
-    m_backZeroHeld = false;
-    TarvixBusiness::IJogService *jog = m_jog;
-    return m_stops->send(1, pendaraTr("回零"), [jog] { return jog->backToZeroStop(); });
+    // Stops what the press sent; its stop follows the press on the line.
+    if (m_backZeroPress)
+        m_line->release(m_backZeroPress);
+    m_backZeroPress = 0;
+    return true;
 }
 
 bool CMechUnit::getSingAreaHandleVisible()
@@ -341,34 +375,28 @@ bool CMechUnit::startAlign(int coord)
 {
     if (!m_jog || !m_zeroPoint)
         return false;
-    if (m_zeroPoint->zeroPointState() == kZeroPointMode) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("请先关闭零点模式"));
-        return false;
-    }
     static const int32_t codes[] = {5, 2, 4, -1};
     const int32_t code = coord >= 0 && coord < 4 ? codes[coord] : 0;
-    if (m_alignHeld)
+    if (isAlignHeld())
         return true;
-    if (!m_stops->clearForPress(2))
-        return false;
-    m_alignHeld = true;   // as for back to zero: the stop follows whatever the answer
-    return m_jog->alignStart(code);
+    TarvixBusiness::IJogService *jog = m_jog;
+    m_alignPress = m_line->press(movePress(this, QStringLiteral("align"), pendaraTr("姿态校准"), m_zeroPoint,
+                                           [jog, code] { return jog->alignStart(code); },
+                                           [jog] { return jog->alignEnd(1); }));
+    return m_alignPress != 0;
 }
 
 bool CMechUnit::endAlign()
 {
-    if (!m_jog)
-        return false;
-    if (!m_alignHeld)
-        return true;
-    m_alignHeld = false;
-    TarvixBusiness::IJogService *jog = m_jog;
-    return m_stops->send(2, pendaraTr("姿态校准"), [jog] { return jog->alignEnd(1); });
+    if (m_alignPress)
+        m_line->release(m_alignPress);
+    m_alignPress = 0;
+    return true;
 }
 
 int CMechUnit::pendingStopCount() const
 {
-    return m_stops->count();
+    return m_line->pendingStops();
 }
 
 // --- independent axes --------------------------------------------------------------------

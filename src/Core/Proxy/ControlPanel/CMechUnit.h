@@ -4,9 +4,10 @@
 // jog coordinate system, tool, work object and load, the lock and brake switches, back to
 // zero, align, and the independent-axis table and reset.
 //
-// Back to zero and align are hold-to-run: a start that the controller accepted is stopped
-// exactly once, by the page's release or, failing that, when the application loses focus
-// or the proxy goes.
+// Back to zero and align are hold-to-run, pressed and released through the program's line
+// of hold-to-run commands (HoldToRunLine): what a press sent is stopped, whatever the
+// controller answered, by the page's release or, failing that, when the application loses
+// focus, the link is lost or the proxy goes.
 
 #include "PanelValues.h"
 
@@ -34,7 +35,7 @@ struct IndAxisConfig;
 struct IndAxisData;
 }
 
-class PendingStops;
+class HoldToRunLine;
 
 class CMechUnit : public GProxyBase
 {
@@ -77,10 +78,9 @@ public:
     Q_INVOKABLE QVariantList getIndAxleDatas();
     Q_INVOKABLE void executeIndAxleReset(QVariantList resetTypes);
 
-    // Whether a back-to-zero or align move that the controller accepted still waits for
-    // its stop.
-    bool isBackZeroHeld() const { return m_backZeroHeld; }
-    bool isAlignHeld() const { return m_alignHeld; }
+    // Whether a back-to-zero or align press still waits for its release.
+    bool isBackZeroHeld() const;
+    bool isAlignHeld() const;
     int pendingStopCount() const;
 
 signals:
@@ -112,9 +112,9 @@ private:
     int m_indAxisCount = 0;
     std::unique_ptr<TarvixBusiness::IndAxisConfig> m_indAxisConfig;
     std::unique_ptr<TarvixBusiness::IndAxisData> m_indAxisData;
-    bool m_backZeroHeld = false;
-    bool m_alignHeld = false;
-    PendingStops *m_stops = nullptr;
+    int m_backZeroPress = 0;   // the presses on the line
+    int m_alignPress = 0;
+    HoldToRunLine *m_line = nullptr;
 
     TarvixBusiness::IController *m_controller = nullptr;
     TarvixBusiness::IJogService *m_jog = nullptr;

@@ -6,7 +6,6 @@ target_sources(PendaraShell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CMechUnit.cpp ${CMAKE_CURRENT_LIST_DIR}/CMechUnit.h
     ${CMAKE_CURRENT_LIST_DIR}/IndAxisTable.cpp ${CMAKE_CURRENT_LIST_DIR}/IndAxisTable.h
     ${CMAKE_CURRENT_LIST_DIR}/LatestWish.cpp ${CMAKE_CURRENT_LIST_DIR}/LatestWish.h
-    ${CMAKE_CURRENT_LIST_DIR}/PendingStops.cpp ${CMAKE_CURRENT_LIST_DIR}/PendingStops.h
     ${CMAKE_CURRENT_LIST_DIR}/VirtualPanelProxy.cpp ${CMAKE_CURRENT_LIST_DIR}/VirtualPanelProxy.h
     ${CMAKE_CURRENT_LIST_DIR}/WheelTarget.cpp ${CMAKE_CURRENT_LIST_DIR}/WheelTarget.h
     ${CMAKE_CURRENT_LIST_DIR}/CtrlAuthorityProxy.cpp ${CMAKE_CURRENT_LIST_DIR}/CtrlAuthorityProxy.h

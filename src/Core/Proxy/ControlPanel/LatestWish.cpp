@@ -20,6 +20,7 @@ void LatestWish::want(bool value)
 {
     m_wanted = value;
     m_refusalShown = false;
+    m_escalated = false;
     if (!m_inFlight)
         sendNext();
 }
@@ -59,7 +60,11 @@ void LatestWish::answered(bool value, int code)
     }
     if (!m_refusalShown) {
         m_refusalShown = true;
+        m_refusedSince.start();
         emit refused(value, code);
+    } else if (value == m_safe && !m_escalated && m_refusedSince.elapsed() >= kEscalateMs) {
+        m_escalated = true;
+        emit refusedTooLong(value);
     }
     if (value == m_safe)
         m_retry.start();

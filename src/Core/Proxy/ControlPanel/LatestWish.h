@@ -5,8 +5,10 @@
 // returns, so the key's release is always seen.  Requests go out one after another; while
 // one is under way only the latest wish is kept, and it is sent when that one is answered,
 // so a release is never overtaken by its own press.  A refused wish in the safe direction
-// is reported and sent again until the controller takes it.
+// is reported and sent again until the controller takes it; refused for kEscalateMs, it is
+// reported once more as refused too long, so that the program can take the next safe step.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -28,12 +30,15 @@ public:
     bool pending() const { return m_inFlight || m_retry.isActive(); }
 
     static constexpr int kRetryMs = 200;
+    static constexpr int kEscalateMs = 1000;
 
 signals:
     // The controller refused `value` (a safe value is sent again; reported once per wish).
     void refused(bool value, int code);
     // A safe value the controller had refused is taken now.
     void takenAfterRefusal(bool value);
+    // The safe value refused for kEscalateMs (once per wish); it is still sent again.
+    void refusedTooLong(bool value);
 
 private:
     void sendNext();
@@ -44,5 +49,7 @@ private:
     bool m_wanted = false;
     bool m_inFlight = false;
     bool m_refusalShown = false;
+    bool m_escalated = false;
+    QElapsedTimer m_refusedSince;
     QTimer m_retry;
 };

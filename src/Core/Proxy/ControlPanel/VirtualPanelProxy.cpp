@@ -2,9 +2,9 @@
 
 #include "LatestWish.h"
 #include "PanelValues.h"
-#include "PendingStops.h"
 #include "WheelTarget.h"
 
+#include <HoldToRunLine.h>
 #include <LogHelper.h>
 #include <PendaraTr.h>
 #include <RunAndWait.h>
@@ -35,6 +35,7 @@
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -103,28 +104,36 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
                 &VirtualPanelProxy::onConnectionStatusChanged);
     }
 
-    m_stops = new PendingStops(this);
+    m_line = HoldToRunLine::instance();
+    connect(m_line, &HoldToRunLine::stopsRefusedTooLong, this, &VirtualPanelProxy::raiseAlarm);
     if (m_control) {
         IControlService *control = m_control;
         // Letting go of the enabling key is the safe wish, engaging the emergency stop too.
         m_enable = new LatestWish([control](bool on) { return control->setEnable(on); }, false, this);
         m_emergency = new LatestWish([control](bool on) { return control->setEmergencyStop(on); }, true, this);
+        // The answer codes go to the log; the operator reads what happened.
         connect(m_enable, &LatestWish::refused, this, [](bool on, int code) {
+            writeLog<spdlog::level::warn>("VirtualPanelProxy, enable {} refused: {}", on, code);
             if (on)
                 popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
             else
-                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("取消使能失败，正在重新发送: {}"), code);
+                popErrorMessage(ToPrintInfo | ToLog | ToTip,
+                                pendaraTr("控制器未接受取消使能，机器人可能仍在运动，正在重新发送取消使能"));
         });
         connect(m_enable, &LatestWish::takenAfterRefusal, this,
                 [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
+        connect(m_enable, &LatestWish::refusedTooLong, this, [this] { raiseAlarm(pendaraTr("取消使能")); });
         connect(m_emergency, &LatestWish::refused, this, [](bool on, int code) {
+            writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
             if (on)
-                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("急停未生效，正在重新发送: {}"), code);
+                popErrorMessage(ToPrintInfo | ToLog | ToTip,
+                                pendaraTr("控制器未接受急停，机器人可能仍在运动，正在重新发送急停"));
             else
                 popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting emergency failed"));
         });
         connect(m_emergency, &LatestWish::takenAfterRefusal, this,
                 [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("急停已生效")); });
+        connect(m_emergency, &LatestWish::refusedTooLong, this, [this] { raiseAlarm(pendaraTr("急停")); });
     }
 
     // Held controls end when the operator's attention leaves the window.
@@ -172,7 +181,35 @@ bool VirtualPanelProxy::ready() const
 
 int VirtualPanelProxy::pendingStopCount() const
 {
-    return m_stops ? m_stops->count() : 0;
+    return m_line->pendingStops();
+}
+
+bool VirtualPanelProxy::isStartHeld() const
+{
+    return m_runPress && m_line->isHeld(m_runPress);
+}
+
+int VirtualPanelProxy::heldJogCount() const
+{
+    int held = 0;
+    for (const auto &key : m_heldJogs)
+        held += m_line->isHeld(key.second) ? 1 : 0;
+    return held;
+}
+
+// The controller has not taken a stop for a second: the standard safe step is to end the
+// enabling (enabling off stops the motion on any controller), and the operator must know
+// at once, in words, that the robot may still be moving.  The stop goes on being sent.
+void VirtualPanelProxy::raiseAlarm(const QString &what)
+{
+    writeLog<spdlog::level::err>("VirtualPanelProxy, {} not taken by the controller for a second", what);
+    // Unless the enabling's own release is the request being sent again.
+    if (m_enable && (m_enable->wanted() || !m_enable->pending()))
+        m_enable->want(false);
+    popErrorMessage(ToPrintInfo | ToLog, pendaraTr("{}未被控制器接受，已取消使能；机器人可能仍在运动，请按下急停"), what);
+    emit sigHoldToRunAlarm(pendaraTr("机器人可能仍在运动"),
+                           pendaraTr("控制器未接受{}，已取消使能并继续重新发送。机器人可能仍在运动，请立即按下急停！")
+                               .replace(QStringLiteral("{}"), what));
 }
 
 bool VirtualPanelProxy::safetyRequestPending() const
@@ -184,19 +221,19 @@ void VirtualPanelProxy::onConnectionStatusChanged(TarvixBusiness::ControllerConn
 {
     if (status == TarvixBusiness::ConnStatus_Connected) {
         // Stops that could not reach the controller go now.
-        m_stops->setLinkUp(true);
+        m_line->setLinkUp(true);
         return;
     }
     if (status != TarvixBusiness::ConnStatus_NotConnected)
         return;
-    m_stops->setLinkUp(false);
-    // The controller's watchdog stops the motion; every held press ends here too, and a
-    // new press is needed once the link is back.
-    const bool anyHeld = !m_heldJogs.empty() || m_runHeld || (m_enable && m_enable->wanted());
+    // The controller's watchdog stops the motion; every held press ends here too (the line
+    // says so), and a new press is needed once the link is back.
+    const bool enabling = m_enable && m_enable->wanted();
+    const int ended = m_line->setLinkUp(false);
     releaseHeldControls();
-    if (m_enable && m_enable->wanted())
+    if (enabling)
         m_enable->want(false);
-    if (anyHeld)
+    if (enabling && ended == 0)
         popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("与控制器的连接已断开，按下的按键已结束，请重新按下"));
 }
 
@@ -402,22 +439,32 @@ int VirtualPanelProxy::axisCodeOf(JogKey key) const
     return 1;
 }
 
-QString VirtualPanelProxy::jogRefusalReason()
+namespace {
+
+// Why the controller refused a jog press, asked on the line's worker after the refusal; an
+// empty text when the robot moves all the same.
+QString jogRefusal(TarvixBusiness::IConnection *connection, TarvixBusiness::IMonitor *monitor,
+                   TarvixBusiness::IControlService *control, TarvixBusiness::IJogService *jog)
 {
     using namespace TarvixBusiness;
-    if (!m_connection || m_connection->connectionStatus() != ConnStatus_Connected)
+    if (!connection || connection->connectionStatus() != ConnStatus_Connected)
         return pendaraTr("控制器未连接");
-    if (m_monitor && m_monitor->isEmergencyStop())
+    int movingNow = 0;
+    if (jog && jog->movingState(&movingNow) == 0 && movingNow == 1)
+        return QString();
+    if (monitor && monitor->isEmergencyStop())
         return pendaraTr("急停中");
-    if (m_control) {
+    if (control) {
         int mode = 0;
-        if (m_control->deviceMode(&mode) == 0 && !isManual(mode))
+        if (control->deviceMode(&mode) == 0 && !isManual(mode))
             return pendaraTr("非手动模式");
     }
-    if (m_monitor && !m_monitor->isEnabled())
+    if (monitor && !monitor->isEnabled())
         return pendaraTr("未使能，请按住使能键");
-    return pendaraTr("控制器拒绝");
+    return pendaraTr("控制器拒绝了点动，原因未报告");
 }
+
+} // namespace
 
 bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
 {
@@ -425,26 +472,56 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
         return false;
     const int id = int(key) * 2 + direction;
     if (isDown) {
-        if (m_heldJogs.count(id))
+        const auto held = m_heldJogs.find(id);
+        if (held != m_heldJogs.end() && m_line->isHeld(held->second))
             return true;   // this key already moves; a repeated press sends nothing
-        if (!m_stops->clearForPress(id))
+        const int axis = axisCodeOf(key);
+        TarvixBusiness::IJogService *jog = m_jog;
+        TarvixBusiness::IConnection *connection = m_connection;
+        TarvixBusiness::IMonitor *monitor = m_monitor;
+        TarvixBusiness::IControlService *control = m_control;
+        auto refusal = std::make_shared<QString>();
+        HoldToRunLine::Press press;
+        // Keys that send the same axis code share one press: the stop of one would end the
+        // other's motion.
+        press.key = QStringLiteral("jog axis %1").arg(axis);
+        press.what = pendaraTr("点动");
+        press.start = [=] {
+            if (jog->jog(axis, direction, true))
+                return true;
+            *refusal = jogRefusal(connection, monitor, control, jog);
             return false;
-        const JogCommand command{axisCodeOf(key), direction};
+        };
+        press.stop = [jog, axis, direction] { return jog->jog(axis, direction, false); };
+        press.owner = this;
         // Kept whatever the answer: a controller that moved and answered false still gets
         // its stop at the release.
-        m_heldJogs[id] = command;
-        const bool ok = m_jog->jog(command.axis, command.direction, true);
-        if (!ok)
-            popWarningMessage(ToPrintInfo | ToTip, pendaraTr("点动未执行: {}"), jogRefusalReason().toStdString());
-        return ok;
+        press.answered = [refusal](bool ok) {
+            if (ok)
+                return;
+            if (refusal->isEmpty())
+                popWarningMessage(ToPrintInfo | ToLog | ToTip,
+                                  pendaraTr("控制器对点动回答了失败，但机器人正在运动；松开按键即停止"));
+            else
+                popWarningMessage(ToPrintInfo | ToTip, pendaraTr("点动未执行: {}"), *refusal);
+        };
+        const int token = m_line->press(std::move(press));
+        if (!token) {
+            m_heldJogs.erase(id);
+            return false;
+        }
+        m_heldJogs[id] = token;
+        return true;
     }
     const auto held = m_heldJogs.find(id);
     if (held == m_heldJogs.end())
-        return true;   // ended already (focus or link lost); its stop is sent or pending
-    const JogCommand command = held->second;
+        return true;   // never pressed, or refused
+    const int token = held->second;
     m_heldJogs.erase(held);
-    TarvixBusiness::IJogService *jog = m_jog;
-    return m_stops->send(id, pendaraTr("点动"), [jog, command] { return jog->jog(command.axis, command.direction, false); });
+    // Ended already (focus or link lost): its stop is sent or pending, and the line does
+    // nothing more.
+    m_line->release(token);
+    return true;
 }
 
 bool VirtualPanelProxy::moveXPostive(bool isDown) { return jogKey(KeyX, 0, isDown); }
@@ -462,80 +539,176 @@ bool VirtualPanelProxy::moveCReverse(bool isDown) { return jogKey(KeyC, 1, isDow
 
 void VirtualPanelProxy::releaseHeldControls()
 {
-    const std::map<int, JogCommand> held = std::move(m_heldJogs);
+    const std::map<int, int> held = std::move(m_heldJogs);
     m_heldJogs.clear();
-    TarvixBusiness::IJogService *jog = m_jog;
-    for (const auto &key : held) {
-        const JogCommand command = key.second;
-        if (jog && m_stops)
-            m_stops->send(key.first, pendaraTr("点动"), [jog, command] { return jog->jog(command.axis, command.direction, false); });
-    }
-    if (m_runHeld) {
+    for (const auto &key : held)
+        m_line->release(key.second);
+    if (m_runPress)
         releaseStartKey(false);
-    }
 }
 
 // --- program start, step and stop ---------------------------------------------------------
 
-int VirtualPanelProxy::startRun()
+namespace {
+
+// What a start or step press did, filled on the line's worker and read by its stop there
+// and, after the answer, on the panel's thread.
+struct RunPress {
+    enum Kind { None, Debug, Automatic, Programming };
+    Kind kind = None;
+    int answer = 0;
+    int recoveryCase = -1;
+};
+
+// The program stop as the stop key sends it: the debug run's or the automatic run's stop,
+// by the run mode, with the control authority's stop flag.  `programming` is set when no
+// program can run, and nothing is sent.
+int sendProgramStop(TarvixBusiness::IDebuger *debugger, TarvixBusiness::IMonitor *monitor,
+                    TarvixBusiness::IControlAuthority *authority, bool *programming = nullptr)
+{
+    uint8_t flag = 2;
+    if (authority)
+        authority->stopFlag(&flag);
+    const bool stopFlag = flag == 1;
+    const int runMode = monitor->runMode();
+    if (debugger->debugMode() == TarvixBusiness::Debug_Debugging && runMode != TarvixBusiness::RunMode_Auto)
+        return debugger->stopDebugRun(stopFlag, true);
+    if (runMode == TarvixBusiness::RunMode_Auto)
+        return debugger->stopAutoRun(stopFlag, true);
+    if (programming)
+        *programming = true;
+    return 0;
+}
+
+} // namespace
+
+int VirtualPanelProxy::pressRun(bool forward)
 {
     if (!m_debugger || !m_monitor)
         return -1;
-    int recoveryCase = -1;
-    int answer = 0;
-    const int runMode = m_monitor->runMode();
-    if (m_debugger->debugMode() == TarvixBusiness::Debug_Debugging && runMode != TarvixBusiness::RunMode_Auto) {
-        answer = m_debugger->startDebugRun(&recoveryCase);
-    } else if (runMode == TarvixBusiness::RunMode_Auto) {
-        answer = m_debugger->startAutoRun(&recoveryCase);
-    } else {
+    if (isStartHeld())
+        return 0;   // the run this key started still waits for the release
+    TarvixBusiness::IDebuger *debugger = m_debugger;
+    TarvixBusiness::IMonitor *monitor = m_monitor;
+    TarvixBusiness::IControlService *control = m_control;
+    TarvixBusiness::IControlAuthority *authority = m_authority;
+    auto run = std::make_shared<RunPress>();
+    HoldToRunLine::Press press;
+    press.key = QStringLiteral("program run");
+    press.what = forward ? pendaraTr("单步运行") : pendaraTr("程序运行");
+    press.start = [=] {
+        int recoveryCase = -1;
+        if (forward) {
+            run->kind = RunPress::Debug;
+            run->answer = debugger->step(&recoveryCase);
+        } else {
+            const int runMode = monitor->runMode();
+            if (debugger->debugMode() == TarvixBusiness::Debug_Debugging && runMode != TarvixBusiness::RunMode_Auto) {
+                run->kind = RunPress::Debug;
+                run->answer = debugger->startDebugRun(&recoveryCase);
+            } else if (runMode == TarvixBusiness::RunMode_Auto) {
+                run->kind = RunPress::Automatic;
+                run->answer = debugger->startAutoRun(&recoveryCase);
+            } else {
+                run->kind = RunPress::Programming;
+                return true;
+            }
+        }
+        run->recoveryCase = recoveryCase;
+        return run->answer == 0;
+    };
+    // The release stops, in hold-to-run mode, the run this press started (also one whose
+    // start was answered with a failure), and nothing else.
+    press.stop = [=] {
+        if (run->kind == RunPress::None || run->kind == RunPress::Programming)
+            return true;
+        if (forward) {
+            const int state = monitor->startBackState();
+            if (state == 1 || state == 3)
+                return true;
+        } else {
+            int mode = 0;
+            if (control && control->deviceMode(&mode) == 0 && mode == TarvixBusiness::DeviceMode_Auto)
+                return true;
+        }
+        int releaseMode = 0;
+        const int answer = debugger->startReleaseMode(&releaseMode);
+        if ((answer == 0 ? releaseMode : answer) != 0)
+            return true;
+        return sendProgramStop(debugger, monitor, authority) == 0;
+    };
+    // The press waits for its answer (the trajectory-recovery case goes back to QML) in a
+    // local event loop: the release, the emergency stop and everything else go on meanwhile.
+    QEventLoop loop;
+    bool answered = false;
+    press.owner = &loop;
+    press.answered = [&loop, &answered](bool) {
+        answered = true;
+        loop.quit();
+    };
+    m_runPress = m_line->press(std::move(press));
+    if (!m_runPress)
+        return forward ? -1 : -99;
+    ++pendara::detail::waitDepth();
+    if (!answered)
+        loop.exec();
+    --pendara::detail::waitDepth();
+    if (!answered)
+        return forward ? -1 : -99;   // refused before the controller was asked
+    if (run->kind == RunPress::Programming) {
         popInfoMessage(ToPrintInfo | ToTip, pendaraTr("编程模式下不允许运行"));
         return 0;
     }
-    if (answer != 0)
-        return -99;
-    m_runHeld = true;
-    return recoveryCase;
+    if (run->kind == RunPress::None)
+        return forward ? -1 : -99;   // the line refused it (said why)
+    if (run->answer != 0) {
+        // What the press sent is still held: its release sends the stop.
+        popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未确认程序启动；松开按键时仍会发送停止"));
+        return forward ? run->answer : -99;
+    }
+    return run->recoveryCase;
+}
+
+int VirtualPanelProxy::startRun()
+{
+    return pressRun(false);
 }
 
 int VirtualPanelProxy::nextStep()
 {
-    if (!m_debugger)
-        return -1;
-    int recoveryCase = -1;
-    const int answer = m_debugger->step(&recoveryCase);
-    if (answer != 0)
-        return answer;
-    m_runHeld = true;
-    return recoveryCase;
+    return pressRun(true);
 }
 
-int VirtualPanelProxy::releaseStartKey(bool forward)
+int VirtualPanelProxy::releaseStartKey(bool)
 {
-    if (!m_runHeld)
+    if (!m_runPress)
         return 0;
-    m_runHeld = false;
-    if (forward ? isInStartOrBack() : getDeviceMode() == TarvixBusiness::DeviceMode_Auto)
-        return 0;
-    return getCurStartReleaseMode() == 0 ? stopRun() : 0;
+    const int press = m_runPress;
+    m_runPress = 0;
+    m_line->release(press);
+    return 0;
 }
 
 int VirtualPanelProxy::stopRun()
 {
     if (!m_debugger || !m_monitor)
         return -1;
-    m_runHeld = false;
-    uint8_t flag = 2;
-    if (m_authority)
-        m_authority->stopFlag(&flag);
-    const bool stopFlag = flag == 1;
-    const int runMode = m_monitor->runMode();
-    if (m_debugger->debugMode() == TarvixBusiness::Debug_Debugging && runMode != TarvixBusiness::RunMode_Auto)
-        return m_debugger->stopDebugRun(stopFlag, true);
-    if (runMode == TarvixBusiness::RunMode_Auto)
-        return m_debugger->stopAutoRun(stopFlag, true);
-    // Nothing runs outside debugging and automatic mode: say so instead of staying silent.
-    popInfoMessage(ToPrintInfo | ToTip, pendaraTr("编程模式下没有运行中的程序，未发送停止"));
+    // A held start ends here; the stop key's own stop follows it and stops whatever runs.
+    if (m_runPress)
+        releaseStartKey(false);
+    TarvixBusiness::IDebuger *debugger = m_debugger;
+    TarvixBusiness::IMonitor *monitor = m_monitor;
+    TarvixBusiness::IControlAuthority *authority = m_authority;
+    m_line->stopNow(QStringLiteral("program run"), pendaraTr("程序"), [=] {
+        bool programming = false;
+        const int answer = sendProgramStop(debugger, monitor, authority, &programming);
+        if (programming)
+            QMetaObject::invokeMethod(qApp, [] {
+                // Nothing runs outside debugging and automatic mode: said instead of silence.
+                popInfoMessage(ToPrintInfo | ToTip, pendaraTr("编程模式下没有运行中的程序，未发送停止"));
+            }, Qt::QueuedConnection);
+        return answer == 0;
+    });
     return 0;
 }
 

@@ -5,12 +5,15 @@
 // turned into controller calls, and the controller's enabling, emergency-stop, run-mode and
 // debug-mode changes relayed to QML.
 //
-// The jog keys and the start and step keys are hold-to-run.  A press fixes the command it
-// sent; its release sends the stop of exactly that command, whatever changed meanwhile, also
-// when the controller answered the press with false (it may have moved all the same).  A
-// refused stop is reported and sent again until taken.  Held keys are released when the
-// application loses focus, when the link to the controller is lost and when the proxy goes;
-// stops that could not reach the controller go out again when the link returns.
+// The jog keys and the start and step keys are hold-to-run, pressed and released through
+// the program's line of hold-to-run commands (HoldToRunLine): no press, release or stop
+// waits for the controller on the panel's thread.  A press fixes the command it sent; its
+// release sends the stop of exactly that command, whatever changed meanwhile, also when the
+// controller answered the press with false (it may have moved all the same).  A refused stop
+// is reported and sent again until taken; refused for a second, the enabling is ended and
+// the operator is told in an alarm box to press the emergency stop.  Held keys are released
+// when the application loses focus, when the link to the controller is lost and when the
+// proxy goes; stops that could not reach the controller go out when the link returns.
 //
 // The enabling key and the emergency stop never wait for the controller in their press:
 // the request goes to a worker and the latest wish is kept (LatestWish).
@@ -23,8 +26,8 @@
 
 #include <map>
 
+class HoldToRunLine;
 class LatestWish;
-class PendingStops;
 class QQuickWindow;
 
 namespace TarvixBusiness {
@@ -71,8 +74,13 @@ public:
     Q_INVOKABLE bool moveCPostive(bool isDown);
     Q_INVOKABLE bool moveCReverse(bool isDown);
 
+    // The start and step presses wait for their answer in a local event loop (the release
+    // and the emergency stop are seen meanwhile): -99 (start) or the step's answer when
+    // refused, else the trajectory-recovery case.
     Q_INVOKABLE int startRun();
     Q_INVOKABLE int nextStep();
+    // The stop key: queued on the line of hold-to-run commands and sent again until taken;
+    // 0 once queued.
     Q_INVOKABLE int stopRun();
     Q_INVOKABLE int setTrajectoryRecoveryCmd(bool isExtuce);
     Q_INVOKABLE int getCurStartReleaseMode();
@@ -82,14 +90,16 @@ public:
 
     // The release of the start (forward false) or step (forward true) key: stops, in
     // hold-to-run mode, the run that this key's press started, and nothing else.
+    // Returns at once (0); the stop follows the press on the line.  `forward` is kept for
+    // QML: the press knows which key it was.
     Q_INVOKABLE int releaseStartKey(bool forward);
     // Whether a start or step press started a run that its release has still to end.
-    bool isStartHeld() const { return m_runHeld; }
+    bool isStartHeld() const;
     // Ends every held jog key and, in hold-to-run mode, the run a held start key began.
     Q_INVOKABLE void releaseHeldControls();
 
-    // Jog keys held now: (axis code, direction) per key.
-    int heldJogCount() const { return int(m_heldJogs.size()); }
+    // Jog keys held now.
+    int heldJogCount() const;
     // Stops of ended presses that the controller has still to take.
     int pendingStopCount() const;
     // An enabling or emergency-stop request still under way or to be sent again.
@@ -111,20 +121,20 @@ signals:
     void sigKeySwitchAndDeviceModeDiff();
     void sigKeySwitchAndDeviceModeSame();
     void sigCloseChangeModePopup();
+    // The controller did not take a stop (or the enabling's release, the emergency stop) for
+    // a second: the enabling was ended and the operator must press the emergency stop.
+    void sigHoldToRunAlarm(const QString &title, const QString &text);
 
 private:
     enum JogKey { KeyX, KeyY, KeyZ, KeyA, KeyB, KeyC };
-    struct JogCommand {
-        int axis;
-        int direction;
-    };
 
     bool ready() const;
     void onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status);
-    QString jogRefusalReason();
     bool changeDeviceMode(int target);
     bool jogKey(JogKey key, int direction, bool isDown);
     int axisCodeOf(JogKey key) const;
+    int pressRun(bool forward);
+    void raiseAlarm(const QString &what);
     void onRunModeChanged(TarvixBusiness::RunMode runMode);
     void onInitDataRefreshed(bool);
     void onCtrlAuthorityChanged(TarvixBusiness::CtrlAuthority authority);
@@ -140,9 +150,9 @@ private:
     TarvixBusiness::IMechUnitService *m_mechUnit = nullptr;
     TarvixBusiness::IControlAuthority *m_authority = nullptr;
     int m_lastDeviceMode = 0;
-    std::map<int, JogCommand> m_heldJogs;   // key (JogKey * 2 + direction) -> sent command
-    bool m_runHeld = false;
+    std::map<int, int> m_heldJogs;   // key (JogKey * 2 + direction) -> its press on the line
+    int m_runPress = 0;              // the start or step key's press on the line
     LatestWish *m_enable = nullptr;
     LatestWish *m_emergency = nullptr;
-    PendingStops *m_stops = nullptr;
+    HoldToRunLine *m_line = nullptr;
 };

@@ -67,10 +67,11 @@ public:
 
     // Point moves.  moveToCalibPoint: -1 bad point, the position read's code, -2 refused.
     int moveToCalibPoint(int n);
-    // Hold-to-run move of the six joints: the position read's code, MoveStartRefused.
+    // Hold-to-run move of the six joints: the position read's code, MoveStartRefused.  They
+    // touch nothing of the run, so the program's line of hold-to-run commands can send them.
     static constexpr int MoveStartRefused = -1;
-    int jointMoveToPoint(const JointPoint &joints);
-    int stopJointMove();
+    static int jointMoveToPoint(const JointPoint &joints);
+    static int stopJointMove();
 
     // Checks.
     bool checkJ6IndependentAxis();
