@@ -426,6 +426,41 @@ private slots:
         refreshHome();
     }
 
+    // A visit while the controller was offline reads nothing; the controller's file changes
+    // meanwhile (a restored backup).  Back online, opening the wizard reads the file first,
+    // so its first save sends the controller's values, not the memory of before.
+    void offlineVisitReadsAgainBeforeTheWizard()
+    {
+        const QString cfg = m_store + QLatin1String(kCfgFile);
+        QFile::remove(cfg);
+        refreshHome();
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 21));
+        QCOMPARE(invoke<int>("writeAllCalibConfig"), 0);
+        const QByteArray restored = fileBytes(cfg);
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 12));
+        QCOMPARE(invoke<int>("writeAllCalibConfig"), 0);
+        refreshHome();
+        QCOMPARE(invoke<int>("getWobjId"), 12);
+
+        sim::link::drop();
+        refreshHome();
+        QCOMPARE(invoke<int>("getCalibCfgState"), 2);
+        {
+            QFile f(cfg);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(restored) == restored.size());
+        }
+        sim::link::restore();
+        click("openWizardButton");
+        QTRY_VERIFY(wizard()->property("visible").toBool());
+        QCOMPARE(invoke<int>("getWobjId"), 21);
+        click("nextButton");
+        QTRY_COMPARE(wizard()->property("currentStep").toInt(), 1);
+        const QJsonArray list = QJsonDocument::fromJson(fileBytes(cfg)).object().value("CoorCfgList").toArray();
+        QCOMPARE(list.at(0).toObject().value("WobjNo").toInt(), 21);
+        closeWizard();
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 0));
+    }
+
     void wizardClosedWhileTheStateForbidsIt()
     {
         sim::update([](sim::State &s) { s.conveyor.checks[0x12] = false; });
