@@ -366,7 +366,8 @@ private slots:
         f.setCameraInfo(c);
         QCOMPARE(onWorker([&] { return f.triggerCameraByIo(c); }), result);
         QVERIFY(*changed);
-        const uint64_t* after = sim::state().conveyor.forcedIo;
+        const sim::State state = sim::state();   // a copy: the words stay valid below
+        const uint64_t* after = state.conveyor.forcedIo;
         QCOMPARE(after[0], uint64_t(11));
         QCOMPARE(after[1], uint64_t(22));
         QCOMPARE(after[2], bit12 | (ownForcedOn ? bit5 : 0));   // 12 kept, 8 stays released
