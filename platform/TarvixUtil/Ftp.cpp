@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -402,31 +403,71 @@ file_list_reply client::get_file_list(const std::string& folder, bool namesOnly)
                            namesOnly ? detail::parseNameList(data) : detail::parseLines(data));
 }
 
-bool client::exist_file(const std::string& remote)
+presence client::file_presence(const std::string& remote)
 {
-    if (!d->connected)
-        return d->refuse("not connected");
-    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
-        return d->refuse("invalid file name");
+    if (!d->connected) {
+        d->refuse("not connected");
+        return presence::unknown;
+    }
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote)) {
+        d->refuse("invalid file name");
+        return presence::unknown;
+    }
     d->prepare(detail::makeUrl(d->host, d->port, remote, false));
-    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L); // SIZE: 213 for a file, 550 otherwise
-    const CURLcode rc = d->perform();
-    if (d->sizeAnswered)
-        return rc == CURLE_OK;
-    if (d->last.get_code() == 550 || d->last.get_code() == 0)
-        return false; // missing file or folder, or no usable answer
+    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L); // SIZE
+    const CURLcode sizeRc = d->perform();
+    if (d->sizeAnswered && sizeRc == CURLE_OK)
+        return presence::present;
+    // No answer at all (time-out, lost connection, stopped): asking on would only wait again.
+    if (d->stopped || d->last.get_code() == 0)
+        return presence::unknown;
 
-    // The server does not answer SIZE: look for the name in its folder instead.
+    // A listing of the folder that lacks the name proves the file absent.  One that has it
+    // does not prove a file: a folder of that name is listed as well.
     const std::size_t slash = remote.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? std::string() : remote.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? remote : remote.substr(slash + 1);
     const file_list_reply list = get_file_list(folder, true);
-    for (const std::string& entry : list.get_file_list()) {
-        if (entry == name)
-            return true;
+    const std::vector<std::string>& names = list.get_file_list();
+    const bool listed = list.is_positive();
+    if (listed && std::find(names.begin(), names.end(), name) == names.end())
+        return presence::absent;
+    if (d->stopped || list.get_code() == 0)
+        return presence::unknown;
+
+    // Ask for the file itself: RETR of the whole path (no SIZE before it, no change of
+    // folder), so that a 550 can only be the download's own refusal.  The first bytes
+    // are enough; the transfer is cut there.
+    struct Probe
+    {
+        bool gotData = false;
+        static size_t onWrite(char*, size_t size, size_t count, void* self)
+        {
+            static_cast<Probe*>(self)->gotData = size * count > 0;
+            return 0; // enough: ends the transfer
+        }
+    } probe;
+    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
+    curl_easy_setopt(d->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    curl_easy_setopt(d->curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Probe::onWrite);
+    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &probe);
+    const CURLcode rc = d->perform();
+    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && probe.gotData)) {
+        d->last = reply(213, "file present");
+        return presence::present;
     }
-    return false;
+    // A name the listing showed and the server will not send is a folder or a file it
+    // keeps from this account: not a file to take for missing.
+    if (rc == CURLE_REMOTE_FILE_NOT_FOUND && d->last.get_code() == 550 && !listed)
+        return presence::absent;
+    return presence::unknown;
+}
+
+bool client::exist_file(const std::string& remote)
+{
+    return file_presence(remote) == presence::present;
 }
 
 bool client::download_file_auto(const std::string& local, const std::string& remote,
@@ -441,11 +482,21 @@ bool client::download_file_auto(const std::string& local, const std::string& rem
     TarvixUtil::ReplacingFile file(local);
     if (!file.isOpen())
         return d->refuse("cannot write the local file");
-    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
     Private::DownloadSink sink{&file, maxBytes};
-    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
-    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &sink);
-    if (d->perform() != CURLE_OK) {
+    auto retrieve = [&](bool withSize) {
+        d->prepare(detail::makeUrl(d->host, d->port, remote, false));
+        // Without SIZE before RETR: a server that refuses SIZE with 550 (pyftpdlib in ASCII
+        // mode, others for their own reasons) would make the download fail as "no such file".
+        if (!withSize)
+            curl_easy_setopt(d->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
+        curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &sink);
+        return d->perform();
+    };
+    CURLcode rc = retrieve(true);
+    if (rc == CURLE_REMOTE_FILE_NOT_FOUND && sink.received == 0 && !d->stopped)
+        rc = retrieve(false); // the 550 may have been SIZE's: RETR answers for itself
+    if (rc != CURLE_OK) {
         // The temporary file is discarded, the local path keeps its content.
         if (sink.tooLarge)
             d->refuse("remote file larger than " + std::to_string(maxBytes) + " bytes");

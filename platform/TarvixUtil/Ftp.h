@@ -72,6 +72,11 @@ client_settings get_client_settings();
 void set_client_settings(const client_settings& settings);
 void reset_client_settings(); // back to the environment
 
+// What the server's answers prove about a file: it is there, it is not (a listing of its
+// folder without the name, or a download refused with 550), or nothing either way (a
+// refused or busy server, a lost connection, no answer).
+enum class presence { present, absent, unknown };
+
 class client
 {
 public:
@@ -92,14 +97,20 @@ public:
     // failure gives a reply that is not positive and an empty list.
     file_list_reply get_file_list(const std::string& folder, bool namesOnly);
 
-    // True when `remote` is an existing file (SIZE; a folder does not count).  A server
-    // without SIZE is asked for the folder's names instead.
+    // Whether `remote` is an existing file (a folder does not count).  SIZE answered 213
+    // proves it there; any other answer to SIZE (550 in ASCII mode, 500 from a server
+    // without it) proves nothing, so the folder's names are asked for, then the file itself
+    // (its first bytes only).  Only those answers can make it absent.
+    presence file_presence(const std::string& remote);
+
+    // True when file_presence() finds `remote` present; false also when it could not tell.
     bool exist_file(const std::string& remote);
 
     // Stores the remote file at `local` (local path first).  The file is received beside
     // the local path and renamed over it when complete, so a broken transfer leaves the
     // local path as it was.  Refuses a local path outside the sandbox.  A remote file of
-    // more than `maxBytes` is refused as soon as that much has arrived.
+    // more than `maxBytes` is refused as soon as that much has arrived.  A server that
+    // refuses SIZE with 550 is asked with RETR alone.
     bool download_file_auto(const std::string& local, const std::string& remote,
                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 

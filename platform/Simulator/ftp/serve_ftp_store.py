@@ -4,7 +4,7 @@
 Usage:
     serve_ftp_store.py --root DIR [--port N] [--user NAME] [--password-file FILE]
                        [--listing sorted|directory] [--nlst-prefix] [--no-size]
-                       [--max-rate BYTES]
+                       [--max-rate BYTES] [--answer COMMAND=CODE ...]
 
 The password is never taken from the command line (other users could read it there): it
 comes from the file given by --password-file, or else from the environment variable
@@ -38,6 +38,16 @@ class StoreHandler(FTPHandler):
 
     listing_order = "sorted"
     nlst_prefix = False
+    fixed_answers = {}  # command -> reply code given instead of doing it
+
+    def process_command(self, cmd, *args, **kwargs):
+        code = self.fixed_answers.get(cmd)
+        if code is not None:
+            # Other servers refuse some commands where this one would do them: SIZE with
+            # 550 for their own reasons, NLST with 450 while busy.
+            self.respond("%d %s refused by this server." % (code, cmd))
+            return None
+        return FTPHandler.process_command(self, cmd, *args, **kwargs)
 
     def ftp_NLST(self, path):
         if self.listing_order == "sorted" and not self.nlst_prefix:
@@ -83,6 +93,8 @@ def main():
                         help="answer NLST of a folder with folder/name")
     parser.add_argument("--no-size", action="store_true",
                         help="answer SIZE as an unknown command, as small servers do")
+    parser.add_argument("--answer", action="append", default=[], metavar="COMMAND=CODE",
+                        help="answer every COMMAND with the reply CODE instead of doing it")
     parser.add_argument("--max-rate", type=int, default=0,
                         help="limit data transfers to this many bytes per second")
     args = parser.parse_args()
@@ -97,6 +109,13 @@ def main():
     handler.authorizer = authorizer
     handler.listing_order = args.listing
     handler.nlst_prefix = args.nlst_prefix
+    answers = {}
+    for item in args.answer:
+        command, _, code = item.partition("=")
+        if not command or not code.isdigit() or not 400 <= int(code) < 600:
+            sys.exit("serve_ftp_store: --answer wants COMMAND=CODE with a 4xx or 5xx code")
+        answers[command.upper()] = int(code)
+    handler.fixed_answers = answers
     if args.no_size:
         handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "SIZE"}
     handler.banner = "controller file service ready"

@@ -14,6 +14,9 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <climits>
+#include <cmath>
+
 namespace VisionCalibration {
 
 namespace {
@@ -29,15 +32,53 @@ QVariantList toStrings(const std::array<double, N>& values)
     return out;
 }
 
-// A QML list of exactly N numbers; false (nothing converted) for another length.
-template<size_t N>
-bool fromList(const QVariantList& list, std::array<double, N>& out)
+constexpr int MsgBarAndLog = ToPrintInfo | ToLog;
+
+// A value from QML that is stored as a number.  NaN, an infinity, or a text that does not
+// read as a finite number would reach the controller's file as null or garbage: refused,
+// with the field named on the message bar.
+bool finiteValue(const QVariant& v, const QString& field, double& out)
 {
+    bool ok = false;
+    out = v.toDouble(&ok);
+    if (ok && std::isfinite(out))
+        return true;
+    popErrorMessage(MsgBarAndLog, pendaraTr("{}的数值无效，未保存：{}"), field.toStdString(),
+                    v.toString().toStdString());
+    return false;
+}
+
+bool wholeValue(const QVariant& v, const QString& field, int& out)
+{
+    double d = 0.0;
+    if (!finiteValue(v, field, d))
+        return false;
+    if (d < double(INT_MIN) || d > double(INT_MAX)) {
+        popErrorMessage(MsgBarAndLog, pendaraTr("{}的数值无效，未保存：{}"), field.toStdString(),
+                        v.toString().toStdString());
+        return false;
+    }
+    out = v.toInt();
+    return true;
+}
+
+// A QML list of exactly N numbers; false (nothing converted) for another length.  A value
+// that is not a finite number refuses the whole list (true, with `finite` false), naming
+// the field through fieldName(i).
+template<size_t N, class Name>
+bool fromList(const QVariantList& list, std::array<double, N>& out, bool& finite, Name fieldName)
+{
+    finite = true;
     if (size_t(list.size()) != N)
         return false;
-    for (size_t i = 0; i < N; ++i)
-        out[i] = list[int(i)].toDouble();
+    for (size_t i = 0; i < N && finite; ++i)
+        finite = finiteValue(list[int(i)], fieldName(int(i)), out[i]);
     return true;
+}
+
+QString jointField(const char* point, int no, int joint)
+{
+    return pendaraTr(point) + QString::number(no + 1) + QStringLiteral(" J") + QString::number(joint + 1);
 }
 
 // Texts held as std::string are UTF-8 (the pendant's locale), whatever the process locale.
@@ -48,8 +89,12 @@ QString local(const std::string& s) { return QString::fromStdString(s); }
 int CVisionCalibration::readAllCalibConfig()
 {
     using State = CVisionCalibrationFunc::CfgState;
-    if (!Technology::Device_IsOnline())
+    if (!Technology::Device_IsOnline()) {
+        // Nothing read: what memory holds is no longer known to be the controller's copy
+        // (its file may change while the link is down), so it is read again before a save.
+        m_func.setCfgState(State::NotRead);
         return 0;
+    }
     switch (m_func.calibCfgFileOnController()) {
     case CVisionCalibrationFunc::ControllerFile::Absent:
         m_func.setCfgState(State::ControllerHasNoFile);
@@ -69,8 +114,10 @@ int CVisionCalibration::readAllCalibConfig()
 
 int CVisionCalibration::writeAllCalibConfig()
 {
-    if (!Technology::Device_IsOnline())
-        return 0;
+    if (!Technology::Device_IsOnline()) {
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，视觉标定数据未下发"));
+        return -1;
+    }
     // Memory that does not hold the controller's copy would overwrite all sixteen entries
     // on the controller with what was never loaded.
     if (m_func.cfgState() == CVisionCalibrationFunc::CfgState::NotRead) {
@@ -116,13 +163,13 @@ void CVisionCalibration::setCameraInfo(const QVariantList& v)
         return;
     }
     CameraInfo c;
+    if (!wholeValue(v[2], pendaraTr("端口号"), c.Port) || !wholeValue(v[3], pendaraTr("相机触发方式"), c.TriggerType)
+        || !wholeValue(v[5], pendaraTr("输出I/O号"), c.TriggerIoId)
+        || !wholeValue(v[6], pendaraTr("触发沿"), c.TriggerIoEdge))
+        return;
     c.Name = TarvixUtil::convertBetween(v[0].toString().toStdString(), "GB2312", "UTF-8");
     c.Ip = v[1].toString().toStdString();
-    c.Port = v[2].toInt();
-    c.TriggerType = v[3].toInt();
     c.TcpTrigger = v[4].toString().toStdString();
-    c.TriggerIoId = v[5].toInt();
-    c.TriggerIoEdge = v[6].toInt();
     c.TcpHead = v[7].toString().toStdString();
     c.TcpSeparator = v[8].toString().toStdString();
     c.TcpTerminator = v[9].toString().toStdString();
@@ -158,11 +205,13 @@ QVariantList CVisionCalibration::getBasePoint(int ptNo)
 void CVisionCalibration::setBasePoint(int ptNo, const QVariantList& ptValues)
 {
     JointPoint p{};
-    if (!fromList(ptValues, p)) {
+    bool finite = true;
+    if (!fromList(ptValues, p, finite, [ptNo](int i) { return jointField("基准点", ptNo, i); })) {
         popErrorMessage(ToLog, pendaraTr("基准点设置失败，数据个数超限"));
         return;
     }
-    m_func.setBasePoint(ptNo, p);
+    if (finite)
+        m_func.setBasePoint(ptNo, p);
 }
 
 bool CVisionCalibration::getAutoCameraPointState() { return m_func.getAutoCameraPointState(); }
@@ -178,11 +227,17 @@ QVariantList CVisionCalibration::getCameraPos(int posNo)
 void CVisionCalibration::setCameraPos(int posNo, const QVariantList& posValues)
 {
     CameraPoint p{};
-    if (!fromList(posValues, p)) {
+    bool finite = true;
+    const auto field = [posNo](int i) {
+        return pendaraTr("相机示教点") + QString::number(posNo + 1) + QLatin1Char(' ')
+            + pendaraTr(i == 0 ? "相机X" : "相机Y");
+    };
+    if (!fromList(posValues, p, finite, field)) {
         popErrorMessage(ToLog, pendaraTr("相机示教点设置失败，数据个数超限"));
         return;
     }
-    m_func.setCameraPos(posNo, p);
+    if (finite)
+        m_func.setCameraPos(posNo, p);
 }
 
 QVariantList CVisionCalibration::getRobotPos(int posNo)
@@ -195,15 +250,22 @@ QVariantList CVisionCalibration::getRobotPos(int posNo)
 void CVisionCalibration::setRobotPos(int posNo, const QVariantList& posValues)
 {
     JointPoint p{};
-    if (!fromList(posValues, p)) {
+    bool finite = true;
+    if (!fromList(posValues, p, finite, [posNo](int i) { return jointField("机器人示教点", posNo, i); })) {
         popErrorMessage(ToLog, pendaraTr("机器人示教点设置失败，数据个数超限"));
         return;
     }
-    m_func.setRobotPos(posNo, p);
+    if (finite)
+        m_func.setRobotPos(posNo, p);
 }
 
 double CVisionCalibration::getPosDistance() { return m_func.getPosDistance(); }
-void CVisionCalibration::setPosDistance(double distance) { m_func.setPosDistance(distance); }
+void CVisionCalibration::setPosDistance(double distance)
+{
+    double d = 0.0;
+    if (finiteValue(distance, pendaraTr("点阵列间距"), d))
+        m_func.setPosDistance(d);
+}
 
 QVariantList CVisionCalibration::getNineCameraPos()
 {

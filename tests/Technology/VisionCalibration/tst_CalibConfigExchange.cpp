@@ -7,6 +7,7 @@
 #include <VisionCalibFile.h>
 
 #include <ControllerFtpFixture.h>
+#include <TarvixUtil/JsonObjOp.h>
 
 #include <QtTest>
 
@@ -233,6 +234,20 @@ private slots:
         }
     }
 
+    // A controller file past the size the pendant takes in is named as such; the local copy
+    // stays as it was.
+    void downloadTooLarge()
+    {
+        QVERIFY(writeAll(localFile(), "kept"));
+        QVERIFY(writeAll(storeFile(), QByteArray(int(TarvixUtil::JsonObjOp::MaxFileBytes) + 1, ' ')));
+        CVisionCalibrationFunc f;
+        QCOMPARE(f.downloadCalibCfgFile(), -2);
+        QVERIFY(waitSaid(QStringLiteral("获取视觉标定配置文件失败,文件过大")));
+        QVERIFY(!said(QStringLiteral("ftp下载文件失败")));
+        QCOMPARE(readAll(localFile()), QByteArray("kept"));
+        QVERIFY(!QFile::exists(backupFile()));
+    }
+
     void downloadLoginFails()
     {
         CVisionCalibrationFunc f(CameraTransport::controller(), CalibFtpAccount{7777, "robot", "wrong"});
@@ -287,11 +302,21 @@ private slots:
         QTest::addColumn<QString>("controller");
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("answers");   // commands the server refuses, as others do
         using F = CVisionCalibrationFunc::ControllerFile;
-        QTest::newRow("file present") << "present" << int(F::Present) << "";
-        QTest::newRow("no file") << "absent" << int(F::Absent) << "";
-        QTest::newRow("login refused") << "password" << int(F::Unknown) << "获取视觉标定配置文件失败,ftp登录失败";
-        QTest::newRow("server gone") << "gone" << int(F::Unknown) << "获取视觉标定配置文件失败,ftp登录失败";
+        const QString unsure = QStringLiteral("获取视觉标定配置文件失败,无法确认控制器上是否有该文件");
+        const QStringList size550{"--answer", "SIZE=550"};
+        const QStringList busy{"--answer", "SIZE=500", "--answer", "NLST=450", "--answer", "RETR=450"};
+        QTest::newRow("file present") << "present" << int(F::Present) << "" << QStringList{};
+        QTest::newRow("no file") << "absent" << int(F::Absent) << "" << QStringList{};
+        QTest::newRow("login refused") << "password" << int(F::Unknown) << "获取视觉标定配置文件失败,ftp登录失败"
+                                       << QStringList{};
+        QTest::newRow("server gone") << "gone" << int(F::Unknown) << "获取视觉标定配置文件失败,ftp登录失败"
+                                     << QStringList{};
+        QTest::newRow("SIZE 550, file present") << "present" << int(F::Present) << "" << size550;
+        QTest::newRow("SIZE 550, no file") << "absent" << int(F::Absent) << "" << size550;
+        QTest::newRow("server busy, file present") << "present" << int(F::Unknown) << unsure << busy;
+        QTest::newRow("server busy, no file") << "absent" << int(F::Unknown) << unsure << busy;
     }
 
     void controllerFileState()
@@ -299,11 +324,16 @@ private slots:
         QFETCH(QString, controller);
         QFETCH(int, state);
         QFETCH(QString, text);
+        QFETCH(QStringList, answers);
         if (controller == "present")
             QVERIFY(writeAll(storeFile(), controllerCopy()));
         FtpTestServer other;
         if (controller == "gone")
             ControllerFtpFixture::useServerPort(closedPort());
+        if (!answers.isEmpty()) {
+            QVERIFY2(other.start(m_fx.store, "robot", m_fx.Password, answers), qPrintable(other.error()));
+            ControllerFtpFixture::useServerPort(other.port());
+        }
         CVisionCalibrationFunc f(CameraTransport::controller(),
                                  CalibFtpAccount{7777, "robot", controller == "password" ? "wrong" : m_fx.Password});
         QCOMPARE(int(f.calibCfgFileOnController()), state);

@@ -312,6 +312,72 @@ private slots:
         }
     }
 
+    // Another party (the I/O page, a second pendant) changes the forced outputs while the
+    // pulse runs: its change stays, and the pulse puts back only its own output's forcing.
+    // Forced before: on {8}, off {9}; the pulse on output 5, rising from low.
+    void triggerKeepsOthersChanges_data()
+    {
+        QTest::addColumn<int>("changeAfter");   // the 961 write after which the change comes
+        QTest::addColumn<bool>("ownForcedOn");  // output 5 itself forced on by the operator before
+        QTest::addColumn<int>("refuse");        // the 961 write the controller refuses, 0 none
+        QTest::addColumn<int>("result");
+        QTest::newRow("during the pulse") << 1 << false << 0 << 0;
+        QTest::newRow("before the first write") << 0 << false << 0 << 0;
+        QTest::newRow("output forced on before the pulse") << 1 << true << 0 << 0;
+        QTest::newRow("pulse write refused") << 0 << false << 1 << 0x44;
+    }
+
+    void triggerKeepsOthersChanges()
+    {
+        QFETCH(int, changeAfter);
+        QFETCH(bool, ownForcedOn);
+        QFETCH(int, refuse);
+        QFETCH(int, result);
+        const uint64_t bit5 = 1u << 5, bit8 = 1u << 8, bit9 = 1u << 9, bit12 = 1u << 12;
+        sim::update([&](sim::State& s) {
+            const uint64_t forced[4] = {11, 22, bit8 | (ownForcedOn ? bit5 : 0), bit9};
+            std::copy(forced, forced + 4, s.conveyor.forcedIo);
+            s.conveyor.ioWords[1] = 0;
+        });
+        // The other party forces output 12 on and releases output 8, right after the chosen
+        // write of the pulse (0: after the pulse read the forced sets).
+        CameraTransport transport = CameraTransport::controller();
+        auto seen = std::make_shared<int>(0);
+        auto changed = std::make_shared<bool>(false);
+        transport.command = [inner = transport.command, changeAfter, refuse, seen, changed](tagUnRealCmdInfo& r) {
+            const bool write = r.CmdId == 961 && r.Dir == 2;
+            if (write && ++*seen == refuse)
+                return 0x44;
+            const int rt = inner(r);
+            const bool readDone = r.CmdId == 961 && r.Dir == 1 && changeAfter == 0;
+            if (!*changed && ((write && *seen == changeAfter) || readDone)) {
+                *changed = true;
+                sim::update([](sim::State& s) {
+                    s.conveyor.forcedIo[2] = (s.conveyor.forcedIo[2] | (1u << 12)) & ~uint64_t(1u << 8);
+                });
+            }
+            return rt;
+        };
+        CVisionCalibrationFunc f(transport);
+        CameraInfo c = textCamera();
+        c.TriggerType = 0;
+        c.TriggerIoId = 5;
+        c.TriggerIoEdge = 0;
+        f.setCameraInfo(c);
+        QCOMPARE(onWorker([&] { return f.triggerCameraByIo(c); }), result);
+        QVERIFY(*changed);
+        const sim::State state = sim::state();   // a copy: the words stay valid below
+        const uint64_t* after = state.conveyor.forcedIo;
+        QCOMPARE(after[0], uint64_t(11));
+        QCOMPARE(after[1], uint64_t(22));
+        QCOMPARE(after[2], bit12 | (ownForcedOn ? bit5 : 0));   // 12 kept, 8 stays released
+        QCOMPARE(after[3], bit9);
+        // Every write of the pulse carried the change once it was made.
+        const auto writes = forcedWrites();
+        QVERIFY(!writes.empty());
+        QVERIFY((writes.back()[2] & bit12) != 0);
+    }
+
     void triggerReadFails()
     {
         sim::script("Technology::Command.977").failNext(1, 0x31);

@@ -367,8 +367,16 @@ private slots:
             };
         }
 
+        // Camera points of an earlier pass: a run that ends early keeps them with their
+        // robot points, not beside half a grid.
+        for (int k = 0; k < kCalibPointCount; ++k)
+            m_entry.ListVisionPoint[size_t(k)] = {500.0 + k, 600.0 + k};
+        const auto robotBefore = m_entry.ListRobotPoint;
+        const auto cameraBefore = m_entry.ListVisionPoint;
         const int64_t before = m_clock.now;
         QCOMPARE(m_run->runCalibTask(), result);
+        QCOMPARE(m_entry.ListRobotPoint, robotBefore);
+        QCOMPARE(m_entry.ListVisionPoint, cameraBefore);
         sim::link::restore();
         sim::script("Technology::Motion_MoveToPtInVC").clear();
         QCOMPARE(movesStarted(), moves);
@@ -410,8 +418,11 @@ private slots:
                 run->requestStop();   // the operator presses 终止 meanwhile
             return Technology::Communication_Read_ExtraDataIo(&r, -1);
         });
+        const auto robotBefore = m_entry.ListRobotPoint;
         QCOMPARE(m_run->runCalibTask(), 0);
         QCOMPARE(movesStarted(), 0);
+        // The grid the controller answered with never replaced the taught corners.
+        QCOMPARE(m_entry.ListRobotPoint, robotBefore);
         QVERIFY(!sim::vision::moving());
         QVERIFY(!Technology::Motion_GetIsVisionCalibrating());
         QVERIFY2(tips().contains("视觉标定已终止"), qPrintable(tips().join('|')));

@@ -212,6 +212,64 @@ private slots:
         }
     }
 
+    // A value that is not a finite number is refused at the setter with its field named,
+    // and the stored value stays: the controller's file never gets a null or an infinity.
+    void nonFiniteRefused_data()
+    {
+        QTest::addColumn<QString>("setter");
+        QTest::addColumn<QString>("getter");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("spacing NaN") << "setPosDistance(NaN)" << "getPosDistance()" << "点阵列间距";
+        QTest::newRow("spacing infinite") << "setPosDistance(-Infinity)" << "getPosDistance()" << "点阵列间距";
+        QTest::newRow("robot point NaN") << "setRobotPos(2, [1, 2, NaN, 4, 5, 6])" << "getRobotPos(2)"
+                                         << "机器人示教点3 J3";
+        QTest::newRow("robot point 1e400") << "setRobotPos(0, [1, 2, 3, 4, 5, '1e400'])" << "getRobotPos(0)"
+                                           << "机器人示教点1 J6";
+        QTest::newRow("base point infinite") << "setBasePoint(1, [Infinity, 2, 3, 4, 5, 6])" << "getBasePoint(1)"
+                                             << "基准点2 J1";
+        QTest::newRow("camera point NaN") << "setCameraPos(4, [1.5, 0/0])" << "getCameraPos(4)"
+                                          << "相机示教点5 相机Y";
+        QTest::newRow("camera point text") << "setCameraPos(4, ['inf', 2])" << "getCameraPos(4)"
+                                           << "相机示教点5 相机X";
+        QTest::newRow("camera port NaN") << "setCameraInfo(['c', '10.0.0.1', parseInt(''), 1, '', 0, 0, '', '', ''])"
+                                         << "getCameraInfo()" << "端口号";
+        QTest::newRow("trigger output infinite")
+            << "setCameraInfo(['c', '10.0.0.1', 2000, 0, '', Infinity, 0, '', '', ''])" << "getCameraInfo()"
+            << "输出I/O号";
+    }
+
+    void nonFiniteRefused()
+    {
+        QFETCH(QString, setter);
+        QFETCH(QString, getter);
+        QFETCH(QString, field);
+        call("setCurCoordNo", 9);
+        qml("_calib.setPosDistance(12.5)");
+        qml("_calib.setRobotPos(2, [7, 7, 7, 7, 7, 7])");
+        const QString before = qml("JSON.stringify(_calib." + getter + ")").toString();
+        QVERIFY(!before.isEmpty());
+        m_fx.messages.clear();
+        qml("_calib." + setter);
+        QCOMPARE(qml("JSON.stringify(_calib." + getter + ")").toString(), before);
+        QVERIFY2(m_fx.waitSaid(field + QStringLiteral("的数值无效，未保存")), qPrintable(m_fx.messages.join('|')));
+        call("setCurCoordNo", 0);
+    }
+
+    // On the camera page: an emptied port field is named, the page's other values stay.
+    void cameraPortEmptied()
+    {
+        call("setCurCoordNo", 10);
+        qml("_calib.setCameraInfo(['', '127.0.0.1', 6001, 1, '', 0, 0, '', '', ''])");
+        QVERIFY(showPage("CameraParams.qml", "cameraParamsPage"));
+        QTRY_COMPARE_WITH_TIMEOUT(find("cameraPort")->property("text").toString(), QStringLiteral("6001"), 5000);
+        m_fx.messages.clear();
+        edit("cameraPort", "");
+        QVERIFY2(m_fx.waitSaid(QStringLiteral("端口号的数值无效，未保存")), qPrintable(m_fx.messages.join('|')));
+        QCOMPARE(call("getCameraInfo").toList().at(2).toInt(), 6001);
+        picture("vision_camera_port_emptied.png");
+        call("setCurCoordNo", 0);
+    }
+
     void cameraInfo()
     {
         const QVariantList before = call("getCameraInfo").toList();
@@ -232,7 +290,10 @@ private slots:
     {
         sim::link::drop();
         QCOMPARE(call("readAllCalibConfig").toInt(), 0);
-        QCOMPARE(call("writeAllCalibConfig").toInt(), 0);
+        // Nothing sent, and the operator is told: the wizard keeps its step on this.
+        m_fx.messages.clear();
+        QCOMPARE(call("writeAllCalibConfig").toInt(), -1);
+        QVERIFY(m_fx.waitSaid(QStringLiteral("控制器未连接，视觉标定数据未下发")));
         QCOMPARE(call("isCameraConnected").toBool(), false);
         QCOMPARE(call("connectCamera").toInt(), 0);
         QVERIFY(!sim::ftp::exists("TecParameter/RuvareRezodCaliCfgV22.jsn"));

@@ -19,6 +19,9 @@
 #include <TarvixUtil/Ftp.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -68,9 +71,9 @@ class tst_VisionCalibWizard : public QObject
     FtpTestServer m_ftp;
     QString m_store;   // the controller's side of the file service
 
-    bool startFtp()
+    bool startFtp(const QStringList &options = {})
     {
-        if (!m_ftp.start(m_store, QStringLiteral("robot"), QLatin1String(kFtpPassword))) {
+        if (!m_ftp.start(m_store, QStringLiteral("robot"), QLatin1String(kFtpPassword), options)) {
             qWarning("%s", qPrintable(m_ftp.error()));
             return false;
         }
@@ -276,6 +279,7 @@ private slots:
         QTest::newRow("damaged file") << "damaged" << "读取视觉标定配置文件失败";
         QTest::newRow("a list, not an object") << "list" << "解析视觉标定配置文件失败";
         QTest::newRow("file service gone") << "gone" << "获取视觉标定配置文件失败,ftp登录失败";
+        QTest::newRow("past the size bound") << "large" << "获取视觉标定配置文件失败,文件过大";
     }
 
     void failedLoadSendsNothing()
@@ -283,8 +287,10 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, tip);
         const QString cfg = m_store + QLatin1String(kCfgFile);
-        const QByteArray controllerCopy = fault == "list" ? QByteArray("[{\"CoorId\": 1}]")
-                                                          : QByteArray("{\"CoorCfgList\": [ {\"CoorId\": 3, ");
+        QByteArray controllerCopy = fault == "list" ? QByteArray("[{\"CoorId\": 1}]")
+                                                    : QByteArray("{\"CoorCfgList\": [ {\"CoorId\": 3, ");
+        if (fault == "large")   // one byte past what the pendant takes in
+            controllerCopy = QByteArray("{\"CoorCfgList\": [] }").leftJustified(4 * 1024 * 1024 + 1, ' ');
         {
             QFile f(cfg);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(controllerCopy) == controllerCopy.size());
@@ -325,6 +331,134 @@ private slots:
         closeWizard();
         refreshHome();
         QTRY_VERIFY(!item("cfgStateText")->isVisible());
+    }
+
+    // Servers answer the existence question in their own ways.  "No file" (and with it a
+    // first save of all sixteen entries from memory) only when an answer proves it: a
+    // listing without the name, or the download refused with 550.  SIZE refused (550, 500)
+    // with a listing or a download that finds the file is a file, read as usual; a server
+    // that refuses all three (busy, 450) or closes the connection (421) proves nothing: the
+    // page stays not-read, the wizard stays closed and the controller's file is
+    // byte-identical.
+    void existenceOnlyOnProof_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<int>("state");   // getCalibCfgState after the visit
+        const QStringList size550{"--answer", "SIZE=550"};
+        const QStringList busy{"--answer", "SIZE=500", "--answer", "NLST=450"};
+        const QStringList allBusy = busy + QStringList{"--answer", "RETR=450"};
+        const QStringList closing{"--answer", "SIZE=421", "--answer", "NLST=421", "--answer", "RETR=421"};
+        QTest::newRow("SIZE 550, file there: read") << size550 << true << 0;
+        QTest::newRow("SIZE 550, no file: the listing proves it") << size550 << false << 1;
+        QTest::newRow("SIZE 500 and NLST 450, file there: read") << busy << true << 0;
+        QTest::newRow("SIZE 500 and NLST 450, no file: RETR 550 proves it") << busy << false << 1;
+        QTest::newRow("SIZE 500, NLST and RETR 450, file there: unknown") << allBusy << true << -1;
+        QTest::newRow("SIZE 500, NLST and RETR 450, no file: unknown") << allBusy << false << -1;
+        QTest::newRow("server closing, file there: unknown") << closing << true << -1;
+        QTest::newRow("server closing, no file: unknown") << closing << false << -1;
+    }
+
+    void existenceOnlyOnProof()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, fileThere);
+        QFETCH(int, state);
+        const QString cfg = m_store + QLatin1String(kCfgFile);
+        // The controller's file, saved with work object 12 on entry 0 and 34 on entry 5.
+        QFile::remove(cfg);
+        refreshHome();
+        QMetaObject::invokeMethod(m_calib, "setCurCoordNo", Q_ARG(int, 5));
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 34));
+        QMetaObject::invokeMethod(m_calib, "setCurCoordNo", Q_ARG(int, 0));
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 12));
+        QCOMPARE(invoke<int>("writeAllCalibConfig"), 0);
+        if (!fileThere)
+            QVERIFY(QFile::remove(cfg));
+        const QByteArray controllerCopy = fileBytes(cfg);
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 55));   // memory differs
+
+        m_ftp.stop();
+        QVERIFY(startFtp(answers));
+        refreshHome();
+        QTRY_COMPARE(invoke<int>("getCalibCfgState"), state);
+        QQuickItem *text = item("cfgStateText");
+        if (state == -1) {
+            QTRY_VERIFY(tips().contains("获取视觉标定配置文件失败,无法确认控制器上是否有该文件")
+                        || tips().contains("获取视觉标定配置文件失败,控制器无应答"));
+            QCOMPARE(text->property("text").toString(),
+                     QStringLiteral("未能读取控制器上的视觉标定配置文件，请检查与控制器的连接后重试"));
+            picture(QStringLiteral("home-existence-unknown-%1.png").arg(answers.size()));
+            click("openWizardButton");
+            QVERIFY(!wizard()->property("visible").toBool());
+            QCOMPARE(invoke<int>("writeAllCalibConfig"), -3);
+            QCOMPARE(invoke<int>("getWobjId"), 55);   // nothing read over memory either
+        } else if (state == 1) {
+            QCOMPARE(text->property("text").toString(), QStringLiteral("控制器上没有视觉标定配置文件，保存时将新建"));
+            // The first save makes a file that the next visit reads.
+            openWizardAt(0);
+            click("nextButton");
+            QTRY_COMPARE(wizard()->property("currentStep").toInt(), 1);
+            closeWizard();
+            QVERIFY(QFile::exists(cfg));
+            QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 1));
+            refreshHome();
+            QTRY_COMPARE(invoke<int>("getCalibCfgState"), 0);
+            QCOMPARE(invoke<int>("getWobjId"), 55);
+        } else {
+            QVERIFY(!text->isVisible());
+            QCOMPARE(invoke<int>("getWobjId"), 12);   // the controller's file was read
+            // A save sends exactly the change: entry 5 keeps its 34.
+            openWizardAt(0);
+            QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 13));
+            click("nextButton");
+            QTRY_COMPARE(wizard()->property("currentStep").toInt(), 1);
+            closeWizard();
+            const QJsonArray list = QJsonDocument::fromJson(fileBytes(cfg)).object().value("CoorCfgList").toArray();
+            QCOMPARE(list.at(0).toObject().value("WobjNo").toInt(), 13);
+            QCOMPARE(list.at(5).toObject().value("WobjNo").toInt(), 34);
+        }
+        m_ftp.stop();
+        QVERIFY(startFtp());
+        if (state == -1)
+            QCOMPARE(fileBytes(cfg), controllerCopy);
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 0));
+        refreshHome();
+    }
+
+    // A visit while the controller was offline reads nothing; the controller's file changes
+    // meanwhile (a restored backup).  Back online, opening the wizard reads the file first,
+    // so its first save sends the controller's values, not the memory of before.
+    void offlineVisitReadsAgainBeforeTheWizard()
+    {
+        const QString cfg = m_store + QLatin1String(kCfgFile);
+        QFile::remove(cfg);
+        refreshHome();
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 21));
+        QCOMPARE(invoke<int>("writeAllCalibConfig"), 0);
+        const QByteArray restored = fileBytes(cfg);
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 12));
+        QCOMPARE(invoke<int>("writeAllCalibConfig"), 0);
+        refreshHome();
+        QCOMPARE(invoke<int>("getWobjId"), 12);
+
+        sim::link::drop();
+        refreshHome();
+        QCOMPARE(invoke<int>("getCalibCfgState"), 2);
+        {
+            QFile f(cfg);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(restored) == restored.size());
+        }
+        sim::link::restore();
+        click("openWizardButton");
+        QTRY_VERIFY(wizard()->property("visible").toBool());
+        QCOMPARE(invoke<int>("getWobjId"), 21);
+        click("nextButton");
+        QTRY_COMPARE(wizard()->property("currentStep").toInt(), 1);
+        const QJsonArray list = QJsonDocument::fromJson(fileBytes(cfg)).object().value("CoorCfgList").toArray();
+        QCOMPARE(list.at(0).toObject().value("WobjNo").toInt(), 21);
+        closeWizard();
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 0));
     }
 
     void wizardClosedWhileTheStateForbidsIt()
@@ -379,6 +513,75 @@ private slots:
         click("nextButton");
         QTRY_COMPARE(wizard()->property("currentStep").toInt(), 2);
         QVERIFY(calls("Technology::Monitor_GetRCVersionName") >= 1);   // the file was written
+    }
+
+    // A step whose save the controller did not take keeps the operator on that step, with
+    // the reason in the tip; the controller's file stays as it was.  Once the controller
+    // answers again the same button saves exactly the change and moves on.
+    void refusedSaveKeepsTheStep_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("tip");
+        const struct { const char *name; int step; } buttons[] = {
+            {"nextButton", 1}, {"previousButton", 2}, {"applyButton", 6}};
+        for (const auto &b : buttons) {
+            QTest::addRow("%s, controller offline", b.name) << "offline" << b.name << b.step
+                                                             << "控制器未连接，视觉标定数据未下发";
+            QTest::addRow("%s, file service gone", b.name) << "gone" << b.name << b.step
+                                                            << "下发视觉标定配置文件到控制器失败,ftp登录失败";
+        }
+        QTest::addRow("nextButton, file service silent") << "silent" << "nextButton" << 3
+                                                          << "下发视觉标定配置文件到控制器失败,ftp登录失败";
+    }
+
+    void refusedSaveKeepsTheStep()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, button);
+        QFETCH(int, step);
+        QFETCH(QString, tip);
+        const QString cfg = m_store + QLatin1String(kCfgFile);
+        // The controller holds a file the page has read.
+        QFile::remove(cfg);
+        refreshHome();
+        QCOMPARE(invoke<int>("writeAllCalibConfig"), 0);
+        refreshHome();
+        QCOMPARE(invoke<int>("getCalibCfgState"), 0);
+        const QByteArray controllerCopy = fileBytes(cfg);
+        QVERIFY(controllerCopy.contains("\"WobjNo\""));
+
+        openWizardAt(step);
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 7));   // the step's edit
+        if (road == "offline")
+            sim::link::drop();
+        else if (road == "gone")
+            m_ftp.stop();
+        else
+            m_ftp.pause();
+        click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(tips().contains(tip), 30000);
+        QCOMPARE(wizard()->property("currentStep").toInt(), step);
+        QVERIFY(wizard()->property("visible").toBool());
+        picture(QString("wizard-refused-save-%1-%2.png").arg(road, button));
+        if (road == "offline")
+            sim::link::restore();
+        else if (road == "gone")
+            QVERIFY(startFtp());
+        else
+            m_ftp.resume();
+        QCOMPARE(fileBytes(cfg), controllerCopy);
+
+        // The controller answers again: the same button saves the edit and moves on.
+        click(button);
+        if (button == "applyButton")
+            QTRY_VERIFY(!wizard()->property("visible").toBool());
+        else
+            QTRY_COMPARE(wizard()->property("currentStep").toInt(), button == "nextButton" ? step + 1 : step - 1);
+        const QJsonObject saved = QJsonDocument::fromJson(fileBytes(cfg)).object();
+        QCOMPARE(saved.value("CoorCfgList").toArray().at(0).toObject().value("WobjNo").toInt(), 7);
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 0));
     }
 
     // --- mounting and method ---------------------------------------------------------------
@@ -561,6 +764,7 @@ private slots:
         if (duringGrid)
             sim::script("Technology::BulkRead.2320").block();
         openWizardAt(4);
+        const QVariantList robotBefore = invoke<QVariantList>("getNineRobotPos");
         QSignalSpy progress(m_calib, SIGNAL(sigSendCalibMsg(QString)));
         bool stopped = false;
         QTimer watcher;
@@ -588,6 +792,19 @@ private slots:
             QVERIFY(!sim::vision::moving());
             QVERIFY(!item("calibWaiting")->isVisible());
             QVERIFY(tips().contains("视觉标定已终止"));
+            // Memory is as before the run: the taught corners, not the controller's grid,
+            // and the next step sends them.
+            QCOMPARE(invoke<QVariantList>("getNineRobotPos"), robotBefore);
+            click("nextButton");
+            QTRY_COMPARE(wizard()->property("currentStep").toInt(), 5);
+            const QJsonArray saved = QJsonDocument::fromJson(fileBytes(m_store + QLatin1String(kCfgFile)))
+                                         .object().value("CoorCfgList").toArray().at(0).toObject()
+                                         .value("ListRobotPoint").toArray();
+            QCOMPARE(saved.size(), 9);
+            for (int k = 0; k < 9; ++k)
+                for (int j = 0; j < 6; ++j)
+                    QCOMPARE(QString::number(saved.at(k).toArray().at(j).toDouble(), 'f', 3),
+                             robotBefore.at(k).toList().at(j).toString());
             return;
         }
         if (!stopped) {

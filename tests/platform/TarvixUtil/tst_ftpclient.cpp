@@ -212,6 +212,106 @@ private slots:
         QVERIFY(QFile::exists(m_store + "/top.dat"));
     }
 
+    // Only an answer that proves it makes a file absent: servers refuse SIZE for their own
+    // reasons (pyftpdlib in ASCII mode, others always) and NLST while busy.
+    void filePresence_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("transferType"); // 1: ASCII, where pyftpdlib refuses SIZE
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<int>("expected");
+        const int present = int(ftp::presence::present), absent = int(ftp::presence::absent),
+                  unknown = int(ftp::presence::unknown);
+        const QString file = "TecParameter/FollowCraftCaliCfg.dat";
+        const QString missing = "TecParameter/missing.dat";
+        const QString nowhere = "Nowhere/FollowCraftCaliCfg.dat";
+        struct Server { const char* name; QStringList options; int type; };
+        const Server answering[] = {
+            {"SIZE answered", {}, 0},
+            {"ASCII mode, SIZE 550", {}, 1},
+            {"SIZE 550", {"--answer", "SIZE=550"}, 0},
+            {"SIZE 500, NLST 450", {"--answer", "SIZE=500", "--answer", "NLST=450"}, 0},
+            {"SIZE 550, NLST 450", {"--answer", "SIZE=550", "--answer", "NLST=450"}, 0},
+            {"SIZE 550, NLST prefixed", {"--answer", "SIZE=550", "--nlst-prefix"}, 0},
+        };
+        for (const Server& s : answering) {
+            QTest::addRow("%s: file", s.name) << s.options << s.type << file << present;
+            QTest::addRow("%s: large file", s.name) << s.options << s.type << "big.zip" << present;
+            QTest::addRow("%s: empty file", s.name) << s.options << s.type << "TecParameter/empty" << present;
+            QTest::addRow("%s: missing", s.name) << s.options << s.type << missing << absent;
+            QTest::addRow("%s: folder missing", s.name) << s.options << s.type << nowhere << absent;
+        }
+        // Nothing proves either way.
+        const QStringList busy{"--answer", "SIZE=550", "--answer", "NLST=450", "--answer", "RETR=450"};
+        QTest::newRow("all refused: file") << busy << 0 << file << unknown;
+        QTest::newRow("all refused: missing") << busy << 0 << missing << unknown;
+        const QStringList retr550{"--answer", "SIZE=550", "--answer", "NLST=450", "--answer", "RETR=550"};
+        QTest::newRow("RETR 550 without listing") << retr550 << 0 << missing << absent;
+        // Listed, but not sent: a folder of that name, or a file kept from this account.
+        QTest::newRow("a folder") << QStringList{} << 0 << "TecParameter" << unknown;
+        QTest::newRow("a folder, SIZE 550") << QStringList{"--answer", "SIZE=550"} << 0 << "TecParameter" << unknown;
+        QTest::newRow("listed, RETR 550") << QStringList{"--answer", "SIZE=550", "--answer", "RETR=550"} << 0
+                                          << file << unknown;
+    }
+    void filePresence()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, transferType);
+        QFETCH(QString, remote);
+        QFETCH(int, expected);
+        const QByteArray content = binaryContent(5000);
+        const QByteArray big = binaryContent(3000000);
+        QVERIFY(writeFile(m_store + "/TecParameter/FollowCraftCaliCfg.dat", content));
+        QVERIFY(writeFile(m_store + "/TecParameter/empty", ""));
+        QVERIFY(writeFile(m_store + "/big.zip", big));
+        QVERIFY(startServer(options));
+        ftp::client c(0, transferType, true);
+        QVERIFY(login(c).is_positive());
+        QCOMPARE(int(c.file_presence(u8(remote))), expected);
+        QCOMPARE(c.exist_file(u8(remote)), expected == int(ftp::presence::present));
+        // Asking changed nothing on either side, and the session goes on.
+        QCOMPARE(readFile(m_store + "/TecParameter/FollowCraftCaliCfg.dat"), content);
+        QCOMPARE(readFile(m_store + "/big.zip"), big);
+        QStringList stored = QDir(m_store + "/TecParameter").entryList(QDir::Files | QDir::Hidden);
+        stored.sort();
+        QCOMPARE(stored, (QStringList{"FollowCraftCaliCfg.dat", "empty"}));
+        QCOMPARE(leftovers(m_work, QString()), QStringList());
+        if (transferType == 0 && !options.contains("RETR=450") && !options.contains("RETR=550")) {
+            QVERIFY(c.download_file_auto(u8(m_work + "/cfg.dat"), "TecParameter/FollowCraftCaliCfg.dat"));
+            QCOMPARE(readFile(m_work + "/cfg.dat"), content);
+        }
+    }
+
+    void presenceUnknownWithoutServer_data()
+    {
+        QTest::addColumn<int>("how"); // 0 not connected, 1 server gone, 2 server silent
+        QTest::newRow("not connected") << 0;
+        QTest::newRow("server gone") << 1;
+        QTest::newRow("server silent") << 2;
+    }
+    void presenceUnknownWithoutServer()
+    {
+        QFETCH(int, how);
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "content"));
+        QVERIFY(startServer({"--answer", "SIZE=550"}));
+        ftp::client c;
+        if (how != 0)
+            QVERIFY(login(c).is_positive());
+        if (how == 1)
+            m_server->kill();
+        if (how == 2)
+            m_server->pause();
+        QElapsedTimer t;
+        t.start();
+        const ftp::presence p1 = c.file_presence("Pendara/a.zip");
+        const ftp::presence p2 = c.file_presence("Pendara/missing.zip");
+        m_server->resume();
+        QCOMPARE(int(p1), int(ftp::presence::unknown));
+        QCOMPARE(int(p2), int(ftp::presence::unknown));
+        QVERIFY(!c.last_reply().is_positive());
+        QVERIFY2(t.elapsed() < 6 * kTimeoutMs + 8000, qPrintable(QString::number(t.elapsed())));
+    }
+
     void downloadStoresExactBytes_data()
     {
         QTest::addColumn<QString>("remote");

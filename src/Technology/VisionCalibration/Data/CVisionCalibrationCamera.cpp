@@ -171,15 +171,23 @@ int CVisionCalibrationFunc::triggerCameraByIo(const CameraInfo& info)
     rt = readIoForceState(a, b, on, off);
     if (rt != 0)
         return reported(rt, "读取I/O强制状态失败，返回值{}");
+    const bool wasOn = (on & bit) != 0, wasOff = (off & bit) != 0;
 
-    // Only this output's bit changes: every other forced output keeps its setting for the
-    // whole pulse.
-    const auto forceLow = [&] {
-        return reported(writeIoForceState(a, b, on & ~bit, off | bit), "将I/O强制状态置为下降沿失败，返回值{}");
+    // The pulse owns only its output's bit.  Each write takes the forced sets as the
+    // controller holds them at that moment, so that a change another party (the I/O page,
+    // another pendant) made meanwhile is kept, and the restore puts back only this bit.
+    const auto setOwnBit = [&](bool forceOn, bool forceOff, const char* failText) {
+        uint64_t a1 = 0, b1 = 0, on1 = 0, off1 = 0;
+        int code = readIoForceState(a1, b1, on1, off1);
+        if (code != 0)
+            return reported(code, "读取I/O强制状态失败，返回值{}");
+        on1 = forceOn ? (on1 | bit) : (on1 & ~bit);
+        off1 = forceOff ? (off1 | bit) : (off1 & ~bit);
+        code = writeIoForceState(a1, b1, on1, off1);
+        return failText ? reported(code, failText) : code;
     };
-    const auto forceHigh = [&] {
-        return reported(writeIoForceState(a, b, on | bit, off & ~bit), "将I/O强制状态置为上升沿失败，返回值{}");
-    };
+    const auto forceLow = [&] { return setOwnBit(false, true, "将I/O强制状态置为下降沿失败，返回值{}"); };
+    const auto forceHigh = [&] { return setOwnBit(true, false, "将I/O强制状态置为上升沿失败，返回值{}"); };
     const bool rising = info.TriggerIoEdge == 0;
     // An output already at the active level goes to the idle one first, so that the edge
     // really happens.
@@ -193,8 +201,8 @@ int CVisionCalibrationFunc::triggerCameraByIo(const CameraInfo& info)
     }
     if (rt == 0 && going)
         pause(m_timing.pulseMs);
-    // The forced sets go back exactly as they were read, after a failed write or a stop too.
-    const int restored = writeIoForceState(a, b, on, off);
+    // The output's own forcing goes back as it was read, after a failed write or a stop too.
+    const int restored = setOwnBit(wasOn, wasOff, nullptr);
     if (rt == 0 && restored != 0)
         rt = reported(restored, "恢复I/O强制状态失败，返回值{}");
     return rt;

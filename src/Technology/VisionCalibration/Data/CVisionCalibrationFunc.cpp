@@ -172,6 +172,14 @@ bool login(ftp::client& client, const CalibFtpAccount& account)
     const std::string host = Technology::Device_GetIp();
     return !host.empty() && client.connect(host, account.port, account.user, account.password).is_positive();
 }
+
+// The client refused a remote file past the size bound it was given (its own refusal, code
+// 0, not a server's answer).
+bool refusedAsTooLarge(const ftp::client& client)
+{
+    const ftp::reply& r = client.last_reply();
+    return r.get_code() == 0 && r.get_status_string().rfind("remote file larger than", 0) == 0;
+}
 } // namespace
 
 int CVisionCalibrationFunc::downloadCalibCfgFile()
@@ -197,13 +205,17 @@ int CVisionCalibrationFunc::downloadCalibCfgFile()
     if (!TarvixUtil::MakeParentFolder(m_localCfgPath)
         || !client.download_file_auto(m_localCfgPath, m_controllerCfgPath,
                                       TarvixUtil::JsonObjOp::MaxFileBytes)) {
+        const bool tooLarge = refusedAsTooLarge(client);
         if (TarvixUtil::FileExist(m_localCfgPath) && backedUp)
             TarvixUtil::FileDelete(m_localCfgPath);
         if (!backedUp || !TarvixUtil::FileCopy(m_backupCfgPath, m_localCfgPath, false))
             popErrorMessage(ToLog, pendaraTr("还原本地视觉标定参数配置文件失败"));
         if (TarvixUtil::FileExist(m_backupCfgPath))
             TarvixUtil::FileDelete(m_backupCfgPath);
-        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp下载文件失败"));
+        // A file past the bound is no calibration file this pendant wrote: the operator
+        // learns that it is the file, not the connection.
+        popErrorMessage(MsgAll, tooLarge ? pendaraTr("获取视觉标定配置文件失败,文件过大")
+                                         : pendaraTr("获取视觉标定配置文件失败,ftp下载文件失败"));
         return -2;
     }
     if (TarvixUtil::FileExist(m_backupCfgPath))
@@ -234,14 +246,23 @@ CVisionCalibrationFunc::ControllerFile CVisionCalibrationFunc::calibCfgFileOnCon
         popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp登录失败"));
         return ControllerFile::Unknown;
     }
-    if (client.exist_file(m_controllerCfgPath))
+    // "No file" lets the first save write all sixteen entries from memory: only an answer
+    // that proves the file missing counts.  A refused SIZE (550 in ASCII mode, another
+    // server's own reasons), a busy server (450), no answer or a lost connection prove
+    // nothing, and the page stays not-read.
+    switch (client.file_presence(m_controllerCfgPath)) {
+    case ftp::presence::present:
         return ControllerFile::Present;
-    // A refusal by the server (550) says the file is missing; no answer says nothing.
-    if (client.last_reply().get_code() == 0) {
-        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,控制器无应答"));
-        return ControllerFile::Unknown;
+    case ftp::presence::absent:
+        return ControllerFile::Absent;
+    case ftp::presence::unknown:
+        break;
     }
-    return ControllerFile::Absent;
+    if (client.last_reply().get_code() == 0)
+        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,控制器无应答"));
+    else
+        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,无法确认控制器上是否有该文件"));
+    return ControllerFile::Unknown;
 }
 
 // --- camera settings --------------------------------------------------------------------

@@ -104,8 +104,9 @@ public:
     int writeCalibCfgFile();         // 0; -1 not serialised; -2 not written; -4 exception
     int downloadCalibCfgFile();      // 0; -1 login failed; -2 transfer failed (backup restored)
     int uploadCalibCfgFile();        // 0; -1 login failed; -2 transfer failed
-    // Present or Absent as the controller answered; Unknown when it could not be asked
-    // (login refused, no answer), with the reason shown.
+    // Present as the controller answered; Absent only on an answer that proves the file
+    // missing (a listing without it, or its download refused with 550); Unknown for any
+    // other outcome (login refused, SIZE or NLST refused, no answer), with the reason shown.
     ControllerFile calibCfgFileOnController();
     bool isCalibCfgFileOnController() { return calibCfgFileOnController() == ControllerFile::Present; }
 

@@ -437,6 +437,25 @@ int CalibrationRun::finishStopped()
 
 int CalibrationRun::runCalibTask()
 {
+    std::array<JointPoint, kCalibPointCount> robotBefore;
+    std::array<CameraPoint, kCalibPointCount> cameraBefore;
+    {
+        const std::unique_lock<std::mutex> points = lockPoints();
+        robotBefore = m_entry().ListRobotPoint;
+        cameraBefore = m_entry().ListVisionPoint;
+    }
+    bool complete = false;
+    const int rt = runSteps(complete);
+    if (!complete) {
+        const std::unique_lock<std::mutex> points = lockPoints();
+        m_entry().ListRobotPoint = robotBefore;
+        m_entry().ListVisionPoint = cameraBefore;
+    }
+    return rt;
+}
+
+int CalibrationRun::runSteps(bool &complete)
+{
     if (!Technology::Device_IsOnline())
         return Offline;
     if (!checkJ6IndependentAxis())
@@ -502,6 +521,7 @@ int CalibrationRun::runCalibTask()
         if (!pause(2000))
             return finishStopped();
     }
+    complete = true;
     Technology::Motion_SetIsVisionCalibrating(false);
     popSuccessMessage(BarAndTip, "{}", tr("标定点数据获取完成"));
     return 0;

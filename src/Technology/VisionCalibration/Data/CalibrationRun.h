@@ -90,7 +90,10 @@ public:
     void setCalibResultRecord(const std::array<double, 9> &matrix, const std::array<double, 8> &values);
 
     // The automatic run; the codes above, 0 when done or stopped.  It ends at its next step
-    // when the controller's link is lost (Offline), as at a shutdown.
+    // when the controller's link is lost (Offline), as at a shutdown.  The entry's robot and
+    // camera points change only with a run that took all nine points: one that ended early
+    // (stopped, refused, timed out, the link lost) leaves them as they were before it, so
+    // that the wizard's next save does not send a grid without its camera points.
     int runCalibTask();
     // Stops a run from any thread: the motion, then the flag the run watches.
     static void stopCalib();
@@ -115,6 +118,7 @@ public:
     static tagExtraDataIo resultRequest(const VisionCoorCfg &entry, bool sixAxis);
 
 private:
+    int runSteps(bool &complete);
     // Waits ms in polls of the flag: false when the run was stopped meanwhile.
     bool pause(int ms);
     void progress(const QString &text);

@@ -3,7 +3,8 @@ import TPControls 1.0
 
 // The calibration wizard: seven pages under six step labels (camera, mounting, method, base
 // points, nine points with their data table, result).  Every page change saves the whole
-// configuration to the controller; the last page applies it.
+// configuration to the controller; the last page applies it.  A save the controller did not
+// take keeps the operator on the page (the reason is on the message bar and in the tip).
 Rectangle {
     id: root
     color: GColor.gray1
@@ -140,8 +141,8 @@ Rectangle {
                     root.visible = false
                     return
                 }
-                if (root.currentStep !== 6)
-                    _calib.writeAllCalibConfig()
+                if (root.currentStep !== 6 && _calib.writeAllCalibConfig() !== 0)
+                    return
                 root.setCurrentStep(root.currentStep - 1)
             }
         }
@@ -154,7 +155,8 @@ Rectangle {
             text: TR.qtr("下一步")
             onClicked: {
                 _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->下一步"))
-                _calib.writeAllCalibConfig()
+                if (_calib.writeAllCalibConfig() !== 0)
+                    return
                 root.setCurrentStep(root.currentStep + 1)
             }
         }
@@ -182,7 +184,8 @@ Rectangle {
             text: TR.qtr("应用")
             onClicked: {
                 _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->应用"))
-                _calib.writeAllCalibConfig()
+                if (_calib.writeAllCalibConfig() !== 0)
+                    return
                 root.sigApply()
                 root.visible = false
             }

@@ -20,7 +20,8 @@ Rectangle {
     property string installText: TR.qtr("未定义")
 
     // What memory holds (getCalibCfgState): -1 the controller's file could not be read, so
-    // the wizard stays closed and nothing is sent; 1 the controller has no file yet.
+    // the wizard stays closed and nothing is sent; 1 the controller has no file yet; 2 the
+    // controller was offline at the last visit (read again before the wizard opens).
     property int cfgState: 0
 
     function refresh() {
@@ -143,10 +144,12 @@ Rectangle {
             _log.recordOperation(TR.qtr("点击 视觉标定->打开设置页面->") + coordBox.currentText)
             if (!_calib.checkAuthority())
                 return
-            // The wizard saves on every step: it works only on the controller's own copy.
-            if (root.cfgState < 0) {
+            // The wizard saves on every step: it works only on the controller's own copy
+            // (0) or on a controller without a file (1).  Not read, or last seen offline:
+            // read it now.
+            if (root.cfgState !== 0 && root.cfgState !== 1) {
                 root.refresh()
-                if (root.cfgState < 0)
+                if (root.cfgState !== 0 && root.cfgState !== 1)
                     return
             }
             wizard.setCurrentStep(0)
