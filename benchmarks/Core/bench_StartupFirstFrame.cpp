@@ -73,6 +73,7 @@ int runPendara(int argc, char** argv)
     QApplication app(argc, argv);
     Pendara::registerApplicationFonts(nullptr);
     Pendara::setApplicationDefaultFont();
+    Pendara::setApplicationTextRendering();
     CMainWindow window;
     window.init();
     return reportFirstFrame(qobject_cast<QQmlApplicationEngine*>(g_pContext->GetQmlEngin()));

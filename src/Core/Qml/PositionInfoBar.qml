@@ -75,8 +75,6 @@ Rectangle {
             horizontalAlignment: Text.AlignLeft
             textFormat: Text.RichText
             font.pixelSize: 11
-            // The latest message, any text at all, every refresh: see the message bar's lines.
-            renderType: Text.NativeRendering
             color: GColor.gray3
             topPadding: bar.onPendant ? 4 : 0
         }
@@ -201,7 +199,6 @@ Rectangle {
                 elide: Text.ElideRight
                 text: modelData
                 font.pixelSize: 11
-                renderType: Text.NativeRendering
                 color: GColor.gray3
             }
         }
