@@ -380,7 +380,8 @@ QByteArray configJson(const ProjectData& d, qint64 changed)
         .toJson(QJsonDocument::Indented);
 }
 
-void stage(Staged& st, const QString& dir, const ProjectData& d, unsigned parts, qint64 changed)
+void stage(Staged& st, const QString& dir, const ProjectData& d, unsigned parts, qint64 changed,
+           const std::string& onlyRobotFile)
 {
     // The configuration carries the change time, so it is written with every part.
     st.put(dir + "/" + kConfigFile, configJson(d, changed));
@@ -397,7 +398,10 @@ void stage(Staged& st, const QString& dir, const ProjectData& d, unsigned parts,
     if (parts & Part_RobotPoints) {
         QStringList keep{kJointFile};
         for (const RobotFile& f : d.robotFiles) {
-            st.put(dir + "/points/" + q(f.first), robotPointsJson(f.second));
+            // The staging copy already holds the stored files the change did not touch.
+            if (onlyRobotFile.empty() || f.first == onlyRobotFile
+                || !QFileInfo::exists(dir + "/points/" + q(f.first)))
+                st.put(dir + "/points/" + q(f.first), robotPointsJson(f.second));
             keep << q(f.first);
         }
         for (const QString& f : QDir(dir + "/points").entryList({"*.pts"}, QDir::Files))
@@ -523,7 +527,35 @@ int read(const std::string& name, ProjectData& out, std::string* error)
     return readDir(projectDir(name), name, out, error);
 }
 
-int write(const ProjectData& data, unsigned parts, const std::function<bool()>& stillLinked)
+int readRobotFile(const std::string& name, const std::string& file, std::vector<TarvixBusiness::RobotPointRecord>& out)
+{
+    seedIfNew();
+    if (!checkName(name, kProjectNameLimit, nullptr))
+        return BadName;
+    const QString dir = projectDir(name);
+    QByteArray bytes;
+    bool missing = false;
+    if (!readFile(dir + "/" + kConfigFile, bytes, &missing))
+        return missing ? NoSuchProject : IoFailed;
+    QJsonObject cfg;
+    if (!parseObject(bytes, "pendara-project", cfg))
+        return BadFile;
+    for (const QJsonValue& v : cfg.value("robotPointFiles").toArray()) {
+        if (s(v.toString()) != file)
+            continue;
+        // As a whole read takes it: a listed file that is not there holds no points.
+        std::vector<RobotPointRecord> points;
+        QByteArray pts;
+        if (readFile(dir + "/points/" + q(file), pts) && !parseRobotPoints(pts, points))
+            return BadFile;
+        out = std::move(points);
+        return Ok;
+    }
+    return NoSuchFile;
+}
+
+int write(const ProjectData& data, unsigned parts, const std::function<bool()>& stillLinked,
+          const std::string& onlyRobotFile)
 {
     if (!checkName(data.name, kProjectNameLimit, nullptr))
         return BadName;
@@ -540,7 +572,7 @@ int write(const ProjectData& data, unsigned parts, const std::function<bool()>& 
         return cleanFail(IoFailed);
     Staged st;
     const qint64 changed = data.changedMs > 0 && parts == 0 ? data.changedMs : QDateTime::currentMSecsSinceEpoch();
-    stage(st, staging, data, parts, changed);
+    stage(st, staging, data, parts, changed, onlyRobotFile);
     if (st.writeAll() != Ok)
         return cleanFail(IoFailed);
     if (stillLinked && !stillLinked())
@@ -682,7 +714,7 @@ int importBundle(const QString& bundleFile, const std::string& name, const std::
     check.name = name;
     {
         Staged st;
-        stage(st, staging, check, 0, QDateTime::currentMSecsSinceEpoch());
+        stage(st, staging, check, 0, QDateTime::currentMSecsSinceEpoch(), {});
         if (st.writeAll() != Ok)
             return cleanFail(IoFailed);
     }
