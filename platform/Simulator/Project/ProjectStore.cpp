@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace sim {
 namespace store {
 
@@ -281,6 +283,10 @@ public:
     {
         for (const auto& [path, bytes] : m_files) {
             QDir().mkpath(QFileInfo(path).absolutePath());
+            // A new file in the staged folder: the old one there may be a link to the
+            // project's own file (copyTree), which must stay as it is.
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                return IoFailed;
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
                 return IoFailed;
@@ -310,7 +316,11 @@ bool copyTree(const QString& from, const QString& to)
         const QString path = it.next();
         const QString target = to + "/" + QDir(from).relativeFilePath(path);
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(path, target))
+        // Linked where the file system allows: a save stages the whole project beside itself,
+        // and copying files it does not change (thousands of points each) cost more than the
+        // change. Nothing writes into a staged file in place (Staged::writeAll).
+        if (::link(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0
+            && !QFile::copy(path, target))
             return false;
     }
     return QDir().mkpath(to);
