@@ -17,10 +17,12 @@
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
+#include <TarvixLog/PrintInfo.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QQmlContext>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -56,6 +58,7 @@ int runOnce()
     // The program's own fonts and default font, as it sets them before its main window.
     Pendara::registerApplicationFonts(nullptr);
     Pendara::setApplicationDefaultFont();
+    Pendara::setApplicationTextRendering();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     CMainWindow window;
     window.init();
@@ -102,12 +105,30 @@ int runOnce()
             if (perPage)
                 std::fprintf(stderr, "home page shown: RSS %7.1f MiB, %d objects in the window\n",
                              bench::processMemory().rssMiB, int(root->findChildren<QObject *>().size()));
+            // With BENCH_SHOT set to a PNG path, a picture of the home page with the message
+            // bar open over it, taken after the memory was read: what the operator sees.
+            const QString shot = qEnvironmentVariable("BENCH_SHOT");
             // The home page has drawn itself; then the memory it holds.
-            QTimer::singleShot(1000, [bodyShown, &bootFrame] {
+            QTimer::singleShot(1000, [bodyShown, &bootFrame, shot, root] {
                 const bench::ProcessMemory memory = bench::processMemory();
                 std::printf("%lld %lld %.1f %.1f %s\n", bootFrame, bodyShown, memory.rssMiB, memory.pssMiB,
                             kindsLine().constData());
-                QCoreApplication::exit(0);
+                std::fflush(stdout);
+                if (shot.isEmpty()) {
+                    QCoreApplication::exit(0);
+                    return;
+                }
+                auto *info = TarvixLog::PrintInfo::getInstance();
+                info->addPendingMessage(TarvixLog::PrintInfo::Information, "控制器已连接 flood {} entry 0123456789");
+                info->addPendingMessage(TarvixLog::PrintInfo::Warning, "警告：示教器电量低 Warning 42");
+                info->addPendingMessage(TarvixLog::PrintInfo::Error, "错误：伺服报警 E-1024 <axis 3>");
+                QMetaObject::invokeMethod(g_pContext->GetQmlEngin()->rootContext()->contextProperty(
+                                              QStringLiteral("_printInfo")).value<QObject *>(),
+                                          "changePrintInfoBarVisible");
+                QTimer::singleShot(1500, [shot, root] {
+                    root->grabWindow().save(shot);
+                    QCoreApplication::exit(0);
+                });
             });
             poll.stop();
         } else if (g_clock.elapsed() > 60000) {

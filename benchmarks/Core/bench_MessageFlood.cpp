@@ -4,7 +4,8 @@
 // process's peak resident memory, the longest gap between two frames of the GUI thread and,
 // apart from it, the most CPU time the GUI thread spent between two frames: on a loaded
 // machine a gap also holds the time the thread waited for a processor, which the second
-// figure leaves out. The load average is printed beside them.
+// figure leaves out; the same for the thread that draws, and what both spent in the longest gap.
+// The load average is printed beside them.
 // Goal: bounded memory, longest gap under 50 ms. Run by hand (xvfb-run for a real window).
 
 #include "Proxy/CPrintInfoBar.h"
@@ -94,12 +95,15 @@ int main(int argc, char **argv)
     bar->setVisible(true);
     window.show();
 
-    // The bar has shown a line before the flood, as it has in the program long before one:
-    // the process's first text (fonts, glyph caches) is not the flood's.
-    TarvixLog::PrintInfo::getInstance()->addPendingMessage(TarvixLog::PrintInfo::Information, "before the flood");
+    // The bar has shown lines before the flood, as it has in the program long before one: a
+    // line of each type with the texts a flood brings (its words, every digit, the time and
+    // its colon), so that the process's first text (fonts, glyph caches) is not the flood's.
+    for (int type = 0; type < 3; ++type)
+        TarvixLog::PrintInfo::getInstance()->addPendingMessage(TarvixLog::PrintInfo::InfoType(type),
+                                                               "flood {} entry 0123456789");
     QElapsedTimer warmUp;
     warmUp.start();
-    while ((bar->property("lineCount").toInt() == 0 || warmUp.elapsed() < 1000) && warmUp.elapsed() < 10000)
+    while ((bar->property("lineCount").toInt() < 3 || warmUp.elapsed() < 1000) && warmUp.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     // The GUI thread's own clock, readable from the render thread of a threaded scene graph.
@@ -111,20 +115,33 @@ int main(int argc, char **argv)
     qint64 longestGap = 0;
     double lastCpu = 0;
     double mostCpu = 0;
+    // The same for the thread that draws (the one that sends frameSwapped): glyphs, textures.
+    double lastRenderCpu = 0;
+    double mostRenderCpu = 0;
+    // The gap that was longest, and what the two threads spent in it.
+    double longestGapGuiCpu = 0;
+    double longestGapRenderCpu = 0;
     int frames = 0;
     int gapsOverGoal = 0;
     int largest = 0;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
         const qint64 now = clock.elapsed();
         const double cpu = threadCpuMs(guiCpuClock);
+        const double renderCpu = threadCpuMs(CLOCK_THREAD_CPUTIME_ID);
         if (lastFrame >= 0) {
-            longestGap = std::max(longestGap, now - lastFrame);
+            if (now - lastFrame > longestGap) {
+                longestGap = now - lastFrame;
+                longestGapGuiCpu = cpu - lastCpu;
+                longestGapRenderCpu = renderCpu - lastRenderCpu;
+            }
             mostCpu = std::max(mostCpu, cpu - lastCpu);
+            mostRenderCpu = std::max(mostRenderCpu, renderCpu - lastRenderCpu);
             gapsOverGoal += now - lastFrame >= 50 ? 1 : 0;
         }
         ++frames;
         lastFrame = now;
         lastCpu = cpu;
+        lastRenderCpu = renderCpu;
         largest = std::max(largest, proxy.entryCount());
     }, Qt::DirectConnection);
     // Keep frames coming, so that a gap measures the GUI thread and not an idle scene.
@@ -162,9 +179,12 @@ int main(int argc, char **argv)
     std::printf("message flood: %d entries/s for %d s\n", kPerSecond, seconds);
     std::printf("  largest number of entries held: %d (bound %d)\n", largest, CPrintInfoBar::kMaxEntries);
     std::printf("  peak resident memory: %ld KiB\n", residentPeakKiB());
-    std::printf("  longest gap between two frames: %lld ms (goal < 50 ms); %d of %d gaps at 50 ms or more\n",
-                static_cast<long long>(longestGap), gapsOverGoal, std::max(frames - 1, 0));
-    std::printf("  most GUI-thread CPU time between two frames: %.1f ms\n", mostCpu);
+    std::printf("  longest gap between two frames: %lld ms (goal < 50 ms, ratio %.2f); %d of %d gaps at 50 ms or more\n",
+                static_cast<long long>(longestGap), longestGap / 50.0, gapsOverGoal, std::max(frames - 1, 0));
+    std::printf("  CPU time in the longest gap: GUI thread %.1f ms, drawing thread %.1f ms (the rest: waiting for a "
+                "processor)\n", longestGapGuiCpu, longestGapRenderCpu);
+    std::printf("  most CPU time between two frames: GUI thread %.1f ms, drawing thread %.1f ms\n", mostCpu,
+                mostRenderCpu);
     std::printf("  load average (1, 5, 15 min): %s before, %s after\n", loadBefore.constData(),
                 loadAverage().constData());
     return 0;

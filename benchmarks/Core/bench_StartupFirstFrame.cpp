@@ -1,10 +1,11 @@
-// Time from the start of the process to the first frame on screen: the program's start-up
-// (loggers, context, application attributes, fonts, main window controller, root QML)
-// against a minimal Qt Quick window in a process with the same application attributes and
-// application class. Each sample is a fresh process, as start-up only happens once per
-// process.
+// Time from the start of the process to what the operator waits for: the first frame of the
+// boot screen and the first frame of the home page (the simulated controller answering at
+// once), against the first frame of a minimal Qt Quick window in a process with the same
+// application attributes and application class. Each sample is a fresh process, as start-up
+// only happens once per process. Prints the medians, the ratios to the minimal window and
+// the load average.
 //
-//   bench_StartupFirstFrame [runs]      (default 10; runs offscreen unless a display is set)
+//   bench_StartupFirstFrame [runs]      (default 5; runs offscreen unless a display is set)
 
 #include "AppFonts.h"
 #include "BenchProcess.h"
@@ -14,12 +15,15 @@
 #include "Resources.h"
 
 #include <Ambrel/GlobalContext.h>
+#include <Simulator/Sim.h>
 #include <TarvixLog/Knobs.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,11 +36,29 @@ namespace {
 
 QElapsedTimer g_sinceStart;
 
-// Prints the milliseconds to the first frame of the engine's first window, then quits.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+QQuickWindow* firstWindow(QQmlApplicationEngine* engine)
+{
+    return engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+}
+
+bool shown(QQuickWindow* window, const char* name)
+{
+    auto* item = qobject_cast<QQuickItem*>(window->findChild<QObject*>(QLatin1String(name)));
+    return item && item->isVisible();
+}
+
+// Prints the milliseconds to the first frame of the minimal window, then quits.
 int reportFirstFrame(QQmlApplicationEngine* engine)
 {
-    auto* window = engine->rootObjects().isEmpty() ? nullptr
-                                                   : qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    QQuickWindow* window = firstWindow(engine);
     if (!window)
         return 1;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
@@ -45,6 +67,33 @@ int reportFirstFrame(QQmlApplicationEngine* engine)
         QCoreApplication::exit(0);
     }, Qt::QueuedConnection);
     QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });
+    return QCoreApplication::exec();
+}
+
+// Prints the milliseconds to the first frame that holds the boot screen and to the first that
+// holds the home page, then quits. A frame counts from the moment it was on screen.
+int reportBootAndHome(QQmlApplicationEngine* engine)
+{
+    QQuickWindow* window = firstWindow(engine);
+    if (!window)
+        return 1;
+    double boot = -1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, &boot] {
+        const double now = g_sinceStart.nsecsElapsed() / 1e6;
+        if (boot < 0 && shown(window, "bootFrame"))
+            boot = now;
+        if (boot >= 0 && shown(window, "mainItem") && shown(window, "homeFrame")) {
+            std::printf("%.3f %.3f\n", boot, now);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
+    }, Qt::QueuedConnection);
+    // Frames keep coming while the boot screen shows its progress; afterwards one more frame
+    // is asked for, so that the one that shows the home page is seen.
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, window, &QQuickWindow::update);
+    frames.start(16);
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(2); });
     return QCoreApplication::exec();
 }
 
@@ -65,6 +114,10 @@ int runPendara(int argc, char** argv)
     if (!initLog())
         return 1;
     setLogLevel(2);
+    // The simulated controller connects at once, so that the home page follows the boot.
+    sim::Config config = sim::defaultConfig();
+    config.state.link = 0;
+    sim::configure(config);
     if (!g_pContext->InitContext())
         return 1;
     qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
@@ -73,9 +126,10 @@ int runPendara(int argc, char** argv)
     QApplication app(argc, argv);
     Pendara::registerApplicationFonts(nullptr);
     Pendara::setApplicationDefaultFont();
+    Pendara::setApplicationTextRendering();
     CMainWindow window;
     window.init();
-    return reportFirstFrame(qobject_cast<QQmlApplicationEngine*>(g_pContext->GetQmlEngin()));
+    return reportBootAndHome(qobject_cast<QQmlApplicationEngine*>(g_pContext->GetQmlEngin()));
 }
 
 } // namespace
@@ -89,34 +143,48 @@ int main(int argc, char** argv)
         return runPendara(argc, argv);
 
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QStringLiteral("DISPLAY"))) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     }
-    for (const char* mode : {"--minimal", "--pendara"}) {
-        std::vector<double> samples;
-        for (int i = 0; i < runs; ++i) {
+    const QByteArray loadBefore = loadAverage();
+    // Samples by column: the minimal window's first frame; the boot screen's and the home page's.
+    std::vector<std::vector<double>> samples(3);
+    for (int i = 0; i < runs; ++i) {
+        for (const char* mode : {"--minimal", "--pendara"}) {
             QProcess child;
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
-            if (!child.waitForFinished(20000) || child.exitCode() != 0) {
+            if (!child.waitForFinished(90000) || child.exitCode() != 0) {
                 std::fprintf(stderr, "%s: run %d failed\n", mode, i);
                 return 1;
             }
-            const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
-            bool ok = false;
-            samples.push_back(lines.last().trimmed().toDouble(&ok));
-            if (!ok) {
+            const QList<QByteArray> fields =
+                child.readAllStandardOutput().trimmed().split('\n').last().trimmed().split(' ');
+            const bool minimal = qstrcmp(mode, "--minimal") == 0;
+            if (fields.size() != (minimal ? 1 : 2)) {
                 std::fprintf(stderr, "%s: run %d printed no time\n", mode, i);
                 return 1;
             }
+            for (int f = 0; f < fields.size(); ++f)
+                samples[size_t(minimal ? 0 : 1 + f)].push_back(fields.at(f).toDouble());
         }
-        std::printf("%-10s first frame after %8.2f ms (median of %d, min %.2f, max %.2f)\n", mode + 2,
-                    bench::median(samples), runs, *std::min_element(samples.begin(), samples.end()),
-                    *std::max_element(samples.begin(), samples.end()));
     }
+    const double peer = bench::median(samples[0]);
+    const char* names[3] = {"minimal window, first frame", "boot screen, first frame", "home page, first frame"};
+    for (int c = 0; c < 3; ++c) {
+        const double m = bench::median(samples[size_t(c)]);
+        std::printf("%-28s %9.1f ms (median of %d, min %.1f, max %.1f)", names[c], m, runs,
+                    *std::min_element(samples[size_t(c)].begin(), samples[size_t(c)].end()),
+                    *std::max_element(samples[size_t(c)].begin(), samples[size_t(c)].end()));
+        if (c > 0)
+            std::printf("; %.2f times the minimal window", m / peer);
+        std::printf("\n");
+    }
+    std::printf("the home page includes the boot screen's pause of one second after the connection\n");
+    std::printf("load average (1, 5, 15 min): %s before, %s after\n", loadBefore.constData(), loadAverage().constData());
     return 0;
 }

@@ -9,12 +9,16 @@
 // with the file.  Goal: no slower than the baseline and linear (the time per point about the
 // same at every size).
 //
-// The page's road: the project details page in an 800 x 480 window opens the 10,000-point file
+// The page's road: the project details page in an 800 x 480 window opens a 10,000-point file
 // as the file list does (the open signal of the details proxy), timed until the table holds
 // every row and a frame showing them is drawn; against it, the same rows put into a
-// QStandardItemModel and shown by the same table view.  Both run many times, alternating, and
-// the median is reported, so that the first use (QML compilation, first allocations) is not
-// the baseline.  Goal: the page within 1.5 times the plain model.
+// QStandardItemModel and shown by the same table view.  The page's first open is reported on
+// its own; then the road as the operator takes it again and again: the tab page's 关闭, back
+// on the details page, and the same file opened once more (the reopen), or after 关闭 another
+// file of the same size.  Each open also reports how many times the controller library loaded
+// a point file for it (one is what the open needs).  Every road runs many times, alternating
+// with the plain model, and the median is reported, so that the first use (QML compilation,
+// first allocations) is not the baseline.  Goal: the page within 1.5 times the plain model.
 //
 // Run by hand: bench_PointFile [repeats] [all]   (repeats of the page road: 5 x repeats, at
 // least 15).
@@ -33,6 +37,7 @@
 #include <TarvixLog/Knobs.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -56,6 +61,7 @@ namespace {
 
 struct Times {
     double open = 0, sort = 0, offset = 0;
+    double shift = -1;   // of the offset: the controller library's batch call alone (editor road)
     double total() const { return open + sort + offset; }
 };
 
@@ -185,8 +191,11 @@ Times throughEditor(CRobotPointEditor *editor, CProjectDetails *details, const s
     for (const RobotPointRecord &p : points)
         numbers << p.number;
     clock.restart();
+    QElapsedTimer shift;
+    shift.start();
     const int rc = editor->modifyPts(file, numbers, 1, {kOffset[0], kOffset[1], kOffset[2], kOffset[3], kOffset[4], kOffset[5]},
                                      {0, 0, 0, 0, 0, 0});
+    t.shift = ms(shift);
     if (rc != 0)
         std::fprintf(stderr, "modifyPts gave %d\n", rc);
     QStringList texts;
@@ -203,6 +212,9 @@ void report(const char *what, int size, const Times &t)
 {
     std::printf("%-22s %7d  open %9.2f ms  sort %9.2f ms  offset %9.2f ms  total %9.2f ms  %6.2f us/point\n", what,
                 size, t.open, t.sort, t.offset, t.total(), t.total() * 1000.0 / size);
+    if (t.shift >= 0)
+        std::printf("%-22s %7s  of the offset, the batch call through the controller library: %.2f ms\n", "", "",
+                    t.shift);
 }
 
 template <typename F>
@@ -250,6 +262,14 @@ bool untilShownAndDrawn(QQuickWindow *window, F done)
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);
     window->update();
     return frames.wait(10000);
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
 }
 
 double median(std::vector<double> v)
@@ -317,28 +337,54 @@ bool buildPage(PageRoad &road, QQmlEngine *engine)
     return true;
 }
 
-// One open of the file through the page: from the open signal until its rows are drawn.
-double openThroughPage(PageRoad &road, CProjectDetails *details, const QString &file, int rows)
+int pointFileLoads()
 {
-    QObject *tab = findItem(road.quick->contentItem(), QStringLiteral("robotPointTabPage"));
-    if (tab)
-        QMetaObject::invokeMethod(tab, "dropAll");
-    road.details->setProperty("rpViewVisible", false);
+    int loads = 0;
+    for (const sim::Call &call : sim::calls())
+        if (!call.signal && call.name == "IRobotPointFiles::loadPointFile")
+            ++loads;
+    return loads;
+}
+
+struct PageOpen {
+    double ms = 0;
+    int loads = 0;   // point files the controller library loaded for this open
+};
+
+// One open of the file through the page, from the open signal (a tap in the file list) until
+// its rows are drawn, with the details page shown as the operator sees it.
+PageOpen openThroughPage(PageRoad &road, CProjectDetails *details, const QString &file, int rows)
+{
     road.details->setProperty("visible", true);
     QCoreApplication::processEvents();
+    const int loadsBefore = pointFileLoads();
     QElapsedTimer clock;
     clock.start();
     emit details->sigOpenRPosView(file);
     const bool shown = untilShownAndDrawn(road.quick, [&] {
         // As for the baseline: the table view itself reports every row.
         QObject *table = findItem(road.quick->contentItem(), QStringLiteral("robotPointTable"));
-        return table && table->property("visible").toBool() && table->property("rowCount").toInt() == rows;
+        QObject *tab = findItem(road.quick->contentItem(), QStringLiteral("robotPointTabPage"));
+        return table && tab && tab->property("visible").toBool() && table->property("visible").toBool()
+               && table->property("rowCount").toInt() == rows
+               && findItem(road.quick->contentItem(), QStringLiteral("pointTab_0")) != nullptr;
     });
-    const double t = ms(clock);
+    PageOpen open;
+    open.ms = ms(clock);
+    open.loads = pointFileLoads() - loadsBefore;
     if (!shown)
         std::fprintf(stderr, "the page did not show %d rows\n", rows);
-    road.details->setProperty("visible", false);
-    return t;
+    return open;
+}
+
+// The tab page's 关闭 (nothing edited), back on the details page once a frame shows it.
+bool closeTabPage(PageRoad &road)
+{
+    QObject *tab = findItem(road.quick->contentItem(), QStringLiteral("robotPointTabPage"));
+    if (!tab)
+        return false;
+    QMetaObject::invokeMethod(tab, "requestClose");
+    return untilShownAndDrawn(road.quick, [&] { return !tab->property("visible").toBool(); });
 }
 
 // The same rows, as the editor reads them, put into a plain item model shown by the table view.
@@ -409,30 +455,47 @@ int main(int argc, char **argv)
             g_pContext->GetQmlEngin()->rootContext()->setContextProperty(QLatin1String(name), &shell);
         sim::projects::closeOpenProject();
         sim::projects::setRobotPoints("Demo", "bench.pts", makePoints(size));
+        sim::projects::setRobotPoints("Demo", "bench2.pts", makePoints(size));
         details->readProject(QStringLiteral("Demo"), false);
         PageRoad road;
         if (!buildPage(road, g_pContext->GetQmlEngin()))
             return 1;
         const int runs = std::max(15, 5 * repeats);
-        std::vector<double> page, plain;
+        const PageOpen first = openThroughPage(road, details, QStringLiteral("bench.pts"), size);
+        const double firstPlain = openInPlainModel(road, editor, QStringLiteral("bench.pts"));
+        std::vector<double> reopen, other, plain;
+        std::vector<double> reopenLoads, otherLoads;
         for (int i = 0; i < runs; ++i) {
-            page.push_back(openThroughPage(road, details, QStringLiteral("bench.pts"), size));
+            // 关闭, then the same file again from the list.
+            closeTabPage(road);
+            const PageOpen again = openThroughPage(road, details, QStringLiteral("bench.pts"), size);
+            reopen.push_back(again.ms);
+            reopenLoads.push_back(again.loads);
             plain.push_back(openInPlainModel(road, editor, QStringLiteral("bench.pts")));
+            // 关闭, then the other file, and back to the first one for the next turn.
+            closeTabPage(road);
+            const PageOpen next = openThroughPage(road, details, QStringLiteral("bench2.pts"), size);
+            other.push_back(next.ms);
+            otherLoads.push_back(next.loads);
+            closeTabPage(road);
+            openThroughPage(road, details, QStringLiteral("bench.pts"), size);
         }
-        const double first = page.front(), firstPlain = plain.front();
-        page.erase(page.begin());   // the first of each pays for compiling and first allocations
-        plain.erase(plain.begin());
-        std::printf("page road, %d points, median of %d (first %.1f / %.1f ms):\n", size, int(page.size()), first,
-                    firstPlain);
-        std::printf("  open through the page    %9.2f ms\n", median(page));
-        std::printf("  plain item model + view  %9.2f ms\n", median(plain));
-        std::printf("  ratio                    %9.2f   (goal: at most 1.50)\n", median(page) / median(plain));
+        const double peer = median(plain);
+        std::printf("page road, %d points, load average %s\n", size, loadAverage().constData());
+        std::printf("  first open through the page       %9.2f ms, %d point-file loads (plain model's first: %.2f ms)\n",
+                    first.ms, first.loads, firstPlain);
+        std::printf("  plain item model + view           %9.2f ms (median of %d)\n", peer, runs);
+        std::printf("  reopen after 关闭, same file      %9.2f ms (median of %d), %.0f point-file loads; ratio %.2f "
+                    "(goal: at most 1.50)\n", median(reopen), runs, median(reopenLoads), median(reopen) / peer);
+        std::printf("  after 关闭, another file          %9.2f ms (median of %d), %.0f point-file loads; ratio %.2f "
+                    "(goal: at most 1.50)\n", median(other), runs, median(otherLoads), median(other) / peer);
         road.baselineTable.reset();
         road.window.reset();
         QCoreApplication::processEvents();
     }
 
-    std::printf("best of %d runs\n", repeats);
+    std::printf("best of %d runs; the project also holds two files of 10,000 points; load average %s\n", repeats,
+                loadAverage().constData());
     for (int size : {1000, 10000, 100000}) {
         const std::vector<RobotPointRecord> points = makePoints(size);
         // The baseline's offset pass grows faster than linearly (minutes at 100,000 points);

@@ -13,11 +13,19 @@ QStringList applicationFontFiles();
 QString defaultFontFamily();
 QString defaultFontStandIn();
 
+// Registers one font file of the resources with the application font database without a
+// copy of its bytes when the resources hold it uncompressed; the database's font id, or -1.
+int addApplicationFontInPlace(const QString& path);
+
 // Registers the four fonts with the application font database; each refused file is passed
 // to `refused`. Afterwards the default family resolves to the compiled-in face.
 void registerApplicationFonts(void (*refused)(const QString& path));
 
 // Sets the application's default font: the default family, normal weight.
 void setApplicationDefaultFont();
+
+// Every Qt Quick text without a render type of its own is drawn with the font engine's
+// glyphs. Call before the first window.
+void setApplicationTextRendering();
 
 } // namespace Pendara

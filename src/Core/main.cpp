@@ -112,6 +112,7 @@ int main(int argc, char* argv[])
     Pendara::registerApplicationFonts(
         [](const QString& path) { writeLog<spdlog::level::err>("font load failed{}", path); });
     Pendara::setApplicationDefaultFont();
+    Pendara::setApplicationTextRendering();
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 

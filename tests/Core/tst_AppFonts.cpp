@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
+#include <QResource>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QtTest>
 
@@ -40,6 +43,58 @@ private slots:
         const int id = QFontDatabase::addApplicationFont(path);
         QVERIFY(id >= 0);
         QVERIFY(!QFontDatabase::applicationFontFamilies(id).isEmpty());
+    }
+
+    // Each compiled-in file registers as its bytes in the resources (no copy), and names the
+    // family it holds; a file on disk, or a path the resources do not hold, takes the
+    // database's own road.
+    void inPlaceRegistrationNamesTheFamily_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("family");
+        const QStringList files = applicationFontFiles();
+        QTest::newRow("roboto mono regular") << files.at(0) << QStringLiteral("Roboto Mono");
+        QTest::newRow("roboto mono medium") << files.at(1) << QStringLiteral("Roboto Mono");
+        QTest::newRow("chinese medium") << files.at(2) << defaultFontStandIn();
+        QTest::newRow("chinese normal") << files.at(3) << defaultFontStandIn();
+    }
+
+    void inPlaceRegistrationNamesTheFamily()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, family);
+        // Stored uncompressed, so the database gets the resource's own bytes.
+        QCOMPARE(QResource(path).compressionAlgorithm(), QResource::NoCompression);
+        const int id = addApplicationFontInPlace(path);
+        QVERIFY(id >= 0);
+        QVERIFY2(QFontDatabase::applicationFontFamilies(id).contains(family),
+                 qPrintable(QFontDatabase::applicationFontFamilies(id).join(QLatin1Char(','))));
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString copy = dir.filePath(QFileInfo(path).fileName());
+        QVERIFY(QFile::copy(path, copy));
+        const int fromDisk = addApplicationFontInPlace(copy);
+        QVERIFY(fromDisk >= 0);
+        QVERIFY(QFontDatabase::applicationFontFamilies(fromDisk).contains(family));
+        QCOMPARE(addApplicationFontInPlace(QStringLiteral(":/resource/fonts/none.ttf")), -1);
+    }
+
+    // A face drawn from the in-place bytes has its glyphs: the bytes stay valid after the
+    // registration returned.
+    void inPlaceFaceDrawsItsGlyphs()
+    {
+        QFont font(QStringLiteral("Roboto Mono"));
+        font.setPixelSize(14);
+        const QRawFont raw = QRawFont::fromFont(font);
+        QVERIFY(raw.isValid());
+        QCOMPARE(raw.familyName(), QStringLiteral("Roboto Mono"));
+        const QVector<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("0123456789"));
+        QCOMPARE(glyphs.size(), 10);
+        for (quint32 glyph : glyphs) {
+            QVERIFY(glyph != 0);
+            QVERIFY(!raw.alphaMapForGlyph(glyph).isNull());
+        }
     }
 
     void familiesResolve_data()

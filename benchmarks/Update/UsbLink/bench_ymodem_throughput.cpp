@@ -1,6 +1,9 @@
-// YMODEM throughput through the emulated board, each run beside the ceiling that the
-// sender's fixed pauses set (5 ms before each write, 1 ms after each step: one block per
-// 6 ms at best) and its share of it:
+// YMODEM throughput through the emulated board, each run beside two ceilings and its share of
+// them: the one the sender's fixed pauses set (5 ms before each write, 1 ms after each step:
+// one block per 6 ms at best), and the line's own, measured here: those pauses as this machine
+// sleeps them plus the round trip of one raw frame of the block's size and its one-byte answer
+// on the same line (a probe stands in for the receiver, so no YMODEM work is in it).  The whole
+// upload's time, which is what the operator waits for, is printed first:
 //  - the CRC-16 of one 131072-byte block, table-driven against bit by bit;
 //  - our sender with the board's 131072-byte blocks to the board-style receiver of the
 //    test tree, on the receiver's own socket line and on the console's pseudo-terminal;
@@ -33,6 +36,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -312,26 +316,134 @@ double ceilingOf(int blockBytes)
     return (blockBytes / double(1 << 20)) / 0.006;
 }
 
+template <typename T>
+double medianOf(std::vector<T> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return double(values[values.size() / 2]);
+}
+
+// The sender's two pauses as this machine sleeps them, in seconds (median).
+double pausesAsSlept()
+{
+    std::vector<double> samples;
+    for (int i = 0; i < 40; ++i) {
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        samples.push_back(seconds(start));
+    }
+    return medianOf(samples);
+}
+
+// The line alone: raw frames of the given size written through the driver library's bulk
+// call, each answered by the probe with one byte; the median seconds from the start of a
+// frame's write to its answer, or -1.
+double lineRoundTrip(const fs::path &folder, UsbBoardEmu::ReceiverLine line, int frameBytes, int frames)
+{
+    UsbBoardEmu::DeviceSpec spec;
+    spec.root = (folder / "board-probe").string();
+    spec.receiver = LINE_PROBE_PATH;
+    spec.receiverOptions = "--frame " + std::to_string(frameBytes) + " --count " + std::to_string(frames);
+    spec.receiverLine = line;
+    fs::create_directories(spec.root);
+    const int id = UsbBoardEmu::plug(spec);
+    std::vector<double> trips;
+    {
+        USBDriver driver(0, folder.string() + "/", false);
+        if (driver.open()) {
+            USBTerminal terminal(&driver);
+            terminal.readAll();
+            void *library = dlopen(USB_BOARD_EMU_PATH, RTLD_NOW | RTLD_LOCAL);
+            auto findDevices = reinterpret_cast<vyx_usb_find_devices_t>(dlsym(library, "usb_find_devices"));
+            auto getBusses = reinterpret_cast<vyx_usb_get_busses_t>(dlsym(library, "usb_get_busses"));
+            auto openDevice = reinterpret_cast<vyx_usb_open_t>(dlsym(library, "usb_open"));
+            auto bulkRead = reinterpret_cast<vyx_usb_bulk_read_t>(dlsym(library, "usb_bulk_read"));
+            auto bulkWrite = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(library, "usb_bulk_write"));
+            findDevices();
+            vyx_usb_dev_handle *handle = openDevice(getBusses()->devices);
+            // Waits for the given byte from the board; false after 10 s without it.
+            auto awaitByte = [&](char wanted) {
+                const auto start = Clock::now();
+                char chunk[512];
+                while (Clock::now() - start < std::chrono::seconds(10)) {
+                    const int n = bulkRead(handle, 0x81, chunk, sizeof chunk, 1000);
+                    if (n > 0 && n != kVyxUsbTimeout && std::memchr(chunk, wanted, static_cast<std::size_t>(n)))
+                        return true;
+                }
+                return false;
+            };
+            terminal.write("lrz --ymodem\r\n");
+            std::vector<char> frame(static_cast<std::size_t>(frameBytes), 'x');
+            bool ready = awaitByte('C');
+            for (int f = 0; ready && f < frames; ++f) {
+                const auto start = Clock::now();
+                for (int sent = 0; sent < frameBytes;) {
+                    const int w = bulkWrite(handle, 1, frame.data() + sent, frameBytes - sent, 1000);
+                    if (w <= 0 && w != kVyxUsbTimeout) {
+                        ready = false;
+                        break;
+                    }
+                    if (w > 0)
+                        sent += w;
+                }
+                if (!ready || !awaitByte(0x06))
+                    break;
+                trips.push_back(seconds(start));
+            }
+        }
+    }
+    UsbBoardEmu::unplug(id);
+    fs::remove_all(spec.root);
+    // The first frames warm both sides up.
+    if (trips.size() > 4)
+        trips.erase(trips.begin(), trips.begin() + 2);
+    return medianOf(trips);
+}
+
+// The line's own ceiling for this block size: the pauses as slept here and one raw frame's
+// round trip, per block.
+struct LineCeiling
+{
+    double roundTrip = -1;   // s
+    double pauses = -1;      // s
+    double mebibytesPerSecond(int blockBytes) const
+    {
+        return roundTrip < 0 ? -1 : (blockBytes / double(1 << 20)) / (pauses + roundTrip);
+    }
+};
+
 // A row of the table: the whole upload, then its data blocks, for our sender against the
 // ceiling of its pauses (sz has none).
 void printRun(const char *sender, const char *peer, int blockBytes, double size, const Outcome &run,
-              bool intact, bool paced = true)
+              bool intact, const LineCeiling &line, bool paced = true)
 {
     if (run.seconds <= 0) {
         std::printf("%-11s %6d-byte blocks to %-38s FAILED\n", sender, blockBytes, peer);
         return;
     }
-    std::printf("%-11s %6d-byte blocks to %-38s %7.3f s %8.3f MiB/s  %s%s\n", sender, blockBytes, peer,
-                run.seconds, size / run.seconds, intact ? "intact" : "DAMAGED",
+    std::printf("%-11s %6d-byte blocks to %-38s whole upload %7.3f s %8.3f MiB/s  %s%s\n", sender, blockBytes,
+                peer, run.seconds, size / run.seconds, intact ? "intact" : "DAMAGED",
                 run.lastAckLost ? " (rb's last ACK lost: until the last movement)" : "");
     const double cap = ceilingOf(blockBytes);
-    if (run.dataSeconds > 0 && !paced)
-        std::printf("%-11s   data blocks %8.3f MiB/s\n", "", run.dataMebibytes / run.dataSeconds);
-    else if (run.dataSeconds > 0)
-        std::printf("%-11s   data blocks %8.3f MiB/s; ceiling of the pauses %7.3f MiB/s; ratio %.2f\n", "",
-                    run.dataMebibytes / run.dataSeconds, cap, run.dataMebibytes / run.dataSeconds / cap);
+    const double rate = run.dataSeconds > 0 ? run.dataMebibytes / run.dataSeconds : -1;
+    if (rate > 0 && !paced)
+        std::printf("%-11s   data blocks %8.3f MiB/s\n", "", rate);
+    else if (rate > 0)
+        std::printf("%-11s   data blocks %8.3f MiB/s; ceiling of the pauses %7.3f MiB/s, ratio %.2f\n", "", rate,
+                    cap, rate / cap);
     else
         std::printf("%-11s   fewer than two full data blocks: no rate of the data blocks\n", "");
+    if (paced && line.roundTrip >= 0) {
+        const double own = line.mebibytesPerSecond(blockBytes);
+        std::printf("%-11s   the line's own ceiling %7.3f MiB/s (pauses as slept %.2f ms + raw %d-byte frame "
+                    "round trip %.2f ms)%s\n", "", own, line.pauses * 1e3, blockBytes + 5, line.roundTrip * 1e3,
+                    rate > 0 ? (", ratio " + std::to_string(rate / own).substr(0, 4)).c_str() : "");
+    } else if (paced) {
+        std::printf("%-11s   the line's own ceiling: not measured (the probe did not answer)\n", "");
+    }
 }
 
 // Long blocks to the board-style receiver on the given line.
@@ -361,9 +473,12 @@ bool runLongBlocks(const fs::path &folder, const fs::path &file, const std::vect
     }
     UsbBoardEmu::unplug(boardId);
     fs::remove_all(boardSpec.root);
+    LineCeiling ceiling;
+    ceiling.pauses = pausesAsSlept();
+    ceiling.roundTrip = lineRoundTrip(folder, line, Ymodem::kLongBlock + 5, 20);
     const bool socket = line == UsbBoardEmu::ReceiverLine::Socket;
     printRun("our sender", socket ? "the board receiver (socket line)" : "the board receiver (pseudo-terminal)",
-             Ymodem::kLongBlock, size, run, intact);
+             Ymodem::kLongBlock, size, run, intact, ceiling);
     return run.seconds > 0 && intact;
 }
 
@@ -400,11 +515,14 @@ bool runAgainstRb(const fs::path &folder, const fs::path &file, const std::vecto
                              original.size());
     const bool szIntact = readAllBytes(folder / "board" / "payload.bin") == original;
 
-    printRun("our sender", "lrzsz's rb --ymodem (pseudo-terminal)", 1024, size, ours, oursIntact);
-    printRun("sz --ymodem", "lrzsz's rb --ymodem (pseudo-terminal)", 1024, size, sz, szIntact, false);
+    UsbBoardEmu::unplug(id);
+    LineCeiling ceiling;
+    ceiling.pauses = pausesAsSlept();
+    ceiling.roundTrip = lineRoundTrip(folder, UsbBoardEmu::ReceiverLine::Terminal, 1024 + 5, 60);
+    printRun("our sender", "lrzsz's rb --ymodem (pseudo-terminal)", 1024, size, ours, oursIntact, ceiling);
+    printRun("sz --ymodem", "lrzsz's rb --ymodem (pseudo-terminal)", 1024, size, sz, szIntact, ceiling, false);
     if (ours.dataSeconds > 0 && sz.dataSeconds > 0)
         std::printf("%-11s   data blocks, ours / sz throughput: %.3f\n", "", sz.dataSeconds / ours.dataSeconds);
-    UsbBoardEmu::unplug(id);
     return ours.seconds > 0 && sz.seconds > 0 && oursIntact && szIntact;
 }
 

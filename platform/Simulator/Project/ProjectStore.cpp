@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace sim {
 namespace store {
 
@@ -281,6 +283,10 @@ public:
     {
         for (const auto& [path, bytes] : m_files) {
             QDir().mkpath(QFileInfo(path).absolutePath());
+            // A new file in the staged folder: the old one there may be a link to the
+            // project's own file (copyTree), which must stay as it is.
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                return IoFailed;
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
                 return IoFailed;
@@ -310,7 +316,11 @@ bool copyTree(const QString& from, const QString& to)
         const QString path = it.next();
         const QString target = to + "/" + QDir(from).relativeFilePath(path);
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(path, target))
+        // Linked where the file system allows: a save stages the whole project beside itself,
+        // and copying files it does not change (thousands of points each) cost more than the
+        // change. Nothing writes into a staged file in place (Staged::writeAll).
+        if (::link(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0
+            && !QFile::copy(path, target))
             return false;
     }
     return QDir().mkpath(to);
@@ -380,7 +390,8 @@ QByteArray configJson(const ProjectData& d, qint64 changed)
         .toJson(QJsonDocument::Indented);
 }
 
-void stage(Staged& st, const QString& dir, const ProjectData& d, unsigned parts, qint64 changed)
+void stage(Staged& st, const QString& dir, const ProjectData& d, unsigned parts, qint64 changed,
+           const std::string& onlyRobotFile)
 {
     // The configuration carries the change time, so it is written with every part.
     st.put(dir + "/" + kConfigFile, configJson(d, changed));
@@ -397,7 +408,10 @@ void stage(Staged& st, const QString& dir, const ProjectData& d, unsigned parts,
     if (parts & Part_RobotPoints) {
         QStringList keep{kJointFile};
         for (const RobotFile& f : d.robotFiles) {
-            st.put(dir + "/points/" + q(f.first), robotPointsJson(f.second));
+            // The staging copy already holds the stored files the change did not touch.
+            if (onlyRobotFile.empty() || f.first == onlyRobotFile
+                || !QFileInfo::exists(dir + "/points/" + q(f.first)))
+                st.put(dir + "/points/" + q(f.first), robotPointsJson(f.second));
             keep << q(f.first);
         }
         for (const QString& f : QDir(dir + "/points").entryList({"*.pts"}, QDir::Files))
@@ -523,7 +537,35 @@ int read(const std::string& name, ProjectData& out, std::string* error)
     return readDir(projectDir(name), name, out, error);
 }
 
-int write(const ProjectData& data, unsigned parts, const std::function<bool()>& stillLinked)
+int readRobotFile(const std::string& name, const std::string& file, std::vector<TarvixBusiness::RobotPointRecord>& out)
+{
+    seedIfNew();
+    if (!checkName(name, kProjectNameLimit, nullptr))
+        return BadName;
+    const QString dir = projectDir(name);
+    QByteArray bytes;
+    bool missing = false;
+    if (!readFile(dir + "/" + kConfigFile, bytes, &missing))
+        return missing ? NoSuchProject : IoFailed;
+    QJsonObject cfg;
+    if (!parseObject(bytes, "pendara-project", cfg))
+        return BadFile;
+    for (const QJsonValue& v : cfg.value("robotPointFiles").toArray()) {
+        if (s(v.toString()) != file)
+            continue;
+        // As a whole read takes it: a listed file that is not there holds no points.
+        std::vector<RobotPointRecord> points;
+        QByteArray pts;
+        if (readFile(dir + "/points/" + q(file), pts) && !parseRobotPoints(pts, points))
+            return BadFile;
+        out = std::move(points);
+        return Ok;
+    }
+    return NoSuchFile;
+}
+
+int write(const ProjectData& data, unsigned parts, const std::function<bool()>& stillLinked,
+          const std::string& onlyRobotFile)
 {
     if (!checkName(data.name, kProjectNameLimit, nullptr))
         return BadName;
@@ -540,7 +582,7 @@ int write(const ProjectData& data, unsigned parts, const std::function<bool()>& 
         return cleanFail(IoFailed);
     Staged st;
     const qint64 changed = data.changedMs > 0 && parts == 0 ? data.changedMs : QDateTime::currentMSecsSinceEpoch();
-    stage(st, staging, data, parts, changed);
+    stage(st, staging, data, parts, changed, onlyRobotFile);
     if (st.writeAll() != Ok)
         return cleanFail(IoFailed);
     if (stillLinked && !stillLinked())
@@ -682,7 +724,7 @@ int importBundle(const QString& bundleFile, const std::string& name, const std::
     check.name = name;
     {
         Staged st;
-        stage(st, staging, check, 0, QDateTime::currentMSecsSinceEpoch());
+        stage(st, staging, check, 0, QDateTime::currentMSecsSinceEpoch(), {});
         if (st.writeAll() != Ok)
             return cleanFail(IoFailed);
     }

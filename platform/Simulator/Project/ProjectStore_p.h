@@ -94,8 +94,13 @@ bool exists(const std::string& name);
 qint64 changedMs(const std::string& name);          // 0 when unknown
 
 int read(const std::string& name, ProjectData& out, std::string* error = nullptr);
+// Reads one robot point file of a stored project ("P.pts"), without the rest of the project.
+int readRobotFile(const std::string& name, const std::string& file, std::vector<TarvixBusiness::RobotPointRecord>& out);
 // Writes the given parts of `data`; `stillLinked` is asked once before anything is replaced.
-int write(const ProjectData& data, unsigned parts, const std::function<bool()>& stillLinked = {});
+// With `onlyRobotFile` named, the robot point part writes that one file and keeps the others
+// as they are stored (a change that touched one file rewrites one file).
+int write(const ProjectData& data, unsigned parts, const std::function<bool()>& stillLinked = {},
+          const std::string& onlyRobotFile = {});
 
 int create(const std::string& name);
 int remove(const std::string& name);

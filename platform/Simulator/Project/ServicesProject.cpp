@@ -1623,20 +1623,19 @@ std::vector<std::string> RobotPointFiles::files(const OpenProject& o) const
 
 int RobotPointFiles::reread(OpenProject& o, const std::string& file)
 {
-    store::ProjectData d;
-    if (const int r = store::read(o.data.name, d); r != 0)
-        return r;
+    // The one file from the store: the project's other files (thousands of points each) are
+    // not read and parsed for it.
     const std::string f = withExt(file, kPointExt);
-    for (const auto& rf : d.robotFiles)
-        if (rf.first == f) {
-            if (std::vector<RobotPointRecord>* w = working(o, f)) {
-                *w = rf.second;
-                o.savedRobot[f] = rf.second;
-                o.robotModified.erase(f);
-                return 0;
-            }
-        }
-    return store::NoSuchFile;
+    std::vector<RobotPointRecord> stored;
+    if (const int r = store::readRobotFile(o.data.name, f, stored); r != 0)
+        return r;
+    std::vector<RobotPointRecord>* w = working(o, f);
+    if (!w)
+        return store::NoSuchFile;
+    *w = stored;
+    o.savedRobot[f] = std::move(stored);
+    o.robotModified.erase(f);
+    return 0;
 }
 
 int RobotPointFiles::newFile(std::string name)
@@ -1837,7 +1836,9 @@ int RobotPointFiles::applyPointOffsets(int& status, std::vector<uint16_t> number
             if (f.first != withExt(file, kPointExt))
                 if (const auto it = o.savedRobot.find(f.first); it != o.savedRobot.end())
                     f.second = it->second;
-        const int r = store::write(d, store::Part_RobotPoints, linkHolds());
+        // Only the shifted file changes on the controller: the others are not written again
+        // (a project's other files of thousands of points cost as much as the shift itself).
+        const int r = store::write(d, store::Part_RobotPoints, linkHolds(), withExt(file, kPointExt));
         if (r != 0) {
             *w = *s;
             return r;

@@ -111,6 +111,9 @@ Rectangle {
             font.family: "Roboto Mono,Source Han Sans CN"
             font.pixelSize: 14
             font.weight: Font.Normal
+            // New lines bring new glyphs in a flood: the font engine's own glyphs are ready at
+            // once, where distance-field glyphs would hold up the frame while they are made.
+            renderType: TextEdit.NativeRendering
             color: lineColour
             text: lineText
         }

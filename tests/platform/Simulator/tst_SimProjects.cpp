@@ -515,6 +515,57 @@ private slots:
         QVERIFY(points->pointOffsetTable().empty());
     }
 
+    // A batch offset rewrites the one file it shifted, and a reload from the file reads that
+    // file alone: the project's other point files stay as stored, unsaved edits in them are
+    // not written, and damage in one of them does not stop the reload of another.
+    void batchOffsetAndReloadTouchOnlyTheirFile()
+    {
+        std::vector<RobotPointRecord> tray(3);
+        for (int i = 0; i < 3; ++i) {
+            tray[size_t(i)].number = i + 1;
+            tray[size_t(i)].x = 10.0 * (i + 1);
+        }
+        sim::projects::setRobotPoints("Demo", "tray.pts", tray);
+        QCOMPARE(m_project->loadProject(m_addr, "Demo", false), 0);
+        IRobotPointFiles* points = m_project->robotPointFiles();
+        RobotPointRecord added;
+        added.number = 9;
+        QCOMPARE(points->insertPoint("tray.pts", added), 0);   // not saved
+        const QMap<QString, QByteArray> before = storeFiles();
+        const QString trayPath = QStringLiteral("Project/Demo/points/tray.pts");
+        QVERIFY(before.contains(trayPath));
+
+        PointBatchModifyRequest req;
+        req.count = 1;
+        std::strncpy(req.fileName, "P.pts", sizeof req.fileName);
+        req.robotOffset[1] = 2.0;
+        int status = 1;
+        const double y = sim::projects::robotPoints("Demo", "P.pts").at(0).y;
+        QCOMPARE(points->applyPointOffsets(status, {1}, &req), 0);
+        QCOMPARE(status, 2);
+        QCOMPARE(sim::projects::robotPoints("Demo", "P.pts").at(0).y, y + 2.0);
+        const QMap<QString, QByteArray> after = storeFiles();
+        QCOMPARE(after.value(trayPath), before.value(trayPath));
+        QCOMPARE(sim::projects::robotPoints("Demo", "tray.pts").size(), std::size_t(3));
+        QVERIFY(after.value(QStringLiteral("Project/Demo/points/P.pts")) != before.value(QStringLiteral("Project/Demo/points/P.pts")));
+
+        // The other file damaged on the controller: the shifted one still reloads whole.
+        const std::size_t stored = sim::projects::robotPoints("Demo", "P.pts").size();
+        QVERIFY(stored > 1);
+        QFile damaged(sim::projects::storeRoot() + QLatin1Char('/') + trayPath);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("not a point file");
+        damaged.close();
+        std::vector<RobotPointRecord> reloaded;
+        QCOMPARE(points->loadPointFile(reloaded, "P.pts", true), 0);
+        QCOMPARE(reloaded.size(), stored);
+        QCOMPARE(reloaded.at(0).y, y + 2.0);
+        // ... and the damaged one is refused, the working copy kept.
+        std::vector<RobotPointRecord> refused;
+        QVERIFY(points->loadPointFile(refused, "tray.pts", true) != 0);
+        QCOMPARE(points->listFilePoints("tray.pts").size(), std::size_t(4));
+    }
+
     void hotModification()
     {
         QCOMPARE(m_project->loadProject(m_addr, "Demo", false), 0);
