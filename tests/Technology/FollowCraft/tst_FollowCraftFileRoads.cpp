@@ -363,6 +363,7 @@ private slots:
         QCOMPARE(m_follow->property("dataType").toInt(), 1);
         QCOMPARE(prop("followBeltTypeLine", "value").toString(), QStringLiteral("直线型"));
         QCOMPARE(storeBytes(), before);
+        picture(QStringLiteral("roads_home_after_cancel_%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
 
         saveHomeTaken(QStringLiteral("1.500"));
         QCOMPARE(records(storeBytes()), records(before));
@@ -412,6 +413,7 @@ private slots:
         QTest::newRow("FTP down at a belt switch") << 0;
         QTest::newRow("file downloads but is damaged") << 1;
         QTest::newRow("link lost and back before the FTP service") << 2;
+        QTest::newRow("FTP service silent") << 3;
     }
     void failedReloadRefusesSaves()
     {
@@ -438,6 +440,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺数据读取失败")), 20000);
             break;
         }
+        case 3:
+            m_server->pause();
+            reselectBelt();
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("ftp登录失败")), 20000);
+            break;
         case 2:
             m_server->kill();
             sim::link::drop();
