@@ -101,6 +101,10 @@ public:
     // Reads the configuration from the controller and refreshes the belt's properties: 0 or
     // the store's negative result.
     Q_INVOKABLE int loadParam();
+    // Forgets what the pages changed in memory and did not save: the selected belt goes back
+    // to what was last read from or saved to the controller.  The wizard calls it whenever
+    // it leaves a page, so that an edit stays the page's until it is saved.
+    Q_INVOKABLE void discardUnsaved();
     Q_INVOKABLE int setBeltEnable(int beltIndex, bool isEnable);
     Q_INVOKABLE int setBeltMonitor(int beltIndex, bool isMonitor);
     // The selected belt's group as a map; an invalid QVariant for an unknown type.
@@ -206,6 +210,9 @@ private:
     QVariantMap getHomeParam() const;
     QVariantMap getMasterSlaveParam();
     QVariantList flagList(bool monitors) const;
+    // The basic properties (belt type, channel, work object, detection) from the store,
+    // each announced when it changed.
+    void refreshBasicProperties();
 
     // The saved master/slave setting changes the belt's master role (against `before`, the
     // setting as last read or saved): tell the operator.

@@ -216,6 +216,25 @@ int CFollowCraft::loadParam()
     const int rt = runAndWait([store] { return store->readFollowCraftCfg(); });
     if (rt != 0)
         return rt;
+    refreshBasicProperties();
+    return 0;
+}
+
+void CFollowCraft::discardUnsaved()
+{
+    writeLog<spdlog::level::info>("{}", "discardUnsaved");
+    m_store->revertCurrentBelt();
+    refreshBasicProperties();
+    CameraBasicPara camera;
+    const int16_t dataType = m_store->getCameraBasicPara(camera) == 0 ? camera.DataType : 0;
+    if (dataType != m_dataType) {
+        m_dataType = dataType;
+        emit sigDataTypeChanged(m_dataType);
+    }
+}
+
+void CFollowCraft::refreshBasicProperties()
+{
     BasicPara basic;
     m_store->getBasicPara(basic);
     const bool detect = basic.DetectType != m_detectType;
@@ -234,7 +253,6 @@ int CFollowCraft::loadParam()
         emit sigEncoderIdChanged(m_encoderId);
     if (coor)
         emit sigCoorNumChanged(m_coorNum);
-    return 0;
 }
 
 // --- setParam ------------------------------------------------------------------------------

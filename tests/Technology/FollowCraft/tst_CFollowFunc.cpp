@@ -496,7 +496,9 @@ private slots:
         QVERIFY(f.resize(qint64(FollowCraftFile::MaxFileBytes) + 1));
         f.close();
         QCOMPARE(store.loadFollowCraftCfgFile(), 0);
-        QVERIFY(store.knowsControllerConfig());   // from the first load
+        // The first load no longer counts: the last read failed, so nothing may be saved.
+        QVERIFY(!store.knowsControllerConfig());
+        QCOMPARE(store.saveFollowCraftCfg(), -3);
     }
 
     // A number beyond the double range is refused on reading (the records stay), and a
@@ -512,6 +514,9 @@ private slots:
         QCOMPARE(store.records()[2].EncoderPara.EncoderResolutionRatio, 12.0);
 
         seedController(controllerRecords());
+        // Read again, or the save would be refused before the writer sees the value.
+        store.setConfigLoaded(false);
+        QCOMPARE(store.readFollowCraftCfg(), 0);
         const QByteArray before = storeBytes();
         store.setEncoderResolutionRatio(std::numeric_limits<double>::infinity());
         QCOMPARE(store.saveFollowCraftCfg(), -1);

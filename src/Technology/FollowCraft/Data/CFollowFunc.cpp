@@ -56,12 +56,6 @@ void restoreGroup(FollowCoorCfg& to, const FollowCoorCfg& from, uint16_t group)
     }
 }
 
-// After a "no" to the question whether the file exists: true when the controller answered
-// that it has none, false when it gave no usable answer.
-bool reportedMissing(const ftp::reply& r)
-{
-    return r.get_code() == 550 || r.is_positive();
-}
 } // namespace
 
 CFollowFunc::CFollowFunc(RecordTransport transport, FtpAccount account)
@@ -73,6 +67,9 @@ CFollowFunc::CFollowFunc(RecordTransport transport, FtpAccount account)
     // Runs on the model library's event thread: touches the flag only.
     Technology::Event_Subscribe("disconnect", [this](void*) {
         writeLog<spdlog::level::trace>("CFollowFunc::CFollowFunc, start");
+        // The controller's file may change while the link is down: what memory holds is
+        // no longer known to be the controller's until it has been read again.
+        m_knowsControllerCfg = false;
         m_loaded = false;
         writeLog<spdlog::level::trace>("CFollowFunc::CFollowFunc, end");
     }, nullptr);
@@ -99,6 +96,18 @@ bool CFollowFunc::online()
 }
 
 // --- belts and flags ------------------------------------------------------------------------
+
+void CFollowFunc::revertCurrentBelt()
+{
+    FollowCoorCfg* r = cur();
+    if (!r)
+        return;
+    // The enable and monitor flags are the home page's, saved with whatever commit comes next.
+    const bool enabled = r->IsEnable, monitored = r->IsMonitor;
+    *r = m_committed[m_current];
+    r->IsEnable = enabled;
+    r->IsMonitor = monitored;
+}
 
 bool CFollowFunc::selectBelt(unsigned index)
 {
@@ -345,6 +354,9 @@ int CFollowFunc::readFollowCraftCfg()
     if (m_loaded)
         return 0;
     writeLog<spdlog::level::trace>("{}", "readFollowCraftCfg");
+    // Asked again because memory may no longer match the controller (another belt, a lost
+    // link): until this read succeeds nothing may be saved over the controller's file.
+    m_knowsControllerCfg = false;
     CDataSrvBase* service = gs_DataSrv.GetDataSrv();
     if (!service || !service->IsReady())
         return -1;
@@ -371,15 +383,19 @@ int CFollowFunc::downloadFollowCraftCfg()
         popErrorMessage(MsgBarAndLog, pendaraTr("获取跟随工艺配置文件失败,ftp登录失败"));
         return -1;
     }
-    if (!client.exist_file(RemotePath)) {
-        if (!reportedMissing(client.last_reply())) {
-            popErrorMessage(MsgAll, pendaraTr("获取跟随工艺配置文件失败,ftp下载文件失败"));
-            return -3;
-        }
+    // Only an answer that proves the file missing counts as "no file": taking a refused or
+    // busy server for one would let the first save put defaults over all sixteen belts.
+    switch (client.file_presence(RemotePath)) {
+    case ftp::presence::present: break;
+    case ftp::presence::absent:
         // A controller without the file: the first save creates it from the defaults.
+        m_controllerFile.reset();
         m_knowsControllerCfg = true;
         popErrorMessage(MsgAll, pendaraTr("跟随工艺配置文件不存在"));
         return -2;
+    case ftp::presence::unknown:
+        popErrorMessage(MsgAll, pendaraTr("获取跟随工艺配置文件失败,无法确认控制器上是否有该文件"));
+        return -3;
     }
     // The client receives beside the local copy and renames only a complete file, so the
     // previous local copy stays whole when the download breaks off; a file too large to be
@@ -412,6 +428,13 @@ int CFollowFunc::loadFollowCraftCfgFile()
     m_unsavedFlags.reset();
     m_records = scratch;
     m_committed = scratch;
+    // The local copy is the controller's file as it was downloaded: kept, so that a commit
+    // the controller refuses can put exactly it back.
+    std::string bytes;
+    if (TarvixUtil::ReadAllTextFromFile(LocalPath, bytes, FollowCraftFile::MaxFileBytes))
+        m_controllerFile = bytes;
+    else
+        m_controllerFile.reset();
     m_knowsControllerCfg = true;
     return 1;
 }
@@ -436,6 +459,11 @@ int CFollowFunc::saveFollowCraftCfg()
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺文件下发控制器失败 rt:{}"), r);
         return -2;
     }
+    std::string sent;
+    if (TarvixUtil::ReadAllTextFromFile(LocalPath, sent, FollowCraftFile::MaxFileBytes))
+        m_controllerFile = sent;
+    else
+        m_knowsControllerCfg = false; // what the controller now holds cannot be put back
     m_unsavedFlags.reset();
     return 0;
 }
@@ -492,16 +520,25 @@ int CFollowFunc::commitBeltParam(uint16_t group)
     if (!r)
         return -1;
     const unsigned belt = m_current;
+    // The controller takes the file it finds when the command arrives, so the file goes
+    // first; a refused command gets the file back as it was before.
+    const std::optional<std::string> before = m_controllerFile;
     int rt = saveFollowCraftCfg() < 0 ? -2 : 0;
     if (rt == 0) {
         const int code = runAndWait([this, belt, group] { return m_link.commitBeltParam(uint16_t(belt), group); });
         if (code != 0) {
             popErrorMessage(MsgBarAndLog, pendaraTr("传送带参数设置通讯失败 rt:{}"), code);
+            putBackControllerFile(before);
             rt = -3;
         }
     }
     if (rt == 0) {
         m_committed[belt] = *r;
+        // The enable and monitor flags of every belt travelled with the file.
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            m_committed[i].IsEnable = m_records[i].IsEnable;
+            m_committed[i].IsMonitor = m_records[i].IsMonitor;
+        }
         return 0;
     }
     // The refused group does not stay in memory, where the next commit would carry it: it
@@ -509,6 +546,28 @@ int CFollowFunc::commitBeltParam(uint16_t group)
     // only in memory until a commit (a calculated resolution, a calibration matrix).
     restoreGroup(*r, m_committed[belt], group);
     return rt;
+}
+
+void CFollowFunc::putBackControllerFile(const std::optional<std::string>& before)
+{
+    bool restored = false;
+    const std::string host = Technology::Device_GetIp();
+    ftp::client client(0, 0, true);
+    if (!host.empty() && client.connect(host, m_account.port, m_account.user, m_account.password).is_positive()) {
+        if (!before)
+            restored = client.delete_file(RemotePath); // it had none
+        else
+            restored = TarvixUtil::WriteAllTextToFile(LocalPath, *before)
+                       && client.upload_file_replacing(LocalPath, RemotePath);
+    }
+    if (restored) {
+        m_controllerFile = before;
+        return;
+    }
+    // The controller's file holds what it refused: read it again before anything is saved.
+    m_knowsControllerCfg = false;
+    m_loaded = false;
+    popErrorMessage(MsgAll, pendaraTr("未能恢复控制器中原来的跟随工艺配置文件，请重新读取后再设置"));
 }
 
 int CFollowFunc::commitWith(const std::function<void(FollowCoorCfg&)>& store, int group)

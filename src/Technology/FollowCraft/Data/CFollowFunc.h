@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,16 @@ public:
     std::bitset<BeltCount> unsavedFlagBelts() const { return m_unsavedFlags; }
     bool isConfigLoaded() const { return m_loaded.load(); }
     void setConfigLoaded(bool loaded) { m_loaded = loaded; }
-    // True once the records hold the controller's configuration (loaded at least once, or
-    // the controller said it has no file); until then nothing is saved to the controller.
+    // True while the records hold the controller's configuration: the last read succeeded
+    // (or proved that the controller has no file) and the link stayed up since.  While it
+    // is false nothing is saved to the controller.
     bool knowsControllerConfig() const { return m_knowsControllerCfg.load(); }
 
     const std::vector<FollowCoorCfg>& records() const { return m_records; }
+    // Puts the current belt's record back to what was last read from or saved to the
+    // controller (edits of a page that was left unsaved), keeping its enable and monitor
+    // flags.
+    void revertCurrentBelt();
 
     // --- the current belt's groups ---------------------------------------------------------
     const CapPosCompPara* getCapPosCompPara() const;
@@ -118,7 +124,8 @@ public:
     int downloadFollowCraftCfg();
     int loadFollowCraftCfgFile();
     // 0, -1 (writing failed), -2 (upload failed), -3 (the controller's configuration was
-    // never loaded: refused, nothing written).
+    // not read since it was last asked for, or the last read failed: refused, nothing
+    // written).
     int saveFollowCraftCfg();
     int writeFollowCraftCfgFile();
     int uploadFollowCraftCfg();
@@ -202,6 +209,9 @@ private:
     // A committing setter: `store` writes the new value into the current belt; when the
     // commit fails the belt's old record is put back.
     int commitWith(const std::function<void(FollowCoorCfg&)>& store, int group);
+    // After a refused commit: the controller's file as it was before the upload (`before`;
+    // none: the file is removed).  When that fails the configuration counts as not read.
+    void putBackControllerFile(const std::optional<std::string>& before);
 
     std::vector<FollowCoorCfg> m_records;
     unsigned m_current = 0;
@@ -210,6 +220,9 @@ private:
     // What the controller holds: the records of the last load or successful commit.
     std::vector<FollowCoorCfg> m_committed;
     std::bitset<BeltCount> m_unsavedFlags;
+    // The controller's file as last downloaded or sent (no value: it has none); meaningful
+    // while knowsControllerConfig() is true.
+    std::optional<std::string> m_controllerFile;
     ControllerLink m_link;
     FtpAccount m_account;
 };

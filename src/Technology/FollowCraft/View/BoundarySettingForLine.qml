@@ -102,6 +102,7 @@ BasePage {
                 id: ordinary
                 model: [["工作上界", "WorkUpBoundary"], ["拾取下界", "PickDownBoundary"], ["工作下界", "WorkDownBoundary"]]
                 ParamLine {
+                    objectName: "followBound" + modelData[1]
                     label: modelData[0]
                     labelWidth: 80
                     unit: "mm"

@@ -42,6 +42,7 @@ Rectangle {
     QtObject {
         id: followInner
         property int currentPage: 10
+        property int shownPage: 10      // the page last shown, until pageChanged()
         property int beltIndex: followCraft.hasFollow ? _follow.beltIndex : 0
         property int beltType: followCraft.hasFollow ? _follow.beltType : 0
         property int detectType: followCraft.hasFollow ? _follow.detectType : 0
@@ -163,6 +164,12 @@ Rectangle {
         followInner.currentPage = to
     }
     function pageChanged() {
+        // Whatever a wizard page left unsaved (its combo boxes write the belt at once, a
+        // refused save leaves its values) goes with it: the next page and every later save
+        // start from what was last read or saved.
+        if (followInner.shownPage !== pid.main && hasFollow)
+            _follow.discardUnsaved()
+        followInner.shownPage = followInner.currentPage
         if (followInner.currentPage === pid.main) {
             wizard.visible = false
             becameVisible()
@@ -356,6 +363,9 @@ Rectangle {
             wizard.lastStepCheck(followInner.currentPage)
             if (btnId === cancel_Btn) {
                 followCraft.sigCancelSave(followInner.currentPage)
+                // Also when the page cannot be left: memory matches the refilled fields.
+                if (followCraft.hasFollow)
+                    _follow.discardUnsaved()
                 followCraft.lastStep(false)
             } else {
                 followCraft.lastStep(true)

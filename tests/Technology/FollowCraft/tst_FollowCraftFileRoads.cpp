@@ -1,0 +1,621 @@
+// What reaches the controller's belt file on the operator's roads through the conveyor page
+// (an 800 x 480 window, "_follow" from the plug-in file, the simulated controller, a real FTP
+// server on 127.0.0.1): a cancelled or refused wizard step is never saved; after a read that
+// failed nothing is saved over the controller's file; an existing file is never taken for a
+// missing one, whatever the server answers to SIZE; a group commit the controller refuses
+// leaves its file as it was.  Every refused road leaves the controller's file byte for byte
+// as it was, the good roads change exactly what was saved.
+
+#include <FollowCraftFile.h>
+#include <FtpTestServer.h>
+#include <InitLog.h>
+#include <Resources.h>
+
+#include <Ambrel/GlobalContext.h>
+#include <SimTestSupport.h>
+#include <Simulator/Conveyor/Conveyor.h>
+#include <Simulator/FtpStore.h>
+#include <TarvixLog/Knobs.h>
+#include <TarvixLog/PrintInfo.h>
+#include <TarvixUtil/FileSystem.h>
+#include <TarvixUtil/Ftp.h>
+
+#include <QLibrary>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include "ItemTree.h"
+
+#include <functional>
+#include <memory>
+
+using namespace FollowCraft;
+
+class RoadsShell : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString qtr(const QString &text) { return text; }
+    Q_INVOKABLE void recordOperation(const QString &) {}
+    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &) {}
+    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
+};
+
+namespace {
+using InstanceFn = QObject *(*)();
+const char kPassword[] = "Rd-5t9w";
+const int32_t kVersion[3] = {4, 24, 6};
+const int kCancel = 2; // the confirmation box's cancel button
+QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+QString storeRoot() { return sandbox() + "/store"; }
+QString storeFile() { return storeRoot() + "/TecParameter/FollowCraftCaliCfg.dat"; }
+QByteArray storeBytes()
+{
+    QFile f(storeFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+// The belt records of a file's bytes, without its header (which carries a time and a count).
+QByteArray records(const QByteArray &file)
+{
+    const int at = file.indexOf("EndFileInfo\r\n");
+    return at < 0 ? QByteArray() : file.mid(at + 13);
+}
+} // namespace
+
+class TestFollowCraftFileRoads : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FtpTestServer> m_server;
+    RoadsShell m_shell;
+    QObject *m_follow = nullptr;
+    std::unique_ptr<QObject> m_window;
+    QStringList m_messages;
+
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
+    QObject *find(const char *name) const
+    {
+        QObject *o = m_window->findChild<QObject *>(QLatin1String(name));
+        return o ? o : findInItemTree(window()->contentItem(), QLatin1String(name));
+    }
+    QObject *frame() const { return find("followCraftPage"); }
+    QVariant prop(const char *name, const char *property) const
+    {
+        QObject *o = find(name);
+        return o ? o->property(property) : QVariant();
+    }
+    static bool shown(QObject *o)
+    {
+        auto *item = qobject_cast<QQuickItem *>(o);
+        return item && item->isVisible();
+    }
+    int currentPage() const { return frame()->property("currentPage").toInt(); }
+    void click(const char *name)
+    {
+        QObject *b = find(name);
+        QVERIFY2(b && shown(b), name);
+        QVERIFY2(prop(name, "enabled").toBool(), name);
+        QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
+        QCoreApplication::processEvents();
+    }
+    // The operator picks entry `index` of a combo box.
+    void choose(const char *combo, int index)
+    {
+        QObject *c = find(combo);
+        QVERIFY2(c && shown(c), combo);
+        c->setProperty("currentIndex", index);
+        QVERIFY(QMetaObject::invokeMethod(c, "activated", Q_ARG(int, index)));
+        QCoreApplication::processEvents();
+    }
+    // The operator types into a line of a page.
+    void type(const char *line, const QString &text)
+    {
+        QObject *l = find(line);
+        QVERIFY2(l && shown(l), line);
+        l->setProperty("text", text);
+        QVERIFY(QMetaObject::invokeMethod(l, "edited", Q_ARG(QString, text)));
+    }
+    QVariant js(QObject *o, const char *method, QVariant a, QVariant b, QVariant c)
+    {
+        QVariant r;
+        QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, a), Q_ARG(QVariant, b),
+                                  Q_ARG(QVariant, c));
+        return r;
+    }
+    bool said(const QString &text) const
+    {
+        for (const QString &m : m_messages)
+            if (m.contains(text))
+                return true;
+        return false;
+    }
+    void picture(const QString &name)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return;
+        for (int frame = 0; frame < 2; ++frame) {
+            QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+            window()->update();
+            swapped.wait(2000);
+        }
+        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
+    }
+    static std::vector<FollowCoorCfg> seededRecords()
+    {
+        std::vector<FollowCoorCfg> list(16);
+        for (int i = 0; i < 16; ++i) {
+            list[size_t(i)].CoorId = i;
+            list[size_t(i)].BasicPara.WobjCoorId = int16_t(i + 1);
+        }
+        list[0].IsEnable = true;
+        list[0].BasicPara.WobjCoorId = 3;
+        list[0].CapPosCompPara = {1.5, -2.25, 0, 0.5, 0, -0.125};
+        list[0].BoundaryPara.OrdinaryBoundaryPara = {-120, 380, 150, 25, 0, 0, 0};
+        list[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId = 17;
+        list[0].DetectPara.VisionPara.CameraBasicPara.DataType = 1;
+        return list;
+    }
+    using Change = std::function<void(std::vector<FollowCoorCfg> &)>;
+    static QByteArray fileText(const Change &change)
+    {
+        std::vector<FollowCoorCfg> list = seededRecords();
+        if (change)
+            change(list);
+        TarvixUtil::tagFileInfo none;
+        return QByteArray::fromStdString(FollowCraftFile::BuildText(list, "VR6", "V4R24C1", none, kVersion));
+    }
+    // The records of the seeded file with `change` made.
+    static QByteArray seededWith(const Change &change) { return records(fileText(change)); }
+    // The controller's file as another pendant or a restored backup leaves it.
+    QByteArray seedController(const Change &change = {})
+    {
+        if (!TarvixUtil::WriteAllTextToFile(storeFile().toStdString(), fileText(change).toStdString()))
+            qWarning("cannot seed the controller's file");
+        return storeBytes();
+    }
+    std::vector<FollowCoorCfg> controllerFile() const
+    {
+        std::vector<FollowCoorCfg> out(16);
+        TarvixUtil::tagFileInfo info;
+        if (FollowCraftFile().GetIoObjFromFile(storeFile().toStdString(), &out, &info) != 0)
+            out.clear();
+        return out;
+    }
+    bool startServer(const QStringList &options = {})
+    {
+        m_server = std::make_unique<FtpTestServer>();
+        if (!m_server->start(storeRoot(), "robot", kPassword, options)) {
+            qWarning("%s", qPrintable(m_server->error()));
+            return false;
+        }
+        ftp::client_settings settings = ftp::get_client_settings();
+        settings.portMap[7777] = m_server->port();
+        settings.loopbackOnly = true;
+        settings.timeoutMs = 3000;
+        ftp::set_client_settings(settings);
+        return true;
+    }
+    // The operator selects belt 1 and then belt 0 again: each selection reads the controller's
+    // file anew.
+    void reselectBelt()
+    {
+        js(find("followMain"), "cellClicked", 1, 1, true);
+        js(find("followMain"), "cellClicked", 0, 1, true);
+        QCOMPARE(m_follow->property("beltIndex").toInt(), 0);
+    }
+    // The controller kept the belt's values the seeded file gives.
+    static void controllerTracksSeed()
+    {
+        const sim::State s = sim::state();
+        QCOMPARE(int(s.conveyor.belts[0].beltType), 0);
+        QCOMPARE(int(s.conveyor.belts[0].wobjCoorId), 3);
+    }
+    static int commits() { return sim::state().conveyor.belts[0].commits; }
+    // A save on the home page, after the operator typed `dx` into its first compensation field.
+    void saveHome(const QString &dx)
+    {
+        QCOMPARE(currentPage(), 10);
+        find("followCompDX")->setProperty("text", dx);
+        click("followSave");
+    }
+    // The save button, and the controller took the commit.
+    void saveTaken()
+    {
+        const int before = commits();
+        click("followSave");
+        QTRY_COMPARE_WITH_TIMEOUT(commits(), before + 1, 20000);
+        QVERIFY(!said(QStringLiteral("不能下发")));
+    }
+    void saveHomeTaken(const QString &dx)
+    {
+        QCOMPARE(currentPage(), 10);
+        find("followCompDX")->setProperty("text", dx);
+        saveTaken();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!sandbox().isEmpty());
+        const QString work = sandbox() + "/work";
+        QDir(storeRoot()).removeRecursively();
+        QDir(work).removeRecursively();
+        QVERIFY(QDir().mkpath(storeRoot() + "/TecParameter"));
+        QVERIFY(QDir().mkpath(work + "/tmp"));
+        QVERIFY(QDir::setCurrent(work));
+        sim::ftp::setStoreRoot(storeRoot());
+        qputenv("PENDARA_FTP_PASSWORD", kPassword);
+        QVERIFY(startServer());
+        seedController();
+
+        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
+        TarvixLog::knobs::registerAllMetaTypes();
+        QVERIFY(initLog());
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 2;
+        sim::configure(config);
+        QVERIFY(g_pContext->InitContext());
+        pendaraInitResources();
+        QQmlEngine *engine = g_pContext->GetQmlEngin();
+        QVERIFY(engine);
+        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
+        for (const char *name : {"TR", "_log", "_globalTipPopup", "Cfg"})
+            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        QLibrary lib(MARLISH_FILE);
+        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+        auto instance = reinterpret_cast<InstanceFn>(lib.resolve("qt_plugin_instance"));
+        QVERIFY(instance);
+        m_follow = instance();
+        TarvixLog::PrintInfo::getInstance()->setDelivery(TarvixLog::PrintInfo::Delivery::Single);
+        connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::printInfoSignal, this,
+                [this](TarvixLog::PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
+
+        QQmlComponent component(engine);
+        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
+                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
+                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
+                          "    Loader { anchors.fill: parent; source: 'qrc:/FollowCraft/View/FollowCraft.qml' } } }",
+                          QUrl(QStringLiteral("qrc:/tst_FollowCraftFileRoads.qml")));
+        m_window.reset(component.create());
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QTRY_VERIFY_WITH_TIMEOUT(frame(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        delete m_follow;
+    }
+
+    // Every case starts on the home page of an administrator, with the seeded file read.
+    void init()
+    {
+        if (!m_server || m_server->pid() == 0)
+            QVERIFY(startServer());
+        sim::link::restore();
+        sim::update([](sim::State &s) { s.userMode = 3; });
+        frame()->setProperty("currentPage", 10);
+        seedController();
+        m_messages.clear();
+        reselectBelt();
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
+        QCOMPARE(prop("followBeltTypeLine", "value").toString(), QStringLiteral("直线型"));
+        QVERIFY(!said(QStringLiteral("失败")));
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            picture(QStringLiteral("roads_failed_%1.png").arg(QTest::currentTestFunction()));
+        m_server.reset();
+    }
+
+    // A step's edits stay the step's until it is saved: the combo boxes write the belt at
+    // once, and cancelling the question on 上一步 puts memory back to what was last read.  The
+    // home page's save then carries exactly its own change.
+    void cancelledStepIsNotSaved_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<int>("index");
+        QTest::newRow("basic: belt type") << 0 << "followBeltType" << 1;
+        QTest::newRow("basic: work object") << 0 << "followWobjCoorId" << 12;
+        QTest::newRow("basic: detection") << 0 << "followDetectType" << 1;
+        QTest::newRow("vision: data type") << 5 << "followDataType" << 0;
+    }
+    void cancelledStepIsNotSaved()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, combo);
+        QFETCH(int, index);
+        const QByteArray before = storeBytes();
+        if (page == 0) {
+            click("followParamSetting");
+        } else {
+            frame()->setProperty("currentPage", page);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(currentPage(), page);
+        if (page == 0) {
+            choose("followBeltType", combo == "followBeltType" ? index : 0);
+            choose("followWobjCoorId", combo == "followWobjCoorId" ? index : 3);
+        }
+        choose(combo.toLatin1().constData(), index);
+        click("followLastStep");
+        QObject *box = find("followConfirmBox");
+        QVERIFY(shown(box));
+        QVERIFY(QMetaObject::invokeMethod(box, "closed", Q_ARG(int, kCancel)));
+        QVERIFY(QMetaObject::invokeMethod(box, "close"));
+        if (page != 0) {
+            frame()->setProperty("currentPage", 10);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(currentPage(), 10);
+        QCOMPARE(m_follow->property("beltType").toInt(), 0);
+        QCOMPARE(m_follow->property("coorNum").toInt(), 3);
+        QCOMPARE(m_follow->property("detectType").toInt(), 0);
+        QCOMPARE(m_follow->property("dataType").toInt(), 1);
+        QCOMPARE(prop("followBeltTypeLine", "value").toString(), QStringLiteral("直线型"));
+        QCOMPARE(storeBytes(), before);
+        picture(QStringLiteral("roads_home_after_cancel_%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
+
+        saveHomeTaken(QStringLiteral("1.500"));
+        QCOMPARE(records(storeBytes()), records(before));
+        controllerTracksSeed();
+        QCOMPARE(prop("followBeltTypeLine", "value").toString(), QStringLiteral("直线型"));
+    }
+
+    // A page left after its save was refused (bounds out of order) takes its values with it,
+    // also the boundary kind that the save took at once.
+    void refusedStepIsNotSavedLater()
+    {
+        auto tilted = [](std::vector<FollowCoorCfg> &list) { list[0].BoundaryPara.BoundaryType = 1; };
+        const QByteArray before = seedController(tilted);
+        reselectBelt();
+        frame()->setProperty("currentPage", 3);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(shown(find("followBoundaryLine")));
+        QTRY_COMPARE(prop("followBoundaryForm", "currentIndex").toInt(), 1);
+        choose("followBoundaryForm", 0);
+        type("followBoundWorkUpBoundary", QStringLiteral("400"));
+        click("followSave");
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("工作上界<=拾取下界<=工作下界")), 10000);
+        QCOMPARE(currentPage(), 3);
+        QCOMPARE(storeBytes(), before);
+        click("followLastStep");
+        QObject *box = find("followConfirmBox");
+        QVERIFY(shown(box));
+        QVERIFY(QMetaObject::invokeMethod(box, "closed", Q_ARG(int, kCancel)));
+        QVERIFY(QMetaObject::invokeMethod(box, "close"));
+        QCOMPARE(currentPage(), 2);
+        frame()->setProperty("currentPage", 10);
+        QCoreApplication::processEvents();
+        saveHomeTaken(QStringLiteral("2.000"));
+        // Apart from the one saved value, the file holds what it held.
+        QCOMPARE(records(storeBytes()), seededWith([&](std::vector<FollowCoorCfg> &list) {
+            tilted(list);
+            list[0].CapPosCompPara.dX = 2.0;
+        }));
+    }
+
+    // After a good read the controller's file changes behind the pendant, and the next read
+    // fails: nothing is saved over the new file until a read succeeds, and the operator is
+    // told why.
+    void failedReloadRefusesSaves_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("FTP down at a belt switch") << 0;
+        QTest::newRow("file downloads but is damaged") << 1;
+        QTest::newRow("link lost and back before the FTP service") << 2;
+        QTest::newRow("FTP service silent") << 3;
+    }
+    void failedReloadRefusesSaves()
+    {
+        QFETCH(int, fault);
+        const QByteArray changed = seedController([](std::vector<FollowCoorCfg> &list) {
+            list[0].BasicPara.WobjCoorId = 9;
+            list[0].CapPosCompPara.dY = 4.0;
+        });
+        QByteArray expected = changed;
+        const int commits = sim::state().conveyor.belts[0].commits;
+        switch (fault) {
+        case 0:
+            m_server->kill();
+            reselectBelt();
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("ftp登录失败")), 20000);
+            break;
+        case 1: {
+            expected[expected.size() - 30] = '#';
+            QFile f(storeFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(expected);
+            f.close();
+            reselectBelt();
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺数据读取失败")), 20000);
+            break;
+        }
+        case 3:
+            m_server->pause();
+            reselectBelt();
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("ftp登录失败")), 20000);
+            break;
+        case 2:
+            m_server->kill();
+            sim::link::drop();
+            QVERIFY(sim::conveyor::flushEvents(10000));   // the pendant heard of it
+            sim::link::restore();
+            // The page shows again (the shell's page change) and reads.
+            frame()->setProperty("visible", false);
+            frame()->setProperty("visible", true);
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("ftp登录失败")), 20000);
+            break;
+        }
+        if (fault != 1)
+            QVERIFY(startServer());
+        m_messages.clear();
+
+        // The home page's save and a wizard step's group commit are refused, with the reason.
+        saveHome(QStringLiteral("5.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发")), 10000);
+        QCOMPARE(storeBytes(), expected);
+        frame()->setProperty("currentPage", 3);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(shown(find("followBoundaryLine")));
+        m_messages.clear();
+        click("followSave");
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 10000);
+        QCOMPARE(storeBytes(), expected);
+        QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
+        frame()->setProperty("currentPage", 10);
+        QCoreApplication::processEvents();
+
+        // Once a read succeeds, the save carries the new file's values and its own change.
+        if (fault == 1)
+            seedController([](std::vector<FollowCoorCfg> &list) {
+                list[0].BasicPara.WobjCoorId = 9;
+                list[0].CapPosCompPara.dY = 4.0;
+            });
+        reselectBelt();
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDY", "text").toString(), QStringLiteral("4.000"), 10000);
+        m_messages.clear();
+        saveHomeTaken(QStringLiteral("5.000"));
+        QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) {
+            list[0].BasicPara.WobjCoorId = 9;
+            list[0].CapPosCompPara.dY = 4.0;
+            list[0].CapPosCompPara.dX = 5.0;
+        }));
+        QCOMPARE(int(sim::state().conveyor.belts[0].wobjCoorId), 9);
+    }
+
+    // Servers refuse SIZE for their own reasons (pyftpdlib in ASCII mode, others always) and
+    // NLST while busy: an existing file is still found and read, and the save changes exactly
+    // what was saved.  When no answer proves anything the page says it could not ask, never
+    // "no file", and saves nothing.
+    void existingFileFoundWhateverSizeAnswers_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("SIZE 550") << QStringList{"SIZE=550"} << true;
+        QTest::newRow("SIZE 500, NLST 450") << QStringList{"SIZE=500", "NLST=450"} << true;
+        QTest::newRow("SIZE 550, NLST 450, RETR 450") << QStringList{"SIZE=550", "NLST=450", "RETR=450"} << false;
+    }
+    void existingFileFoundWhateverSizeAnswers()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, readable);
+        const QByteArray changed = seedController([](std::vector<FollowCoorCfg> &list) {
+            list[0].CapPosCompPara.dY = 4.0;
+        });
+        QStringList options;
+        for (const QString &a : answers)
+            options << "--answer" << a;
+        QVERIFY(startServer(options));
+        m_messages.clear();
+        reselectBelt();
+        if (readable) {
+            QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDY", "text").toString(), QStringLiteral("4.000"), 20000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("无法确认控制器上是否有该文件")), 20000);
+        }
+        QVERIFY(!said(QStringLiteral("跟随工艺配置文件不存在")));
+        m_messages.clear();
+        const int taken = commits();
+        saveHome(QStringLiteral("6.000"));
+        if (readable) {
+            QCOMPARE(commits(), taken + 1);
+            QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) {
+                list[0].CapPosCompPara.dY = 4.0;
+                list[0].CapPosCompPara.dX = 6.0;
+            }));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 20000);
+            QCOMPARE(storeBytes(), changed);
+        }
+    }
+
+    // The controller refuses command 1553: the file it keeps is the one it had, byte for
+    // byte, memory and the live values stay; the next save that it takes goes through.
+    void refusedCommitLeavesFile_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("home page, group 0") << 10;
+        QTest::newRow("line bounds, group 4") << 3;
+    }
+    void refusedCommitLeavesFile()
+    {
+        QFETCH(int, page);
+        const QByteArray before = storeBytes();
+        const int commits = sim::state().conveyor.belts[0].commits;
+        auto edit = [&] {
+            if (page == 10) {
+                saveHome(QStringLiteral("9.000"));
+                return;
+            }
+            frame()->setProperty("currentPage", page);
+            QCoreApplication::processEvents();
+            QTRY_VERIFY(shown(find("followBoundaryLine")));
+            type("followBoundWorkUpBoundary", QStringLiteral("77"));
+            click("followSave");
+        };
+        sim::script("Technology::Command.1553").failNext(1, 0x77);
+        edit();
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("传送带参数设置通讯失败 rt:119")), 20000);
+        QCOMPARE(storeBytes(), before);
+        QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
+        QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"FollowCraftCaliCfg.dat"});
+        if (page == 10) {
+            QCOMPARE(prop("followCompDX", "text").toString(), QStringLiteral("9.000"));
+        } else {
+            QCOMPARE(currentPage(), page);
+        }
+
+        m_messages.clear();
+        saveTaken();
+        QCOMPARE(sim::state().conveyor.belts[0].commits, commits + 1);
+        QCOMPARE(records(storeBytes()), seededWith([page](std::vector<FollowCoorCfg> &list) {
+            if (page == 10)
+                list[0].CapPosCompPara.dX = 9.0;
+            else
+                list[0].BoundaryPara.OrdinaryBoundaryPara.WorkUpBoundary = 77.0;
+        }));
+        frame()->setProperty("currentPage", 10);
+        QCoreApplication::processEvents();
+    }
+
+    // A controller without a belt file: the first save creates a readable one; when the
+    // controller refuses that commit, it is left without one, as it was.
+    void firstSaveCreatesFile()
+    {
+        QVERIFY(QFile::remove(storeFile()));
+        reselectBelt();
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺配置文件不存在")), 20000);
+        sim::script("Technology::Command.1553").failNext(1, 0x77);
+        m_messages.clear();
+        saveHome(QStringLiteral("1.250"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("传送带参数设置通讯失败")), 20000);
+        QVERIFY(!QFile::exists(storeFile()));
+        QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        m_messages.clear();
+        saveTaken();
+        const std::vector<FollowCoorCfg> saved = controllerFile();
+        QCOMPARE(saved.size(), size_t(16));
+        QCOMPARE(saved[0].CapPosCompPara.dX, 1.25);
+        // It reads back.
+        m_messages.clear();
+        reselectBelt();
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.250"), 20000);
+        QVERIFY(!said(QStringLiteral("失败")));
+        QVERIFY(!said(QStringLiteral("不存在")));
+    }
+};
+
+QTEST_MAIN(TestFollowCraftFileRoads)
+#include "tst_FollowCraftFileRoads.moc"
