@@ -2,6 +2,7 @@
 
 #include "ControllerText.h"
 #include "PointFileSave.h"
+#include "PointFileSync.h"
 #include "PointRules.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -83,6 +84,9 @@ QVariantList CJointPointEditor::readPoints(const QString &name)
         bool ok = false;
         std::vector<JointPointRecord> points;
     };
+    // A copy a failed download left behind shows what the controller holds once it can be read.
+    if (m_unsynced.count(PointFileSync::fileKey(file)) && !points->isFileModified(file))
+        delViewPoints(name);
     const Loaded loaded = runAndWait([points, file] {
         Loaded out;
         std::vector<JointPointRecord> list;
@@ -164,7 +168,9 @@ int CJointPointEditor::addPoint(int pointNo, const QString &label)
     p.number = pointNo;
     p.label = toController(label);
     copyPosition(position, p);
-    return m_points->insertPoint(m_fileName, p) == 0 ? 0 : -1;
+    const int rc = m_points->insertPoint(m_fileName, p) == 0 ? 0 : -1;
+    emit modifiedChanged();
+    return rc;
 }
 
 bool CJointPointEditor::replacePointCoordValue()
@@ -178,6 +184,7 @@ bool CJointPointEditor::replacePointCoordValue()
     copyPosition(position, p);
     if (m_points->writePoint(m_fileName, p, 1) != 0)
         return false;
+    emit modifiedChanged();
     popSuccessMessage(4, ProjectPage::tr("替换成功"));
     return true;
 }
@@ -196,7 +203,9 @@ bool CJointPointEditor::changePoint(const QVariantList &values)
     std::string error;
     if (p.label != stored.label && m_project->checkPointLabel(error, p.label))
         return false;
-    return PointFileSave::reportWrite(m_points->writePoint(m_fileName, p, 1));
+    const bool written = PointFileSave::reportWrite(m_points->writePoint(m_fileName, p, 1));
+    emit modifiedChanged();
+    return written;
 }
 
 void CJointPointEditor::copyPoint()
@@ -212,6 +221,7 @@ int CJointPointEditor::pastePoint()
     std::vector<int> numbers;
     if (m_points->pastePoints(numbers, m_fileName) != 0)
         return -1;
+    emit modifiedChanged();
     return numbers.empty() ? m_selectedNo : numbers.front();
 }
 
@@ -221,14 +231,18 @@ bool CJointPointEditor::renamePoint(int newIndex)
         return false;
     if (m_points->getFilePoint(m_fileName, newIndex).number >= 0)
         return false;
-    return m_points->renumberPoint(m_fileName, m_selectedNo, newIndex) == 0;
+    const bool renumbered = m_points->renumberPoint(m_fileName, m_selectedNo, newIndex) == 0;
+    emit modifiedChanged();
+    return renumbered;
 }
 
 bool CJointPointEditor::delPoint()
 {
     if (!ready() || m_selectedNo < 0)
         return false;
-    return m_points->removePoint(m_fileName, m_selectedNo) == 0;
+    const bool removed = m_points->removePoint(m_fileName, m_selectedNo) == 0;
+    emit modifiedChanged();
+    return removed;
 }
 
 bool CJointPointEditor::isModified()
@@ -241,51 +255,56 @@ void CJointPointEditor::setModifyState(bool state)
     writeLog<spdlog::level::info>("state:{}({})", state, "setModifyState");
     if (m_points)
         m_points->setFileModified(state);
+    emit modifiedChanged();
 }
 
 void CJointPointEditor::delViewPoints(const QString &name)
 {
-    if (m_points)
-        m_points->dropFileCache(toController(name));
+    if (!m_points)
+        return;
+    const std::string file = toController(name);
+    if (!m_unsynced.count(PointFileSync::fileKey(file))) {
+        m_points->dropFileCache(file);   // the library's copy is what the controller holds
+        emit modifiedChanged();
+        return;
+    }
+    IJointPointFiles *points = m_points;
+    PointFileSync::Names unsynced = m_unsynced;
+    m_unsynced = runAndWait([points, file, unsynced]() mutable {
+        PointFileSync::discard(points, file, unsynced);
+        return unsynced;
+    }, "");
+    emit modifiedChanged();
 }
 
-namespace {
-// 0 saved and downloaded; 1 the save failed; 2 the download failed.  Either failure leaves
-// the edits marked as unsaved.
-int saveAndDownload(IProject *project, IJointPointFiles *points, const std::string &file, bool all)
+int CJointPointEditor::save(bool all)
 {
-    if ((all ? points->saveAllFiles() : points->saveFile(file, 1)) != 0) {
-        points->setFileModified(true);
-        return 1;
-    }
-    project->refreshProjectFiles();
-    if (project->downloadCategory(Download_JointPoints, 0) != 0) {
-        points->setFileModified(true);
-        return 2;
-    }
-    return 0;
+    IProject *project = m_project;
+    IJointPointFiles *points = m_points;
+    const std::string file = m_fileName;
+    const PointFileSync::Names unsynced = m_unsynced;
+    const PointFileSync::Outcome out = runAndWait([project, points, file, all, unsynced] {
+        const std::vector<std::string> carried{all ? points->mainFileName() : file};
+        return PointFileSync::saveAndDownload(project, points, Download_JointPoints, file, all, carried, unsynced,
+                                              [points](const std::string &) { points->setFileModified(true); });
+    }, "");
+    m_unsynced = out.unsynced;
+    emit modifiedChanged();
+    return out.result;
 }
-} // namespace
 
 bool CJointPointEditor::savePoints()
 {
     if (!ready())
         return false;
-    IProject *project = m_project;
-    IJointPointFiles *points = m_points;
-    const std::string file = m_fileName;
-    const int rc = runAndWait([project, points, file] { return saveAndDownload(project, points, file, false); }, "");
-    return PointFileSave::report(rc, ProjectPage::tr("下发成功"));
+    return PointFileSave::report(save(false), ProjectPage::tr("下发成功"));
 }
 
 bool CJointPointEditor::saveAllPoints()
 {
     if (!ready())
         return false;
-    IProject *project = m_project;
-    IJointPointFiles *points = m_points;
-    const int rc = runAndWait([project, points] { return saveAndDownload(project, points, {}, true); }, "");
-    return PointFileSave::report(rc, ProjectPage::tr("全部下发成功"));
+    return PointFileSave::report(save(true), ProjectPage::tr("全部下发成功"));
 }
 
 bool CJointPointEditor::closePointFile(const QString &name, bool save)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <set>
 #include <string>
 
 namespace TarvixBusiness {
@@ -74,9 +75,14 @@ public:
     Q_INVOKABLE bool isLabelExisted(const QString &label);
     Q_INVOKABLE void showLabelExisted();
 
+signals:
+    // The unsaved-edits flag may have changed (an edit, a save, a discard).
+    void modifiedChanged();
+
 private:
     bool ready() const;
     QVariantList rowOf(const TarvixBusiness::JointPointRecord &point) const;
+    int save(bool all);   // a PointFileSave::Result
 
     QString m_ownQml;
     TarvixBusiness::IConnection *m_connection = nullptr;       // not owned
@@ -89,4 +95,6 @@ private:
     std::string m_fileName;
     int m_selectedNo = -1;
     int m_movePress = 0;   // the last press's move on the program's line of hold-to-run commands
+    // Files whose library copy a failed download left unlike the controller's.
+    std::set<std::string> m_unsynced;
 };

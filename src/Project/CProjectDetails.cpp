@@ -8,6 +8,7 @@
 #include "CTaskManage.h"
 #include "ControllerText.h"
 #include "FileExport.h"
+#include "FileImport.h"
 #include "ProjectNames.h"
 #include "ProjectPage.h"
 
@@ -476,20 +477,18 @@ bool CProjectDetails::doDel(QString name)
 bool CProjectDetails::doImport(QString path)
 {
     if (!hasCollections())
-        return false;
+        return FileImport::report(-1);
     // The file's name becomes a name in the project: one that cannot be a file name stops here.
-    if (ProjectNames::safeBaseName(path, ProjectNames::kFileNameLimit).isEmpty()) {
-        popErrorMessage(5, ProjectPage::tr("文件名不合法：{}"), ProjectNames::fileNameOf(path).toStdString());
-        return false;
-    }
+    if (ProjectNames::safeBaseName(path, ProjectNames::kFileNameLimit).isEmpty())
+        return FileImport::report(FileImport::BadName, ProjectNames::fileNameOf(path));
     const int category = m_curSubIndex;
     const std::string p = path.toStdString();
     IProject *project = m_project;
-    return runAndWait([this, project, category, p] {
+    return FileImport::report(runAndWait([this, project, category, p] {
         std::vector<std::string> imported;
         if (category == Programs) {
             if (project->cannotAddProgram())
-                return -1;
+                return int(FileImport::ProjectFull);
             if (const int r = project->programFiles()->importFile({p}, imported); r != 0)
                 return r;
             for (const std::string &name : imported) {
@@ -503,7 +502,7 @@ bool CProjectDetails::doImport(QString path)
         }
         if (category == RobotPoints) {
             if (project->cannotAddPointFile())
-                return -1;
+                return int(FileImport::ProjectFull);
             if (const int r = project->robotPointFiles()->importFile({p}, imported); r != 0) {
                 project->refreshProjectFiles();
                 return r;
@@ -533,7 +532,7 @@ bool CProjectDetails::doImport(QString path)
             return r;
         }
         return kUnhandledCategory;
-    }) == 0;
+    }));
 }
 
 bool CProjectDetails::doExport(QString name, QString folder)

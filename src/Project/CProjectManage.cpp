@@ -2,6 +2,7 @@
 #include "CProjectDetails.h"
 #include "ControllerText.h"
 #include "FileExport.h"
+#include "FileImport.h"
 #include "ProjectNames.h"
 #include "ProjectPage.h"
 
@@ -191,13 +192,10 @@ bool CProjectManage::pasteProject(QString name)
 bool CProjectManage::importProject(QString path)
 {
     if (!IsConnected() || !m_project)
-        return false;
+        return FileImport::report(-1);
     // The project takes its name from the file: a name that cannot be a folder goes no further.
-    if (ProjectNames::safeBaseName(path, ProjectNames::kProjectNameLimit).isEmpty()) {
-        popErrorMessage(5, ProjectPage::tr("工程文件名不合法：{}").toStdString(),
-                        ProjectNames::fileNameOf(path).toStdString());
-        return false;
-    }
+    if (ProjectNames::safeBaseName(path, ProjectNames::kProjectNameLimit).isEmpty())
+        return FileImport::report(FileImport::BadName, ProjectNames::fileNameOf(path));
     showWaitingMessage(ProjectPage::tr("正在导入工程").toStdString());
     IProject *project = m_project;
     const std::string address = m_connection->controllerAddress();
@@ -214,7 +212,7 @@ bool CProjectManage::importProject(QString path)
             popErrorMessage(2, ProjectPage::tr("导入工程失败后，删除控制器中该工程失败，返回值{}").toStdString(), d);
     }
     showWaitingMessage("");
-    return ok;
+    return FileImport::report(result);
 }
 
 bool CProjectManage::exportProject(QString name, QString folder)

@@ -2,6 +2,7 @@
 
 #include "ControllerText.h"
 #include "PointFileSave.h"
+#include "PointFileSync.h"
 #include "PointRules.h"
 #include "RobotPointTable.h"
 
@@ -112,6 +113,9 @@ bool CRobotPointEditor::loadFile(const QString &name, bool isAlwaysFromFile, std
     m_offsetTableValid = false;   // a reload after a batch change reads the offsets afresh too
     IRobotPointFiles *files = m_points;
     const std::string file = toController(name);
+    // A copy a failed download left behind shows what the controller holds once it can be read.
+    if (m_unsynced.count(PointFileSync::fileKey(file)) && !files->isFileModified(file))
+        delViewPoints(name);
     const bool global = isGlobalFile(file);
     // The worker only reads; the rows are built from what it hands back.
     struct Loaded {
@@ -133,6 +137,8 @@ bool CRobotPointEditor::loadFile(const QString &name, bool isAlwaysFromFile, std
         out.ok = true;
         return out;
     }, "");
+    if (isAlwaysFromFile)
+        emit modifiedChanged();   // read afresh: no unsaved edits
     if (!loaded.ok)
         return false;
     labels.clear();
@@ -281,7 +287,9 @@ int CRobotPointEditor::addPoint(int pointNo, const QString &label)
     p.number = pointNo;
     p.label = toController(label);
     copyPosition(position, p);
-    return m_points->insertPoint(m_fileName, p) == 0 ? 0 : -1;
+    const int rc = m_points->insertPoint(m_fileName, p) == 0 ? 0 : -1;
+    emit modifiedChanged();
+    return rc;
 }
 
 bool CRobotPointEditor::replacePointCoordValue()
@@ -295,6 +303,7 @@ bool CRobotPointEditor::replacePointCoordValue()
     copyPosition(position, p);
     if (m_points->writePoint(m_fileName, p, 1) != 0)
         return false;
+    emit modifiedChanged();
     popSuccessMessage(4, ProjectPage::tr("替换成功"));
     return true;
 }
@@ -314,7 +323,9 @@ bool CRobotPointEditor::changePoint(const QVariantList &values)
     std::string error;
     if (p.label != stored.label && m_project->checkPointLabel(error, p.label))
         return false;
-    return PointFileSave::reportWrite(m_points->writePoint(m_fileName, p, 1));
+    const bool written = PointFileSave::reportWrite(m_points->writePoint(m_fileName, p, 1));
+    emit modifiedChanged();
+    return written;
 }
 
 void CRobotPointEditor::copyPoint()
@@ -330,6 +341,7 @@ int CRobotPointEditor::pastePoint()
     std::vector<int> numbers;
     if (m_points->pastePoints(numbers, m_fileName) != 0)
         return -1;
+    emit modifiedChanged();
     return numbers.empty() ? m_selectedNo : numbers.front();
 }
 
@@ -341,14 +353,18 @@ bool CRobotPointEditor::renamePoint(int newIndex)
         return false;
     if (m_points->getFilePoint(m_fileName, newIndex).number >= 0)
         return false;   // taken: renumbering never overwrites another point
-    return m_points->renumberPoint(m_fileName, m_selectedNo, newIndex) == 0;
+    const bool renumbered = m_points->renumberPoint(m_fileName, m_selectedNo, newIndex) == 0;
+    emit modifiedChanged();
+    return renumbered;
 }
 
 bool CRobotPointEditor::delPoint()
 {
     if (!ready() || m_selectedNo < 0)
         return false;
-    return m_points->removePoint(m_fileName, m_selectedNo) == 0;
+    const bool removed = m_points->removePoint(m_fileName, m_selectedNo) == 0;
+    emit modifiedChanged();
+    return removed;
 }
 
 bool CRobotPointEditor::isModified(const QString &name)
@@ -368,12 +384,26 @@ void CRobotPointEditor::setModifyState(const QString &name, bool state)
     writeLog<spdlog::level::info>("name:{} state:{}({})", name.toStdString(), state, "setModifyState");
     if (m_points)
         m_points->setFileModified(toController(name), state);
+    emit modifiedChanged();
 }
 
 void CRobotPointEditor::delViewPoints(const QString &name)
 {
-    if (m_points)
-        m_points->dropFileCache(toController(name));
+    if (!m_points)
+        return;
+    const std::string file = toController(name);
+    if (!m_unsynced.count(PointFileSync::fileKey(file))) {
+        m_points->dropFileCache(file);   // the library's copy is what the controller holds
+        emit modifiedChanged();
+        return;
+    }
+    IRobotPointFiles *points = m_points;
+    PointFileSync::Names unsynced = m_unsynced;
+    m_unsynced = runAndWait([points, file, unsynced]() mutable {
+        PointFileSync::discard(points, file, unsynced);
+        return unsynced;
+    }, "");
+    emit modifiedChanged();
 }
 
 bool CRobotPointEditor::savePoints()
@@ -382,36 +412,25 @@ bool CRobotPointEditor::savePoints()
 }
 
 namespace {
-// Saves (one file, or all with an empty name) and hands the robot point files to the
-// controller.  A failure at either step leaves the edits marked as unsaved, so that closing
-// the tab does not lose them.
-int saveAndDownload(IProject *project, IRobotPointFiles *points, const std::string &file, bool all)
+// The files whose edits a save carries: the one named, or every file with unsaved edits
+// (saving all clears every flag in the library first).
+std::vector<std::string> carriedFiles(IProject *project, IRobotPointFiles *points, const std::string &file, bool all)
 {
-    // The files whose edits this save carries: on a failure each gets its flag back, so
-    // that closing asks again; saving all clears every flag in the library first.
-    std::vector<std::string> carried;
-    if (all) {
-        for (const std::string &name : project->robotPointFileNames())
-            if (points->isFileModified(name))
-                carried.push_back(name);
-    } else {
-        carried.push_back(file);
-    }
-    auto keepUnsaved = [&] {
-        for (const std::string &name : carried)
-            points->setFileModified(name, true);
-    };
-    const int saved = all ? points->saveAllFiles() : points->saveFile(file, 1);
-    if (saved != 0) {
-        keepUnsaved();
-        return PointFileSave::SaveFailed;
-    }
-    project->refreshProjectFiles();
-    if (project->downloadCategory(Download_RobotPoints, 0) != 0) {
-        keepUnsaved();   // saved here but not on the controller
-        return PointFileSave::DownloadFailed;
-    }
-    return PointFileSave::Done;
+    if (!all)
+        return {file};
+    std::vector<std::string> out;
+    for (const std::string &name : project->robotPointFileNames())
+        if (points->isFileModified(name))
+            out.push_back(name);
+    return out;
+}
+
+PointFileSync::Outcome saveAndDownload(IProject *project, IRobotPointFiles *points, const std::string &file, bool all,
+                                       PointFileSync::Names unsynced)
+{
+    return PointFileSync::saveAndDownload(project, points, Download_RobotPoints, file, all,
+                                          carriedFiles(project, points, file, all), std::move(unsynced),
+                                          [points](const std::string &name) { points->setFileModified(name, true); });
 }
 } // namespace
 
@@ -422,8 +441,12 @@ bool CRobotPointEditor::savePointsByName(const QString &name)
     IProject *project = m_project;
     IRobotPointFiles *points = m_points;
     const std::string file = toController(name);
-    const int rc = runAndWait([project, points, file] { return saveAndDownload(project, points, file, false); }, "");
-    return PointFileSave::report(rc, ProjectPage::tr("保存成功"));
+    const PointFileSync::Names unsynced = m_unsynced;
+    const PointFileSync::Outcome out = runAndWait(
+        [project, points, file, unsynced] { return saveAndDownload(project, points, file, false, unsynced); }, "");
+    m_unsynced = out.unsynced;
+    emit modifiedChanged();
+    return PointFileSave::report(out.result, ProjectPage::tr("保存成功"));
 }
 
 bool CRobotPointEditor::saveAllPoints()
@@ -432,8 +455,12 @@ bool CRobotPointEditor::saveAllPoints()
         return false;
     IProject *project = m_project;
     IRobotPointFiles *points = m_points;
-    const int rc = runAndWait([project, points] { return saveAndDownload(project, points, {}, true); }, "");
-    return PointFileSave::report(rc, ProjectPage::tr("全部下发成功"));
+    const PointFileSync::Names unsynced = m_unsynced;
+    const PointFileSync::Outcome out = runAndWait(
+        [project, points, unsynced] { return saveAndDownload(project, points, {}, true, unsynced); }, "");
+    m_unsynced = out.unsynced;
+    emit modifiedChanged();
+    return PointFileSave::report(out.result, ProjectPage::tr("全部下发成功"));
 }
 
 bool CRobotPointEditor::closePointFile(const QString &name, bool save)

@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ public:
 
 signals:
     void sigToolAndWobjIdChanged();
+    // A file's unsaved-edits flag may have changed (an edit, a save, a discard, a reload).
+    void modifiedChanged();
     // A move to a point ended without its release: the tool or work object changed under it.
     void sigMoveStopped();
 
@@ -168,6 +171,8 @@ private:
     const int m_armParamCount = 4;
     std::string m_fileName;
     int m_selectedNo = -1;
+    // Files whose library copy a failed download left unlike the controller's.
+    std::set<std::string> m_unsynced;
     TarvixBusiness::RobotPointRecord m_hotPoint;
     // The collection's offset table, read once for a page that asks for every chosen point;
     // batch changes and clearing invalidate it.

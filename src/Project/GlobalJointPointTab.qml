@@ -11,6 +11,8 @@ Rectangle {
 
     property bool saving: false
     property bool saveVisible: true
+    // Counts the editor's changes of the unsaved-edits flag; the tab's mark reads it.
+    property int modifiedTick: 0
     readonly property string fileName: "JP.pts"
     readonly property alias pointEditor: pointEditor
     readonly property alias closeBox: closeBox
@@ -50,6 +52,10 @@ Rectangle {
     onVisibleChanged: if (visible) saveVisible = editorMode() === 0
 
     Connections {
+        target: m_jointPointEditor
+        function onModifiedChanged() { root.modifiedTick++ }
+    }
+    Connections {
         target: typeof _editor !== "undefined" ? _editor : null
         ignoreUnknownSignals: true
         function onSigRunModeChanged(mode) { root.saveVisible = mode === 0 }
@@ -64,6 +70,8 @@ Rectangle {
         color: GColor.gray1
         Rectangle {
             objectName: "jointPointTab"
+            // The file holds edits not yet on the controller: "*" before its name.
+            readonly property bool modified: root.modifiedTick >= 0 && m_jointPointEditor.isModified()
             x: 8
             width: 125
             height: parent.height
@@ -74,7 +82,7 @@ Rectangle {
                 x: 10
                 height: parent.height
                 verticalAlignment: Text.AlignVCenter
-                text: root.fileName
+                text: (parent.modified ? "*" : "") + root.fileName
                 font.pixelSize: 14
                 font.bold: true
                 color: GColor.brandColor10
@@ -123,6 +131,8 @@ Rectangle {
         level: level_Warning
         type: type_Ok
         onClosed: {
+            if (btnId === close_Btn)
+                return   // the close mark decides nothing: the edits stay, the page stays open
             if (btnId === ok_Btn) {
                 if (!root.save())
                     return   // the edits and the modified flag stay

@@ -14,6 +14,8 @@ Rectangle {
     property int currentIndex: -1
     property bool saving: false
     property bool saveVisible: true
+    // Counts the editor's changes of the unsaved-edits flags; the tabs' marks read it.
+    property int modifiedTick: 0
     readonly property int maxTabs: 16
     readonly property alias pointEditor: pointEditor
     readonly property alias modifyList: modifyList
@@ -200,6 +202,10 @@ Rectangle {
         function onSigProjectSwitched() { root.dropAll() }
     }
     Connections {
+        target: m_robotPointEditor
+        function onModifiedChanged() { root.modifiedTick++ }
+    }
+    Connections {
         target: typeof _editor !== "undefined" ? _editor : null
         ignoreUnknownSignals: true
         function onSigRunModeChanged(mode) { root.saveVisible = mode === 0 }
@@ -225,6 +231,9 @@ Rectangle {
             currentIndex: root.currentIndex
             delegate: Rectangle {
                 readonly property bool current: index === root.currentIndex
+                // The file holds edits not yet on the controller: "*" before its name.
+                readonly property bool modified: root.modifiedTick >= 0 && !!root.tabs[index]
+                                                 && m_robotPointEditor.isModified(root.tabs[index].name)
                 objectName: "pointTab_" + index
                 width: 125
                 height: tabBar.height
@@ -236,7 +245,8 @@ Rectangle {
                     width: parent.width - 40
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
-                    text: root.tabs[index] ? root.tabs[index].name : ""
+                    text: root.tabs[index] ? (parent.modified ? "*" : "") + root.tabs[index].name : ""
+                    textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.bold: parent.current
                     color: parent.current ? GColor.brandColor10 : GColor.gray8
@@ -359,6 +369,8 @@ Rectangle {
         level: level_Warning
         type: type_Ok
         onClosed: {
+            if (btnId === close_Btn)
+                return   // the close mark decides nothing: the edits stay, the tab stays open
             if (tabIndex >= 0) {
                 var index = tabIndex
                 var name = root.tabs[index].name

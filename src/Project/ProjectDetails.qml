@@ -178,9 +178,17 @@ Rectangle {
 
     // What the proxy's signals ask for; the manager calls these too when a signal came
     // before this page was made.
+    // The tab is chosen while the page is still hidden, so that showing it loads the chosen
+    // file once (not the tab shown before 关闭 and then the chosen one).
     function openRobotPointView(name) {
-        rpViewVisible = true
         var tab = robotPointLoader.item
+        if (tab && !rpViewVisible) {
+            tab.openView(String(name))
+            rpViewVisible = true
+            return
+        }
+        rpViewVisible = true
+        tab = robotPointLoader.item
         if (tab)
             tab.openView(String(name))
     }

@@ -243,6 +243,50 @@ class tst_PointPages : public QObject
     {
         return qobject_cast<QQuickItem *>(findIn(qobject_cast<QQuickItem *>(in), QLatin1String(name)));
     }
+    // The controller's own refusal of a save: a plain file where it stages the project.
+    static QString savingBlock() { return sim::projects::storeRoot() + QStringLiteral("/Project/.saving-Demo"); }
+    static bool refuseControllerSaves(bool on)
+    {
+        QFile block(savingBlock());
+        if (!on)
+            return !block.exists() || block.remove();
+        return block.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    QQuickItem *toolBar(QObject *tabs) { return childItem(tabs, "pointEditorToolBar"); }
+    // An edit through the panel, as typed on the keyboard: P[0003]'s remark and X.
+    void editThroughThePanel(QObject *page, const QString &name, const QString &remark, const QString &x)
+    {
+        const int r = rowOfName(page, name);
+        QVERIFY(r >= 0);
+        clickRow(page, r);
+        QMetaObject::invokeMethod(toolBar(tabPage()), "editClicked");
+        QObject *panel = find("robotPointSetting");
+        QTRY_VERIFY_WITH_TIMEOUT(panel->property("visible").toBool(), 5000);
+        find("pointRemarkField")->setProperty("text", remark);
+        find("pointValue_X")->setProperty("text", x);
+        click(item("pointSettingOk"));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->property("visible").toBool(), 5000);
+        QCOMPARE(row(page, r).value("d").toString(), remark);
+    }
+    // The box's answer by a tap on its button ("cancelButton", "okButton", "closeMark").
+    void answer(QObject *box, const char *button)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(box->property("visible").toBool(), 5000);
+        QVERIFY(settle());
+        click(childItem(box, button));
+        QTRY_VERIFY_WITH_TIMEOUT(!box->property("visible").toBool(), 5000);
+    }
+    bool sameRobotPoints(const std::vector<TarvixBusiness::RobotPointRecord> &a,
+                         const std::vector<TarvixBusiness::RobotPointRecord> &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].number != b[i].number || a[i].description != b[i].description || qAbs(a[i].x - b[i].x) > 1e-6)
+                return false;
+        return true;
+    }
+
     MessageRecorder m_messages;
     bool said(const QString &text)
     {
@@ -301,7 +345,8 @@ private slots:
     void init()
     {
         sim::link::restore();
-        for (const char *s : {"IRobotPointFiles::saveFile", "IJointPointFiles::saveFile", "IProject::downloadCategory", "IRobotPointFiles::writePoint", "IJointPointFiles::writePoint"})
+        QVERIFY(refuseControllerSaves(false));
+        for (const char *s : {"IRobotPointFiles::saveFile", "IJointPointFiles::saveFile", "IProject::downloadCategory", "IRobotPointFiles::writePoint", "IJointPointFiles::writePoint", "IRobotPointFiles::loadPointFile", "IJointPointFiles::loadPointFile"})
             sim::script(s).clear();
         sim::update([](sim::State &s) {
             s.link = 2;
@@ -324,6 +369,7 @@ private slots:
     }
     void cleanup()
     {
+        refuseControllerSaves(false);
         closeEverything();
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
         QVERIFY2(violations().isEmpty(), qPrintable(violations().join("; ")));
@@ -521,6 +567,288 @@ private slots:
             QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, 2));
         }
         sim::projects::seedSample();   // back to the sample's 60 points
+    }
+
+    // --- what the operator drops never reaches the controller ---------------------------------
+
+    // An edit whose save the controller refused, then dropped, is gone: reopened, the file
+    // shows what the controller holds, and the next successful save of another file does not
+    // carry it down.  Every road by which an edit is dropped.
+    void droppedEditsNeverReachTheController_data()
+    {
+        QTest::addColumn<QString>("edit");       // "panel" (P[0003]'s remark and X) or "add" (新增点)
+        QTest::addColumn<QString>("save");       // the button the refused save went through
+        QTest::addColumn<QString>("drop");       // "tab" (its ✕) or "page" (关闭)
+        QTest::addColumn<int>("unreadable");     // reads of the controller's file that fail after the refusal
+        QTest::newRow("保存 refused, tab ✕, 取消") << "panel" << "robotPointSaveButton" << "tab" << 0;
+        QTest::newRow("保存 refused, 关闭, 取消") << "panel" << "robotPointSaveButton" << "page" << 0;
+        QTest::newRow("全部保存 refused, 关闭, 取消") << "panel" << "robotPointSaveAllButton" << "page" << 0;
+        QTest::newRow("全部保存 refused, tab ✕, 取消") << "panel" << "robotPointSaveAllButton" << "tab" << 0;
+        QTest::newRow("新增点, 保存 refused, tab ✕, 取消") << "add" << "robotPointSaveButton" << "tab" << 0;
+        QTest::newRow("新增点, 全部保存 refused, 关闭, 取消") << "add" << "robotPointSaveAllButton" << "page" << 0;
+        // The refusal, the 取消 and the tab's closing each find the controller unreadable: the
+        // reopening reads it.
+        QTest::newRow("controller unreadable until the reopening") << "panel" << "robotPointSaveButton" << "tab" << 3;
+    }
+    void droppedEditsNeverReachTheController()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, save);
+        QFETCH(QString, drop);
+        QFETCH(int, unreadable);
+        const auto held = sim::projects::robotPoints("Demo", "tray.pts");
+        QObject *tabs = openRobotFile(QStringLiteral("tray.pts"));
+        QVERIFY(tabs);
+        QObject *page = pointPage();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), 60, 10000);
+        if (edit == "panel")
+            editThroughThePanel(page, QStringLiteral("P[0003]"), QStringLiteral("丢弃的备注"), QStringLiteral("123.456"));
+        else
+            QMetaObject::invokeMethod(toolBar(tabs), "addClicked");
+        QVERIFY(fileModified(QStringLiteral("tray.pts")));
+
+        QVERIFY(refuseControllerSaves(true));
+        if (unreadable)
+            sim::script("IRobotPointFiles::loadPointFile").failNext(unreadable, 6);
+        m_messages.clear();
+        click(item(save.toLatin1().constData()));
+        QTRY_VERIFY2_WITH_TIMEOUT(said(QStringLiteral("下发失败")), qPrintable(m_shell.operations.join('|') + " / " + m_shell.tips.join('|')), 10000);
+        QVERIFY(fileModified(QStringLiteral("tray.pts")));
+        QVERIFY(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held));
+        QCOMPARE(rows(page), edit == "add" ? 61 : 60);   // the edits stay shown
+
+        QObject *box = find("robotPointCloseBox");
+        if (drop == "tab")
+            click(childItem(tabs, "pointTabClose_0"));
+        else
+            click(item("robotPointCloseButton"));
+        answer(box, "cancelButton");
+        QVERIFY(!fileModified(QStringLiteral("tray.pts")));
+        QVERIFY(refuseControllerSaves(false));
+
+        // Reopened: what the controller holds, nothing flagged.
+        QVERIFY(openRobotFile(QStringLiteral("tray.pts")));
+        page = pointPage();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), 60, 10000);
+        QCOMPARE(row(page, rowOfName(page, QStringLiteral("P[0003]"))).value("d").toString(),
+                 QString::fromStdString(held.at(2).description));
+        QVERIFY(!fileModified(QStringLiteral("tray.pts")));
+
+        // The next save of another file goes down alone.
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
+        QMetaObject::invokeMethod(toolBar(tabs), "addClicked");
+        m_messages.clear();
+        click(item("robotPointSaveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("保存成功")), 10000);
+        QVERIFY2(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held),
+                 "a dropped edit reached the controller's tray.pts");
+        sim::projects::seedSample();
+    }
+
+    // The same for the joint point file.
+    void droppedJointEditsNeverReachTheController()
+    {
+        const auto held = sim::projects::jointPoints("Demo");
+        QObject *tab = openJointFile();
+        QVERIFY(tab);
+        QObject *page = find("jointPointEditorPage");
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), int(held.size()), 10000);
+        QMetaObject::invokeMethod(page->findChild<QObject *>("pointEditorToolBar"), "addClicked");
+        QCOMPARE(rows(page), int(held.size()) + 1);
+        QVERIFY(jointsModified());
+        QVERIFY(refuseControllerSaves(true));
+        m_messages.clear();
+        click(item("jointPointSaveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("下发失败")), 10000);
+        QVERIFY(jointsModified());
+        click(item("jointPointCloseButton"));
+        answer(find("jointPointCloseBox"), "cancelButton");
+        QVERIFY(!tab->property("visible").toBool());
+        QVERIFY(refuseControllerSaves(false));
+
+        QVERIFY(openJointFile());
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), int(held.size()), 10000);
+        QVERIFY(!jointsModified());
+        m_messages.clear();
+        click(item("jointPointSaveButton"));   // a save of the file as the controller holds it
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("下发成功")), 10000);
+        QCOMPARE(sim::projects::jointPoints("Demo").size(), held.size());
+        click(item("jointPointCloseButton"));
+        sim::projects::seedSample();
+    }
+
+    // The box's close mark decides nothing: the tab (or the page) stays open with its edits
+    // and its flag; only 取消 drops them.
+    void theBoxCloseMarkKeepsTheEdits_data()
+    {
+        QTest::addColumn<QString>("road");   // "tab", "page", "joint"
+        QTest::newRow("tab ✕") << "tab";
+        QTest::newRow("关闭") << "page";
+        QTest::newRow("JP.pts 关闭") << "joint";
+    }
+    void theBoxCloseMarkKeepsTheEdits()
+    {
+        QFETCH(QString, road);
+        if (road == "joint") {
+            QObject *tab = openJointFile();
+            QVERIFY(tab);
+            QObject *page = find("jointPointEditorPage");
+            QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
+            const int before = rows(page);
+            QMetaObject::invokeMethod(page->findChild<QObject *>("pointEditorToolBar"), "addClicked");
+            click(item("jointPointCloseButton"));
+            answer(find("jointPointCloseBox"), "closeMark");
+            QVERIFY(tab->property("visible").toBool());
+            QVERIFY(jointsModified());
+            QCOMPARE(rows(page), before + 1);
+            click(item("jointPointCloseButton"));
+            answer(find("jointPointCloseBox"), "cancelButton");
+            QVERIFY(!jointsModified());
+            return;
+        }
+        QObject *tabs = openRobotFile(QStringLiteral("tray.pts"));
+        QVERIFY(tabs);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 60, 10000);
+        QMetaObject::invokeMethod(toolBar(tabs), "addClicked");
+        QObject *box = find("robotPointCloseBox");
+        if (road == "tab")
+            click(childItem(tabs, "pointTabClose_0"));
+        else
+            click(item("robotPointCloseButton"));
+        answer(box, "closeMark");
+        QVERIFY(tabs->property("visible").toBool());
+        QCOMPARE(js(tabs, "titles").toStringList(), QStringList{"tray.pts"});
+        QVERIFY(fileModified(QStringLiteral("tray.pts")));
+        QCOMPARE(rows(pointPage()), 61);
+        click(childItem(tabs, "pointTabClose_0"));
+        answer(box, "cancelButton");
+        QCOMPARE(js(tabs, "titles").toStringList(), QStringList());
+        QCOMPARE(int(sim::projects::robotPoints("Demo", "tray.pts").size()), 60);
+    }
+
+    // Every tab marks a file with unsaved edits ("*" before its name) until it is saved or
+    // the edits are dropped.
+    void tabsMarkUnsavedEdits()
+    {
+        QObject *tabs = openRobotFile(QStringLiteral("P.pts"));
+        QVERIFY(tabs);
+        QVERIFY(openRobotFile(QStringLiteral("tray.pts")));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 60, 10000);
+        auto tabText = [&](int i) {
+            QQuickItem *tab = childItem(tabs, QStringLiteral("pointTab_%1").arg(i).toLatin1().constData());
+            return tab ? tab->childItems().at(0)->property("text").toString() : QString();
+        };
+        QCOMPARE(tabText(0), QStringLiteral("P.pts"));
+        QCOMPARE(tabText(1), QStringLiteral("tray.pts"));
+        editThroughThePanel(pointPage(), QStringLiteral("P[0003]"), QStringLiteral("改过"), QStringLiteral("1.000"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabText(1), QStringLiteral("*tray.pts"), 5000);
+        QCOMPARE(tabText(0), QStringLiteral("P.pts"));
+        picture("points_tab_unsaved_mark.png");
+        QVERIFY(refuseControllerSaves(true));   // refused: still unsaved
+        click(item("robotPointSaveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(item("robotPointSaveButton")->isEnabled(), 10000);
+        QCOMPARE(tabText(1), QStringLiteral("*tray.pts"));
+        QVERIFY(refuseControllerSaves(false));
+        click(item("robotPointSaveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabText(1), QStringLiteral("tray.pts"), 10000);
+
+        QObject *joint = openJointFile();
+        QVERIFY(joint);
+        QQuickItem *jointTab = childItem(joint, "jointPointTab");
+        QTRY_VERIFY_WITH_TIMEOUT(rows(find("jointPointEditorPage")) > 0, 10000);
+        QCOMPARE(jointTab->childItems().at(0)->property("text").toString(), QStringLiteral("JP.pts"));
+        QMetaObject::invokeMethod(find("jointPointEditorPage")->findChild<QObject *>("pointEditorToolBar"), "addClicked");
+        QCOMPARE(jointTab->childItems().at(0)->property("text").toString(), QStringLiteral("*JP.pts"));
+        picture("points_joint_tab_unsaved_mark.png");
+        click(item("jointPointCloseButton"));
+        answer(find("jointPointCloseBox"), "cancelButton");
+        QCOMPARE(jointTab->childItems().at(0)->property("text").toString(), QStringLiteral("JP.pts"));
+        sim::projects::seedSample();
+    }
+
+    // One read of the file per opening: after 关闭, opening the same file or another reads
+    // only that one.
+    void reopeningReadsTheFileOnce_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("the same file") << "P.pts" << "P.pts";
+        QTest::newRow("another file") << "P.pts" << "tray.pts";
+    }
+    void reopeningReadsTheFileOnce()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QObject *list = nullptr;
+        details()->setProperty("visible", true);
+        find("detailsMenu")->setProperty("currentIndex", 1);
+        QTRY_VERIFY(list = find("robotPointListPage"));
+        QTRY_VERIFY(list->property("visible").toBool());
+        js(list, "refresh");
+        auto openFromList = [&](const QString &name) {
+            const int at = m_details->readContent().indexOf(name);
+            QVERIFY(at >= 0);
+            sim::clearCalls();
+            js(list, "openFile", at, 0);   // a tap on 查看
+            QTRY_VERIFY_WITH_TIMEOUT(tabPage() && tabPage()->property("visible").toBool(), 5000);
+            QCOMPARE(tabPage()->property("currentName").toString(), name);
+            QCOMPARE(sim::callCount("IRobotPointFiles::loadPointFile"), 1);
+            std::vector<std::string> loaded;
+            for (const sim::Call &c : sim::calls())
+                if (c.name == "IRobotPointFiles::loadPointFile")
+                    loaded.push_back(c.args);
+            QVERIFY2(loaded.size() == 1 && loaded.front().find(name.toStdString()) != std::string::npos,
+                     loaded.empty() ? "no read" : loaded.front().c_str());
+        };
+        openFromList(first);
+        click(item("robotPointCloseButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!tabPage()->property("visible").toBool(), 5000);
+        openFromList(second);
+    }
+
+    // Renumbering to a number another point holds says so in the dialog, which keeps the text.
+    void renamingToATakenNumberSaysWhy()
+    {
+        QVERIFY(openRobotFile(QStringLiteral("tray.pts")));
+        QObject *page = pointPage();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(page), 60, 10000);
+        clickRow(page, rowOfName(page, QStringLiteral("P[0002]")));
+        QMetaObject::invokeMethod(toolBar(tabPage()), "renameClicked");
+        QObject *dialog = find("renamePointDialog");
+        QVERIFY(dialog->property("visible").toBool());
+        typeInto(dialog, QStringLiteral("0005"));
+        click(childItem(dialog, "okButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), 5000);
+        QCOMPARE(dialog->property("desLabel").toString(), QStringLiteral("P[0005]已存在！"));
+        QCOMPARE(dialog->property("editText").toString(), QStringLiteral("0005"));
+        picture("points_rename_taken.png");
+        QVERIFY(rowOfName(page, QStringLiteral("P[0002]")) >= 0);
+        QVERIFY(!fileModified(QStringLiteral("tray.pts")));
+        QMetaObject::invokeMethod(dialog, "close");
+    }
+
+    // The number fields of 定位 and 重命名 open the digit keyboard.
+    void numberDialogsOpenTheDigitKeyboard_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("定位") << "locateClicked" << "locatePointDialog";
+        QTest::newRow("重命名") << "renameClicked" << "renamePointDialog";
+    }
+    void numberDialogsOpenTheDigitKeyboard()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QVERIFY(openRobotFile(QStringLiteral("tray.pts")));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 60, 10000);
+        clickRow(pointPage(), 0);
+        QMetaObject::invokeMethod(toolBar(tabPage()), action.toLatin1().constData());
+        QObject *box = find(dialog.toLatin1().constData());
+        QVERIFY(box->property("visible").toBool());
+        QObject *field = box->property("textField").value<QObject *>();
+        QCOMPARE(field->property("keyboardHints").toInt(), 2);   // TP.KbDigits
+        QMetaObject::invokeMethod(box, "close");
     }
 
     // Point numbers are shown with leading zeros and typed that way: every digit stays in the

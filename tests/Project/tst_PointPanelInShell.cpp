@@ -233,8 +233,48 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
     }
 
-    // The pendant's dialog of an export asks for a folder by that name, and 确定 with no
-    // folder chosen says the export failed rather than nothing.
+    // The number fields of 定位 and 重命名 open the digit keyboard.
+    void numberDialogsOpenTheDigitKeyboard_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("定位") << "locatePointDialog";
+        QTest::newRow("重命名") << "renamePointDialog";
+    }
+    void numberDialogsOpenTheDigitKeyboard()
+    {
+        QFETCH(QString, dialog);
+        const int id = qmlTypeId("TPVirtualKeyboard", 1, 0, "VKInputContext");
+        QObject *context = id < 0 ? nullptr : engine()->singletonInstance<QObject *>(id);
+        QVERIFY(context);
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openRPosView", Q_ARG(QString, QStringLiteral("tray.pts")));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("robotPointEditorPage")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->property("rowCount").toInt() == 60, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
+        QMetaObject::invokeMethod(page, "clickRow", Q_ARG(QVariant, 0), Q_ARG(QVariant, 0));
+        QQuickItem *bar = itemIn(page, QStringLiteral("pointEditorToolBar"));
+        if (dialog == "locatePointDialog")
+            QVERIFY(tap(itemIn(bar, QStringLiteral("pointLocateButton"))));
+        else
+            QMetaObject::invokeMethod(bar, "renameClicked");   // 操作 -> 重命名
+        QQuickItem *box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box = item(dialog.toLatin1().constData())), 5000);
+        QVERIFY(tap(qobject_cast<QQuickItem *>(box->property("textField").value<QObject *>())));   // in the dialog's pop-up
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("SoftKeyboard")), 5000);
+        QTRY_COMPARE(context->property("digitKeyboard").toBool(), true);
+        QVERIFY(picture(QStringLiteral("digit_keyboard_") + dialog));
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(item("SoftKeyboard")));
+        QMetaObject::invokeMethod(box, "close");
+        QVERIFY(tap(item("robotPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
+    }
+
+    // The pendant's dialog of an export asks for a folder by that name, and 确定 with no row
+    // chosen exports into the folder it shows: the root of the stick.
     void theExportDialogAsksForAFolder()
     {
         MessageRecorder messages;
@@ -245,6 +285,8 @@ private slots:
         QQuickItem *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(list = item("robotPointListPage")), 10000);
         list->setProperty("selectName", QStringLiteral("tray.pts"));
+        const QString stick = sandbox() + QStringLiteral("/mnt/udisk");
+        QFile::remove(stick + QStringLiteral("/tray.pts"));
         QVERIFY(tap(itemIn(list, QStringLiteral("detailsExportButton"))));
         QQuickItem *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(window()->contentItem())), 10000);
@@ -254,10 +296,11 @@ private slots:
         messages.clear();
         QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
         QVERIFY(messages.settleBar());
-        bool failed = false;
+        bool done = false;
         for (const auto &m : messages.bar)
-            failed = failed || QString::fromStdString(m.second).contains(QStringLiteral("导出失败"));
-        QVERIFY(failed);
+            done = done || QString::fromStdString(m.second).contains(QStringLiteral("导出成功"));
+        QVERIFY(done);
+        QVERIFY(QFile::exists(stick + QStringLiteral("/tray.pts")));
     }
 };
 

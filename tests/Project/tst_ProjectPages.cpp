@@ -872,6 +872,73 @@ private slots:
         QCOMPARE(texts.filter(QStringLiteral("导出成功")).isEmpty(), !ok);
     }
 
+    // Every import says how it went, through the page's import button: "导入成功", or
+    // "导入失败" with the reason; never both, never nothing.
+    void importsSayHowTheyWent_data()
+    {
+        QTest::addColumn<int>("subPage");       // -1 the project manager
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<QString>("file");      // on the stick
+        QTest::addColumn<QString>("from");      // exported file it copies; "" damaged bytes
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("point file") << 1 << "robotPointListPage" << "tray4.pts" << "tray.pts" << true;
+        QTest::newRow("damaged point file") << 1 << "robotPointListPage" << "bad.pts" << "" << false;
+        QTest::newRow("program") << 0 << "programListPage" << "sorter2.pro" << "pick.pro" << true;
+        QTest::newRow("joint point file") << 2 << "jointPointListPage" << "JP.pts" << "JP.pts" << true;
+        QTest::newRow("damaged joint point file") << 2 << "jointPointListPage" << "bad.pts" << "" << false;
+        QTest::newRow("project") << -1 << "projectManagePage" << "Imported2.prj" << "Demo.prj" << true;
+        QTest::newRow("damaged project") << -1 << "projectManagePage" << "Broken2.prj" << "" << false;
+    }
+    void importsSayHowTheyWent()
+    {
+        QFETCH(int, subPage);
+        QFETCH(QString, pageName);
+        QFETCH(QString, file);
+        QFETCH(QString, from);
+        QFETCH(bool, ok);
+        sim::projects::seedSample();
+        QVERIFY(m_details->readProject("Demo", true));
+        const QString usb = sandbox() + "/usb-import";
+        QDir(usb).removeRecursively();
+        QDir().mkpath(usb + "/export");
+        if (from.isEmpty()) {
+            QFile bad(usb + "/" + file);
+            QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            bad.write("not JSON, not a project");
+        } else if (subPage < 0) {
+            QVERIFY(m_manage->exportProject("Demo", usb + "/export"));
+            QVERIFY(QFile::copy(usb + "/export/" + from, usb + "/" + file));
+        } else {
+            m_details->setCurSubIndex(subPage);
+            QVERIFY(m_details->doExport(from, usb + "/export"));
+            QVERIFY(QFile::copy(usb + "/export/" + from, usb + "/" + file));
+        }
+        QObject *button = nullptr;
+        if (subPage < 0) {
+            QMetaObject::invokeMethod(find("projectManagePage"), "refreshList");
+            button = find("importButton");
+        } else {
+            QObject *page = showSubPage(subPage, pageName.toLatin1().constData());
+            QVERIFY(page);
+            button = page->findChild<QObject *>("detailsImportButton");
+        }
+        QVERIFY(button);
+        m_shell.nextFile = usb + "/" + file;
+        m_messages.clear();
+        QMetaObject::invokeMethod(button, "clicked");
+        QStringList texts;
+        QTRY_VERIFY_WITH_TIMEOUT(!(texts = said()).filter(QRegularExpression("^导入(成功|失败)")).isEmpty(), 10000);
+        QCOMPARE(texts.filter(QStringLiteral("导入成功")).isEmpty(), !ok);
+        QCOMPARE(texts.filter(QStringLiteral("导入失败")).isEmpty(), ok);
+        if (!ok)
+            QVERIFY2(!texts.filter(QRegularExpression("^导入失败.+")).isEmpty(), qPrintable(texts.join('|')));
+        if (subPage >= 0)
+            leaveDetails();
+        if (subPage < 0 && ok)
+            QVERIFY(m_manage->delProject(QStringLiteral("Imported2")));
+        sim::projects::seedSample();
+    }
+
     // A refresh keeps the selection on the project's name, wherever its row went.
     void refreshKeepsTheSelectedName()
     {

@@ -438,6 +438,12 @@ Rectangle {
             var old = editor.getSelectedPointIndex()
             if (number === old || !(number >= 0 && number <= 9999))
                 return
+            // A taken number is never overwritten; the dialog says so and keeps the text.
+            if (editor.findPoint(number) >= 0) {
+                renameDialog.openWith(renameDialog.title, root.qtr("序号"), value, 2,
+                                      root.pointText(("000" + number).slice(-4)) + root.qtr("已存在！"))
+                return
+            }
             var from = table.selectRow
             if (!editor.renamePoint(number))
                 return

@@ -181,7 +181,14 @@ TPT.GFileDialog {
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 text: TR.qtr("确定")
-                onClicked: { root.close(); root.finished(0) }
+                onClicked: {
+                    // A folder chooser with no row chosen takes the folder it shows (a stick's
+                    // root, or an empty stick).
+                    if (root.dialogType === 1 && root.fileFolderPath === "" && root.rootPath !== "")
+                        root.fileFolderPath = root.rootPath.replace(/\/+$/, "") + "/"
+                    root.close()
+                    root.finished(0)
+                }
             }
             GSecondaryButton {
                 objectName: "cancelButton"

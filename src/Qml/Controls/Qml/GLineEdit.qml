@@ -4,12 +4,16 @@ import TPTemplates 2.14 as TPT
 import TPControls 1.0
 import "qrc:/Qml/Platform.js" as Platform
 
-// The one-line input of every page.  editType picks a preset validator; the keyboard reads
-// keyboardHints, keyboardTitle and keyboardSelectAll when the field takes the focus.
+// The one-line input of every page.  editType picks a preset validator and, by default, the
+// keyboard (digits for a number); the keyboard reads keyboardHints, keyboardTitle and
+// keyboardSelectAll when the field takes the focus.
 TPT.GTextField {
     id: control
 
-    property int keyboardHints: TPV.TP.KbFull
+    // The digit keyboard for the number types (1 to 9 and 11), the full one for the others; a
+    // page may still choose its own.
+    property int keyboardHints: numberType ? TPV.TP.KbDigits : TPV.TP.KbFull
+    readonly property bool numberType: (editType >= 1 && editType <= 9) || editType === 11
     property string keyboardTitle
     property bool keyboardSelectAll: true
 

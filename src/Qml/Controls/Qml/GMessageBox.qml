@@ -102,6 +102,7 @@ Rectangle {
             color: GColor.gray8
         }
         GCloseButton {
+            objectName: "closeMark"
             anchors.right: parent.right
             anchors.top: parent.top
             visible: root.rtCloseBtnVisible

@@ -168,4 +168,33 @@ TestCase {
         compare(dialog.model.data(dialog.model.index(0, 0, index)), "sub")
         dialog.close()
     }
+
+    SignalSpy { id: finishedSpy; signalName: "finished" }
+    function test_folder_dialog_ok_without_a_row_takes_the_shown_folder_data() {
+        return [ { tag: "empty stick", files: [], type: 1, folder: "/" },
+                 { tag: "stick with files", files: ["a.pts", "b.prj"], type: 1, folder: "/" },
+                 { tag: "file chooser still needs a file", files: ["a.pts"], type: 0, folder: "" } ]
+    }
+    // 确定 with no row chosen exports to the root of the stick the dialog shows.
+    function test_folder_dialog_ok_without_a_row_takes_the_shown_folder(data) {
+        verify(TestSandbox.length > 0)
+        var drive = TestSandbox + "/stick-" + data.tag.replace(/ /g, "-")
+        var dialog = createTemporaryObject(fileDialog, page)
+        dialog.rootPath = TestSandbox
+        verify(dialog.createNewFolder(drive))
+        dialog.rootPath = drive
+        for (var i = 0; i < data.files.length; ++i)
+            verify(dialog.createNewFolder(drive + "/" + data.files[i] + ".d"))
+        dialog.dialogType = data.type
+        finishedSpy.target = dialog
+        finishedSpy.clear()
+        dialog.open()
+        var ok = findNamed(dialog, "okButton")
+        verify(ok)
+        waitForRendering(ok)
+        mouseClick(ok)
+        compare(finishedSpy.count, 1)
+        compare(finishedSpy.signalArguments[0][0], 0)
+        compare(dialog.fileFolderPath, data.folder === "" ? "" : drive + data.folder)
+    }
 }

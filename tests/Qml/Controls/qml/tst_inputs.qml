@@ -53,6 +53,24 @@ TestCase {
         compare(f.acceptableInput, data.ok)
     }
 
+    // A number field opens the digit keyboard, any other the full one; a page's own choice wins.
+    function test_keyboard_follows_edit_type_data() {
+        var out = []
+        var digits = [1, 2, 3, 4, 5, 6, 7, 8, 9, 11]
+        for (var t = 0; t <= 12; ++t)
+            out.push({ tag: "type " + t, type: t, hints: digits.indexOf(t) >= 0 ? TPV.TP.KbDigits : TPV.TP.KbFull })
+        out.push({ tag: "unknown type", type: 42, hints: TPV.TP.KbFull })
+        return out
+    }
+    function test_keyboard_follows_edit_type(data) {
+        var f = createTemporaryObject(lineEdit, this, { editType: data.type })
+        compare(f.keyboardHints, data.hints)
+        f.editType = data.hints === TPV.TP.KbDigits ? 10 : 7   // the type changes: so does the keyboard
+        compare(f.keyboardHints, data.hints === TPV.TP.KbDigits ? TPV.TP.KbFull : TPV.TP.KbDigits)
+        var chosen = createTemporaryObject(lineEdit, this, { editType: data.type, keyboardHints: TPV.TP.KbUppercase })
+        compare(chosen.keyboardHints, TPV.TP.KbUppercase)
+    }
+
     function test_explicit_validator_wins() {
         var f = createTemporaryObject(lineEdit, this, { editType: 4 })
         f.validator = Qt.createQmlObject("import TPTemplates 1.0; GIntValidator { bottom: 0; top: 9 }", f)
