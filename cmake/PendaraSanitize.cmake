@@ -1,8 +1,10 @@
 # PENDARA_SANITIZE: build everything with a sanitizer.
 #   "address,undefined"  AddressSanitizer and UndefinedBehaviorSanitizer (with float-cast-overflow)
 #   "thread"             ThreadSanitizer
+#   "leak"               LeakSanitizer alone: the code is compiled as in the plain build (the
+#                        compiler cache serves it), the programs are linked with the checker
 # Use a build folder of its own for each; the sanitizers cannot be mixed in one tree.
-set(PENDARA_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
+set(PENDARA_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined, thread or leak")
 
 if(PENDARA_SANITIZE STREQUAL "address,undefined")
     # Undefined behaviour stops the program, as a memory error does: a test cannot pass over it.
@@ -10,8 +12,10 @@ if(PENDARA_SANITIZE STREQUAL "address,undefined")
         -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
 elseif(PENDARA_SANITIZE STREQUAL "thread")
     set(_pendara_sanitize_flags -fsanitize=thread -fno-omit-frame-pointer)
+elseif(PENDARA_SANITIZE STREQUAL "leak")
+    add_link_options(-fsanitize=leak)
 elseif(NOT PENDARA_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "PENDARA_SANITIZE must be \"address,undefined\" or \"thread\", not \"${PENDARA_SANITIZE}\"")
+    message(FATAL_ERROR "PENDARA_SANITIZE must be \"address,undefined\", \"thread\" or \"leak\", not \"${PENDARA_SANITIZE}\"")
 endif()
 
 if(_pendara_sanitize_flags)

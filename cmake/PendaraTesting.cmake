@@ -24,16 +24,26 @@ set(PENDARA_TEST_ENV
 # own hand-offs between threads (cmake/tsan.supp) from the tree, in every run of a suite.
 set(PENDARA_TEST_SANITIZER_ENV "")
 if(PENDARA_SANITIZE MATCHES "address")
+    # Heap errors come with whole allocation and free stacks.  Leaks are the leak build's: the
+    # two frames its matching needs would cut these stacks to two frames as well.
+    set(PENDARA_TEST_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=0")
+elseif(PENDARA_SANITIZE STREQUAL "leak")
     # Two frames per allocation: the allocator and the code that called it, so that a
     # suppression of Qt's libraries holds only allocations Qt made itself (see lsan.supp).
     set(PENDARA_TEST_SANITIZER_ENV
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:malloc_context_size=2")
 elseif(PENDARA_SANITIZE STREQUAL "thread")
-    # Qt is not built with the sanitizer: what its own code copies, maps or frees through the
-    # C library (the QML type loader's thread handing its units to the GUI thread, above all)
-    # is not checked, as none of Qt's other accesses are.  The program's code still is.
-    set(PENDARA_TEST_SANITIZER_ENV
-        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:history_size=7:ignore_noninstrumented_modules=1")
+    # Qt's own C-library calls are checked as the program's are; the suppressions name the
+    # places where Qt hands data over (see tsan.supp).
+    set(_pendara_tsan_options "suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:history_size=7")
+    set(PENDARA_TEST_SANITIZER_ENV "TSAN_OPTIONS=${_pendara_tsan_options}")
+    # A suite that may run a QML engine also has the engine's type loader thread, for which
+    # Qt's core library copies and frees strings and tables through unexported functions on
+    # both threads: those reports carry no name any suppression could match.  There, and only
+    # there, what uninstrumented libraries do through the C library is left unchecked (which
+    # also leaves out a std::call_once body's accesses in those suites); the suites without
+    # a QML engine, and tst_sanitizer_reports, check it.
+    set(PENDARA_TEST_QML_TSAN_ENV "TSAN_OPTIONS=${_pendara_tsan_options}:ignore_noninstrumented_modules=1")
 endif()
 list(APPEND PENDARA_TEST_ENV ${PENDARA_TEST_SANITIZER_ENV})
 
@@ -68,8 +78,20 @@ function(pendara_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    set(env ${PENDARA_TEST_ENV})
+    if(PENDARA_TEST_QML_TSAN_ENV)
+        foreach(lib PendaraShell Zondrel project MarlishCore TernovalCore Quorbel ControlsTestHarness
+                    Qt5::Qml Qt5::Quick)
+            if(lib IN_LIST T_LIBS)
+                set(qml_engine ON)
+            endif()
+        endforeach()
+        if(qml_engine)
+            list(APPEND env ${PENDARA_TEST_QML_TSAN_ENV})
+        endif()
+    endif()
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${PENDARA_TEST_ENV};PENDARA_SANDBOX=${sandbox};${T_ENV}"
+        ENVIRONMENT "${env};PENDARA_SANDBOX=${sandbox};${T_ENV}"
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}")
 endfunction()

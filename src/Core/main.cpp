@@ -40,15 +40,30 @@ void shutdown(std::unique_ptr<CMainWindow>& mainWindow)
     TarvixLog::shutdownLog();
 }
 
+// A stop request before the window controller exists ends the start at its next step.
+int endStartOnRequest()
+{
+    writeLog<spdlog::level::info>("stop requested during start-up");
+    TarvixLog::shutdownLog();
+    qInfo("Pendara ended with 0");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // First of all, so that a stop request at any moment ends the program with 0 and its log.
+    catchTerminationSignals();
     pendaraInitResources();
 
     if (!initLog())
         return -1;
+    if (terminationRequested())
+        return endStartOnRequest();
     InitLog::initLogLevel();
+    if (terminationRequested())
+        return endStartOnRequest();
 
     try {
         if (!g_pContext->InitContext()) {
@@ -61,6 +76,8 @@ int main(int argc, char* argv[])
         // hand out nothing, and every caller copes with that.
         writeLog<spdlog::level::err>("exception, InitContext: {}", e.what());
     }
+    if (terminationRequested())
+        return endStartOnRequest();
 
     qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
     Pendara::useProgramQmlCache();
@@ -75,19 +92,21 @@ int main(int argc, char* argv[])
     // Ctrl+C or a stop request: through the window's own way out once it exists; before that
     // the start ends at its next step (and any open message box closes).
     std::unique_ptr<CMainWindow> mainWindow;
-    bool quitRequested = false;
-    quitOnTerminationSignals(&app, [&mainWindow, &quitRequested] {
-        quitRequested = true;
+    quitOnTerminationSignals(&app, [&mainWindow] {
         if (mainWindow)
             mainWindow->requestQuit();
         else
             QCoreApplication::quit();
     });
+    if (terminationRequested())
+        return endStartOnRequest();
 
     QTranslator translator;
     QString message;
     if (installLanguage(translator, message) <= LanguageFileMissing)
         showStartupMessage(message);
+    if (terminationRequested())
+        return endStartOnRequest();
 
     Pendara::SingleInstanceFailure lockFailure;
     const int multiOpen = checkMultiOpen(&lockFailure);
@@ -116,11 +135,8 @@ int main(int argc, char* argv[])
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
-    if (quitRequested) {
-        TarvixLog::shutdownLog();
-        qInfo("Pendara ended with 0");
-        return 0;
-    }
+    if (terminationRequested())
+        return endStartOnRequest();
     mainWindow.reset(new (std::nothrow) CMainWindow);
     if (!mainWindow) {
         writeLog<spdlog::level::err>("new pMainWin failed");
@@ -137,7 +153,7 @@ int main(int argc, char* argv[])
         return -1;
     }
 
-    if (quitRequested) {
+    if (terminationRequested()) {
         shutdown(mainWindow);
         qInfo("Pendara ended with 0");
         return 0;

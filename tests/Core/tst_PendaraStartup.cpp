@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -30,6 +31,21 @@ private:
 
     std::vector<std::unique_ptr<QProcess>> m_processes;
 
+    // Holds SIGTERM back from the fork to the program's own first step, as a starter that
+    // blocks it until the child is set up does: a signal sent before that step waits for it
+    // instead of landing in the dynamic loader, where no program can take a signal yet.
+    class StopHeldProcess : public QProcess
+    {
+    protected:
+        void setupChildProcess() override
+        {
+            sigset_t stop;
+            sigemptyset(&stop);
+            sigaddset(&stop, SIGTERM);
+            sigprocmask(SIG_BLOCK, &stop, nullptr);
+        }
+    };
+
     static void write(const QString& path, const QByteArray& content)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -48,11 +64,12 @@ private:
         return run;
     }
 
-    QProcess* start(const Run& run)
+    QProcess* start(const Run& run, bool holdStop = false)
     {
         if (!QFileInfo(run.work()).isDir())
             qFatal("no working folder %s", qPrintable(run.work()));
-        auto process = std::make_unique<QProcess>();
+        std::unique_ptr<QProcess> process =
+            holdStop ? std::make_unique<StopHeldProcess>() : std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PENDARA_SANDBOX"), run.root.path());
         env.insert(QStringLiteral("PENDARA_MESSAGE_BOX_TIMEOUT_MS"), QStringLiteral("100"));
@@ -199,6 +216,31 @@ private slots:
         QCOMPARE(exitCodeWithin(pendara, 10000), 0);
         QVERIFY(pendara->readAllStandardError().contains("Pendara ended with 0"));
         QVERIFY(log(*run).startsWith(before));
+    }
+
+    // A stop at any step of the start, before the window exists or while it loads, ends the
+    // program through its shutdown: status 0, the closing line, a log that says so.
+    void terminationSignalDuringTheStart_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        for (const int delayMs : {0, 5, 20, 45})
+            QTest::addRow("%d ms after the start", delayMs) << delayMs;
+    }
+
+    void terminationSignalDuringTheStart()
+    {
+        QFETCH(int, delayMs);
+        auto run = makeRun();
+        QProcess* pendara = start(*run, true);
+        QCOMPARE(pendara->state(), QProcess::Running);
+        // The delay is what the case is about, not a wait for something to happen.
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        ::kill(static_cast<pid_t>(pendara->processId()), SIGTERM);
+        const int exitCode = exitCodeWithin(pendara, 30000);
+        const QByteArray errors = pendara->readAllStandardError();
+        QVERIFY2(exitCode == 0, errors.constData());
+        QVERIFY2(errors.contains("Pendara ended with 0"), errors.constData());
+        QVERIFY(!log(*run).isEmpty());
     }
 
     void contextInitialisation_data()

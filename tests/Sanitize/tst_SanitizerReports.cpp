@@ -21,14 +21,32 @@ void TestSanitizerReports::faultIsReported_data()
 
     QTest::newRow("no fault") << "none" << QString() << QString();
 #if defined(PENDARA_CHECK_LEAKS)
-    QTest::newRow("leak in a timer slot")
-        << "leak-in-timer-slot" << "ERROR: LeakSanitizer" << "leakInTimerSlot";
+    const QString leak = QStringLiteral("ERROR: LeakSanitizer");
+    QTest::newRow("leak in a timer slot") << "leak-in-timer-slot" << leak << "leakInTimerSlot";
+    // Blocks that Qt's own code allocates, but for the caller, who then owns them.
+    // Two frames are kept: the allocating function is Qt's, the block the caller's.
+    QTest::newRow("leak of what QMetaType::create made")
+        << "leak-from-metatype-create" << leak << "QMetaType::create(";
+    QTest::newRow("leak of what QRunnable::create made")
+        << "leak-from-runnable-create" << leak << "QRunnable::create(";
+#endif
+#if defined(PENDARA_CHECK_HEAP)
+    // The stack where the block was freed reaches past the function that freed it.
+    QTest::newRow("use after free, with the whole stack of the free")
+        << "use-after-free" << "ERROR: AddressSanitizer: heap-use-after-free" << "releaseBlock";
 #endif
 #if defined(PENDARA_CHECK_RACES)
-    QTest::newRow("race in work run and waited for")
-        << "race-in-runandwait" << "WARNING: ThreadSanitizer: data race" << "raceInRunAndWait";
-    QTest::newRow("race in a queued lambda slot")
-        << "race-in-lambda-slot" << "WARNING: ThreadSanitizer: data race" << "raceInLambdaSlot";
+    const QString race = QStringLiteral("WARNING: ThreadSanitizer: data race");
+    QTest::newRow("race in work run and waited for") << "race-in-runandwait" << race << "raceInRunAndWait";
+    QTest::newRow("race in a queued lambda slot") << "race-in-lambda-slot" << race << "raceInLambdaSlot";
+    // The program's own code with Qt, or the C++ library, right below it.
+    QTest::newRow("race in a call_once body") << "race-in-call-once" << race << "bumpInCallOnceBody";
+    QTest::newRow("race in pool work the waiting thread runs")
+        << "race-in-work-run-by-the-waiter" << race << "bumpInWorkTheWaiterRuns";
+    QTest::newRow("race in a copy a future's result store makes")
+        << "race-in-result-store-copy" << race << "CopiedResult";
+    QTest::newRow("race in a copy QVariant makes")
+        << "race-in-variant-copy" << race << "CopiedArgument";
 #endif
 }
 
