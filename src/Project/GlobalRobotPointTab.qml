@@ -246,7 +246,6 @@ Rectangle {
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
                     text: root.tabs[index] ? (parent.modified ? "*" : "") + root.tabs[index].name : ""
-                    textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.bold: parent.current
                     color: parent.current ? GColor.brandColor10 : GColor.gray8
