@@ -4,25 +4,20 @@
 // has room, the wheel kept to the panel under it. Pictures go into the sandbox's "screens/"
 // folder under a real X server (xvfb-run).
 
-#include "CMainWindow.h"
-#include "InitLog.h"
-#include "Resources.h"
+#include <ShellTestKit.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
-#include <TarvixLog/Knobs.h>
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
 
-#include <memory>
 
 namespace {
 
@@ -32,38 +27,15 @@ const QString kStyledName = QStringLiteral("<font color=red size=7>大字&amp;.p
 
 } // namespace
 
+using namespace ShellTest;
+
 class tst_ScreensInShell : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_work;
-    QString m_sandbox;
+    ShellTest::Shell m_shell;
     QString m_drive;
-    std::unique_ptr<CMainWindow> m_window;
 
-    static QQmlEngine *engine() { return g_pContext->GetQmlEngin(); }
-    static QQuickWindow *rootWindow()
-    {
-        auto *e = qobject_cast<QQmlApplicationEngine *>(engine());
-        return e && !e->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(e->rootObjects().first()) : nullptr;
-    }
-    static QQuickItem *findIn(QQuickItem *from, const QString &name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *o = findIn(child, name))
-                return o;
-        return nullptr;
-    }
-    static QQuickItem *item(const char *name)
-    {
-        if (auto *o = rootWindow()->findChild<QQuickItem *>(QLatin1String(name)))
-            return o;
-        return findIn(rootWindow()->contentItem(), QLatin1String(name));
-    }
     // The shown text items below `from` whose text is `text`.
     static QList<QQuickItem *> textsIn(QQuickItem *from, const QString &text)
     {
@@ -76,44 +48,26 @@ class tst_ScreensInShell : public QObject
             found << textsIn(child, text);
         return found;
     }
-    static QObject *proxy(const char *name)
-    {
-        return engine()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
-    }
-    static QRectF scene(QQuickItem *it) { return it->mapRectToScene(QRectF(0, 0, it->width(), it->height())); }
-    static bool shown(QQuickItem *it) { return it && it->isVisible(); }
     static bool isPC()
     {
-        QObject *frame = rootWindow()->findChild<QObject *>(QStringLiteral("mainWindowFrame"));
+        QObject *frame = find(QStringLiteral("mainWindowFrame"));
         return frame && frame->property("isPC").toBool();
-    }
-    static void tap(QQuickItem *it)
-    {
-        QVERIFY2(shown(it), "nothing shown to tap");
-        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, scene(it).center().toPoint());
     }
     static void waitForNoOverlay()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!item("waiting")->property("isOpened").toBool(), 30000);
     }
-    void picture(const QString &name)
+    static bool picture(const QString &name)
     {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QSignalSpy frames(rootWindow(), &QQuickWindow::frameSwapped);
-        rootWindow()->update();
-        frames.wait(5000);
-        QDir().mkpath(m_sandbox + QStringLiteral("/screens"));
         const QString layout = isPC() ? QStringLiteral("pc_") : QStringLiteral("pendant_");
-        QVERIFY(rootWindow()->grabWindow().save(m_sandbox + QStringLiteral("/screens/") + layout + name
-                                                + QStringLiteral(".png")));
+        return ShellTest::picture(QStringLiteral("screens/") + layout + name + QStringLiteral(".png"));
     }
     // Shows the details' sub-page whose page item has this name.
     QQuickItem *subPage(const char *pageName)
     {
         QQuickItem *menu = item("detailsMenu");
         for (int i = 0; i < 6; ++i) {
-            auto *loader = item(qPrintable(QStringLiteral("subPage%1").arg(i)));
+            auto *loader = item(QStringLiteral("subPage%1").arg(i));
             auto *page = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
             if (page && page->objectName() == QLatin1String(pageName)) {
                 menu->setProperty("currentIndex", i);
@@ -126,13 +80,14 @@ class tst_ScreensInShell : public QObject
 private slots:
     void initTestCase()
     {
-        m_sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QDir().mkpath(m_sandbox);
-        TarvixLog::knobs::setLogFolder((m_sandbox + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
+        ShellTest::Options options;
+        options.contextReady = [] {
+            sim::projects::clear();
+            sim::projects::seedSample(kProject);
+        };
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
         // The USB stick the file dialog lists, in either layout.
-        m_drive = m_sandbox + QStringLiteral("/stick");
+        m_drive = sandbox() + QStringLiteral("/stick");
         QDir(m_drive).removeRecursively();
         QVERIFY(QDir().mkpath(m_drive));
         for (const QString &name : {kStyledName, QStringLiteral("P.pts"), QStringLiteral("焊接.prj")}) {
@@ -140,41 +95,24 @@ private slots:
             QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
         }
         qputenv("PENDARA_MEDIA_ROOT", m_drive.toLocal8Bit());
-        QVERIFY(m_work.isValid());
-        QDir().mkpath(m_work.path() + "/static_config/layout");
-        for (const char *name : {"layout_ZH.json", "layout_EN.json"})
-            QVERIFY(QFile::copy(QStringLiteral(LAYOUT_DIR "/layout/") + name,
-                                m_work.path() + "/static_config/layout/" + name));
-        QVERIFY(QDir::setCurrent(m_work.path()));
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
         config.state.activeProject = kProject;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        sim::projects::clear();
-        sim::projects::seedSample(kProject);
-        qputenv("PENDARA_BOOT_RETRY_MS", "200");
-        pendaraInitResources();
-        m_window = std::make_unique<CMainWindow>();
-        m_window->init();
-        QVERIFY(rootWindow());
-        QVERIFY(QTest::qWaitForWindowExposed(rootWindow()));
-        QQuickItem *frame = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((frame = item("bodyFrame")) && frame->property("allLoaded").toBool(), 90000);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item("mainItem")), 30000);
-        QCOMPARE(rootWindow()->size(), isPC() ? QSize(1022, 530) : QSize(800, 480));
+        QVERIFY2(m_shell.start(config), qPrintable(m_shell.error()));
+        QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
+        QCOMPARE(window()->size(), isPC() ? QSize(1022, 530) : QSize(800, 480));
 
         // The active project's details, from the project manager.
         QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("工程管理"))));
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectManagePage")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("activeBar")), 20000);
         waitForNoOverlay();
-        QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, scene(item("activeBar")).center().toPoint());
+        QVERIFY(tap(item("activeBar")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
         waitForNoOverlay();
     }
 
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { m_shell.stop(); }
 
     // The file dialog lists the stick's names as the stick holds them, and their kinds in
     // Chinese.
@@ -185,7 +123,7 @@ private slots:
         QQuickItem *dialog = qobject_cast<QQuickItem *>(component.create());
         QVERIFY2(dialog, qPrintable(component.errorString()));
         if (!dialog->parentItem())
-            dialog->setParentItem(rootWindow()->contentItem());
+            dialog->setParentItem(window()->contentItem());
         QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
         QList<QQuickItem *> names;
         QTRY_VERIFY_WITH_TIMEOUT(!(names = textsIn(dialog, kStyledName)).isEmpty(), 10000);
@@ -197,11 +135,11 @@ private slots:
         QVERIFY(name->property("contentHeight").toReal() < 1.6 * QFontMetricsF(font).height());
         QQuickItem *type = textsIn(dialog, QStringLiteral("点文件")).value(0);
         QTRY_VERIFY(type);
-        QVERIFY(scene(name).right() <= scene(type).left());
+        QVERIFY(sceneRect(name).right() <= sceneRect(type).left());
         QTRY_COMPARE(textsIn(dialog, QStringLiteral("点文件")).size(), 2);
         QCOMPARE(textsIn(dialog, QStringLiteral("工程配置文件")).size(), 1);
         QVERIFY(textsIn(dialog, QStringLiteral("pts File")).isEmpty());
-        picture(QStringLiteral("file_dialog"));
+        QVERIFY(picture(QStringLiteral("file_dialog")));
         QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
         delete dialog;
     }
@@ -214,8 +152,8 @@ private slots:
         QTRY_VERIFY((label = item("projectNameLabel")) && shown(label));
         QTRY_COMPARE(label->property("text").toString(), QStringLiteral("工程: ") + QString::fromUtf8(kProject));
         QVERIFY(!label->property("truncated").toBool());
-        QVERIFY(!scene(label).intersects(scene(item("switchProjectButton"))));
-        picture(QStringLiteral("details_name"));
+        QVERIFY(!sceneRect(label).intersects(sceneRect(item("switchProjectButton"))));
+        QVERIFY(picture(QStringLiteral("details_name")));
     }
 
     // 工程配置: rows without a program or a type read 无.
@@ -224,13 +162,13 @@ private slots:
         QQuickItem *page = subPage("taskManagePage");
         QVERIFY(page);
         waitForNoOverlay();
-        QQuickItem *program = findIn(page, QStringLiteral("taskProgram3"));
-        QQuickItem *type = findIn(page, QStringLiteral("taskType3"));
+        QQuickItem *program = itemIn(page, QStringLiteral("taskProgram3"));
+        QQuickItem *type = itemIn(page, QStringLiteral("taskType3"));
         QVERIFY(program && type);
         QTRY_COMPARE(program->property("displayText").toString(), QStringLiteral("无"));
         QCOMPARE(type->property("displayText").toString(), QStringLiteral("无"));
         QVERIFY(textsIn(page, QStringLiteral("NULL")).isEmpty());
-        picture(QStringLiteral("task_manage"));
+        QVERIFY(picture(QStringLiteral("task_manage")));
         item("detailsMenu")->setProperty("currentIndex", 0);
     }
 
@@ -243,7 +181,7 @@ private slots:
         waitForNoOverlay();
         QTRY_VERIFY(!textsIn(tab, QStringLiteral("[自定义报警]")).isEmpty() || !textsIn(tab, QStringLiteral("自定义报警")).isEmpty());
         QVERIFY(textsIn(tab, QStringLiteral("[UserDefineWaining]")).isEmpty());
-        picture(QStringLiteral("warning_tab"));
+        QVERIFY(picture(QStringLiteral("warning_tab")));
         QVERIFY(QMetaObject::invokeMethod(item("projectDetailsPage"), "hideTabs"));
         QTRY_VERIFY(!shown(tab));
     }
@@ -257,19 +195,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->property("rowCount").toInt() > 0, 20000);
         waitForNoOverlay();
         QQuickItem *table = item("robotPointTable");
-        QQuickItem *arrow = findIn(table, QStringLiteral("pageLeft"));
+        QQuickItem *arrow = itemIn(table, QStringLiteral("pageLeft"));
         QVERIFY(arrow && shown(arrow));
         const QList<QQuickItem *> headers = textsIn(table, QStringLiteral("变量名"));
         QVERIFY(!headers.isEmpty());
         for (QQuickItem *header : headers) {
-            const QRectF box = scene(header);
+            const QRectF box = sceneRect(header);
             const qreal left = header->property("horizontalAlignment").toInt() == Qt::AlignHCenter
                     ? box.center().x() - header->property("contentWidth").toReal() / 2 : box.left();
             const QRectF drawn(left, box.top(), header->property("contentWidth").toReal(), box.height());
-            QVERIFY2(!drawn.intersects(scene(arrow)), qPrintable(QStringLiteral("header text %1..%2, arrow from %3")
-                                                                   .arg(drawn.left()).arg(drawn.right()).arg(scene(arrow).left())));
+            QVERIFY2(!drawn.intersects(sceneRect(arrow)), qPrintable(QStringLiteral("header text %1..%2, arrow from %3")
+                                                                   .arg(drawn.left()).arg(drawn.right()).arg(sceneRect(arrow).left())));
         }
-        picture(QStringLiteral("point_table"));
+        QVERIFY(picture(QStringLiteral("point_table")));
     }
 
     // The wheel over the point edit panel stays with the panel; over the table it scrolls
@@ -277,21 +215,21 @@ private slots:
     void wheelOverThePanelLeavesTheTable()
     {
         QQuickItem *table = item("robotPointTable");
-        QQuickItem *body = findIn(table, QStringLiteral("body"));
+        QQuickItem *body = itemIn(table, QStringLiteral("body"));
         QVERIFY(body);
         QTRY_VERIFY(table->property("rowCount").toInt() > 20);
-        const QPoint overTable = scene(body).center().toPoint();
-        QWheelEvent down(QPointF(overTable), QPointF(rootWindow()->mapToGlobal(overTable)), QPoint(), QPoint(0, -120),
+        const QPoint overTable = sceneRect(body).center().toPoint();
+        QWheelEvent down(QPointF(overTable), QPointF(window()->mapToGlobal(overTable)), QPoint(), QPoint(0, -120),
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(rootWindow(), &down);
+        QGuiApplication::sendEvent(window(), &down);
         QTRY_VERIFY(body->property("contentY").toReal() > 0);
         body->setProperty("contentY", 0);
         // Row 2, as the operator taps it (again if a closing overlay took the tap), then 编辑.
-        const QRectF t = scene(table);
+        const QRectF t = sceneRect(table);
         const QPoint row2(int(t.left() + 40), int(t.top() + 40 + 40 * 2 + 20));
         bool selected = false;
         for (int i = 0; i < 3 && !selected; ++i) {
-            QTest::mouseClick(rootWindow(), Qt::LeftButton, Qt::NoModifier, row2);
+            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, row2);
             selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
         }
         QVERIFY(selected);
@@ -300,20 +238,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel = item("robotPointSetting")), 10000);
         // Over the panel's bottom-left corner beside its buttons, where no field scrolls and
         // the table's rows lie below.
-        const QPoint overPanel = scene(panel).bottomLeft().toPoint() + QPoint(24, -16);
-        QVERIFY(scene(body).contains(overPanel));
+        const QPoint overPanel = sceneRect(panel).bottomLeft().toPoint() + QPoint(24, -16);
+        QVERIFY(sceneRect(body).contains(overPanel));
         for (int i = 0; i < 3; ++i) {
-            QWheelEvent again(QPointF(overPanel), QPointF(rootWindow()->mapToGlobal(overPanel)), QPoint(),
+            QWheelEvent again(QPointF(overPanel), QPointF(window()->mapToGlobal(overPanel)), QPoint(),
                               QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QGuiApplication::sendEvent(rootWindow(), &again);
+            QGuiApplication::sendEvent(window(), &again);
         }
         QTest::qWait(200);
         QCOMPARE(body->property("contentY").toReal(), 0.0);
-        picture(QStringLiteral("point_panel"));
-        tap(item("pointSettingCancel"));
+        QVERIFY(picture(QStringLiteral("point_panel")));
+        QVERIFY(tap(item("pointSettingCancel")));
         QTRY_VERIFY(!shown(panel));
         if (shown(item("robotPointCloseButton")))
-            tap(item("robotPointCloseButton"));
+            QVERIFY(tap(item("robotPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTab")), 10000);
     }
 
@@ -327,15 +265,15 @@ private slots:
         QQuickItem *box = item("labelCloseBox");
         QVERIFY(box);
         QVERIFY(QMetaObject::invokeMethod(box, "open"));
-        QQuickItem *save = findIn(box, QStringLiteral("firstButton"));
+        QQuickItem *save = itemIn(box, QStringLiteral("firstButton"));
         QTRY_VERIFY(shown(save));
         QCOMPARE(save->property("text").toString(), QStringLiteral("保存"));
         QVERIFY(QByteArray(save->metaObject()->className()).startsWith("GMainButton"));
         for (const char *other : {"secondButton", "thirdButton"})
-            QVERIFY2(QByteArray(findIn(box, QLatin1String(other))->metaObject()->className()).startsWith("GGeneralButton"),
+            QVERIFY2(QByteArray(itemIn(box, QLatin1String(other))->metaObject()->className()).startsWith("GGeneralButton"),
                      other);
-        picture(QStringLiteral("label_close_box"));
-        tap(findIn(box, QStringLiteral("thirdButton")));   // 取消
+        QVERIFY(picture(QStringLiteral("label_close_box")));
+        QVERIFY(tap(itemIn(box, QStringLiteral("thirdButton"))));   // 取消
         QTRY_VERIFY(!shown(save));
         QVERIFY(QMetaObject::invokeMethod(item("projectDetailsPage"), "hideTabs"));
         QTRY_VERIFY(!shown(tab));
@@ -349,12 +287,12 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(panel, "switchControlPanalPage", Q_ARG(QVariant, 0)));
         QQuickItem *slider = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(slider = item("speedSlider")), 10000);
-        QQuickItem *one = findIn(slider, QStringLiteral("sliderLabel0"));
-        QQuickItem *five = findIn(slider, QStringLiteral("sliderLabel1"));
+        QQuickItem *one = itemIn(slider, QStringLiteral("sliderLabel0"));
+        QQuickItem *five = itemIn(slider, QStringLiteral("sliderLabel1"));
         QVERIFY(one && five);
-        const qreal gap = scene(five).left() - (scene(one).left() + one->property("contentWidth").toReal());
+        const qreal gap = sceneRect(five).left() - (sceneRect(one).left() + one->property("contentWidth").toReal());
         QVERIFY2(gap >= 10, qPrintable(QStringLiteral("1%% and 5%% are %1 px apart").arg(gap)));
-        picture(QStringLiteral("speed_slider"));
+        QVERIFY(picture(QStringLiteral("speed_slider")));
         panel->setProperty("visible", false);
     }
 };
