@@ -774,7 +774,6 @@ private slots:
         QFETCH(int, infoType);
         QFETCH(int, barType);
         const QString text = QStringLiteral("提示%1%2").arg(fromPage).arg(infoType);
-        QSignalSpy refreshed(proxy("_printInfo"), SIGNAL(addPositionPrintInfo(QString)));
         if (fromPage)
             QMetaObject::invokeMethod(proxy("_globalTipPopup"), "addGlobalTipPopup", Q_ARG(int, 0),
                                       Q_ARG(int, infoType), Q_ARG(QString, text));
@@ -782,14 +781,17 @@ private slots:
             TarvixLog::popErrorTip(text.toStdString());
         QTRY_VERIFY(!tipList().isEmpty());
         QCOMPARE(tipAt(0)->property("tipInfo").toString(), text);
-        // The bar refreshes every 300 ms: a second refresh has taken all of this one.
-        popInfoMessage(ToPrintInfo, "刷新");
-        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() >= 1, 5000);
-        auto count = [&](int type) {
+        auto countOf = [](const QString &what, int type) {
             QString html;
             QMetaObject::invokeMethod(proxy("_printInfo"), "getInfoString", Q_RETURN_ARG(QString, html), Q_ARG(int, type));
-            return html.count(text);
+            return html.count(what);
         };
+        auto count = [&](int type) { return countOf(text, type); };
+        // The bar takes its entries in order: once a line posted after the tip is in, a line
+        // the tip made would be in too.
+        const QString marker = QStringLiteral("标记%1%2").arg(fromPage).arg(infoType);
+        popInfoMessage(ToPrintInfo, marker.toStdString());
+        QTRY_VERIFY_WITH_TIMEOUT(countOf(marker, 0) == 1, 30000);
         QCOMPARE(count(0), barType < 0 ? 0 : 1);
         if (barType > 0)
             QCOMPARE(count(barType), 1);
