@@ -391,18 +391,8 @@ void CRobotPointEditor::delViewPoints(const QString &name)
 {
     if (!m_points)
         return;
-    const std::string file = toController(name);
-    if (!m_unsynced.count(PointFileSync::fileKey(file))) {
-        m_points->dropFileCache(file);   // the library's copy is what the controller holds
-        emit modifiedChanged();
-        return;
-    }
-    IRobotPointFiles *points = m_points;
-    PointFileSync::Names unsynced = m_unsynced;
-    m_unsynced = runAndWait([points, file, unsynced]() mutable {
-        PointFileSync::discard(points, file, unsynced);
-        return unsynced;
-    }, "");
+    PointFileSync::dropView(m_points, toController(name), m_unsynced,
+                            [](auto work) { return runAndWait(std::move(work), ""); });
     emit modifiedChanged();
 }
 

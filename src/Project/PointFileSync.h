@@ -141,4 +141,20 @@ bool discard(Files *files, const std::string &file, Names &unsynced)
     return true;
 }
 
+// The editors' discard of a file's view: at once when the library's copy is the controller's,
+// else on a worker through `runOnWorker` (the editor's runAndWait), which reads the
+// controller's file again.
+template<class Files, class RunOnWorker>
+void dropView(Files *files, const std::string &file, Names &unsynced, RunOnWorker runOnWorker)
+{
+    if (!unsynced.count(fileKey(file))) {
+        files->dropFileCache(file);
+        return;
+    }
+    unsynced = runOnWorker([files, file, names = unsynced]() mutable {
+        discard(files, file, names);
+        return names;
+    });
+}
+
 } // namespace PointFileSync
