@@ -105,7 +105,9 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
     }
 
     m_line = HoldToRunLine::instance();
-    connect(m_line, &HoldToRunLine::stopsRefusedTooLong, this, &VirtualPanelProxy::raiseAlarm);
+    // The line names the motion ("回零"); what the controller refuses is its stop.
+    connect(m_line, &HoldToRunLine::stopsRefusedTooLong, this,
+            [this](const QString &what) { raiseAlarm(what + pendaraTr("停止")); });
     if (m_control) {
         IControlService *control = m_control;
         // Letting go of the enabling key is the safe wish, engaging the emergency stop too.
