@@ -100,18 +100,22 @@ void HoldToRunLine::post(std::function<void()> onGui)
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->outbox.push_back(std::move(onGui));
     }
-    // Qt's queue carries only the call that takes the next piece from the outbox.
-    QMetaObject::invokeMethod(this, [this] {
-        std::function<void()> next;
-        {
-            std::lock_guard<std::mutex> lock(m_shared->mutex);
-            if (m_shared->outbox.empty())
-                return;
-            next = std::move(m_shared->outbox.front());
-            m_shared->outbox.pop_front();
-        }
-        next();
-    }, Qt::QueuedConnection);
+    // Qt's queue carries only the call that takes the next piece from the outbox, by name:
+    // a functor's slot object would be let go of on whichever thread drops it last.
+    QMetaObject::invokeMethod(this, "takeFromOutbox", Qt::QueuedConnection);
+}
+
+void HoldToRunLine::takeFromOutbox()
+{
+    std::function<void()> next;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        if (m_shared->outbox.empty())
+            return;
+        next = std::move(m_shared->outbox.front());
+        m_shared->outbox.pop_front();
+    }
+    next();
 }
 
 int HoldToRunLine::press(Press p)

@@ -84,6 +84,7 @@ private:
     struct Shared;
     void work();
     void post(std::function<void()> onGui);
+    Q_INVOKABLE void takeFromOutbox();
 
     std::shared_ptr<Shared> m_shared;
 };
