@@ -80,7 +80,7 @@ function(pendara_add_test name)
     endif()
     set(env ${PENDARA_TEST_ENV})
     if(PENDARA_TEST_QML_TSAN_ENV)
-        foreach(lib PendaraShell Zondrel project MarlishCore TernovalCore Quorbel ControlsTestHarness
+        foreach(lib PendaraShell PendaraShellTestKit PendaraOperatorTap Zondrel project MarlishCore TernovalCore Quorbel ControlsTestHarness
                     Qt5::Qml Qt5::Quick)
             if(lib IN_LIST T_LIBS)
                 set(qml_engine ON)
