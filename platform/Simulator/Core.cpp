@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -52,28 +53,6 @@ std::string joinArgs(std::initializer_list<std::string> parts)
         out += p;
     }
     return out;
-}
-
-void Dispatcher::queue(std::function<void()> work)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_work.push_back(std::move(work));
-    }
-    QMetaObject::invokeMethod(this, "runNext", Qt::QueuedConnection);
-}
-
-void Dispatcher::runNext()
-{
-    std::function<void()> work;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_work.empty())
-            return;
-        work = std::move(m_work.front());
-        m_work.pop_front();
-    }
-    work();
 }
 
 Core& Core::get()
@@ -163,16 +142,26 @@ void Core::startThread()
     dispatcher->moveToThread(thread);
     auto* services = new Services;
     services->moveAllToThread(thread);
+    // The dispatcher serves the thread before anyone can queue to it, so that no other
+    // thread posts an event to the controller thread (see Dispatcher).
+    std::promise<void> serving;
+    const QMetaObject::Connection started = QObject::connect(
+        thread, &QThread::started, dispatcher,
+        [this, dispatcher, &serving] {
+            dispatcher->serveHere();
+            m_ticker = new QTimer(dispatcher);
+            m_ticker->setInterval(100);
+            QObject::connect(m_ticker, &QTimer::timeout, dispatcher, [this] { tick(); });
+            m_ticker->start();
+            serving.set_value();
+        },
+        Qt::DirectConnection);
     thread->start();
+    serving.get_future().wait();
+    QObject::disconnect(started);
     m_thread = thread;
     m_services = services;
     m_dispatcher = dispatcher;
-    onController([this, dispatcher] {
-        m_ticker = new QTimer(dispatcher);
-        m_ticker->setInterval(100);
-        QObject::connect(m_ticker, &QTimer::timeout, dispatcher, [this] { tick(); });
-        m_ticker->start();
-    });
     qAddPostRoutine(stopControllerThread);
 }
 

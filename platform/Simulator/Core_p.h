@@ -4,6 +4,7 @@
 // thread from which every service signal comes.  Private to PendaraSim.
 
 #include <Simulator/Context.h>
+#include <Simulator/Dispatcher_p.h>
 #include <Simulator/Sim.h>
 
 #include <QElapsedTimer>
@@ -63,25 +64,6 @@ T fromVariant(const QVariant& v)
     else
         return static_cast<T>(v.toLongLong());
 }
-
-// Lives on the thread it serves and runs there, in order, the work queued from any thread.
-// The work itself passes under the dispatcher's own lock; Qt's event queue carries only the
-// call that takes the next piece, so what a piece captured is never shared through Qt.
-class Dispatcher : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    // Any thread.  Each piece is one event of the serving thread, as a queued call would be.
-    void queue(std::function<void()> work);
-
-private:
-    Q_INVOKABLE void runNext();
-
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_work;
-};
 
 struct Motion;
 Motion* createMotion();
