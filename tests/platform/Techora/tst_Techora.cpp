@@ -42,7 +42,8 @@ struct Recorder {
 };
 
 // A page-like subscriber: subscribes when made, unsubscribes when destroyed, and uses its
-// own members from the callback.
+// own members from the callback.  It tells its own thread by a queued call, one at a time:
+// the event thread fires without pause, and a page has only to know that something changed.
 class Page : public QObject
 {
     Q_OBJECT
@@ -52,16 +53,24 @@ public:
         Technology::Event_Subscribe("userChanged", [this](void*) {
             m_buffer[size_t(m_hits++ % 64)] = 'q';
             m_seen->fetch_add(1);
-            QMetaObject::invokeMethod(this, "changed", Qt::QueuedConnection);
+            if (!m_told.exchange(true))
+                QMetaObject::invokeMethod(this, "takeChange", Qt::QueuedConnection);
         }, nullptr);
     }
     ~Page() override { Technology::Event_Unsubscribe("userChanged"); }
 signals:
     void changed();
 private:
+    Q_INVOKABLE void takeChange()
+    {
+        m_told = false;
+        emit changed();
+    }
+
     std::atomic<int>* m_seen;
     std::string m_buffer;
     int m_hits = 0;
+    std::atomic<bool> m_told{false};
 };
 
 tagUnRealCmdInfo command(uint16_t id, uint8_t dir)
