@@ -22,6 +22,7 @@
 #include <QtCore/QVariant>
 
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -219,32 +220,28 @@ __attribute__((noinline)) void raceInVariantCopy()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QByteArray fault = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const QByteArray fault = argc > 1 ? QByteArray(argv[1]) : QByteArray("none");
+    static const std::map<QByteArray, void (*)()> faults = {
+        {"none", [] {}},
+        {"leak-in-timer-slot", leakInTimerSlot},
+        {"leak-from-metatype-create", leakFromMetaTypeCreate},
+        {"leak-from-runnable-create", leakFromRunnableCreate},
+        {"use-after-free", useAfterFree},
+        {"race-in-runandwait", raceInRunAndWait},
+        {"race-in-lambda-slot", raceInLambdaSlot},
+        {"race-in-call-once", raceInCallOnce},
+        {"race-in-work-run-by-the-waiter", raceInWorkRunByTheWaiter},
+        {"race-in-result-store-copy", raceInResultStoreCopy},
+        {"race-in-variant-copy", raceInVariantCopy},
+    };
+    const auto found = faults.find(fault);
+    if (found == faults.end()) {
+        std::fprintf(stderr, "unknown fault \"%s\"\n", fault.constData());
+        return 2;
+    }
     QTimer::singleShot(0, &app, [&] {
-        if (fault == "leak-in-timer-slot")
-            leakInTimerSlot();
-        else if (fault == "leak-from-metatype-create")
-            leakFromMetaTypeCreate();
-        else if (fault == "leak-from-runnable-create")
-            leakFromRunnableCreate();
-        else if (fault == "use-after-free")
-            useAfterFree();
-        else if (fault == "race-in-runandwait")
-            raceInRunAndWait();
-        else if (fault == "race-in-lambda-slot")
-            raceInLambdaSlot();
-        else if (fault == "race-in-call-once")
-            raceInCallOnce();
-        else if (fault == "race-in-work-run-by-the-waiter")
-            raceInWorkRunByTheWaiter();
-        else if (fault == "race-in-result-store-copy")
-            raceInResultStoreCopy();
-        else if (fault == "race-in-variant-copy")
-            raceInVariantCopy();
-        else if (fault != "none")
-            std::fprintf(stderr, "unknown fault \"%s\"\n", fault.constData());
+        found->second();
         app.quit();
     });
     return app.exec();
 }
-
