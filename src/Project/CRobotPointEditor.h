@@ -7,6 +7,7 @@
 // copied points live in the controller library; one editor serves every open tab, which
 // selects its file with setSelectedPointFile() before it works on it.
 
+#include "PointMove.h"
 #include "ProjectPage.h"
 
 #include <TarvixBusiness/ProjectRecords.h>
@@ -178,8 +179,7 @@ private:
     // batch changes and clearing invalidate it.
     std::vector<TarvixBusiness::PointOffsetRecord> m_offsetTable;
     bool m_offsetTableValid = false;
-    // The last press's move on the program's line of hold-to-run commands, until its release.
-    int m_movePress = 0;
+    PointMove::Hold m_move;   // the last press of the move panel's button
     int m_moveTool = -1;
     int m_moveWobj = -1;
 };
