@@ -404,43 +404,35 @@ std::vector<std::string> carriedFiles(IProject *project, IRobotPointFiles *point
             out.push_back(name);
     return out;
 }
-
-PointFileSync::Outcome saveAndDownload(IProject *project, IRobotPointFiles *points, const std::string &file, bool all,
-                                       PointFileSync::Names unsynced)
-{
-    return PointFileSync::saveAndDownload(project, points, Download_RobotPoints, file, all,
-                                          carriedFiles(project, points, file, all), std::move(unsynced),
-                                          [points](const std::string &name) { points->setFileModified(name, true); });
-}
 } // namespace
+
+int CRobotPointEditor::save(const std::string &file, bool all)
+{
+    IProject *project = m_project;
+    IRobotPointFiles *points = m_points;
+    const PointFileSync::Names unsynced = m_unsynced;
+    const PointFileSync::Outcome out = runAndWait([project, points, file, all, unsynced] {
+        return PointFileSync::saveAndDownload(project, points, Download_RobotPoints, file, all,
+                                              carriedFiles(project, points, file, all), unsynced,
+                                              [points](const std::string &name) { points->setFileModified(name, true); });
+    }, "");
+    m_unsynced = out.unsynced;
+    emit modifiedChanged();
+    return out.result;
+}
 
 bool CRobotPointEditor::savePointsByName(const QString &name)
 {
     if (!ready())
         return false;
-    IProject *project = m_project;
-    IRobotPointFiles *points = m_points;
-    const std::string file = toController(name);
-    const PointFileSync::Names unsynced = m_unsynced;
-    const PointFileSync::Outcome out = runAndWait(
-        [project, points, file, unsynced] { return saveAndDownload(project, points, file, false, unsynced); }, "");
-    m_unsynced = out.unsynced;
-    emit modifiedChanged();
-    return PointFileSave::report(out.result, ProjectPage::tr("保存成功"));
+    return PointFileSave::report(save(toController(name), false), ProjectPage::tr("保存成功"));
 }
 
 bool CRobotPointEditor::saveAllPoints()
 {
     if (!ready())
         return false;
-    IProject *project = m_project;
-    IRobotPointFiles *points = m_points;
-    const PointFileSync::Names unsynced = m_unsynced;
-    const PointFileSync::Outcome out = runAndWait(
-        [project, points, unsynced] { return saveAndDownload(project, points, {}, true, unsynced); }, "");
-    m_unsynced = out.unsynced;
-    emit modifiedChanged();
-    return PointFileSave::report(out.result, ProjectPage::tr("全部下发成功"));
+    return PointFileSave::report(save({}, true), ProjectPage::tr("全部下发成功"));
 }
 
 bool CRobotPointEditor::closePointFile(const QString &name, bool save)

@@ -150,6 +150,9 @@ private:
     bool pendantHoldsControl() const;
     bool readCurrentPosition(TarvixBusiness::RobotPosition &out);
     QVariantList rowOf(const TarvixBusiness::RobotPointRecord &point, bool cfgAsInt) const;
+    // Saves `file` (or every file, with `all`) and downloads the robot point files; a
+    // PointFileSave::Result.
+    int save(const std::string &file, bool all);
     // The file's points and, for files other than the global one, the controller's labels of
     // their numbers, read on a worker; false when the file could not be loaded.
     bool loadFile(const QString &name, bool isAlwaysFromFile, std::vector<TarvixBusiness::RobotPointRecord> &points,
