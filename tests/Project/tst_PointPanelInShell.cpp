@@ -314,12 +314,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("robotPointEditorPage")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(page->property("rowCount").toInt() == 60, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
-        QMetaObject::invokeMethod(page, "clickRow", Q_ARG(QVariant, 0), Q_ARG(QVariant, 0));
+        QVERIFY(tapRowTwo(itemIn(page, QStringLiteral("robotPointTable"))));
         QQuickItem *bar = itemIn(page, QStringLiteral("pointEditorToolBar"));
-        if (dialog == "locatePointDialog")
+        if (dialog == "locatePointDialog") {
             QVERIFY(tap(itemIn(bar, QStringLiteral("pointLocateButton"))));
-        else
-            QMetaObject::invokeMethod(bar, "renameClicked");   // 操作 -> 重命名
+        } else {
+            QVERIFY(tap(itemIn(bar, QStringLiteral("pointOperateButton"))));
+            QQuickItem *rename = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(shown(rename = item(QStringLiteral("menuItem_重命名"))), 5000);
+            QVERIFY(tap(rename));
+        }
         QQuickItem *box = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(box = item(dialog.toLatin1().constData())), 5000);
         QVERIFY(tap(qobject_cast<QQuickItem *>(box->property("textField").value<QObject *>())));   // in the dialog's pop-up
