@@ -419,6 +419,50 @@ private slots:
         QVERIFY(tap(item("robotPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
     }
+
+    // The same for JP.pts: a point added with 新增点, its save refused, 关闭 and 取消; the
+    // next 保存 leaves the controller's joint points as they were.
+    void aDroppedJointPointNeverReachesTheController()
+    {
+        MessageRecorder messages;
+        const auto held = sim::projects::jointPoints("Demo");
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("jointPointEditorPage")), 20000);
+        QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
+        QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == int(held.size()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
+        QVERIFY(tapRowTwo(table));
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointAddButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), int(held.size()) + 1, 10000);
+
+        QVERIFY(refuseControllerSaves(true));
+        messages.clear();
+        QVERIFY(tap(item("jointPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
+        QCOMPARE(sim::projects::jointPoints("Demo").size(), held.size());
+        QQuickItem *box = item("jointPointCloseBox");
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+        QVERIFY(refuseControllerSaves(false));
+
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), int(held.size()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
+        messages.clear();
+        QVERIFY(tap(item("jointPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发成功")), 20000);
+        const auto now = sim::projects::jointPoints("Demo");
+        QCOMPARE(now.size(), held.size());
+        for (size_t i = 0; i < now.size(); ++i)
+            QVERIFY2(now[i].number == held[i].number && qAbs(now[i].joints[0] - held[i].joints[0]) < 1e-6,
+                     "a dropped point reached the controller's JP.pts");
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+    }
 };
 
 QTEST_MAIN(tst_PointPanelInShell)
