@@ -3,10 +3,10 @@
 #include "ControllerText.h"
 #include "PointFileSave.h"
 #include "PointFileSync.h"
+#include "PointMove.h"
 #include "PointRules.h"
 
 #include <Ambrel/GlobalContext.h>
-#include <HoldToRunLine.h>
 #include <LogHelper.h>
 #include <RunAndWait.h>
 #include <TarvixBusiness/IConnection.h>
@@ -34,14 +34,7 @@ CJointPointEditor::CJointPointEditor(QObject *parent)
 
     IController *controller = g_pContext->GetController();
     m_connection = business<IConnection>(controller, Service_Connection);
-    if (m_connection) {
-        // A lost link ends a held move to a point; its stop goes out when the link is back.
-        qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
-        connect(m_connection, &IConnection::connectionStatusChanged, this, [](ControllerConnectionStatus status) {
-            if (status == ConnStatus_Connected || status == ConnStatus_NotConnected)
-                HoldToRunLine::instance()->setLinkUp(status == ConnStatus_Connected);
-        });
-    }
+    PointMove::followLink(this, m_connection);
     m_project = business<IProject>(controller, Service_Project);
     if (m_project)
         m_points = m_project->jointPointFiles();
@@ -50,10 +43,7 @@ CJointPointEditor::CJointPointEditor(QObject *parent)
     m_position = business<ICoordinateService>(controller, Service_Coordinate);
 }
 
-CJointPointEditor::~CJointPointEditor()
-{
-    stopMove();
-}
+CJointPointEditor::~CJointPointEditor() = default;   // m_move stops a held move
 
 int CJointPointEditor::pointNumber(const QString &text)
 {
@@ -327,34 +317,18 @@ bool CJointPointEditor::moveToPoint(int moveMothod)
     std::copy(p.joints, p.joints + 8, target.joint);
     std::copy(p.ext, p.ext + 6, target.ext);
     TarvixBusiness::IJogService *motion = m_motion;
-    const QString name = pointName(p.number);
-    HoldToRunLine::Press press;
-    press.key = QStringLiteral("move to point");
-    press.what = ProjectPage::tr("运动到点");
-    press.start = [motion, target] { return motion->moveAbsJToPoint(target); };
-    press.stop = [motion] { return motion->stopMotion(1) == 0; };
-    press.owner = this;
-    press.answered = [name](bool started) {
-        writeLog<spdlog::level::info>("move to {}: {}", name.toStdString(), started ? "started" : "answered false");
-        if (!started)
-            popWarningMessage(5, ProjectPage::tr("控制器未确认运动到点的启动；松开按键时仍会发送停止"));
-    };
-    stopMove();
-    m_movePress = HoldToRunLine::instance()->press(std::move(press));
-    return m_movePress != 0;
+    return m_move.press(PointMove::press(this, motion, [motion, target] { return motion->moveAbsJToPoint(target); },
+                                         pointName(p.number).toStdString()));
 }
 
 void CJointPointEditor::stopMove()
 {
-    // Only a move this editor's press sent is stopped, and only once.
-    if (m_movePress)
-        HoldToRunLine::instance()->release(m_movePress);
-    m_movePress = 0;
+    m_move.release();
 }
 
 bool CJointPointEditor::isMoving() const
 {
-    return m_movePress && HoldToRunLine::instance()->isHeld(m_movePress);
+    return m_move.held();
 }
 
 int CJointPointEditor::getRobotAxisNumber()

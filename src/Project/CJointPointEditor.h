@@ -4,6 +4,7 @@
 // joint point file ("JP.pts") as table rows (15 values: name, label, description, J1..J6,
 // E1..E6), their edits and saving, and the hold-to-run move to a point (MovAbsJ only).
 
+#include "PointMove.h"
 #include "ProjectPage.h"
 
 #include <TarvixBusiness/ProjectRecords.h>
@@ -94,7 +95,7 @@ private:
     const int m_valuesPerPoint = 15;
     std::string m_fileName;
     int m_selectedNo = -1;
-    int m_movePress = 0;   // the last press's move on the program's line of hold-to-run commands
+    PointMove::Hold m_move;   // the last press of the move panel's button
     // Files whose library copy a failed download left unlike the controller's.
     std::set<std::string> m_unsynced;
 };

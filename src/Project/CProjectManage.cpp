@@ -200,19 +200,24 @@ bool CProjectManage::importProject(QString path)
     IProject *project = m_project;
     const std::string address = m_connection->controllerAddress();
     const std::string p = path.toStdString();
-    const int result = runAndWait([project, address, p] { return project->importProjectFile(address, p); },
-                                  ProjectPage::tr("正在导入工程").toStdString());
-    bool ok = result == 0;
-    if (!ok) {
+    struct Outcome {
+        int result = 0;
+        int leftOverRemoved = 0;   // DelFileInController's result after a failed import
+    };
+    const Outcome out = runAndWait([project, address, p] {
+        Outcome o;
+        o.result = project->importProjectFile(address, p);
         // What a failed import leaves lies on the controller, under the controller's own path
         // for the uploaded file; the local path never reaches the controller-side delete.
-        const std::string leftOver = ProjectHelper::ControllerImportPath(p);
-        const int d = ProjectHelper::DelFileInController(address, leftOver);
-        if (d != 0)
-            popErrorMessage(2, ProjectPage::tr("导入工程失败后，删除控制器中该工程失败，返回值{}").toStdString(), d);
-    }
+        if (o.result != 0)
+            o.leftOverRemoved = ProjectHelper::DelFileInController(address, ProjectHelper::ControllerImportPath(p));
+        return o;
+    }, ProjectPage::tr("正在导入工程").toStdString());
+    if (out.leftOverRemoved != 0)
+        popErrorMessage(2, ProjectPage::tr("导入工程失败后，删除控制器中该工程失败，返回值{}").toStdString(),
+                        out.leftOverRemoved);
     showWaitingMessage("");
-    return FileImport::report(result);
+    return FileImport::report(out.result);
 }
 
 bool CProjectManage::exportProject(QString name, QString folder)

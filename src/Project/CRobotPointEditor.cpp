@@ -3,11 +3,11 @@
 #include "ControllerText.h"
 #include "PointFileSave.h"
 #include "PointFileSync.h"
+#include "PointMove.h"
 #include "PointRules.h"
 #include "RobotPointTable.h"
 
 #include <Ambrel/GlobalContext.h>
-#include <HoldToRunLine.h>
 #include <LogHelper.h>
 #include <RunAndWait.h>
 #include <TarvixBusiness/IConnection.h>
@@ -51,14 +51,7 @@ CRobotPointEditor::CRobotPointEditor(QObject *parent)
 
     IController *controller = g_pContext->GetController();
     m_connection = business<IConnection>(controller, Service_Connection);
-    if (m_connection) {
-        // A lost link ends a held move to a point; its stop goes out when the link is back.
-        qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
-        connect(m_connection, &IConnection::connectionStatusChanged, this, [](ControllerConnectionStatus status) {
-            if (status == ConnStatus_Connected || status == ConnStatus_NotConnected)
-                HoldToRunLine::instance()->setLinkUp(status == ConnStatus_Connected);
-        });
-    }
+    PointMove::followLink(this, m_connection);
     m_project = business<IProject>(controller, Service_Project);
     if (m_project)
         m_points = m_project->robotPointFiles();
@@ -75,10 +68,7 @@ CRobotPointEditor::CRobotPointEditor(QObject *parent)
         connect(m_wobj, &IWobj::currentIdChanged, this, &CRobotPointEditor::onToolOrWobjChanged);
 }
 
-CRobotPointEditor::~CRobotPointEditor()
-{
-    stopMove();   // the page died under a held move
-}
+CRobotPointEditor::~CRobotPointEditor() = default;   // m_move stops a held move
 
 int CRobotPointEditor::pointNumber(const QString &text)
 {
@@ -414,43 +404,35 @@ std::vector<std::string> carriedFiles(IProject *project, IRobotPointFiles *point
             out.push_back(name);
     return out;
 }
-
-PointFileSync::Outcome saveAndDownload(IProject *project, IRobotPointFiles *points, const std::string &file, bool all,
-                                       PointFileSync::Names unsynced)
-{
-    return PointFileSync::saveAndDownload(project, points, Download_RobotPoints, file, all,
-                                          carriedFiles(project, points, file, all), std::move(unsynced),
-                                          [points](const std::string &name) { points->setFileModified(name, true); });
-}
 } // namespace
+
+int CRobotPointEditor::save(const std::string &file, bool all)
+{
+    IProject *project = m_project;
+    IRobotPointFiles *points = m_points;
+    const PointFileSync::Names unsynced = m_unsynced;
+    const PointFileSync::Outcome out = runAndWait([project, points, file, all, unsynced] {
+        return PointFileSync::saveAndDownload(project, points, Download_RobotPoints, file, all,
+                                              carriedFiles(project, points, file, all), unsynced,
+                                              [points](const std::string &name) { points->setFileModified(name, true); });
+    }, "");
+    m_unsynced = out.unsynced;
+    emit modifiedChanged();
+    return out.result;
+}
 
 bool CRobotPointEditor::savePointsByName(const QString &name)
 {
     if (!ready())
         return false;
-    IProject *project = m_project;
-    IRobotPointFiles *points = m_points;
-    const std::string file = toController(name);
-    const PointFileSync::Names unsynced = m_unsynced;
-    const PointFileSync::Outcome out = runAndWait(
-        [project, points, file, unsynced] { return saveAndDownload(project, points, file, false, unsynced); }, "");
-    m_unsynced = out.unsynced;
-    emit modifiedChanged();
-    return PointFileSave::report(out.result, ProjectPage::tr("保存成功"));
+    return PointFileSave::report(save(toController(name), false), ProjectPage::tr("保存成功"));
 }
 
 bool CRobotPointEditor::saveAllPoints()
 {
     if (!ready())
         return false;
-    IProject *project = m_project;
-    IRobotPointFiles *points = m_points;
-    const PointFileSync::Names unsynced = m_unsynced;
-    const PointFileSync::Outcome out = runAndWait(
-        [project, points, unsynced] { return saveAndDownload(project, points, {}, true, unsynced); }, "");
-    m_unsynced = out.unsynced;
-    emit modifiedChanged();
-    return PointFileSave::report(out.result, ProjectPage::tr("全部下发成功"));
+    return PointFileSave::report(save({}, true), ProjectPage::tr("全部下发成功"));
 }
 
 bool CRobotPointEditor::closePointFile(const QString &name, bool save)
@@ -538,50 +520,31 @@ bool CRobotPointEditor::moveToPoint(int moveMothod, int toolNo, int wobjNo, doub
         return false;
     const RobotPosition target = positionOf(p);
     TarvixBusiness::IJogService *motion = m_motion;
-    const QString name = pointName(p.number);
-    const std::string file = m_fileName;
-    HoldToRunLine::Press press;
-    press.key = QStringLiteral("move to point");
-    press.what = ProjectPage::tr("运动到点");
     // On the line's worker; the release's stop follows it there.
-    press.start = [=] {
-        bool started = false;
+    auto start = [=] {
         switch (moveMothod) {
-        case 0: started = motion->moveJToPoint(target, toolNo, wobjNo); break;
-        case 1: started = motion->moveLToPoint(target, toolNo, wobjNo); break;
-        case 2: started = motion->jumpToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue); break;
-        case 3: started = motion->jumpLToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue); break;
+        case 0: return motion->moveJToPoint(target, toolNo, wobjNo);
+        case 1: return motion->moveLToPoint(target, toolNo, wobjNo);
+        case 2: return motion->jumpToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue);
+        case 3: return motion->jumpLToPoint(target, toolNo, wobjNo, lhValue, mhValue, rhValue);
         }
-        return started;
+        return false;
     };
-    press.stop = [motion] { return motion->stopMotion(1) == 0; };
-    press.owner = this;
-    press.answered = [name, file, moveMothod](bool started) {
-        writeLog<spdlog::level::info>("move to {} of {} by method {}: {}", name.toStdString(), file, moveMothod,
-                                      started ? "started" : "answered false");
-        // Held all the same: a start answered false may have moved, and the release stops it.
-        if (!started)
-            popWarningMessage(5, ProjectPage::tr("控制器未确认运动到点的启动；松开按键时仍会发送停止"));
-    };
-    stopMove();
-    m_movePress = HoldToRunLine::instance()->press(std::move(press));
+    const std::string what = pointName(p.number).toStdString() + " of " + m_fileName + " by method "
+                             + std::to_string(moveMothod);
     m_moveTool = toolNo;
     m_moveWobj = wobjNo;
-    return m_movePress != 0;
+    return m_move.press(PointMove::press(this, motion, std::move(start), what));
 }
 
 void CRobotPointEditor::stopMove()
 {
-    // Only a move this editor's press sent is stopped, and only once: a release after the
-    // move already ended (stopped on a tool change, the link lost) has nothing to pair with.
-    if (m_movePress)
-        HoldToRunLine::instance()->release(m_movePress);
-    m_movePress = 0;
+    m_move.release();
 }
 
 bool CRobotPointEditor::isMoving() const
 {
-    return m_movePress && HoldToRunLine::instance()->isHeld(m_movePress);
+    return m_move.held();
 }
 
 QVariant CRobotPointEditor::getCurSysToolAndWobjNo()

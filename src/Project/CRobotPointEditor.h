@@ -7,6 +7,7 @@
 // copied points live in the controller library; one editor serves every open tab, which
 // selects its file with setSelectedPointFile() before it works on it.
 
+#include "PointMove.h"
 #include "ProjectPage.h"
 
 #include <TarvixBusiness/ProjectRecords.h>
@@ -149,6 +150,9 @@ private:
     bool pendantHoldsControl() const;
     bool readCurrentPosition(TarvixBusiness::RobotPosition &out);
     QVariantList rowOf(const TarvixBusiness::RobotPointRecord &point, bool cfgAsInt) const;
+    // Saves `file` (or every file, with `all`) and downloads the robot point files; a
+    // PointFileSave::Result.
+    int save(const std::string &file, bool all);
     // The file's points and, for files other than the global one, the controller's labels of
     // their numbers, read on a worker; false when the file could not be loaded.
     bool loadFile(const QString &name, bool isAlwaysFromFile, std::vector<TarvixBusiness::RobotPointRecord> &points,
@@ -178,8 +182,7 @@ private:
     // batch changes and clearing invalidate it.
     std::vector<TarvixBusiness::PointOffsetRecord> m_offsetTable;
     bool m_offsetTableValid = false;
-    // The last press's move on the program's line of hold-to-run commands, until its release.
-    int m_movePress = 0;
+    PointMove::Hold m_move;   // the last press of the move panel's button
     int m_moveTool = -1;
     int m_moveWobj = -1;
 };

@@ -178,19 +178,16 @@ Rectangle {
 
     // What the proxy's signals ask for; the manager calls these too when a signal came
     // before this page was made.
-    // The tab is chosen while the page is still hidden, so that showing it loads the chosen
-    // file once (not the tab shown before 关闭 and then the chosen one).
+    // The tab is chosen before the page shows, so that showing it loads the chosen file once
+    // (not the tab shown before 关闭 and then the chosen one); the first opening makes the
+    // page first.
     function openRobotPointView(name) {
-        var tab = robotPointLoader.item
-        if (tab && !rpViewVisible) {
-            tab.openView(String(name))
-            rpViewVisible = true
-            return
-        }
+        var made = robotPointLoader.item
+        if (made)
+            made.openView(String(name))
         rpViewVisible = true
-        tab = robotPointLoader.item
-        if (tab)
-            tab.openView(String(name))
+        if (!made && robotPointLoader.item)
+            robotPointLoader.item.openView(String(name))
     }
     function openJointPointView() { jpViewVisible = true }
     function openLabelView(index) {

@@ -287,6 +287,21 @@ class tst_PointPages : public QObject
         return true;
     }
 
+    static bool sameJointPoints(const std::vector<TarvixBusiness::JointPointRecord> &a,
+                                const std::vector<TarvixBusiness::JointPointRecord> &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].number != b[i].number || a[i].label != b[i].label || a[i].description != b[i].description)
+                return false;
+            for (int j = 0; j < 8; ++j)
+                if (qAbs(a[i].joints[j] - b[i].joints[j]) > 1e-6)
+                    return false;
+        }
+        return true;
+    }
+
     MessageRecorder m_messages;
     bool said(const QString &text)
     {
@@ -662,6 +677,7 @@ private slots:
         click(item("jointPointSaveButton"));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("下发失败")), 10000);
         QVERIFY(jointsModified());
+        QVERIFY(sameJointPoints(sim::projects::jointPoints("Demo"), held));
         click(item("jointPointCloseButton"));
         answer(find("jointPointCloseBox"), "cancelButton");
         QVERIFY(!tab->property("visible").toBool());
@@ -673,7 +689,7 @@ private slots:
         m_messages.clear();
         click(item("jointPointSaveButton"));   // a save of the file as the controller holds it
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("下发成功")), 10000);
-        QCOMPARE(sim::projects::jointPoints("Demo").size(), held.size());
+        QVERIFY2(sameJointPoints(sim::projects::jointPoints("Demo"), held), "a dropped edit reached the controller's JP.pts");
         click(item("jointPointCloseButton"));
         sim::projects::seedSample();
     }
@@ -828,31 +844,9 @@ private slots:
         QMetaObject::invokeMethod(dialog, "close");
     }
 
-    // The number fields of 定位 and 重命名 open the digit keyboard.
-    void numberDialogsOpenTheDigitKeyboard_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("dialog");
-        QTest::newRow("定位") << "locateClicked" << "locatePointDialog";
-        QTest::newRow("重命名") << "renameClicked" << "renamePointDialog";
-    }
-    void numberDialogsOpenTheDigitKeyboard()
-    {
-        QFETCH(QString, action);
-        QFETCH(QString, dialog);
-        QVERIFY(openRobotFile(QStringLiteral("tray.pts")));
-        QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 60, 10000);
-        clickRow(pointPage(), 0);
-        QMetaObject::invokeMethod(toolBar(tabPage()), action.toLatin1().constData());
-        QObject *box = find(dialog.toLatin1().constData());
-        QVERIFY(box->property("visible").toBool());
-        QObject *field = box->property("textField").value<QObject *>();
-        QCOMPARE(field->property("keyboardHints").toInt(), 2);   // TP.KbDigits
-        QMetaObject::invokeMethod(box, "close");
-    }
-
-    // Point numbers are shown with leading zeros and typed that way: every digit stays in the
-    // field, and 确定 renumbers or locates the point by its value.
+    // Point numbers are shown with leading zeros and typed that way (the fields ask for the
+    // digit keyboard): every digit stays in the field, and 确定 renumbers or locates the point
+    // by its value.
     void pointNumbersTypedWithLeadingZeros_data()
     {
         QTest::addColumn<QString>("action");
@@ -878,6 +872,7 @@ private slots:
         QMetaObject::invokeMethod(find("pointEditorToolBar"), action.toLatin1().constData());
         QObject *box = find(dialog.toLatin1().constData());
         QVERIFY(box->property("visible").toBool());
+        QCOMPARE(box->property("textField").value<QObject *>()->property("keyboardHints").toInt(), 2);   // TP.KbDigits
         typeInto(box, typed);
         QCOMPARE(box->property("editText").toString(), typed);
         QQuickItem *ok = childItem(box, "okButton");

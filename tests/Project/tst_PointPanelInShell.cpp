@@ -12,6 +12,7 @@
 #include <TarvixBusiness/IDebuger.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -45,6 +46,65 @@ class tst_PointPanelInShell : public QObject
     // Row 2 of a point table in the table's own coordinates: below the 40-pixel header row,
     // in the middle of the 40-pixel row.
     static QPointF rowTwo() { return QPointF(40, 40 + 40 * 2 + 20); }
+    // Row 2 selected as the operator taps it (again if a closing overlay took the tap, a
+    // second apart, so never a double tap).
+    static bool tapRowTwo(QQuickItem *table)
+    {
+        if (!settle(table))
+            return false;
+        QTest::mouseMove(window(), table->mapToScene(rowTwo()).toPoint());
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!tapAt(table, rowTwo()))
+                return false;
+            if (QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000))
+                return true;
+        }
+        return false;
+    }
+    static bool said(MessageRecorder &messages, const QString &text)
+    {
+        messages.settleBar();
+        for (const auto &m : messages.bar)
+            if (QString::fromStdString(m.second).contains(text))
+                return true;
+        return false;
+    }
+    // The controller's own refusal of a save: a plain file where it stages the project.
+    static bool refuseControllerSaves(bool on)
+    {
+        QFile block(sim::projects::storeRoot() + QStringLiteral("/Project/.saving-Demo"));
+        if (!on)
+            return !block.exists() || block.remove();
+        return block.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    static bool sameRobotPoints(const std::vector<TarvixBusiness::RobotPointRecord> &a,
+                                const std::vector<TarvixBusiness::RobotPointRecord> &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].number != b[i].number || a[i].description != b[i].description || qAbs(a[i].x - b[i].x) > 1e-6)
+                return false;
+        return true;
+    }
+    static QVariantMap rowOf(QQuickItem *page, int row)
+    {
+        QVariant out;
+        QMetaObject::invokeMethod(page->property("tableModel").value<QObject *>(), "getRow", Q_RETURN_ARG(QVariant, out),
+                                  Q_ARG(int, row));
+        return out.toMap();
+    }
+    // Opens a robot point file as 查看 does and waits until its table stands.
+    static QQuickItem *openPointFile(const QString &name, int rows)
+    {
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openRPosView", Q_ARG(QString, name));
+        QQuickItem *page = nullptr;
+        if (!QTest::qWaitFor([&] { return shown(page = item("robotPointEditorPage")); }, 20000)
+            || !QTest::qWaitFor([&] { return page->property("rowCount").toInt() == rows; }, 20000)
+            || !QTest::qWaitFor([] { return !shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(); }, 20000))
+            return nullptr;
+        return page;
+    }
 
 private slots:
     void initTestCase()
@@ -254,12 +314,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("robotPointEditorPage")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(page->property("rowCount").toInt() == 60, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
-        QMetaObject::invokeMethod(page, "clickRow", Q_ARG(QVariant, 0), Q_ARG(QVariant, 0));
+        QVERIFY(tapRowTwo(itemIn(page, QStringLiteral("robotPointTable"))));
         QQuickItem *bar = itemIn(page, QStringLiteral("pointEditorToolBar"));
-        if (dialog == "locatePointDialog")
+        if (dialog == "locatePointDialog") {
             QVERIFY(tap(itemIn(bar, QStringLiteral("pointLocateButton"))));
-        else
-            QMetaObject::invokeMethod(bar, "renameClicked");   // 操作 -> 重命名
+        } else {
+            QVERIFY(tap(itemIn(bar, QStringLiteral("pointOperateButton"))));
+            QQuickItem *rename = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(shown(rename = item(QStringLiteral("menuItem_重命名"))), 5000);
+            QVERIFY(tap(rename));
+        }
         QQuickItem *box = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(box = item(dialog.toLatin1().constData())), 5000);
         QVERIFY(tap(qobject_cast<QQuickItem *>(box->property("textField").value<QObject *>())));   // in the dialog's pop-up
@@ -301,6 +365,103 @@ private slots:
             done = done || QString::fromStdString(m.second).contains(QStringLiteral("导出成功"));
         QVERIFY(done);
         QVERIFY(QFile::exists(stick + QStringLiteral("/tray.pts")));
+    }
+
+    // An edit whose save the controller refused, dropped with the tab's ✕ and 取消, never
+    // reaches the controller: typed into the edit panel on the keyboard, refused, dropped,
+    // the file reopened shows the controller's point, and the next 全部保存 leaves the
+    // controller's tray.pts as it was.
+    void aDroppedEditNeverReachesTheController()
+    {
+        MessageRecorder messages;
+        if (shown(item("robotPointCloseButton")))
+            QVERIFY(tap(item("robotPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
+        const auto held = sim::projects::robotPoints("Demo", "tray.pts");
+        QCOMPARE(int(held.size()), 60);
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QQuickItem *table = itemIn(page, QStringLiteral("robotPointTable"));
+        QVERIFY(tapRowTwo(table));
+        QCOMPARE(rowOf(page, 2).value("n").toString(), QStringLiteral("P[0003]"));
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointEditButton"))));
+        QQuickItem *panel = item("robotPointSetting");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
+        QVERIFY(enterText(item("pointRemarkField"), QStringLiteral("dropped")));
+        QVERIFY(enterText(item("pointValue_X"), QStringLiteral("123.456")));
+        QVERIFY(tap(item("pointSettingOk")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(panel), 10000);
+
+        QVERIFY(refuseControllerSaves(true));
+        messages.clear();
+        QVERIFY(tap(item("robotPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
+        QVERIFY(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held));
+        QQuickItem *box = item("robotPointCloseBox");
+        const int tab = call(item("robotPointTabPage"), "indexOf", QStringLiteral("tray.pts")).toInt();
+        QVERIFY(tab >= 0);
+        QVERIFY(tap(item(QStringLiteral("pointTabClose_%1").arg(tab))));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QVERIFY(picture(QStringLiteral("drop_refused_edit")));
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+        QVERIFY(refuseControllerSaves(false));
+
+        page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QCOMPARE(rowOf(page, 2).value("n").toString(), QStringLiteral("P[0003]"));
+        QCOMPARE(rowOf(page, 2).value("d").toString(), QString::fromStdString(held.at(2).description));
+        messages.clear();
+        QVERIFY(tap(item("robotPointSaveAllButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("全部下发成功")), 20000);
+        QVERIFY2(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held),
+                 "a dropped edit reached the controller's tray.pts");
+        QVERIFY(tap(item("robotPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
+    }
+
+    // The same for JP.pts: a point added with 新增点, its save refused, 关闭 and 取消; the
+    // next 保存 leaves the controller's joint points as they were.
+    void aDroppedJointPointNeverReachesTheController()
+    {
+        MessageRecorder messages;
+        const auto held = sim::projects::jointPoints("Demo");
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("jointPointEditorPage")), 20000);
+        QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
+        QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == int(held.size()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
+        QVERIFY(tapRowTwo(table));
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointAddButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), int(held.size()) + 1, 10000);
+
+        QVERIFY(refuseControllerSaves(true));
+        messages.clear();
+        QVERIFY(tap(item("jointPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
+        QCOMPARE(sim::projects::jointPoints("Demo").size(), held.size());
+        QQuickItem *box = item("jointPointCloseBox");
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+        QVERIFY(refuseControllerSaves(false));
+
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), int(held.size()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
+        messages.clear();
+        QVERIFY(tap(item("jointPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发成功")), 20000);
+        const auto now = sim::projects::jointPoints("Demo");
+        QCOMPARE(now.size(), held.size());
+        for (size_t i = 0; i < now.size(); ++i)
+            QVERIFY2(now[i].number == held[i].number && qAbs(now[i].joints[0] - held[i].joints[0]) < 1e-6,
+                     "a dropped point reached the controller's JP.pts");
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
     }
 };
 
