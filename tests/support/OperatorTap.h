@@ -15,13 +15,21 @@
 // whose kit, ShellTestKit.h, offers the same functions in namespace ShellTest).
 
 #include <QPointF>
+#include <QRectF>
+#include <QString>
 
 class QObject;
+class QQuickItem;
 class QQuickWindow;
 
 namespace Operator {
 
 constexpr int kWaitMs = 30000;
+
+// The item's rectangle in window coordinates.
+QRectF sceneRect(QQuickItem *item);
+// The object's name for a warning (its class when it has none).
+QString describe(QObject *object);
 
 // One frame drawn in the window after this call (the polish of every item comes before it).
 bool waitForFrame(QQuickWindow *window, int timeoutMs = kWaitMs);
