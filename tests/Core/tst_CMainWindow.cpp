@@ -254,8 +254,10 @@ private slots:
             QVERIFY(entry.text.find("控制器断开连接") == std::string::npos);
 
         // A connection coming up is no warning.
+        m_capture->clear();
         sim::link::connectNow();
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(logged(spdlog::level::trace, "CMainWindow::onConnectionStatusChanged, end"), 30000);
+        QCoreApplication::sendPostedEvents(); // a tip it raised would be on its way to us
         QCOMPARE(tips.size(), std::size_t(1));
     }
 

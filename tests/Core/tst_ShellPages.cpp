@@ -253,7 +253,7 @@ private slots:
         QObject *frame = find("bodyFrame");
         const int shownPage = frame->property("currentIndex").toInt();
         call(nav, "switchToDestinePage", 0);
-        QTest::qWait(100);
+        QVERIFY(waitForFrame()); // the page change is made at once, or not at all
         QCOMPARE(frame->property("currentIndex").toInt(), shownPage);
         QVERIFY(!call(view, "openPage", QStringLiteral("功能安全")).toBool());
 
@@ -280,7 +280,8 @@ private slots:
         call(view, "openPage", QStringLiteral("首页"));
         QMetaObject::invokeMethod(view, "openNavigation");
         QTRY_VERIFY(shown(nav));
-        QTest::qWait(400); // the drawer slides in
+        // The drawer slides in: its first frames may not have moved it yet.
+        QTRY_COMPARE(qobject_cast<QQuickItem *>(nav)->mapToScene(QPointF(0, 0)).x(), 0.0);
         QVERIFY(tap(findIn(nav, "recentRow1")));
         QTRY_VERIFY(nav->property("latestPagePathName").toStringList().value(0).endsWith(QStringLiteral("连接控制器")));
         const QColor selected = findIn(nav, "recentRow0")->property("color").value<QColor>();
@@ -364,8 +365,11 @@ private slots:
         // A wrong password leaves the dialog open and the mode as it was.
         password->setProperty("text", QStringLiteral("654321"));
         QVERIFY(picture(QStringLiteral("login-switch")));
+        sim::clearCalls();
         QVERIFY(tap(findIn(dialog, "loginConfirm")));
-        QTest::qWait(200);
+        // The tap waits for the controller's answer; the refusal is drawn in the next frame.
+        QCOMPARE(sim::callCount("IUser::login"), 1);
+        QVERIFY(waitForFrame());
         QVERIFY(shown(dialog));
         QCOMPARE(sim::state().userMode, 1);
         // The administrator's default password of the simulated controller (README).
@@ -589,7 +593,7 @@ private slots:
         // Administrator mode may not clear: no confirmation box.
         QObject *box = findIn(page, "logClearBox");
         QVERIFY(tap(findIn(page, "logClear")));
-        QTest::qWait(100);
+        QVERIFY(waitForFrame());
         QVERIFY(!box->property("visible").toBool());
         login(4);
         QVERIFY(tap(findIn(page, "logClear")));
@@ -621,7 +625,7 @@ private slots:
         QSignalSpy debug(version, SIGNAL(sigShowDebugModule()));
         for (int i = 0; i < 8; ++i)
             QVERIFY(tapCorner(findIn(page, "versionTapArea")));
-        QTest::qWait(200);
+        QVERIFY(waitForFrame()); // the eighth tap decides at once
         QCOMPARE(debug.count(), 0);
         QCOMPARE(sim::state().developerDebug, 0);
 
