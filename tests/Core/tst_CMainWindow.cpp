@@ -119,8 +119,7 @@ private slots:
         for (const char* name : {"manualHighBox", "autoBox", "modeFailedBox", "saveBox", "trajectoryInfoBox"}) {
             auto* box = qobject_cast<QQuickItem*>(find(name));
             QVERIFY2(box, name);
-            const QRectF shown(box->mapToScene(QPointF(0, 0)), QSizeF(box->width(), box->height()));
-            QCOMPARE(shown, QRectF(pc ? 13 : 0, pc ? 34 : 0, 800, 480));
+            QCOMPARE(ShellTest::sceneRect(box), QRectF(pc ? 13 : 0, pc ? 34 : 0, 800, 480));
         }
 
         auto* box = qobject_cast<QQuickItem*>(find("kswMismatchBox"));

@@ -41,6 +41,13 @@ class TestShellPages : public QObject
         auto *area = qobject_cast<QQuickItem *>(object);
         return settle(area) && tapAt(area, QPointF(12, area->height() - 8));
     }
+    // The drawer shows and has slid in all the way: its first frames may not have moved it yet,
+    // so a tap that only waits for a still frame could land beside its rows.
+    static bool navigationIn(QObject *nav)
+    {
+        auto *drawer = qobject_cast<QQuickItem *>(nav);
+        return shown(drawer) && sceneRect(drawer).x() == 0.0;
+    }
     static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("pages/") + name + ".png"); }
     // The simulated controller's documented default password of each mode.
     static QString defaultPassword(int mode) { return QString(6, QChar('0' + mode)); }
@@ -279,9 +286,7 @@ private slots:
         QVERIFY(names.at(1).endsWith(QStringLiteral("连接控制器")));
         call(view, "openPage", QStringLiteral("首页"));
         QMetaObject::invokeMethod(view, "openNavigation");
-        QTRY_VERIFY(shown(nav));
-        // The drawer slides in: its first frames may not have moved it yet.
-        QTRY_COMPARE(qobject_cast<QQuickItem *>(nav)->mapToScene(QPointF(0, 0)).x(), 0.0);
+        QTRY_VERIFY(navigationIn(nav));
         QVERIFY(tap(findIn(nav, "recentRow1")));
         QTRY_VERIFY(nav->property("latestPagePathName").toStringList().value(0).endsWith(QStringLiteral("连接控制器")));
         const QColor selected = findIn(nav, "recentRow0")->property("color").value<QColor>();
@@ -289,14 +294,12 @@ private slots:
         QVERIFY(selected != QColor("#F8F8FB"));
 
         QMetaObject::invokeMethod(view, "openNavigation");
-        QTRY_VERIFY(shown(nav));
-        auto *drawer = qobject_cast<QQuickItem *>(nav);
-        QTRY_COMPARE(drawer->mapToScene(QPointF(0, 0)).x(), 0.0);
-        const QRectF inside = drawer->mapRectToScene(QRectF(0, 0, drawer->width(), drawer->height()));
+        QTRY_VERIFY(navigationIn(nav));
+        const QRectF inside = sceneRect(qobject_cast<QQuickItem *>(nav));
         for (int i = 0; i < 12; ++i) {
             auto *shortcut = qobject_cast<QQuickItem *>(findIn(nav, qPrintable(QStringLiteral("shortcut%1").arg(i))));
             QVERIFY(shortcut);
-            const QRectF r = shortcut->mapRectToScene(QRectF(0, 0, shortcut->width(), shortcut->height()));
+            const QRectF r = sceneRect(shortcut);
             QVERIFY2(inside.contains(r), qPrintable(QStringLiteral("shortcut %1 at %2,%3 %4x%5").arg(i).arg(r.x())
                                                         .arg(r.y()).arg(r.width()).arg(r.height())));
         }
@@ -335,9 +338,7 @@ private slots:
         QTRY_VERIFY(shown(find("logPage")));
 
         QVERIFY(tap(find("headerNavigation")));
-        QTRY_VERIFY(shown(nav));
-        auto *drawer = qobject_cast<QQuickItem *>(nav);
-        QTRY_COMPARE(drawer->mapToScene(QPointF(0, 0)).x(), 0.0);
+        QTRY_VERIFY(navigationIn(nav));
         QVERIFY(tap(findIn(nav, entry == QLatin1String("recent") ? "recentRow0" : qPrintable(entry))));
         QTRY_VERIFY(!shown(find("logPage")));
         QTRY_VERIFY(shown(findIn(content, qPrintable(page))));
