@@ -11,6 +11,10 @@
 // that is missing, hidden, outside its window or never settles is not tapped: tap() returns
 // false and says why in a warning, so a case writes QVERIFY(Operator::tap(button)).
 //
+// What it cannot see: a movement that has not begun.  A drawer or pop-up whose slide starts
+// with the next animation tick stands still over the first frame after open(); a case waits
+// for its end place (or the pop-up's `opened`) before it taps inside it.
+//
 // Link PendaraOperatorTap; any QQuickWindow will do (a page's own view or the whole shell,
 // whose kit, ShellTestKit.h, offers the same functions in namespace ShellTest).
 
