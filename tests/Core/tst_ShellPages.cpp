@@ -363,13 +363,16 @@ private slots:
         box->setProperty("currentIndex", 2);
         QObject *password = findIn(dialog, "loginPassword");
         QTRY_VERIFY(shown(password));
-        // A wrong password leaves the dialog open and the mode as it was.
-        password->setProperty("text", QStringLiteral("654321"));
-        QVERIFY(picture(QStringLiteral("login-switch")));
+        // A wrong password, typed: the keyboard's Enter and then 确定 ask the controller, which
+        // refuses; the dialog stays open and the mode as it was.
         sim::clearCalls();
+        QVERIFY(enterText(password, QStringLiteral("654321")));
+        QCOMPARE(sim::callCount("IUser::login"), 1);
+        QVERIFY(picture(QStringLiteral("login-switch")));
+        QVERIFY(shown(dialog));
         QVERIFY(tap(findIn(dialog, "loginConfirm")));
         // The tap waits for the controller's answer; the refusal is drawn in the next frame.
-        QCOMPARE(sim::callCount("IUser::login"), 1);
+        QCOMPARE(sim::callCount("IUser::login"), 2);
         QVERIFY(waitForFrame());
         QVERIFY(shown(dialog));
         QCOMPARE(sim::state().userMode, 1);
