@@ -119,8 +119,7 @@ private slots:
         for (const char* name : {"manualHighBox", "autoBox", "modeFailedBox", "saveBox", "trajectoryInfoBox"}) {
             auto* box = qobject_cast<QQuickItem*>(find(name));
             QVERIFY2(box, name);
-            const QRectF shown(box->mapToScene(QPointF(0, 0)), QSizeF(box->width(), box->height()));
-            QCOMPARE(shown, QRectF(pc ? 13 : 0, pc ? 34 : 0, 800, 480));
+            QCOMPARE(ShellTest::sceneRect(box), QRectF(pc ? 13 : 0, pc ? 34 : 0, 800, 480));
         }
 
         auto* box = qobject_cast<QQuickItem*>(find("kswMismatchBox"));
@@ -254,8 +253,10 @@ private slots:
             QVERIFY(entry.text.find("控制器断开连接") == std::string::npos);
 
         // A connection coming up is no warning.
+        m_capture->clear();
         sim::link::connectNow();
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(logged(spdlog::level::trace, "CMainWindow::onConnectionStatusChanged, end"), 30000);
+        QCoreApplication::sendPostedEvents(); // a tip it raised would be on its way to us
         QCOMPARE(tips.size(), std::size_t(1));
     }
 

@@ -627,16 +627,26 @@ private slots:
         QFETCH(int, tipType);
         QFETCH(QString, file);
         QFETCH(int, infoType);
+        // An information tip stays the operator's 1.5 s.  Here it stays until the case has seen
+        // it, then only a moment: the case waits on the tips themselves, never the whole pause.
+        QCOMPARE(tips()->property("infoLifetimeMs").toInt(), 1500);
+        const auto lifetime = [](int ms) { tips()->setProperty("infoLifetimeMs", ms); };
+        const auto restoreLifetime = qScopeGuard([&lifetime] { lifetime(1500); });
+        lifetime(60000);
         // From a thread of the library's, as the controller side raises them.
-        QThread *raiser = QThread::create([tipType] {
-            TarvixLog::GlobalTip::getInstance()->popTip(TarvixLog::GlobalTip::TipType(tipType), "提示 {} %1");
-        });
-        raiser->start();
-        QVERIFY(raiser->wait(5000));
-        delete raiser;
+        const auto raise = [](int type, const char *text) {
+            std::unique_ptr<QThread> raiser(QThread::create([type, text] {
+                TarvixLog::GlobalTip::getInstance()->popTip(TarvixLog::GlobalTip::TipType(type), text);
+            }));
+            raiser->start();
+            return raiser->wait(5000);
+        };
+        QVERIFY(raise(tipType, "提示 {} %1"));
         if (file.isEmpty()) {
-            QTest::qWait(100);
-            QCOMPARE(tipList().size(), 0);
+            // An information tip raised after it comes alone: the dropped one made nothing.
+            QVERIFY(raise(0, "之后"));
+            QTRY_COMPARE_WITH_TIMEOUT(tipList().size(), 1, 5000);
+            QCOMPARE(tipAt(0)->property("tipInfo").toString(), QStringLiteral("之后"));
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(tipList().size(), 1, 5000);
@@ -646,11 +656,16 @@ private slots:
         QCOMPARE(tip->property("tipInfo").toString(), QStringLiteral("提示 {} %1"));
         QTRY_VERIFY(tip->property("opened").toBool());
         if (file == QLatin1String("infoTip")) {
-            // Gone by itself after 1.5 s.
+            // Gone by itself (its running lifetime starts again, shorter).
+            lifetime(100);
             QTRY_COMPARE_WITH_TIMEOUT(tipList().size(), 0, 5000);
         } else {
-            QTest::qWait(1700);
-            QCOMPARE(tipList().size(), 1);
+            // Outlives an information tip shown after it: it waits for its close mark.
+            QVERIFY(raise(0, "之后"));
+            QTRY_COMPARE_WITH_TIMEOUT(tipList().size(), 2, 5000);
+            lifetime(100);
+            QTRY_COMPARE_WITH_TIMEOUT(tipList().size(), 1, 5000);
+            QCOMPARE(tipAt(0), tip);
             QVERIFY(tap(tip->findChild<QObject *>("tipClose")));
             QTRY_COMPARE(tipList().size(), 0);
         }

@@ -41,6 +41,13 @@ class TestShellPages : public QObject
         auto *area = qobject_cast<QQuickItem *>(object);
         return settle(area) && tapAt(area, QPointF(12, area->height() - 8));
     }
+    // The drawer shows and has slid in all the way: its first frames may not have moved it yet,
+    // so a tap that only waits for a still frame could land beside its rows.
+    static bool navigationIn(QObject *nav)
+    {
+        auto *drawer = qobject_cast<QQuickItem *>(nav);
+        return shown(drawer) && sceneRect(drawer).x() == 0.0;
+    }
     static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("pages/") + name + ".png"); }
     // The simulated controller's documented default password of each mode.
     static QString defaultPassword(int mode) { return QString(6, QChar('0' + mode)); }
@@ -253,7 +260,7 @@ private slots:
         QObject *frame = find("bodyFrame");
         const int shownPage = frame->property("currentIndex").toInt();
         call(nav, "switchToDestinePage", 0);
-        QTest::qWait(100);
+        QVERIFY(waitForFrame()); // the page change is made at once, or not at all
         QCOMPARE(frame->property("currentIndex").toInt(), shownPage);
         QVERIFY(!call(view, "openPage", QStringLiteral("功能安全")).toBool());
 
@@ -279,8 +286,7 @@ private slots:
         QVERIFY(names.at(1).endsWith(QStringLiteral("连接控制器")));
         call(view, "openPage", QStringLiteral("首页"));
         QMetaObject::invokeMethod(view, "openNavigation");
-        QTRY_VERIFY(shown(nav));
-        QTest::qWait(400); // the drawer slides in
+        QTRY_VERIFY(navigationIn(nav));
         QVERIFY(tap(findIn(nav, "recentRow1")));
         QTRY_VERIFY(nav->property("latestPagePathName").toStringList().value(0).endsWith(QStringLiteral("连接控制器")));
         const QColor selected = findIn(nav, "recentRow0")->property("color").value<QColor>();
@@ -288,14 +294,12 @@ private slots:
         QVERIFY(selected != QColor("#F8F8FB"));
 
         QMetaObject::invokeMethod(view, "openNavigation");
-        QTRY_VERIFY(shown(nav));
-        auto *drawer = qobject_cast<QQuickItem *>(nav);
-        QTRY_COMPARE(drawer->mapToScene(QPointF(0, 0)).x(), 0.0);
-        const QRectF inside = drawer->mapRectToScene(QRectF(0, 0, drawer->width(), drawer->height()));
+        QTRY_VERIFY(navigationIn(nav));
+        const QRectF inside = sceneRect(qobject_cast<QQuickItem *>(nav));
         for (int i = 0; i < 12; ++i) {
             auto *shortcut = qobject_cast<QQuickItem *>(findIn(nav, qPrintable(QStringLiteral("shortcut%1").arg(i))));
             QVERIFY(shortcut);
-            const QRectF r = shortcut->mapRectToScene(QRectF(0, 0, shortcut->width(), shortcut->height()));
+            const QRectF r = sceneRect(shortcut);
             QVERIFY2(inside.contains(r), qPrintable(QStringLiteral("shortcut %1 at %2,%3 %4x%5").arg(i).arg(r.x())
                                                         .arg(r.y()).arg(r.width()).arg(r.height())));
         }
@@ -334,9 +338,7 @@ private slots:
         QTRY_VERIFY(shown(find("logPage")));
 
         QVERIFY(tap(find("headerNavigation")));
-        QTRY_VERIFY(shown(nav));
-        auto *drawer = qobject_cast<QQuickItem *>(nav);
-        QTRY_COMPARE(drawer->mapToScene(QPointF(0, 0)).x(), 0.0);
+        QTRY_VERIFY(navigationIn(nav));
         QVERIFY(tap(findIn(nav, entry == QLatin1String("recent") ? "recentRow0" : qPrintable(entry))));
         QTRY_VERIFY(!shown(find("logPage")));
         QTRY_VERIFY(shown(findIn(content, qPrintable(page))));
@@ -361,11 +363,17 @@ private slots:
         box->setProperty("currentIndex", 2);
         QObject *password = findIn(dialog, "loginPassword");
         QTRY_VERIFY(shown(password));
-        // A wrong password leaves the dialog open and the mode as it was.
-        password->setProperty("text", QStringLiteral("654321"));
+        // A wrong password, typed: the keyboard's Enter and then 确定 ask the controller, which
+        // refuses; the dialog stays open and the mode as it was.
+        sim::clearCalls();
+        QVERIFY(enterText(password, QStringLiteral("654321")));
+        QCOMPARE(sim::callCount("IUser::login"), 1);
         QVERIFY(picture(QStringLiteral("login-switch")));
+        QVERIFY(shown(dialog));
         QVERIFY(tap(findIn(dialog, "loginConfirm")));
-        QTest::qWait(200);
+        // The tap waits for the controller's answer; the refusal is drawn in the next frame.
+        QCOMPARE(sim::callCount("IUser::login"), 2);
+        QVERIFY(waitForFrame());
         QVERIFY(shown(dialog));
         QCOMPARE(sim::state().userMode, 1);
         // The administrator's default password of the simulated controller (README).
@@ -589,7 +597,7 @@ private slots:
         // Administrator mode may not clear: no confirmation box.
         QObject *box = findIn(page, "logClearBox");
         QVERIFY(tap(findIn(page, "logClear")));
-        QTest::qWait(100);
+        QVERIFY(waitForFrame());
         QVERIFY(!box->property("visible").toBool());
         login(4);
         QVERIFY(tap(findIn(page, "logClear")));
@@ -621,7 +629,7 @@ private slots:
         QSignalSpy debug(version, SIGNAL(sigShowDebugModule()));
         for (int i = 0; i < 8; ++i)
             QVERIFY(tapCorner(findIn(page, "versionTapArea")));
-        QTest::qWait(200);
+        QVERIFY(waitForFrame()); // the eighth tap decides at once
         QCOMPARE(debug.count(), 0);
         QCOMPARE(sim::state().developerDebug, 0);
 

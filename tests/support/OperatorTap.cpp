@@ -21,16 +21,6 @@ bool polishPending(QQuickItem *item)
     return false;
 }
 
-QString describe(QObject *object)
-{
-    if (!object)
-        return QStringLiteral("(nothing)");
-    const QString name = object->objectName();
-    return name.isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : name;
-}
-
-QRectF sceneRect(QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
-
 // Settles the item, checks what the operator would see, then hands the point (taken after
 // the settling: the place and the size may be the layout's) to `act`.
 bool actOn(QObject *object, const std::function<QPointF(QQuickItem *)> &at,
@@ -60,6 +50,16 @@ bool actOn(QObject *object, const std::function<QPointF(QQuickItem *)> &at,
 QPointF centre(QQuickItem *i) { return QPointF(i->width() / 2, i->height() / 2); }
 
 } // namespace
+
+QString describe(QObject *object)
+{
+    if (!object)
+        return QStringLiteral("(nothing)");
+    const QString name = object->objectName();
+    return name.isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : name;
+}
+
+QRectF sceneRect(QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 bool waitForFrame(QQuickWindow *w, int timeoutMs)
 {

@@ -11,17 +11,29 @@
 // that is missing, hidden, outside its window or never settles is not tapped: tap() returns
 // false and says why in a warning, so a case writes QVERIFY(Operator::tap(button)).
 //
+// What it cannot see: a movement that has not begun.  A drawer or pop-up whose slide starts
+// with the next animation tick stands still over the first frame after open(); a case waits
+// for its end place (or the pop-up's `opened`) before it taps inside it.
+//
 // Link PendaraOperatorTap; any QQuickWindow will do (a page's own view or the whole shell,
 // whose kit, ShellTestKit.h, offers the same functions in namespace ShellTest).
 
 #include <QPointF>
+#include <QRectF>
+#include <QString>
 
 class QObject;
+class QQuickItem;
 class QQuickWindow;
 
 namespace Operator {
 
 constexpr int kWaitMs = 30000;
+
+// The item's rectangle in window coordinates.
+QRectF sceneRect(QQuickItem *item);
+// The object's name for a warning (its class when it has none).
+QString describe(QObject *object);
 
 // One frame drawn in the window after this call (the polish of every item comes before it).
 bool waitForFrame(QQuickWindow *window, int timeoutMs = kWaitMs);

@@ -23,6 +23,8 @@
 
 namespace ShellTest {
 
+using Operator::describe;
+
 // ---- start-up -------------------------------------------------------------------------
 
 Shell::Shell() = default;
@@ -154,8 +156,6 @@ QVariant call(QObject *object, const char *method, const QVariant &a, const QVar
     return result;
 }
 
-QRectF sceneRect(QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
-
 // ---- item search --------------------------------------------------------------------------
 
 namespace {
@@ -231,18 +231,6 @@ QList<QQuickItem *> itemsIn(QObject *root, const QString &name)
 // ---- waiting for what the operator sees ------------------------------------------------
 
 bool waitForFrame(QQuickWindow *w, int timeoutMs) { return Operator::waitForFrame(w ? w : window(), timeoutMs); }
-
-namespace {
-
-QString describe(QObject *object)
-{
-    if (!object)
-        return QStringLiteral("(nothing)");
-    const QString name = object->objectName();
-    return name.isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : name;
-}
-
-} // namespace
 
 // ---- text entry through the on-screen keyboard ---------------------------------------------
 

@@ -123,7 +123,7 @@ bool shown(QObject *object);
 QVariant call(QObject *object, const char *method, const QVariant &a = QVariant(), const QVariant &b = QVariant(),
               const QVariant &c = QVariant());
 // The item's rectangle in window coordinates.
-QRectF sceneRect(QQuickItem *item);
+using Operator::sceneRect;
 
 // ---- item search --------------------------------------------------------------------------
 // By object name, in the object tree and in the item tree (what a Repeater, a view or a

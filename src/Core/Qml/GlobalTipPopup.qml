@@ -14,13 +14,15 @@ Item {
     readonly property int tipCount: tipObjects.length
     readonly property int maxShown: 3
     readonly property int maxTips: 20
+    // How long an information tip stays (tests shorten it).
+    property int infoLifetimeMs: 1500
     // Tips asked for in this turn of the event loop, made at its end.
     property var waiting: []
 
     width: 592
     height: 0
 
-    Component { id: infoTip; InfoTipPopup {} }
+    Component { id: infoTip; InfoTipPopup { lifetimeMs: column.infoLifetimeMs } }
     Component { id: closeTip; CloseTipPopup {} }
     Component { id: operateTip; OperateTipPopup {} }
 

@@ -1,10 +1,11 @@
 import QtQuick 2.14
 import TPControls 1.0
 
-// A tip that closes itself 1.5 s after it appears.
+// A tip that closes itself `lifetimeMs` after it appears.
 TipBase {
     id: tip
     objectName: "infoTip"
+    property int lifetimeMs: 1500
     width: Math.max(280, Math.min(592, label.implicitWidth + 64))
     height: label.lineCount > 1 ? 48 + label.font.pixelSize + 4 : 48
 
@@ -24,7 +25,7 @@ TipBase {
     }
     Timer {
         id: lifetime
-        interval: 1500
+        interval: tip.lifetimeMs
         onTriggered: tip.destroySig(tip.index)
     }
     onShown: lifetime.start()
