@@ -95,7 +95,8 @@ int CVisionCalibration::readAllCalibConfig()
         m_func.setCfgState(State::NotRead);
         return 0;
     }
-    switch (m_func.calibCfgFileOnController()) {
+    // The question goes over the network, like the download: off the GUI thread.
+    switch (runAndWait([this] { return m_func.calibCfgFileOnController(); })) {
     case CVisionCalibrationFunc::ControllerFile::Absent:
         m_func.setCfgState(State::ControllerHasNoFile);
         return 0;
