@@ -6,58 +6,27 @@
 // leaves its file as it was.  Every refused road leaves the controller's file byte for byte
 // as it was, the good roads change exactly what was saved.
 
-#include <FollowCraftFile.h>
-#include <FtpTestServer.h>
-#include <InitLog.h>
-#include <Resources.h>
+#include "ConveyorPageWindow.h"
+#include "ItemTree.h"
 
-#include <Ambrel/GlobalContext.h>
+#include <FtpTestServer.h>
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>
-#include <Simulator/FtpStore.h>
-#include <TarvixLog/Knobs.h>
-#include <TarvixLog/PrintInfo.h>
-#include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Ftp.h>
 
-#include <QLibrary>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
-
-#include "ItemTree.h"
 
 #include <functional>
 #include <memory>
 
 using namespace FollowCraft;
-
-class RoadsShell : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &) {}
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &) {}
-    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
-};
+using namespace ConveyorPages;
 
 namespace {
-using InstanceFn = QObject *(*)();
 const char kPassword[] = "Rd-5t9w";
-const int32_t kVersion[3] = {4, 24, 6};
 const int kCancel = 2; // the confirmation box's cancel button
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
-QString storeRoot() { return sandbox() + "/store"; }
-QString storeFile() { return storeRoot() + "/TecParameter/FollowCraftCaliCfg.dat"; }
-QByteArray storeBytes()
-{
-    QFile f(storeFile());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 // The belt records of a file's bytes, without its header (which carries a time and a count).
 QByteArray records(const QByteArray &file)
 {
@@ -71,7 +40,8 @@ class TestFollowCraftFileRoads : public QObject
     Q_OBJECT
 
     std::unique_ptr<FtpTestServer> m_server;
-    RoadsShell m_shell;
+    ShellObjects m_shell;
+    QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;
     QStringList m_messages;
@@ -165,25 +135,16 @@ class TestFollowCraftFileRoads : public QObject
         std::vector<FollowCoorCfg> list = seededRecords();
         if (change)
             change(list);
-        TarvixUtil::tagFileInfo none;
-        return QByteArray::fromStdString(FollowCraftFile::BuildText(list, "VR6", "V4R24C1", none, kVersion));
+        return controllerFileText(list);
     }
     // The records of the seeded file with `change` made.
     static QByteArray seededWith(const Change &change) { return records(fileText(change)); }
     // The controller's file as another pendant or a restored backup leaves it.
     QByteArray seedController(const Change &change = {})
     {
-        if (!TarvixUtil::WriteAllTextToFile(storeFile().toStdString(), fileText(change).toStdString()))
+        if (!writeControllerFile(fileText(change)))
             qWarning("cannot seed the controller's file");
         return storeBytes();
-    }
-    std::vector<FollowCoorCfg> controllerFile() const
-    {
-        std::vector<FollowCoorCfg> out(16);
-        TarvixUtil::tagFileInfo info;
-        if (FollowCraftFile().GetIoObjFromFile(storeFile().toStdString(), &out, &info) != 0)
-            out.clear();
-        return out;
     }
     bool startServer(const QStringList &options = {})
     {
@@ -240,48 +201,16 @@ class TestFollowCraftFileRoads : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(!sandbox().isEmpty());
-        const QString work = sandbox() + "/work";
-        QDir(storeRoot()).removeRecursively();
-        QDir(work).removeRecursively();
-        QVERIFY(QDir().mkpath(storeRoot() + "/TecParameter"));
-        QVERIFY(QDir().mkpath(work + "/tmp"));
-        QVERIFY(QDir::setCurrent(work));
-        sim::ftp::setStoreRoot(storeRoot());
-        qputenv("PENDARA_FTP_PASSWORD", kPassword);
+        QVERIFY(prepareSandbox(kPassword));
         QVERIFY(startServer());
         seedController();
-
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        sim::Config config = sim::defaultConfig();
-        config.state.link = 2;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-        QQmlEngine *engine = g_pContext->GetQmlEngin();
-        QVERIFY(engine);
-        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-        for (const char *name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
-        QLibrary lib(MARLISH_FILE);
-        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-        auto instance = reinterpret_cast<InstanceFn>(lib.resolve("qt_plugin_instance"));
-        QVERIFY(instance);
-        m_follow = instance();
-        TarvixLog::PrintInfo::getInstance()->setDelivery(TarvixLog::PrintInfo::Delivery::Single);
-        connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::printInfoSignal, this,
-                [this](TarvixLog::PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
-
-        QQmlComponent component(engine);
-        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
-                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
-                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
-                          "    Loader { anchors.fill: parent; source: 'qrc:/FollowCraft/View/FollowCraft.qml' } } }",
-                          QUrl(QStringLiteral("qrc:/tst_FollowCraftFileRoads.qml")));
-        m_window.reset(component.create());
-        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(startProgram(&m_shell));
+        QString error;
+        m_follow = loadPlugin(m_plugin, &error);
+        QVERIFY2(m_follow, qPrintable(error));
+        collectMessages(this, m_messages);
+        m_window = openWindow(ConveyorPage, QStringLiteral("tst_FollowCraftFileRoads"), &error);
+        QVERIFY2(m_window, qPrintable(error));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         QTRY_VERIFY_WITH_TIMEOUT(frame(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
