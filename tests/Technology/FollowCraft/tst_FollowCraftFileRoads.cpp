@@ -10,6 +10,7 @@
 #include "ItemTree.h"
 
 #include <FtpTestServer.h>
+#include <OperatorTap.h>
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>
 #include <TarvixUtil/Ftp.h>
@@ -26,7 +27,6 @@ using namespace ConveyorPages;
 
 namespace {
 const char kPassword[] = "Rd-5t9w";
-const int kCancel = 2; // the confirmation box's cancel button
 // The belt records of a file's bytes, without its header (which carries a time and a count).
 QByteArray records(const QByteArray &file)
 {
@@ -64,13 +64,22 @@ class TestFollowCraftFileRoads : public QObject
         return item && item->isVisible();
     }
     int currentPage() const { return frame()->property("currentPage").toInt(); }
+    // The operator taps a button where it is drawn, once the layout has settled.
     void click(const char *name)
     {
         QObject *b = find(name);
         QVERIFY2(b && shown(b), name);
         QVERIFY2(prop(name, "enabled").toBool(), name);
-        QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
-        QCoreApplication::processEvents();
+        QVERIFY2(Operator::tap(b), name);
+    }
+    // The operator answers the question "当前页面数据存在修改,是否保存?" with its cancel button.
+    void cancelQuestion()
+    {
+        QObject *box = find("followConfirmBox");
+        QTRY_VERIFY(shown(box));
+        QCOMPARE(box->property("content1").toString(), QStringLiteral("当前页面数据存在修改,是否保存?"));
+        QVERIFY(Operator::tap(findInItemTree(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY(!shown(box));
     }
     // The operator picks entry `index` of a combo box.
     void choose(const char *combo, int index)
@@ -81,13 +90,21 @@ class TestFollowCraftFileRoads : public QObject
         QVERIFY(QMetaObject::invokeMethod(c, "activated", Q_ARG(int, index)));
         QCoreApplication::processEvents();
     }
-    // The operator types into a line of a page.
+    // The operator types into a line of a page: a tap on its field, every key through the
+    // field's validator, then Enter.
     void type(const char *line, const QString &text)
     {
         QObject *l = find(line);
         QVERIFY2(l && shown(l), line);
-        l->setProperty("text", text);
-        QVERIFY(QMetaObject::invokeMethod(l, "edited", Q_ARG(QString, text)));
+        QObject *field = l->property("edit").value<QObject *>();
+        QVERIFY2(field, line);
+        QVERIFY2(Operator::tap(field), line);
+        QTRY_VERIFY(field->property("activeFocus").toBool());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+        QCOMPARE(l->property("text").toString(), text);
+        QTest::keyClick(window(), Qt::Key_Return);
     }
     QVariant js(QObject *o, const char *method, QVariant a, QVariant b, QVariant c)
     {
@@ -180,7 +197,7 @@ class TestFollowCraftFileRoads : public QObject
     void saveHome(const QString &dx)
     {
         QCOMPARE(currentPage(), 10);
-        find("followCompDX")->setProperty("text", dx);
+        type("followCompDX", dx);
         click("followSave");
     }
     // The save button, and the controller took the commit.
@@ -194,7 +211,7 @@ class TestFollowCraftFileRoads : public QObject
     void saveHomeTaken(const QString &dx)
     {
         QCOMPARE(currentPage(), 10);
-        find("followCompDX")->setProperty("text", dx);
+        type("followCompDX", dx);
         saveTaken();
     }
 
@@ -212,6 +229,9 @@ private slots:
         m_window = openWindow(ConveyorPage, QStringLiteral("tst_FollowCraftFileRoads"), &error);
         QVERIFY2(m_window, qPrintable(error));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
+        // The operator's keys go to the window.
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
         QTRY_VERIFY_WITH_TIMEOUT(frame(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
     }
@@ -277,10 +297,7 @@ private slots:
         }
         choose(combo.toLatin1().constData(), index);
         click("followLastStep");
-        QObject *box = find("followConfirmBox");
-        QVERIFY(shown(box));
-        QVERIFY(QMetaObject::invokeMethod(box, "closed", Q_ARG(int, kCancel)));
-        QVERIFY(QMetaObject::invokeMethod(box, "close"));
+        cancelQuestion();
         if (page != 0) {
             frame()->setProperty("currentPage", 10);
             QCoreApplication::processEvents();
@@ -318,10 +335,7 @@ private slots:
         QCOMPARE(currentPage(), 3);
         QCOMPARE(storeBytes(), before);
         click("followLastStep");
-        QObject *box = find("followConfirmBox");
-        QVERIFY(shown(box));
-        QVERIFY(QMetaObject::invokeMethod(box, "closed", Q_ARG(int, kCancel)));
-        QVERIFY(QMetaObject::invokeMethod(box, "close"));
+        cancelQuestion();
         QCOMPARE(currentPage(), 2);
         frame()->setProperty("currentPage", 10);
         QCoreApplication::processEvents();
