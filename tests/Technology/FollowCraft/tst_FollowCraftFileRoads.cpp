@@ -532,6 +532,50 @@ private slots:
         QCoreApplication::processEvents();
     }
 
+    // The controller refuses the commit, and its file service is gone before the old file can
+    // go back: the operator is told, and nothing more is sent over that file until it has been
+    // read again (then the save goes through).
+    void refusedCommitWithoutPutBackReadsFirst()
+    {
+        const std::string command = "Technology::Command.1553";
+        const int calls = sim::callCount(command);
+        const int before = commits();
+        sim::script(command).failNext(1, 0x77).block();
+        // While the controller holds the command, the file service dies; then the refusal.
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (sim::callCount(command) > calls) {
+                watch.stop();
+                m_server->kill();
+                sim::script(command).release();
+            }
+        });
+        watch.start();
+        saveHome(QStringLiteral("8.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("未能恢复控制器中原来的跟随工艺配置文件，请重新读取后再设置")), 20000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        sim::script(command).clear();
+        QCOMPARE(commits(), before);
+        const QByteArray left = storeBytes();
+
+        // The service is back, but memory is not known to be the controller's: refused.
+        QVERIFY(startServer());
+        m_messages.clear();
+        saveHome(QStringLiteral("7.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发")), 10000);
+        QCOMPARE(storeBytes(), left);
+        QCOMPARE(commits(), before);
+
+        // Read again, the save goes through with exactly the typed change.
+        seedController();
+        reselectBelt();
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
+        m_messages.clear();
+        saveHomeTaken(QStringLiteral("7.000"));
+        QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dX = 7.0; }));
+    }
+
     // A controller without a belt file: the first save creates a readable one; when the
     // controller refuses that commit, it is left without one, as it was.
     void firstSaveCreatesFile()
