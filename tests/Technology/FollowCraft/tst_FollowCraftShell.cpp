@@ -215,11 +215,14 @@ private slots:
 
         QObject *dx = find("followCompDX");
         QVERIFY(enterText(dx->property("edit").value<QObject *>(), QStringLiteral("2.5")));
+        const int successes = m_messages.filter(QStringLiteral("下发成功")).size();
         QVERIFY(tap(item("followSave")));
         QTRY_COMPARE_WITH_TIMEOUT(controllerFile().size(), size_t(16), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(controllerFile()[0].CapPosCompPara.dX, 2.5, 20000);
         QCOMPARE(controllerFile()[0].BasicPara.BeltType, int16_t(0));
         QCOMPARE(int(sim::state().conveyor.belts[0].beltType), 0);
+        // The operator reads the result before going on.
+        QTRY_VERIFY_WITH_TIMEOUT(m_messages.filter(QStringLiteral("下发成功")).size() > successes, 20000);
         QVERIFY(picture(QStringLiteral("shell_follow_after_cancel.png")));
 
         const QByteArray saved = controllerBytes();

@@ -454,8 +454,9 @@ int CFollowFunc::saveFollowCraftCfg()
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺数据写入文件失败 rt:{}"), r);
         return -1;
     }
-    // The transfer waits on the network: off the GUI thread, as the read.
-    r = runAndWait([this] { return uploadFollowCraftCfg(); });
+    // The transfer waits on the network: off the GUI thread, as the read.  A task that threw
+    // gives no value, and counts as not sent.
+    r = runAndWait([this]() -> std::optional<int> { return uploadFollowCraftCfg(); }).value_or(-3);
     if (r != 0) {
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺文件下发控制器失败 rt:{}"), r);
         return -2;
