@@ -19,10 +19,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLibrary>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -176,6 +179,29 @@ inline std::unique_ptr<QObject> openWindow(const QByteArray &content, const QStr
     if (!window)
         *error = component.errorString();
     return window;
+}
+
+// Whether some message of `messages` holds `text`.
+inline bool said(const QStringList &messages, const QString &text)
+{
+    for (const QString &m : messages)
+        if (m.contains(text))
+            return true;
+    return false;
+}
+
+// The window as the operator sees it, saved as `name` in the sandbox once the software
+// renderer has drawn what was just shown.  Only on a real X server (xvfb-run).
+inline void picture(QQuickWindow *window, const QString &name)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    for (int frame = 0; frame < 2; ++frame) {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        swapped.wait(2000);
+    }
+    window->grabWindow().save(sandbox() + QLatin1Char('/') + name);
 }
 
 // The conveyor page itself, as the shell's menu loads it.

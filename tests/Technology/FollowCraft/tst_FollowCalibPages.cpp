@@ -100,15 +100,7 @@ class TestFollowCalibPages : public QObject
             qWarning("page %s not loaded", qPrintable(file));
         return find(pageName);
     }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        swapped.wait(5000);
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    void picture(const QString &name) { ConveyorPages::picture(window(), name); }
 
 private slots:
     void initTestCase()

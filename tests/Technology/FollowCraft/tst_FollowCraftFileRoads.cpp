@@ -113,24 +113,8 @@ class TestFollowCraftFileRoads : public QObject
                                   Q_ARG(QVariant, c));
         return r;
     }
-    bool said(const QString &text) const
-    {
-        for (const QString &m : m_messages)
-            if (m.contains(text))
-                return true;
-        return false;
-    }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        for (int frame = 0; frame < 2; ++frame) {
-            QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-            window()->update();
-            swapped.wait(2000);
-        }
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    bool said(const QString &text) const { return ConveyorPages::said(m_messages, text); }
+    void picture(const QString &name) { ConveyorPages::picture(window(), name); }
     static std::vector<FollowCoorCfg> seededRecords()
     {
         std::vector<FollowCoorCfg> list(16);

@@ -87,25 +87,8 @@ class TestFollowCraftPages : public QObject
         QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
         QCoreApplication::processEvents();
     }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        // Let the software renderer draw the page that has just been shown.
-        for (int frame = 0; frame < 2; ++frame) {
-            QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-            window()->update();
-            swapped.wait(2000);
-        }
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
-    bool said(const QString &text) const
-    {
-        for (const QString &m : m_messages)
-            if (m.contains(text))
-                return true;
-        return false;
-    }
+    void picture(const QString &name) { ConveyorPages::picture(window(), name); }
+    bool said(const QString &text) const { return ConveyorPages::said(m_messages, text); }
     // The conveyor page in an 800 x 480 window, on the page object "_follow".
     void openWindow()
     {
