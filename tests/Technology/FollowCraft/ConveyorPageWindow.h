@@ -6,6 +6,8 @@
 // The belt file on the controller's FTP store is read and written byte for byte here, not
 // through the page.  Shared by the page, calibration-page and file-road suites.
 
+#include "ItemTree.h"
+
 #include <FollowCraftFile.h>
 #include <InitLog.h>
 #include <Resources.h>
@@ -179,6 +181,22 @@ inline std::unique_ptr<QObject> openWindow(const QByteArray &content, const QStr
     if (!window)
         *error = component.errorString();
     return window;
+}
+
+// An object of the window by its name: among its QObject children, then in its item tree.
+inline QObject *findInWindow(QObject *window, const QString &name)
+{
+    auto *w = qobject_cast<QQuickWindow *>(window);
+    if (!w)
+        return nullptr;
+    QObject *o = w->findChild<QObject *>(name);
+    return o ? o : findInItemTree(w->contentItem(), name);
+}
+// An item the operator sees (a QObject that is no item is not).
+inline bool shown(QObject *o)
+{
+    auto *item = qobject_cast<QQuickItem *>(o);
+    return item && item->isVisible();
 }
 
 // Whether some message of `messages` holds `text`.

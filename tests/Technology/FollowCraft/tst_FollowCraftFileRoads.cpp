@@ -47,21 +47,12 @@ class TestFollowCraftFileRoads : public QObject
     QStringList m_messages;
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    QObject *find(const char *name) const
-    {
-        QObject *o = m_window->findChild<QObject *>(QLatin1String(name));
-        return o ? o : findInItemTree(window()->contentItem(), QLatin1String(name));
-    }
+    QObject *find(const char *name) const { return findInWindow(m_window.get(), QLatin1String(name)); }
     QObject *frame() const { return find("followCraftPage"); }
     QVariant prop(const char *name, const char *property) const
     {
         QObject *o = find(name);
         return o ? o->property(property) : QVariant();
-    }
-    static bool shown(QObject *o)
-    {
-        auto *item = qobject_cast<QQuickItem *>(o);
-        return item && item->isVisible();
     }
     int currentPage() const { return frame()->property("currentPage").toInt(); }
     // The operator taps a button where it is drawn, once the layout has settled.

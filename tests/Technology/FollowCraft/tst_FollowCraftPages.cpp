@@ -39,11 +39,7 @@ class TestFollowCraftPages : public QObject
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
     static QObject *findIn(QObject *root, const QString &name) { return findInItemTree(root, name); }
-    QObject *find(const char *name) const
-    {
-        QObject *o = m_window->findChild<QObject *>(QLatin1String(name));
-        return o ? o : findIn(window()->contentItem(), QLatin1String(name));
-    }
+    QObject *find(const char *name) const { return findInWindow(m_window.get(), QLatin1String(name)); }
     QObject *frame() const { return find("followCraftPage"); }
     // An object's property; an invalid value when the object is not there.
     QVariant prop(const char *name, const char *property) const
@@ -52,11 +48,6 @@ class TestFollowCraftPages : public QObject
         if (!o)
             qWarning("no object %s", name);
         return o ? o->property(property) : QVariant();
-    }
-    static bool shown(QObject *o)
-    {
-        auto *item = qobject_cast<QQuickItem *>(o);
-        return item && item->isVisible();
     }
     int currentPage() const { return frame()->property("currentPage").toInt(); }
     void setPage(int id)
