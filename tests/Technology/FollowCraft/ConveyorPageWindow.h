@@ -69,6 +69,23 @@ inline FollowCraft::FollowCoorCfg controllerBelt(size_t index)
     return {};
 }
 
+// What the suites' controller files share: sixteen belts numbered 0 to 15 on work objects
+// 1 to 16; belt 0 enabled, with a capture compensation, ordinary bounds and camera trigger
+// output 17.
+inline std::vector<FollowCraft::FollowCoorCfg> seedBelts()
+{
+    std::vector<FollowCraft::FollowCoorCfg> list(16);
+    for (int i = 0; i < 16; ++i) {
+        list[size_t(i)].CoorId = i;
+        list[size_t(i)].BasicPara.WobjCoorId = int16_t(i + 1);
+    }
+    list[0].IsEnable = true;
+    list[0].CapPosCompPara = {1.5, -2.25, 0, 0.5, 0, -0.125};
+    list[0].BoundaryPara.OrdinaryBoundaryPara = {-120, 380, 150, 25, 0, 0, 0};
+    list[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId = 17;
+    return list;
+}
+
 // The file another pendant (or a restored backup) leaves on the controller.
 inline QByteArray controllerFileText(const std::vector<FollowCraft::FollowCoorCfg> &records)
 {

@@ -108,16 +108,8 @@ class TestFollowCraftFileRoads : public QObject
     void picture(const QString &name) { ConveyorPages::picture(window(), name); }
     static std::vector<FollowCoorCfg> seededRecords()
     {
-        std::vector<FollowCoorCfg> list(16);
-        for (int i = 0; i < 16; ++i) {
-            list[size_t(i)].CoorId = i;
-            list[size_t(i)].BasicPara.WobjCoorId = int16_t(i + 1);
-        }
-        list[0].IsEnable = true;
+        std::vector<FollowCoorCfg> list = seedBelts();
         list[0].BasicPara.WobjCoorId = 3;
-        list[0].CapPosCompPara = {1.5, -2.25, 0, 0.5, 0, -0.125};
-        list[0].BoundaryPara.OrdinaryBoundaryPara = {-120, 380, 150, 25, 0, 0, 0};
-        list[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId = 17;
         list[0].DetectPara.VisionPara.CameraBasicPara.DataType = 1;
         return list;
     }

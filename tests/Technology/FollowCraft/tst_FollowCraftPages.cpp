@@ -102,18 +102,10 @@ class TestFollowCraftPages : public QObject
     }
     void seedController(std::function<void(std::vector<FollowCoorCfg> &)> change = {})
     {
-        std::vector<FollowCoorCfg> list(16);
-        for (int i = 0; i < 16; ++i) {
-            list[size_t(i)].CoorId = i;
-            list[size_t(i)].BasicPara.WobjCoorId = int16_t(i + 1);
-        }
-        list[0].IsEnable = true;
+        std::vector<FollowCoorCfg> list = seedBelts();
         list[0].BasicPara.DetectType = 2;
-        list[0].CapPosCompPara = {1.5, -2.25, 0, 0.5, 0, -0.125};
         list[0].DetectPara.VisionPara.CaliErr = {0.12, 0.34, 0.56, 0.78, 0.011, 0.012, 0, 0};
-        list[0].BoundaryPara.OrdinaryBoundaryPara = {-120, 380, 150, 25, 0, 0, 0};
         list[0].DetectPara.SensorPara = {12, 1, 3, 45.5, {100, 200, 30}, {110, 210, 31}};
-        list[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId = 17;
         list[0].DetectPara.VisionPara.CameraBasicPara.ShotDist = 250;
         list[0].DetectPara.VisionPara.CameraBasicPara.DelayDist = 35;
         if (change)
