@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace VisionCalibration {
 
@@ -95,7 +96,11 @@ int CVisionCalibration::readAllCalibConfig()
         m_func.setCfgState(State::NotRead);
         return 0;
     }
-    switch (m_func.calibCfgFileOnController()) {
+    // The question goes over the network, like the download: off the GUI thread.  A task that
+    // threw gives no answer: unknown.
+    using Answer = std::optional<CVisionCalibrationFunc::ControllerFile>;
+    switch (runAndWait([this]() -> Answer { return m_func.calibCfgFileOnController(); })
+                .value_or(CVisionCalibrationFunc::ControllerFile::Unknown)) {
     case CVisionCalibrationFunc::ControllerFile::Absent:
         m_func.setCfgState(State::ControllerHasNoFile);
         return 0;

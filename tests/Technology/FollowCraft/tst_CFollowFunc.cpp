@@ -285,12 +285,20 @@ private slots:
         CFollowFunc store;
         QCOMPARE(store.readFollowCraftCfg(), 0);
         sim::script("Technology::Command.1553").block();
+        const int calls = sim::callCount("Technology::Command.1553");
         bool timerRan = false;
-        QTimer::singleShot(0, this, [&] {
-            timerRan = true;
-            QVERIFY(sim::waitForCall("Technology::Command.1553", 10000));
-            sim::script("Technology::Command.1553").release();
+        // The file's upload waits in such a loop too: the timer releases the command once
+        // the controller holds it.
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (sim::callCount("Technology::Command.1553") > calls) {
+                poll.stop();
+                timerRan = true;
+                sim::script("Technology::Command.1553").release();
+            }
         });
+        poll.start();
         QCOMPARE(store.setBasicPara(0, 1, 2, 0), 0);
         QVERIFY(timerRan);
         sim::script("Technology::Command.1553").clear();

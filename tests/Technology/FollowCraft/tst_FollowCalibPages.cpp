@@ -3,18 +3,10 @@
 // fields, the calculations fill the results, the teach-point offset rebuilds the table.
 // Pictures of every page go into the sandbox when a real X server runs the test (xvfb-run).
 
-#include <InitLog.h>
-#include <Resources.h>
+#include "ConveyorPageWindow.h"
 
-#include <Ambrel/GlobalContext.h>
-#include <Simulator/Sim.h>
 #include <Techora/Technology.h>
-#include <TarvixLog/Knobs.h>
 
-#include <QLibrary>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -22,19 +14,9 @@
 #include <cmath>
 #include <memory>
 
-class Shell : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations, tips;
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
-};
+using namespace ConveyorPages;
 
 namespace {
-using InstanceFn = QObject *(*)();
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
 QString f3(double v) { return QString::number(v, 'f', 3); }
 
 struct Pose {
@@ -64,8 +46,8 @@ class TestFollowCalibPages : public QObject
 {
     Q_OBJECT
 
-    Shell m_shell;
-    QLibrary m_plugin{QStringLiteral(MARLISH_FILE)};
+    ShellObjects m_shell;
+    QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;
     double m_ratio = 0.0;   // the signed resolution the encoder page stored
@@ -118,49 +100,23 @@ class TestFollowCalibPages : public QObject
             qWarning("page %s not loaded", qPrintable(file));
         return find(pageName);
     }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        swapped.wait(5000);
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    void picture(const QString &name) { ConveyorPages::picture(window(), name); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(!sandbox().isEmpty());
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        sim::Config config = sim::defaultConfig();
-        config.state.link = 2;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-
-        QQmlEngine *engine = g_pContext->GetQmlEngin();
-        QVERIFY(engine);
-        for (const char *name : {"TR", "_log", "_globalTipPopup"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
-        QVERIFY2(m_plugin.load(), qPrintable(m_plugin.errorString()));
-        auto instance = reinterpret_cast<InstanceFn>(m_plugin.resolve("qt_plugin_instance"));
-        QVERIFY(instance);
-        m_follow = instance();
-        QCOMPARE(engine->rootContext()->contextProperty("_follow").value<QObject *>(), m_follow);
-
-        QQmlComponent component(engine);
-        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
-                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
-                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
-                          "    Rectangle { width: 800; height: 96; color: '#EEF0F3' }\n"
-                          "    Loader { objectName: 'loader'; y: loaderY; width: 800; height: 480 - loaderY\n"
-                          "      property int loaderY: item && item.objectName === 'accuracyVerification' ? 0 : 96 } } }",
-                          QUrl(QStringLiteral("qrc:/tst_FollowCalibPages.qml")));
-        m_window.reset(component.create());
-        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(startProgram(&m_shell));
+        QString error;
+        m_follow = loadPlugin(m_plugin, &error);
+        QVERIFY2(m_follow, qPrintable(error));
+        // A band over the page where the frame's title bar would be; the accuracy page fills
+        // the window.
+        m_window = openWindow("Rectangle { width: 800; height: 96; color: '#EEF0F3' }\n"
+                              "Loader { objectName: 'loader'; y: loaderY; width: 800; height: 480 - loaderY\n"
+                              "  property int loaderY: item && item.objectName === 'accuracyVerification' ? 0 : 96 }",
+                              QStringLiteral("tst_FollowCalibPages"), &error);
+        QVERIFY2(m_window, qPrintable(error));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
     }
 

@@ -6,58 +6,27 @@
 // leaves its file as it was.  Every refused road leaves the controller's file byte for byte
 // as it was, the good roads change exactly what was saved.
 
-#include <FollowCraftFile.h>
-#include <FtpTestServer.h>
-#include <InitLog.h>
-#include <Resources.h>
+#include "ConveyorPageWindow.h"
+#include "ItemTree.h"
 
-#include <Ambrel/GlobalContext.h>
+#include <FtpTestServer.h>
+#include <OperatorTap.h>
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>
-#include <Simulator/FtpStore.h>
-#include <TarvixLog/Knobs.h>
-#include <TarvixLog/PrintInfo.h>
-#include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Ftp.h>
 
-#include <QLibrary>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
-
-#include "ItemTree.h"
 
 #include <functional>
 #include <memory>
 
 using namespace FollowCraft;
-
-class RoadsShell : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &) {}
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &) {}
-    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
-};
+using namespace ConveyorPages;
 
 namespace {
-using InstanceFn = QObject *(*)();
 const char kPassword[] = "Rd-5t9w";
-const int32_t kVersion[3] = {4, 24, 6};
-const int kCancel = 2; // the confirmation box's cancel button
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
-QString storeRoot() { return sandbox() + "/store"; }
-QString storeFile() { return storeRoot() + "/TecParameter/FollowCraftCaliCfg.dat"; }
-QByteArray storeBytes()
-{
-    QFile f(storeFile());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 // The belt records of a file's bytes, without its header (which carries a time and a count).
 QByteArray records(const QByteArray &file)
 {
@@ -71,36 +40,37 @@ class TestFollowCraftFileRoads : public QObject
     Q_OBJECT
 
     std::unique_ptr<FtpTestServer> m_server;
-    RoadsShell m_shell;
+    ShellObjects m_shell;
+    QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;
     QStringList m_messages;
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    QObject *find(const char *name) const
-    {
-        QObject *o = m_window->findChild<QObject *>(QLatin1String(name));
-        return o ? o : findInItemTree(window()->contentItem(), QLatin1String(name));
-    }
+    QObject *find(const char *name) const { return findInWindow(m_window.get(), QLatin1String(name)); }
     QObject *frame() const { return find("followCraftPage"); }
     QVariant prop(const char *name, const char *property) const
     {
         QObject *o = find(name);
         return o ? o->property(property) : QVariant();
     }
-    static bool shown(QObject *o)
-    {
-        auto *item = qobject_cast<QQuickItem *>(o);
-        return item && item->isVisible();
-    }
     int currentPage() const { return frame()->property("currentPage").toInt(); }
+    // The operator taps a button where it is drawn, once the layout has settled.
     void click(const char *name)
     {
         QObject *b = find(name);
         QVERIFY2(b && shown(b), name);
         QVERIFY2(prop(name, "enabled").toBool(), name);
-        QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
-        QCoreApplication::processEvents();
+        QVERIFY2(Operator::tap(b), name);
+    }
+    // The operator answers the question "当前页面数据存在修改,是否保存?" with its cancel button.
+    void cancelQuestion()
+    {
+        QObject *box = find("followConfirmBox");
+        QTRY_VERIFY(shown(box));
+        QCOMPARE(box->property("content1").toString(), QStringLiteral("当前页面数据存在修改,是否保存?"));
+        QVERIFY(Operator::tap(findInItemTree(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY(!shown(box));
     }
     // The operator picks entry `index` of a combo box.
     void choose(const char *combo, int index)
@@ -111,13 +81,21 @@ class TestFollowCraftFileRoads : public QObject
         QVERIFY(QMetaObject::invokeMethod(c, "activated", Q_ARG(int, index)));
         QCoreApplication::processEvents();
     }
-    // The operator types into a line of a page.
+    // The operator types into a line of a page: a tap on its field, every key through the
+    // field's validator, then Enter.
     void type(const char *line, const QString &text)
     {
         QObject *l = find(line);
         QVERIFY2(l && shown(l), line);
-        l->setProperty("text", text);
-        QVERIFY(QMetaObject::invokeMethod(l, "edited", Q_ARG(QString, text)));
+        QObject *field = l->property("edit").value<QObject *>();
+        QVERIFY2(field, line);
+        QVERIFY2(Operator::tap(field), line);
+        QTRY_VERIFY(field->property("activeFocus").toBool());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+        QCOMPARE(l->property("text").toString(), text);
+        QTest::keyClick(window(), Qt::Key_Return);
     }
     QVariant js(QObject *o, const char *method, QVariant a, QVariant b, QVariant c)
     {
@@ -126,36 +104,12 @@ class TestFollowCraftFileRoads : public QObject
                                   Q_ARG(QVariant, c));
         return r;
     }
-    bool said(const QString &text) const
-    {
-        for (const QString &m : m_messages)
-            if (m.contains(text))
-                return true;
-        return false;
-    }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        for (int frame = 0; frame < 2; ++frame) {
-            QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-            window()->update();
-            swapped.wait(2000);
-        }
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    bool said(const QString &text) const { return ConveyorPages::said(m_messages, text); }
+    void picture(const QString &name) { ConveyorPages::picture(window(), name); }
     static std::vector<FollowCoorCfg> seededRecords()
     {
-        std::vector<FollowCoorCfg> list(16);
-        for (int i = 0; i < 16; ++i) {
-            list[size_t(i)].CoorId = i;
-            list[size_t(i)].BasicPara.WobjCoorId = int16_t(i + 1);
-        }
-        list[0].IsEnable = true;
+        std::vector<FollowCoorCfg> list = seedBelts();
         list[0].BasicPara.WobjCoorId = 3;
-        list[0].CapPosCompPara = {1.5, -2.25, 0, 0.5, 0, -0.125};
-        list[0].BoundaryPara.OrdinaryBoundaryPara = {-120, 380, 150, 25, 0, 0, 0};
-        list[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId = 17;
         list[0].DetectPara.VisionPara.CameraBasicPara.DataType = 1;
         return list;
     }
@@ -165,25 +119,16 @@ class TestFollowCraftFileRoads : public QObject
         std::vector<FollowCoorCfg> list = seededRecords();
         if (change)
             change(list);
-        TarvixUtil::tagFileInfo none;
-        return QByteArray::fromStdString(FollowCraftFile::BuildText(list, "VR6", "V4R24C1", none, kVersion));
+        return controllerFileText(list);
     }
     // The records of the seeded file with `change` made.
     static QByteArray seededWith(const Change &change) { return records(fileText(change)); }
     // The controller's file as another pendant or a restored backup leaves it.
     QByteArray seedController(const Change &change = {})
     {
-        if (!TarvixUtil::WriteAllTextToFile(storeFile().toStdString(), fileText(change).toStdString()))
+        if (!writeControllerFile(fileText(change)))
             qWarning("cannot seed the controller's file");
         return storeBytes();
-    }
-    std::vector<FollowCoorCfg> controllerFile() const
-    {
-        std::vector<FollowCoorCfg> out(16);
-        TarvixUtil::tagFileInfo info;
-        if (FollowCraftFile().GetIoObjFromFile(storeFile().toStdString(), &out, &info) != 0)
-            out.clear();
-        return out;
     }
     bool startServer(const QStringList &options = {})
     {
@@ -219,7 +164,7 @@ class TestFollowCraftFileRoads : public QObject
     void saveHome(const QString &dx)
     {
         QCOMPARE(currentPage(), 10);
-        find("followCompDX")->setProperty("text", dx);
+        type("followCompDX", dx);
         click("followSave");
     }
     // The save button, and the controller took the commit.
@@ -233,56 +178,27 @@ class TestFollowCraftFileRoads : public QObject
     void saveHomeTaken(const QString &dx)
     {
         QCOMPARE(currentPage(), 10);
-        find("followCompDX")->setProperty("text", dx);
+        type("followCompDX", dx);
         saveTaken();
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(!sandbox().isEmpty());
-        const QString work = sandbox() + "/work";
-        QDir(storeRoot()).removeRecursively();
-        QDir(work).removeRecursively();
-        QVERIFY(QDir().mkpath(storeRoot() + "/TecParameter"));
-        QVERIFY(QDir().mkpath(work + "/tmp"));
-        QVERIFY(QDir::setCurrent(work));
-        sim::ftp::setStoreRoot(storeRoot());
-        qputenv("PENDARA_FTP_PASSWORD", kPassword);
+        QVERIFY(prepareSandbox(kPassword));
         QVERIFY(startServer());
         seedController();
-
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        sim::Config config = sim::defaultConfig();
-        config.state.link = 2;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-        QQmlEngine *engine = g_pContext->GetQmlEngin();
-        QVERIFY(engine);
-        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-        for (const char *name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
-        QLibrary lib(MARLISH_FILE);
-        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-        auto instance = reinterpret_cast<InstanceFn>(lib.resolve("qt_plugin_instance"));
-        QVERIFY(instance);
-        m_follow = instance();
-        TarvixLog::PrintInfo::getInstance()->setDelivery(TarvixLog::PrintInfo::Delivery::Single);
-        connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::printInfoSignal, this,
-                [this](TarvixLog::PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
-
-        QQmlComponent component(engine);
-        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
-                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
-                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
-                          "    Loader { anchors.fill: parent; source: 'qrc:/FollowCraft/View/FollowCraft.qml' } } }",
-                          QUrl(QStringLiteral("qrc:/tst_FollowCraftFileRoads.qml")));
-        m_window.reset(component.create());
-        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(startProgram(&m_shell));
+        QString error;
+        m_follow = loadPlugin(m_plugin, &error);
+        QVERIFY2(m_follow, qPrintable(error));
+        collectMessages(this, m_messages);
+        m_window = openWindow(ConveyorPage, QStringLiteral("tst_FollowCraftFileRoads"), &error);
+        QVERIFY2(m_window, qPrintable(error));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
+        // The operator's keys go to the window.
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
         QTRY_VERIFY_WITH_TIMEOUT(frame(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
     }
@@ -348,10 +264,7 @@ private slots:
         }
         choose(combo.toLatin1().constData(), index);
         click("followLastStep");
-        QObject *box = find("followConfirmBox");
-        QVERIFY(shown(box));
-        QVERIFY(QMetaObject::invokeMethod(box, "closed", Q_ARG(int, kCancel)));
-        QVERIFY(QMetaObject::invokeMethod(box, "close"));
+        cancelQuestion();
         if (page != 0) {
             frame()->setProperty("currentPage", 10);
             QCoreApplication::processEvents();
@@ -389,10 +302,7 @@ private slots:
         QCOMPARE(currentPage(), 3);
         QCOMPARE(storeBytes(), before);
         click("followLastStep");
-        QObject *box = find("followConfirmBox");
-        QVERIFY(shown(box));
-        QVERIFY(QMetaObject::invokeMethod(box, "closed", Q_ARG(int, kCancel)));
-        QVERIFY(QMetaObject::invokeMethod(box, "close"));
+        cancelQuestion();
         QCOMPARE(currentPage(), 2);
         frame()->setProperty("currentPage", 10);
         QCoreApplication::processEvents();
@@ -587,6 +497,50 @@ private slots:
         }));
         frame()->setProperty("currentPage", 10);
         QCoreApplication::processEvents();
+    }
+
+    // The controller refuses the commit, and its file service is gone before the old file can
+    // go back: the operator is told, and nothing more is sent over that file until it has been
+    // read again (then the save goes through).
+    void refusedCommitWithoutPutBackReadsFirst()
+    {
+        const std::string command = "Technology::Command.1553";
+        const int calls = sim::callCount(command);
+        const int before = commits();
+        sim::script(command).failNext(1, 0x77).block();
+        // While the controller holds the command, the file service dies; then the refusal.
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (sim::callCount(command) > calls) {
+                watch.stop();
+                m_server->kill();
+                sim::script(command).release();
+            }
+        });
+        watch.start();
+        saveHome(QStringLiteral("8.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("未能恢复控制器中原来的跟随工艺配置文件，请重新读取后再设置")), 20000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        sim::script(command).clear();
+        QCOMPARE(commits(), before);
+        const QByteArray left = storeBytes();
+
+        // The service is back, but memory is not known to be the controller's: refused.
+        QVERIFY(startServer());
+        m_messages.clear();
+        saveHome(QStringLiteral("7.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发")), 10000);
+        QCOMPARE(storeBytes(), left);
+        QCOMPARE(commits(), before);
+
+        // Read again, the save goes through with exactly the typed change.
+        seedController();
+        reselectBelt();
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
+        m_messages.clear();
+        saveHomeTaken(QStringLiteral("7.000"));
+        QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dX = 7.0; }));
     }
 
     // A controller without a belt file: the first save creates a readable one; when the

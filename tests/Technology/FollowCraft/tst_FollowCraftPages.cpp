@@ -4,51 +4,26 @@
 // the operator's rights, and the parameter pages filled from the controller's file.  Pictures
 // of the frame and every parameter page go into the sandbox under xvfb-run.
 
-#include <FollowCraftFile.h>
-#include <FtpTestServer.h>
-#include <InitLog.h>
-#include <Resources.h>
+#include "ConveyorPageWindow.h"
+#include "ItemTree.h"
 
-#include <Ambrel/GlobalContext.h>
+#include <FtpTestServer.h>
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>
-#include <Simulator/FtpStore.h>
-#include <TarvixLog/Knobs.h>
-#include <TarvixLog/PrintInfo.h>
-#include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Ftp.h>
 
-#include <QLibrary>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
-
-#include "ItemTree.h"
 
 #include <functional>
 #include <memory>
 
 using namespace FollowCraft;
-
-class Shell : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations, tips;
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
-    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
-};
+using namespace ConveyorPages;
 
 namespace {
-using InstanceFn = QObject *(*)();
 const char kPassword[] = "Wz-3k8q";
-const int32_t kVersion[3] = {4, 24, 6};
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
 }
 
 class TestFollowCraftPages : public QObject
@@ -56,19 +31,15 @@ class TestFollowCraftPages : public QObject
     Q_OBJECT
 
     FtpTestServer m_server;
-    Shell m_shell;
+    ShellObjects m_shell;
+    QLibrary m_plugin;
     QObject *m_follow = nullptr;
-    InstanceFn m_instance = nullptr;
     std::unique_ptr<QObject> m_window;
     QStringList m_messages;   // the message bar
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
     static QObject *findIn(QObject *root, const QString &name) { return findInItemTree(root, name); }
-    QObject *find(const char *name) const
-    {
-        QObject *o = m_window->findChild<QObject *>(QLatin1String(name));
-        return o ? o : findIn(window()->contentItem(), QLatin1String(name));
-    }
+    QObject *find(const char *name) const { return findInWindow(m_window.get(), QLatin1String(name)); }
     QObject *frame() const { return find("followCraftPage"); }
     // An object's property; an invalid value when the object is not there.
     QVariant prop(const char *name, const char *property) const
@@ -77,11 +48,6 @@ class TestFollowCraftPages : public QObject
         if (!o)
             qWarning("no object %s", name);
         return o ? o->property(property) : QVariant();
-    }
-    static bool shown(QObject *o)
-    {
-        auto *item = qobject_cast<QQuickItem *>(o);
-        return item && item->isVisible();
     }
     int currentPage() const { return frame()->property("currentPage").toInt(); }
     void setPage(int id)
@@ -112,50 +78,14 @@ class TestFollowCraftPages : public QObject
         QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
         QCoreApplication::processEvents();
     }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        // Let the software renderer draw the page that has just been shown.
-        for (int frame = 0; frame < 2; ++frame) {
-            QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-            window()->update();
-            swapped.wait(2000);
-        }
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
-    static QString storeFile() { return sandbox() + "/store/TecParameter/FollowCraftCaliCfg.dat"; }
-    static QByteArray storeBytes()
-    {
-        QFile f(storeFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    std::vector<FollowCoorCfg> controllerFile() const
-    {
-        std::vector<FollowCoorCfg> out(16);
-        TarvixUtil::tagFileInfo info;
-        if (FollowCraftFile().GetIoObjFromFile(storeFile().toStdString(), &out, &info) != 0)
-            qWarning("controller file unreadable");
-        return out;
-    }
-    bool said(const QString &text) const
-    {
-        for (const QString &m : m_messages)
-            if (m.contains(text))
-                return true;
-        return false;
-    }
+    void picture(const QString &name) { ConveyorPages::picture(window(), name); }
+    bool said(const QString &text) const { return ConveyorPages::said(m_messages, text); }
     // The conveyor page in an 800 x 480 window, on the page object "_follow".
     void openWindow()
     {
-        QQmlComponent component(g_pContext->GetQmlEngin());
-        component.setData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
-                          "Window { width: 800; height: 480; visible: true; color: 'white'\n"
-                          "  Item { id: winRect; objectName: 'winRect'; anchors.fill: parent\n"
-                          "    Loader { anchors.fill: parent; source: 'qrc:/FollowCraft/View/FollowCraft.qml' } } }",
-                          QUrl(QStringLiteral("qrc:/tst_FollowCraftPages.qml")));
-        m_window.reset(component.create());
-        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QString error;
+        m_window = ConveyorPages::openWindow(ConveyorPage, QStringLiteral("tst_FollowCraftPages"), &error);
+        QVERIFY2(m_window, qPrintable(error));
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         QTRY_VERIFY_WITH_TIMEOUT(frame(), 10000);
     }
@@ -172,72 +102,33 @@ class TestFollowCraftPages : public QObject
     }
     void seedController(std::function<void(std::vector<FollowCoorCfg> &)> change = {})
     {
-        std::vector<FollowCoorCfg> list(16);
-        for (int i = 0; i < 16; ++i) {
-            list[size_t(i)].CoorId = i;
-            list[size_t(i)].BasicPara.WobjCoorId = int16_t(i + 1);
-        }
-        list[0].IsEnable = true;
+        std::vector<FollowCoorCfg> list = seedBelts();
         list[0].BasicPara.DetectType = 2;
-        list[0].CapPosCompPara = {1.5, -2.25, 0, 0.5, 0, -0.125};
         list[0].DetectPara.VisionPara.CaliErr = {0.12, 0.34, 0.56, 0.78, 0.011, 0.012, 0, 0};
-        list[0].BoundaryPara.OrdinaryBoundaryPara = {-120, 380, 150, 25, 0, 0, 0};
         list[0].DetectPara.SensorPara = {12, 1, 3, 45.5, {100, 200, 30}, {110, 210, 31}};
-        list[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId = 17;
         list[0].DetectPara.VisionPara.CameraBasicPara.ShotDist = 250;
         list[0].DetectPara.VisionPara.CameraBasicPara.DelayDist = 35;
         if (change)
             change(list);
-        TarvixUtil::tagFileInfo none;
-        const std::string text = FollowCraftFile::BuildText(list, "VR6", "V4R24C1", none, kVersion);
-        QVERIFY(TarvixUtil::WriteAllTextToFile((sandbox() + "/store/TecParameter/FollowCraftCaliCfg.dat").toStdString(),
-                                               text));
+        QVERIFY(writeControllerFile(controllerFileText(list)));
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(!sandbox().isEmpty());
-        const QString store = sandbox() + "/store", work = sandbox() + "/work";
-        QDir(store).removeRecursively();
-        QDir(work).removeRecursively();
-        QVERIFY(QDir().mkpath(store + "/TecParameter"));
-        QVERIFY(QDir().mkpath(work + "/tmp"));
-        QVERIFY(QDir::setCurrent(work));
-        sim::ftp::setStoreRoot(store);
-        qputenv("PENDARA_FTP_PASSWORD", kPassword);
-        QVERIFY2(m_server.start(store, "robot", kPassword), qPrintable(m_server.error()));
+        QVERIFY(prepareSandbox(kPassword));
+        QVERIFY2(m_server.start(storeRoot(), "robot", kPassword), qPrintable(m_server.error()));
         ftp::client_settings settings = ftp::get_client_settings();
         settings.portMap[7777] = m_server.port();
         settings.loopbackOnly = true;
         settings.timeoutMs = 10000;
         ftp::set_client_settings(settings);
         seedController();
-
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        sim::Config config = sim::defaultConfig();
-        config.state.link = 2;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-        QQmlEngine *engine = g_pContext->GetQmlEngin();
-        // The shell's shared singleton, which the slave page uses, as the main window registers it.
-        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-        QVERIFY(engine);
-        for (const char *name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
-
-        QLibrary lib(MARLISH_FILE);
-        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-        m_instance = reinterpret_cast<InstanceFn>(lib.resolve("qt_plugin_instance"));
-        QVERIFY(m_instance);
-        m_follow = m_instance();
-        QCOMPARE(engine->rootContext()->contextProperty("_follow").value<QObject *>(), m_follow);
-        TarvixLog::PrintInfo::getInstance()->setDelivery(TarvixLog::PrintInfo::Delivery::Single);
-        connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::printInfoSignal, this,
-                [this](TarvixLog::PrintInfo::InfoType, std::string text) { m_messages << QString::fromStdString(text); });
+        QVERIFY(startProgram(&m_shell));
+        QString error;
+        m_follow = loadPlugin(m_plugin, &error);
+        QVERIFY2(m_follow, qPrintable(error));
+        collectMessages(this, m_messages);
 
         openWindow();
         // The page loads the controller's file as it shows.
@@ -550,7 +441,7 @@ private slots:
         QVERIFY(page->property("modifyed").toBool());
         click("followNextStep");
         QCOMPARE(currentPage(), 6);
-        QCOMPARE(int(controllerFile()[0].DetectPara.VisionPara.CameraBasicPara.TriggerDoId), 99);
+        QCOMPARE(int(controllerBelt(0).DetectPara.VisionPara.CameraBasicPara.TriggerDoId), 99);
 
         // The home page: the typed compensation stays after a refused save.
         setPage(10);
@@ -563,7 +454,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("传送带参数设置通讯失败 rt:103")), 10000);
         QCOMPARE(dx->property("text").toString(), QStringLiteral("7.250"));
         click("followSave");
-        QTRY_COMPARE_WITH_TIMEOUT(controllerFile()[0].CapPosCompPara.dX, 7.25, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(controllerBelt(0).CapPosCompPara.dX, 7.25, 10000);
         QCOMPARE(dx->property("text").toString(), QStringLiteral("7.250"));
         m_follow->setProperty("detectType", 2);
     }
@@ -640,7 +531,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(damaged);
         }
-        m_follow = m_instance();
+        m_follow = newFollow(m_plugin);
+        QVERIFY(m_follow);
         openWindow();
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺数据读取失败")), 10000);
 
@@ -669,8 +561,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
         find("followCompDX")->setProperty("text", "3.000");
         click("followSave");
-        QTRY_COMPARE_WITH_TIMEOUT(controllerFile()[0].CapPosCompPara.dX, 3.0, 10000);
-        QCOMPARE(controllerFile()[0].DetectPara.SensorPara.TriggerDiId, int16_t(12));
+        QTRY_COMPARE_WITH_TIMEOUT(controllerBelt(0).CapPosCompPara.dX, 3.0, 10000);
+        QCOMPARE(controllerBelt(0).DetectPara.SensorPara.TriggerDiId, int16_t(12));
     }
 };
 

@@ -1,13 +1,15 @@
 // The conveyor page inside the running program, as the README's run starts it: a fresh
 // working folder without "tmp/", a controller that has no belt file yet, its FTP service a
 // real server on 127.0.0.1.  A conveyor parameter saved from the home page creates the
-// controller's file; the accuracy check scrolls its lower rows out from under the message
-// and position bars.  Pictures of the page go into the sandbox under xvfb-run.
+// controller's file; a wizard step the operator cancelled never reaches it, nor a save while
+// the file service is gone; the accuracy check scrolls its lower rows out from under the
+// message and position bars.  Pictures of the page go into the sandbox under xvfb-run.
 
 #include <FollowCraftFile.h>
 #include <FtpTestServer.h>
 #include <ShellTestKit.h>
 
+#include <Simulator/Conveyor/Conveyor.h>
 #include <Simulator/FtpStore.h>
 #include <Simulator/Sim.h>
 #include <TarvixLog/PrintInfo.h>
@@ -45,6 +47,39 @@ class TestFollowCraftShell : public QObject
                 return true;
         return false;
     }
+    QByteArray controllerBytes() const
+    {
+        QFile f(m_store + "/TecParameter/FollowCraftCaliCfg.dat");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool startServer()
+    {
+        if (!m_server.start(m_store, "robot", kPassword)) {
+            qWarning("%s", qPrintable(m_server.error()));
+            return false;
+        }
+        ftp::client_settings settings = ftp::get_client_settings();
+        settings.portMap[7777] = m_server.port();
+        settings.loopbackOnly = true;
+        settings.timeoutMs = 10000;
+        ftp::set_client_settings(settings);
+        return true;
+    }
+    // The operator opens a combo box and taps its entry `index`.
+    static bool pick(QQuickItem *combo, int index)
+    {
+        if (!tap(combo))
+            return false;
+        QObject *popup = combo->property("popup").value<QObject *>();
+        if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, kWaitMs))
+            return false;
+        auto *list = qobject_cast<QQuickItem *>(popup->property("contentItem").value<QObject *>());
+        QQuickItem *entry = nullptr;
+        if (!list || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* Contain */))
+            || !QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index)))
+            return false;
+        return tap(entry) && QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, kWaitMs);
+    }
     std::vector<FollowCoorCfg> controllerFile() const
     {
         std::vector<FollowCoorCfg> out(16);
@@ -68,6 +103,8 @@ private slots:
         options.workPath = sandbox() + "/work";
         options.plugins = QStringList{QStringLiteral(MARLISH_FILE), QStringLiteral(TERNOVAL_FILE)};
         options.contextReady = [this] {
+            // Every message as it is popped, not only those the bar gets round to showing.
+            TarvixLog::PrintInfo::getInstance()->setDelivery(TarvixLog::PrintInfo::Delivery::Single);
             connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::printInfoSignal, this,
                     [this](TarvixLog::PrintInfo::InfoType, std::string text) {
                         m_messages << QString::fromStdString(text);
@@ -78,12 +115,7 @@ private slots:
 
         sim::ftp::setStoreRoot(m_store);
         qputenv("PENDARA_FTP_PASSWORD", kPassword);
-        QVERIFY2(m_server.start(m_store, "robot", kPassword), qPrintable(m_server.error()));
-        ftp::client_settings settings = ftp::get_client_settings();
-        settings.portMap[7777] = m_server.port();
-        settings.loopbackOnly = true;
-        settings.timeoutMs = 10000;
-        ftp::set_client_settings(settings);
+        QVERIFY(startServer());
 
         sim::Config config = sim::defaultConfig();
         config.state.link = 0;
@@ -157,6 +189,53 @@ private slots:
         bar->setVisible(false);
         QVERIFY(tap(qobject_cast<QQuickItem *>(findIn(find("accuracyVerification"), QStringLiteral("close")))));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(find("accuracyVerification")), 10000);
+    }
+
+    // On the wizard's basic step the operator picks another belt type (the combo box writes
+    // the belt at once), taps 上一步 and cancels the question: the home page still shows the
+    // controller's belt, and its save carries only the typed compensation.  With the file
+    // service gone the save is refused and the controller's file stays byte for byte.
+    void cancelledStepAndLostServiceReachNothing()
+    {
+        const QByteArray before = controllerBytes();
+        QCOMPARE(controllerFile().at(0).BasicPara.BeltType, int16_t(0));
+        QVERIFY(tap(item("followParamSetting")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("followBeltType")), 20000);
+        QVERIFY(pick(item("followBeltType"), 1));
+        QCOMPARE(item("followBeltType")->property("currentIndex").toInt(), 1);
+        QVERIFY(tap(item("followLastStep")));
+        QObject *box = find("followConfirmBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 20000);
+        QCOMPARE(box->property("content1").toString(), QStringLiteral("当前页面数据存在修改,是否保存?"));
+        QVERIFY(picture(QStringLiteral("shell_follow_cancel_question.png")));
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(find("followMain")) && !shown(box), 20000);
+        QCOMPARE(find("followBeltTypeLine")->property("value").toString(), QStringLiteral("直线型"));
+        QCOMPARE(controllerBytes(), before);
+
+        QObject *dx = find("followCompDX");
+        QVERIFY(enterText(dx->property("edit").value<QObject *>(), QStringLiteral("2.5")));
+        const int successes = m_messages.filter(QStringLiteral("下发成功")).size();
+        QVERIFY(tap(item("followSave")));
+        QTRY_COMPARE_WITH_TIMEOUT(controllerFile().size(), size_t(16), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(controllerFile()[0].CapPosCompPara.dX, 2.5, 20000);
+        QCOMPARE(controllerFile()[0].BasicPara.BeltType, int16_t(0));
+        QCOMPARE(int(sim::state().conveyor.belts[0].beltType), 0);
+        // The operator reads the result before going on.
+        QTRY_VERIFY_WITH_TIMEOUT(m_messages.filter(QStringLiteral("下发成功")).size() > successes, 20000);
+        QVERIFY(picture(QStringLiteral("shell_follow_after_cancel.png")));
+
+        const QByteArray saved = controllerBytes();
+        const int commits = sim::state().conveyor.belts[0].commits;
+        m_server.stop();
+        m_messages.clear();
+        QVERIFY(enterText(dx->property("edit").value<QObject *>(), QStringLiteral("3.75")));
+        QVERIFY(tap(item("followSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺文件下发控制器失败")), 30000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        QCOMPARE(controllerBytes(), saved);
+        QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
+        QVERIFY(startServer());
     }
 };
 

@@ -454,7 +454,9 @@ int CFollowFunc::saveFollowCraftCfg()
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺数据写入文件失败 rt:{}"), r);
         return -1;
     }
-    r = uploadFollowCraftCfg();
+    // The transfer waits on the network: off the GUI thread, as the read.  A task that threw
+    // gives no value, and counts as not sent.
+    r = runAndWait([this]() -> std::optional<int> { return uploadFollowCraftCfg(); }).value_or(-3);
     if (r != 0) {
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺文件下发控制器失败 rt:{}"), r);
         return -2;
@@ -550,16 +552,15 @@ int CFollowFunc::commitBeltParam(uint16_t group)
 
 void CFollowFunc::putBackControllerFile(const std::optional<std::string>& before)
 {
-    bool restored = false;
-    const std::string host = Technology::Device_GetIp();
-    ftp::client client(0, 0, true);
-    if (!host.empty() && client.connect(host, m_account.port, m_account.user, m_account.password).is_positive()) {
+    const bool restored = runAndWait([this, before] {
+        const std::string host = Technology::Device_GetIp();
+        ftp::client client(0, 0, true);
+        if (host.empty() || !client.connect(host, m_account.port, m_account.user, m_account.password).is_positive())
+            return false;
         if (!before)
-            restored = client.delete_file(RemotePath); // it had none
-        else
-            restored = TarvixUtil::WriteAllTextToFile(LocalPath, *before)
-                       && client.upload_file_replacing(LocalPath, RemotePath);
-    }
+            return client.delete_file(RemotePath); // it had none
+        return TarvixUtil::WriteAllTextToFile(LocalPath, *before) && client.upload_file_replacing(LocalPath, RemotePath);
+    });
     if (restored) {
         m_controllerFile = before;
         return;
