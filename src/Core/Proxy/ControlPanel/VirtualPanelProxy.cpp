@@ -156,6 +156,9 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
 VirtualPanelProxy::~VirtualPanelProxy()
 {
     releaseHeldControls();
+    // The stops leave while the controller is still there: the line itself goes only with
+    // the application, after the controller's own shutdown.
+    m_line->drain(HoldToRunLine::kStopsAtExitMs);
     // The enabling held as the panel goes is dropped here, without waiting for a worker.
     if (m_control && m_enable && m_enable->wanted())
         m_control->setEnable(false);
