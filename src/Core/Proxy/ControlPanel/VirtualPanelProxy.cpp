@@ -630,9 +630,12 @@ int VirtualPanelProxy::pressRun(bool forward)
             if (c.control && c.control->deviceMode(&mode) == 0 && mode == TarvixBusiness::DeviceMode_Auto)
                 return true;
         }
+        // A release mode that cannot be read is asked again with the next sending: the stop
+        // is never dropped for want of an answer.
         int releaseMode = 0;
-        const int answer = c.debugger->startReleaseMode(&releaseMode);
-        if ((answer == 0 ? releaseMode : answer) != 0)
+        if (c.debugger->startReleaseMode(&releaseMode) != 0)
+            return false;
+        if (releaseMode != 0)
             return true;
         return sendProgramStop(c.debugger, c.monitor, c.authority) == 0;
     };
