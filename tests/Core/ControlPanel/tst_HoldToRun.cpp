@@ -726,8 +726,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
     }
 
-    // Two fingers: the enabling key and a jog key held at once, each by its own touch point.
-    // A jog press the controller refuses says why.
+    // Two fingers: the enabling key and a jog key held at once, each by its own touch point,
+    // let go in either order.  A jog press the controller refuses says why.
     void enablingAndJogHeldWithTwoFingers()
     {
         if (!isPC())
@@ -761,6 +761,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sim::state().enabled, 5000);
         QVERIFY(!enable->property("held").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+
+        // The enabling let go while the jog key is held: the controller stops the robot, the
+        // key's own release still sends its stop.
+        QTest::touchEvent(rootWindow(), touch).press(0, centreOf(enable), rootWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().enabled, 5000);
+        QTest::touchEvent(rootWindow(), touch).stationary(0).press(1, centreOf(jog), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        QTest::touchEvent(rootWindow(), touch).release(0, centreOf(enable), rootWindow()).stationary(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().enabled, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        QVERIFY(jog->property("held").toBool());
+        QCOMPARE(stopCalls("jog").size(), 2);
+        QTest::touchEvent(rootWindow(), touch).release(1, centreOf(jog), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls("jog").size(), 3, 5000);
+        QVERIFY(!jog->property("held").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 5000);
     }
 
     // ---- every road a press can end --------------------------------------------------------
