@@ -10,6 +10,7 @@
 #include "PanelWindow.h"
 
 #include "Proxy/ControlPanel/CMechUnit.h"
+#include "Proxy/ControlPanel/LatestWish.h"
 #include "Proxy/ControlPanel/VirtualPanelProxy.h"
 
 #include <HoldToRunLine.h>
@@ -527,6 +528,7 @@ private slots:
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         sim::clearCalls();
+        Tips tips;
         pressControl(control, hold);
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
 
@@ -543,6 +545,12 @@ private slots:
         if (releaseWhileDown)
             releaseControl(control, hold);
         QTest::qWait(kWatchdogMs + 200);   // down past the watchdog: no stop can come yet
+        // The enabling's release cannot reach the controller: no refusal is told, no alarm
+        // raised, however long the link stays down.
+        if (control == "enable")
+            QTest::qWait(LatestWish::kEscalateMs);
+        QVERIFY(!item("holdToRunAlarmBox")->isVisible());
+        QVERIFY2(!tips.contain(QStringLiteral("控制器未接受")), qPrintable(tips.texts.join("; ")));
         sim::link::restore();
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);

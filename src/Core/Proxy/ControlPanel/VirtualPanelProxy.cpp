@@ -114,17 +114,23 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
         m_enable = new LatestWish([control](bool on) { return control->setEnable(on); }, false, this);
         m_emergency = new LatestWish([control](bool on) { return control->setEmergencyStop(on); }, true, this);
         // The answer codes go to the log; the operator reads what happened.
-        connect(m_enable, &LatestWish::refused, this, [](bool on, int code) {
+        // Without a link the enabling's release cannot reach the controller, whose watchdog
+        // ends the enabling itself: the operator was told of the lost link, not of a refusal,
+        // and the release goes out again, counted anew, when the link returns.
+        connect(m_enable, &LatestWish::refused, this, [this](bool on, int code) {
             writeLog<spdlog::level::warn>("VirtualPanelProxy, enable {} refused: {}", on, code);
             if (on)
                 popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
-            else
+            else if (linkUp())
                 popErrorMessage(ToPrintInfo | ToLog | ToTip,
                                 pendaraTr("控制器未接受取消使能，机器人可能仍在运动，正在重新发送取消使能"));
         });
         connect(m_enable, &LatestWish::takenAfterRefusal, this,
                 [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
-        connect(m_enable, &LatestWish::refusedTooLong, this, [this] { raiseAlarm(pendaraTr("取消使能")); });
+        connect(m_enable, &LatestWish::refusedTooLong, this, [this] {
+            if (linkUp())
+                raiseAlarm(pendaraTr("取消使能"));
+        });
         connect(m_emergency, &LatestWish::refused, this, [](bool on, int code) {
             writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
             if (on)
@@ -178,6 +184,11 @@ VirtualPanelProxy::~VirtualPanelProxy()
     m_authority = nullptr;
 }
 
+bool VirtualPanelProxy::linkUp() const
+{
+    return m_connection && m_connection->connectionStatus() == TarvixBusiness::ConnStatus_Connected;
+}
+
 bool VirtualPanelProxy::ready() const
 {
     return m_control && m_monitor && m_debugger && m_parse && m_project && m_connection
@@ -225,8 +236,10 @@ bool VirtualPanelProxy::safetyRequestPending() const
 void VirtualPanelProxy::onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status)
 {
     if (status == TarvixBusiness::ConnStatus_Connected) {
-        // Stops that could not reach the controller go now.
+        // Stops that could not reach the controller go now, and the enabling's release too.
         m_line->setLinkUp(true);
+        if (m_enable && !m_enable->wanted() && m_enable->pending())
+            m_enable->want(false);
         return;
     }
     if (status != TarvixBusiness::ConnStatus_NotConnected)

@@ -141,6 +141,7 @@ private:
     Services services() const { return {m_connection, m_monitor, m_control, m_jog, m_debugger, m_authority}; }
 
     bool ready() const;
+    bool linkUp() const;
     void onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status);
     bool changeDeviceMode(int target);
     bool jogKey(JogKey key, int direction, bool isDown);
