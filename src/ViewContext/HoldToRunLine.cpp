@@ -51,7 +51,7 @@ struct HoldToRunLine::Shared {
     std::deque<Task> queue;
     std::map<int, Held> held;              // token -> held press
     std::map<QString, Pending> pending;    // key -> stop the controller has still to take
-    std::set<int> cancelled;               // presses refused on the worker: nothing to stop
+    std::set<int> cancelled;               // released presses refused on the worker: nothing to stop
     int queuedStops = 0;
     bool busy = false;
     bool linkUp = true;
@@ -60,6 +60,14 @@ struct HoldToRunLine::Shared {
     Clock::time_point nextRetry;
     std::deque<std::function<void()>> outbox;   // for the GUI thread
     std::thread worker;
+
+    // A press refused on the worker sent nothing: still held, its release finds nothing to
+    // stop; released already, its queued stop is dropped when its turn comes.
+    void refuse(int token)
+    {
+        if (!held.erase(token))
+            cancelled.insert(token);
+    }
 };
 
 HoldToRunLine *HoldToRunLine::instance()
@@ -268,12 +276,12 @@ void HoldToRunLine::work()
                     continue;   // its press was refused: nothing went out to stop
                 }
                 if (!s.linkUp) {
-                    s.pending[task.key] = Shared::Pending{task.what, task.call};
+                    s.pending[task.key] = Shared::Pending{task.what, task.call, false, {}, false};
                     s.busy = false;
                     continue;
                 }
                 // In the pending list while under way, so that it counts as not yet taken.
-                s.pending[task.key] = Shared::Pending{task.what, task.call};
+                s.pending[task.key] = Shared::Pending{task.what, task.call, false, {}, false};
                 lock.unlock();
                 const bool taken = task.call();
                 lock.lock();
@@ -298,8 +306,7 @@ void HoldToRunLine::work()
             }
             // A press.  None starts once the line is going: only stops leave then.
             if (s.quit) {
-                s.held.erase(task.token);
-                s.cancelled.insert(task.token);
+                s.refuse(task.token);
                 s.busy = false;
                 continue;
             }
@@ -316,8 +323,7 @@ void HoldToRunLine::work()
                 if (taken) {
                     s.pending.erase(task.key);
                 } else {
-                    s.held.erase(task.token);
-                    s.cancelled.insert(task.token);
+                    s.refuse(task.token);
                     s.busy = false;
                     const QString what = task.what;
                     const QString reason = s.linkUp ? pendaraTr("控制器仍未接受上一次的停止")

@@ -72,8 +72,14 @@ public:
     // to `ms`; for the owners' destructors, whose stops must leave before the program ends.
     bool drain(int ms);
 
+    // Runs `onGui` on the GUI thread in turn; for a call on the worker with something to say
+    // to the operator.
+    void post(std::function<void()> onGui);
+
     static constexpr int kRetryMs = 100;
     static constexpr int kEscalateMs = 1000;
+    // How long an owner's destructor lets its last stops take (drain()).
+    static constexpr int kStopsAtExitMs = 3000;
 
 signals:
     // A stop refused for kEscalateMs; once per stop.  `what` names the motion.
@@ -83,7 +89,6 @@ private:
     HoldToRunLine();
     struct Shared;
     void work();
-    void post(std::function<void()> onGui);
     Q_INVOKABLE void takeFromOutbox();
 
     std::shared_ptr<Shared> m_shared;

@@ -10,6 +10,7 @@
 #include "PanelWindow.h"
 
 #include "Proxy/ControlPanel/CMechUnit.h"
+#include "Proxy/ControlPanel/LatestWish.h"
 #include "Proxy/ControlPanel/VirtualPanelProxy.h"
 
 #include <HoldToRunLine.h>
@@ -435,14 +436,19 @@ private slots:
 
     // The controller answers badly, the stop is never lost: a refused stop is shown to the
     // operator and sent again until taken; a press the controller carried out but answered
-    // with false gets its stop all the same.
+    // with false gets its stop all the same; a program key's release whose release mode
+    // cannot be read at first asks again and stops.
     void aFaultyAnswerNeverLosesTheStop_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("fault");
-        for (const char *control : {"jog", "backZero", "align", "start", "step", "hardware start"})
+        for (const char *control : {"jog", "backZero", "align", "start", "step", "hardware start"}) {
             for (const char *fault : {"stop refused", "press answered false"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(control, fault))) << QString(control) << QString(fault);
+            if (isProgramKey(control))
+                QTest::newRow(qPrintable(QStringLiteral("%1, release mode unread").arg(control)))
+                    << QString(control) << QStringLiteral("release mode unread");
+        }
     }
     void aFaultyAnswerNeverLosesTheStop()
     {
@@ -454,7 +460,9 @@ private slots:
         QVERIFY(hold);
         sim::clearCalls();
         const bool stopRefused = fault == "stop refused";
-        if (!stopRefused)
+        const bool answeredFalse = fault == "press answered false";
+        const bool modeUnread = fault == "release mode unread";
+        if (answeredFalse)
             sim::script(startName(control)).failNext(1).writeOutOnFailure();
         const bool program = isProgramKey(control);
         // The joint each control moves first: J2 for the key, J1 back to zero, J6 to align.
@@ -465,7 +473,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
         if (!program)
             QTRY_VERIFY_WITH_TIMEOUT(sim::state().joints[joint] != before, 5000);
-        if (!stopRefused) {
+        if (answeredFalse) {
             // Carried out and answered false: the operator reads what happened.
             QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("松开按键")), 5000);
             QVERIFY2(!tips.contain(QStringLiteral("控制器拒绝")), qPrintable(tips.texts.join("; ")));
@@ -473,6 +481,8 @@ private slots:
 
         if (stopRefused)
             sim::script(stopName(control)).failNext(3);
+        if (modeUnread)
+            sim::script("IDebuger::startReleaseMode").failNext(3);
         releaseControl(control, hold);
         QVERIFY(!hold->property("held").toBool());
         // The hardware key's release comes from the device's thread, in its own time.
@@ -481,12 +491,15 @@ private slots:
         // Refused three times, the fourth taken; or taken at once.
         QCOMPARE(stopCalls(control).size(), stopRefused ? 4 : 1);
         QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
-        if (stopRefused)
+        if (stopRefused || modeUnread)
             QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("停止未被控制器接受")), 5000);
+        if (modeUnread)
+            QCOMPARE(argsOf("IDebuger::startReleaseMode").size(), 4);
         // Every press and stop went out from the line's worker, none from the panel's thread.
         QCOMPARE(guiThreadCalls({startName(control), stopName(control)}), QStringList());
         sim::script(startName(control)).clear();
         sim::script(stopName(control)).clear();
+        sim::script("IDebuger::startReleaseMode").clear();
         if (control == "align")
             item("alignDialog")->setVisible(false);
     }
@@ -515,6 +528,7 @@ private slots:
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         sim::clearCalls();
+        Tips tips;
         pressControl(control, hold);
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
 
@@ -531,6 +545,12 @@ private slots:
         if (releaseWhileDown)
             releaseControl(control, hold);
         QTest::qWait(kWatchdogMs + 200);   // down past the watchdog: no stop can come yet
+        // The enabling's release cannot reach the controller: no refusal is told, no alarm
+        // raised, however long the link stays down.
+        if (control == "enable")
+            QTest::qWait(LatestWish::kEscalateMs);
+        QVERIFY(!item("holdToRunAlarmBox")->isVisible());
+        QVERIFY2(!tips.contain(QStringLiteral("控制器未接受")), qPrintable(tips.texts.join("; ")));
         sim::link::restore();
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
@@ -714,8 +734,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
     }
 
-    // Two fingers: the enabling key and a jog key held at once, each by its own touch point.
-    // A jog press the controller refuses says why.
+    // Two fingers: the enabling key and a jog key held at once, each by its own touch point,
+    // let go in either order.  A jog press the controller refuses says why.
     void enablingAndJogHeldWithTwoFingers()
     {
         if (!isPC())
@@ -749,6 +769,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sim::state().enabled, 5000);
         QVERIFY(!enable->property("held").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+
+        // The enabling let go while the jog key is held: the controller stops the robot, the
+        // key's own release still sends its stop.
+        QTest::touchEvent(rootWindow(), touch).press(0, centreOf(enable), rootWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().enabled, 5000);
+        QTest::touchEvent(rootWindow(), touch).stationary(0).press(1, centreOf(jog), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        QTest::touchEvent(rootWindow(), touch).release(0, centreOf(enable), rootWindow()).stationary(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().enabled, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        QVERIFY(jog->property("held").toBool());
+        QCOMPARE(stopCalls("jog").size(), 2);
+        QTest::touchEvent(rootWindow(), touch).release(1, centreOf(jog), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls("jog").size(), 3, 5000);
+        QVERIFY(!jog->property("held").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 5000);
     }
 
     // ---- every road a press can end --------------------------------------------------------

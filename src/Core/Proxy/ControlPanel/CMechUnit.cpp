@@ -117,6 +117,8 @@ CMechUnit::CMechUnit(QObject *parent)
 CMechUnit::~CMechUnit()
 {
     stopHeldMoves();
+    // As the panel's proxy: the stops leave while the controller is still there.
+    m_line->drain(HoldToRunLine::kStopsAtExitMs);
     m_controller = nullptr;
     m_jog = nullptr;
     m_mechUnitService = nullptr;

@@ -114,17 +114,23 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
         m_enable = new LatestWish([control](bool on) { return control->setEnable(on); }, false, this);
         m_emergency = new LatestWish([control](bool on) { return control->setEmergencyStop(on); }, true, this);
         // The answer codes go to the log; the operator reads what happened.
-        connect(m_enable, &LatestWish::refused, this, [](bool on, int code) {
+        // Without a link the enabling's release cannot reach the controller, whose watchdog
+        // ends the enabling itself: the operator was told of the lost link, not of a refusal,
+        // and the release goes out again, counted anew, when the link returns.
+        connect(m_enable, &LatestWish::refused, this, [this](bool on, int code) {
             writeLog<spdlog::level::warn>("VirtualPanelProxy, enable {} refused: {}", on, code);
             if (on)
                 popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
-            else
+            else if (linkUp())
                 popErrorMessage(ToPrintInfo | ToLog | ToTip,
                                 pendaraTr("控制器未接受取消使能，机器人可能仍在运动，正在重新发送取消使能"));
         });
         connect(m_enable, &LatestWish::takenAfterRefusal, this,
                 [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
-        connect(m_enable, &LatestWish::refusedTooLong, this, [this] { raiseAlarm(pendaraTr("取消使能")); });
+        connect(m_enable, &LatestWish::refusedTooLong, this, [this] {
+            if (linkUp())
+                raiseAlarm(pendaraTr("取消使能"));
+        });
         connect(m_emergency, &LatestWish::refused, this, [](bool on, int code) {
             writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
             if (on)
@@ -156,6 +162,9 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
 VirtualPanelProxy::~VirtualPanelProxy()
 {
     releaseHeldControls();
+    // The stops leave while the controller is still there: the line itself goes only with
+    // the application, after the controller's own shutdown.
+    m_line->drain(HoldToRunLine::kStopsAtExitMs);
     // The enabling held as the panel goes is dropped here, without waiting for a worker.
     if (m_control && m_enable && m_enable->wanted())
         m_control->setEnable(false);
@@ -173,6 +182,11 @@ VirtualPanelProxy::~VirtualPanelProxy()
     m_project = nullptr;
     m_mechUnit = nullptr;
     m_authority = nullptr;
+}
+
+bool VirtualPanelProxy::linkUp() const
+{
+    return m_connection && m_connection->connectionStatus() == TarvixBusiness::ConnStatus_Connected;
 }
 
 bool VirtualPanelProxy::ready() const
@@ -222,8 +236,10 @@ bool VirtualPanelProxy::safetyRequestPending() const
 void VirtualPanelProxy::onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status)
 {
     if (status == TarvixBusiness::ConnStatus_Connected) {
-        // Stops that could not reach the controller go now.
+        // Stops that could not reach the controller go now, and the enabling's release too.
         m_line->setLinkUp(true);
+        if (m_enable && !m_enable->wanted() && m_enable->pending())
+            m_enable->want(false);
         return;
     }
     if (status != TarvixBusiness::ConnStatus_NotConnected)
@@ -478,10 +494,7 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
         if (held != m_heldJogs.end() && m_line->isHeld(held->second))
             return true;   // this key already moves; a repeated press sends nothing
         const int axis = axisCodeOf(key);
-        TarvixBusiness::IJogService *jog = m_jog;
-        TarvixBusiness::IConnection *connection = m_connection;
-        TarvixBusiness::IMonitor *monitor = m_monitor;
-        TarvixBusiness::IControlService *control = m_control;
+        const Services c = services();
         auto refusal = std::make_shared<QString>();
         HoldToRunLine::Press press;
         // Keys that send the same axis code share one press: the stop of one would end the
@@ -489,12 +502,12 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
         press.key = QStringLiteral("jog axis %1").arg(axis);
         press.what = pendaraTr("点动");
         press.start = [=] {
-            if (jog->jog(axis, direction, true))
+            if (c.jog->jog(axis, direction, true))
                 return true;
-            *refusal = jogRefusal(connection, monitor, control, jog);
+            *refusal = jogRefusal(c.connection, c.monitor, c.control, c.jog);
             return false;
         };
-        press.stop = [jog, axis, direction] { return jog->jog(axis, direction, false); };
+        press.stop = [c, axis, direction] { return c.jog->jog(axis, direction, false); };
         press.owner = this;
         // Kept whatever the answer: a controller that moved and answered false still gets
         // its stop at the release.
@@ -590,10 +603,7 @@ int VirtualPanelProxy::pressRun(bool forward)
         return -1;
     if (isStartHeld())
         return 0;   // the run this key started still waits for the release
-    TarvixBusiness::IDebuger *debugger = m_debugger;
-    TarvixBusiness::IMonitor *monitor = m_monitor;
-    TarvixBusiness::IControlService *control = m_control;
-    TarvixBusiness::IControlAuthority *authority = m_authority;
+    const Services c = services();
     auto run = std::make_shared<RunPress>();
     HoldToRunLine::Press press;
     press.key = QStringLiteral("program run");
@@ -602,15 +612,15 @@ int VirtualPanelProxy::pressRun(bool forward)
         int recoveryCase = -1;
         if (forward) {
             run->kind = RunPress::Debug;
-            run->answer = debugger->step(&recoveryCase);
+            run->answer = c.debugger->step(&recoveryCase);
         } else {
-            const int runMode = monitor->runMode();
-            if (debugger->debugMode() == TarvixBusiness::Debug_Debugging && runMode != TarvixBusiness::RunMode_Auto) {
+            const int runMode = c.monitor->runMode();
+            if (c.debugger->debugMode() == TarvixBusiness::Debug_Debugging && runMode != TarvixBusiness::RunMode_Auto) {
                 run->kind = RunPress::Debug;
-                run->answer = debugger->startDebugRun(&recoveryCase);
+                run->answer = c.debugger->startDebugRun(&recoveryCase);
             } else if (runMode == TarvixBusiness::RunMode_Auto) {
                 run->kind = RunPress::Automatic;
-                run->answer = debugger->startAutoRun(&recoveryCase);
+                run->answer = c.debugger->startAutoRun(&recoveryCase);
             } else {
                 run->kind = RunPress::Programming;
                 return true;
@@ -625,19 +635,22 @@ int VirtualPanelProxy::pressRun(bool forward)
         if (run->kind == RunPress::None || run->kind == RunPress::Programming)
             return true;
         if (forward) {
-            const int state = monitor->startBackState();
+            const int state = c.monitor->startBackState();
             if (state == 1 || state == 3)
                 return true;
         } else {
             int mode = 0;
-            if (control && control->deviceMode(&mode) == 0 && mode == TarvixBusiness::DeviceMode_Auto)
+            if (c.control && c.control->deviceMode(&mode) == 0 && mode == TarvixBusiness::DeviceMode_Auto)
                 return true;
         }
+        // A release mode that cannot be read is asked again with the next sending: the stop
+        // is never dropped for want of an answer.
         int releaseMode = 0;
-        const int answer = debugger->startReleaseMode(&releaseMode);
-        if ((answer == 0 ? releaseMode : answer) != 0)
+        if (c.debugger->startReleaseMode(&releaseMode) != 0)
+            return false;
+        if (releaseMode != 0)
             return true;
-        return sendProgramStop(debugger, monitor, authority) == 0;
+        return sendProgramStop(c.debugger, c.monitor, c.authority) == 0;
     };
     // The press waits for its answer (the trajectory-recovery case goes back to QML) in a
     // local event loop: the release, the emergency stop and everything else go on meanwhile.
@@ -698,17 +711,16 @@ int VirtualPanelProxy::stopRun()
     // A held start ends here; the stop key's own stop follows it and stops whatever runs.
     if (m_runPress)
         releaseStartKey(false);
-    TarvixBusiness::IDebuger *debugger = m_debugger;
-    TarvixBusiness::IMonitor *monitor = m_monitor;
-    TarvixBusiness::IControlAuthority *authority = m_authority;
-    m_line->stopNow(QStringLiteral("program run"), pendaraTr("程序"), [=] {
+    const Services c = services();
+    HoldToRunLine *line = m_line;
+    m_line->stopNow(QStringLiteral("program run"), pendaraTr("程序"), [c, line] {
         bool programming = false;
-        const int answer = sendProgramStop(debugger, monitor, authority, &programming);
+        const int answer = sendProgramStop(c.debugger, c.monitor, c.authority, &programming);
         if (programming)
-            QMetaObject::invokeMethod(qApp, [] {
+            line->post([] {
                 // Nothing runs outside debugging and automatic mode: said instead of silence.
                 popInfoMessage(ToPrintInfo | ToTip, pendaraTr("编程模式下没有运行中的程序，未发送停止"));
-            }, Qt::QueuedConnection);
+            });
         return answer == 0;
     });
     return 0;

@@ -128,7 +128,20 @@ signals:
 private:
     enum JogKey { KeyX, KeyY, KeyZ, KeyA, KeyB, KeyC };
 
+    // The interface pointers as the calls on the line's worker take them: by value, since a
+    // stop may go out after the proxy has gone.
+    struct Services {
+        TarvixBusiness::IConnection *connection;
+        TarvixBusiness::IMonitor *monitor;
+        TarvixBusiness::IControlService *control;
+        TarvixBusiness::IJogService *jog;
+        TarvixBusiness::IDebuger *debugger;
+        TarvixBusiness::IControlAuthority *authority;
+    };
+    Services services() const { return {m_connection, m_monitor, m_control, m_jog, m_debugger, m_authority}; }
+
     bool ready() const;
+    bool linkUp() const;
     void onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status);
     bool changeDeviceMode(int target);
     bool jogKey(JogKey key, int direction, bool isDown);
