@@ -1,0 +1,427 @@
+// The project's file roads inside the running shell at 800 x 480 (pendant layout), driven as
+// the operator drives them: taps, the on-screen keyboard, the file dialog and the boxes, with
+// the simulated controller refusing saves and reading a damaged file as long as the road
+// needs.  After each road the controller's files are compared byte for byte with what they
+// were.  Pictures go into the sandbox's "roads/" folder under a real X server (xvfb-run).
+
+#include <MessageRecorder.h>
+#include <ShellTestKit.h>
+
+#include <Simulator/Sim.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace ShellTest;
+
+class tst_ProjectRoadsInShell : public QObject
+{
+    Q_OBJECT
+
+    ShellTest::Shell m_shell;
+
+    // --- the controller's files ---------------------------------------------------------------
+
+    static QString projectFolder() { return sim::projects::storeRoot() + QStringLiteral("/Project/Demo"); }
+    static QByteArray storeBytes(const QString &relative)
+    {
+        QFile f(projectFolder() + QLatin1Char('/') + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static bool writeStore(const QString &relative, const QByteArray &bytes)
+    {
+        QFile f(projectFolder() + QLatin1Char('/') + relative);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+    // Every file of the project as the controller holds it, but the configuration, whose
+    // change time every write renews (its lists are compared on their own).
+    static QMap<QString, QByteArray> storeFiles()
+    {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(projectFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = QDir(projectFolder()).relativeFilePath(path);
+            if (relative == QLatin1String("project.json"))
+                continue;
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                out.insert(relative, f.readAll());
+        }
+        return out;
+    }
+    static QByteArray differences(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &now)
+    {
+        QStringList out;
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (now.value(it.key()) != it.value())
+                out << it.key();
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (!before.contains(it.key()))
+                out << it.key() + QStringLiteral(" (new)");
+        return out.join(QStringLiteral(", ")).toUtf8();
+    }
+    // The controller's own refusal of every save: a plain file where it stages the project.
+    static bool refuseControllerSaves(bool on)
+    {
+        QFile block(sim::projects::storeRoot() + QStringLiteral("/Project/.saving-Demo"));
+        if (!on)
+            return !block.exists() || block.remove();
+        return block.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    // Back to the sample project, read afresh by the library.
+    static bool freshProject()
+    {
+        sim::script("IProject::downloadCategory").clear();
+        if (!refuseControllerSaves(false))
+            return false;
+        sim::projects::seedSample();
+        bool read = false;
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "readProject", Q_RETURN_ARG(bool, read),
+                                  Q_ARG(QString, QStringLiteral("Demo")), Q_ARG(bool, true));
+        return read;
+    }
+
+    // --- what the operator sees ---------------------------------------------------------------
+
+    static bool said(MessageRecorder &messages, const QString &text)
+    {
+        messages.settleBar();
+        for (const auto &m : messages.bar)
+            if (QString::fromStdString(m.second).contains(text))
+                return true;
+        return false;
+    }
+    static QString barText(MessageRecorder &messages)
+    {
+        messages.settleBar();
+        QStringList out;
+        for (const auto &m : messages.bar)
+            out << QString::fromStdString(m.second);
+        return out.join(QStringLiteral(" | "));
+    }
+    static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("roads/") + name + ".png"); }
+    static bool noOverlay()
+    {
+        return QTest::qWaitFor([] { return !shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(); },
+                               30000);
+    }
+    static QList<QQuickItem *> textsIn(QQuickItem *from, const QString &text)
+    {
+        QList<QQuickItem *> found;
+        if (!from)
+            return found;
+        if (from->isVisible() && from->property("textFormat").isValid() && from->property("text").toString() == text)
+            found << from;
+        for (QQuickItem *child : from->childItems())
+            found << textsIn(child, text);
+        return found;
+    }
+    // The details' menu entry of a sub-page, tapped; the sub-page when it shows.
+    static QQuickItem *showSubPage(const QString &title, const char *pageName)
+    {
+        QQuickItem *menu = item("detailsMenu");
+        QQuickItem *entry = nullptr;
+        for (QQuickItem *text : textsIn(menu, title))
+            for (QQuickItem *p = text; p && p != menu && !entry; p = p->parentItem())
+                if (p->property("selected").isValid())
+                    entry = p;
+        if (!entry || !tap(entry))
+            return nullptr;
+        QQuickItem *page = nullptr;
+        return QTest::qWaitFor([&] { return shown(page = item(pageName)); }, 10000) ? page : nullptr;
+    }
+    // The file dialog a page made for the operator (it has no name of its own).
+    static QQuickItem *shownFileDialog(QQuickItem *from)
+    {
+        if (!from)
+            return nullptr;
+        if (from->isVisible() && from->property("dialogType").isValid() && from->property("fileFolderPath").isValid())
+            return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *o = shownFileDialog(child))
+                return o;
+        return nullptr;
+    }
+    // 导入 on a sub-page's tool bar, the stick's file tapped in the dialog, 确定.
+    static bool importThroughTheDialog(QQuickItem *page, const QString &file)
+    {
+        if (!tap(itemIn(page, QStringLiteral("detailsImportButton"))))
+            return false;
+        QQuickItem *dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = shownFileDialog(window()->contentItem())) != nullptr; }, 10000))
+            return false;
+        QQuickItem *name = nullptr;
+        if (!QTest::qWaitFor([&] { return (name = textsIn(dialog, file).value(0)) != nullptr; }, 10000) || !tap(name))
+            return false;
+        if (!QTest::qWaitFor([&] { return dialog->property("fullFilePathName").toString().endsWith(file); }, 10000))
+            return false;
+        return tap(itemIn(dialog, QStringLiteral("okButton"))) && noOverlay();
+    }
+
+    // Row `row` of a point table in the table's own coordinates: below the 40-pixel header.
+    static QPointF rowAt(int row) { return QPointF(40, 40 + 40 * row + 20); }
+    static bool selectRow(QQuickItem *table, int row)
+    {
+        if (!settle(table))
+            return false;
+        QTest::mouseMove(window(), table->mapToScene(rowAt(row)).toPoint());
+        return tapAt(table, rowAt(row))
+               && QTest::qWaitFor([&] { return table->property("selectRow").toInt() == row; }, 10000);
+    }
+    static QVariantMap rowOf(QQuickItem *page, int row)
+    {
+        QVariant out;
+        QMetaObject::invokeMethod(page->property("tableModel").value<QObject *>(), "getRow", Q_RETURN_ARG(QVariant, out),
+                                  Q_ARG(int, row));
+        return out.toMap();
+    }
+    // Opens a robot point file as 查看 does; the page once its table stands with `rows` rows.
+    static QQuickItem *openPointFile(const QString &name, int rows)
+    {
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openRPosView", Q_ARG(QString, name));
+        QQuickItem *page = nullptr;
+        if (!QTest::qWaitFor([&] { return shown(page = item("robotPointEditorPage")); }, 20000)
+            || !QTest::qWaitFor([&] { return page->property("rowCount").toInt() == rows; }, 20000) || !noOverlay())
+            return nullptr;
+        return page;
+    }
+    // X of the point in row `row` typed into the edit panel, then 确定.
+    static bool editX(QQuickItem *page, int row, const QString &x)
+    {
+        if (!selectRow(itemIn(page, QStringLiteral("robotPointTable")), row)
+            || !tap(itemIn(page, QStringLiteral("pointEditButton"))))
+            return false;
+        QQuickItem *panel = item("robotPointSetting");
+        return QTest::qWaitFor([&] { return shown(panel); }, 10000) && enterText(item("pointValue_X"), x)
+               && tap(item("pointSettingOk")) && QTest::qWaitFor([&] { return !shown(panel); }, 10000);
+    }
+    static bool robotModified(const QString &file)
+    {
+        bool modified = false;
+        QMetaObject::invokeMethod(proxy("m_robotPointEditor"), "isModified", Q_RETURN_ARG(bool, modified),
+                                  Q_ARG(QString, file));
+        return modified;
+    }
+    static bool closeRobotTabs()
+    {
+        if (!shown(item("robotPointTabPage")))
+            return true;
+        if (!tap(item("robotPointCloseButton")))
+            return false;
+        QQuickItem *box = item("robotPointCloseBox");
+        if (QTest::qWaitFor([&] { return shown(box); }, 2000) && !tap(itemIn(box, QStringLiteral("cancelButton"))))
+            return false;
+        return QTest::qWaitFor([] { return !shown(item("robotPointTabPage")); }, 10000);
+    }
+    static double storedX(const QString &file, int number)
+    {
+        for (const auto &p : sim::projects::robotPoints("Demo", file.toStdString()))
+            if (p.number == number)
+                return p.x;
+        return -1e9;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ShellTest::Options options;
+        options.logLevel = -1;
+        options.contextReady = [] {
+            sim::projects::clear();
+            sim::projects::seedSample();
+        };
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
+        QDir(sandbox() + QStringLiteral("/mnt/udisk")).removeRecursively();
+        QVERIFY(QDir().mkpath(sandbox() + QStringLiteral("/mnt/udisk")));   // the pendant's USB disk
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 0;
+        config.state.activeProject = "Demo";
+        QVERIFY2(m_shell.start(config), qPrintable(m_shell.error()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCOMPARE(window()->size(), QSize(800, 480));
+        QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("工程管理"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("activeBar")), 20000);
+        QVERIFY(noOverlay());
+        QVERIFY(tap(item("activeBar")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("programList")), 20000);
+        QVERIFY(noOverlay());
+    }
+
+    void cleanupTestCase()
+    {
+        refuseControllerSaves(false);
+        m_shell.stop();
+    }
+
+    void cleanup()
+    {
+        QVERIFY(closeRobotTabs());
+        QVERIFY(freshProject());
+    }
+
+    // A taught position the operator dropped while the controller could neither take the
+    // save nor give its tray.pts back never reaches the controller: the discard says so, the
+    // reopening shows nothing rather than the dropped edit, every download (保存 of another
+    // file, 新建 on the details page) waits and says why, and once the file reads again the
+    // next save sends only what the operator kept.
+    void aDroppedPositionNeverReachesTheController_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::newRow("保存") << "robotPointSaveButton";
+        QTest::newRow("全部保存") << "robotPointSaveAllButton";
+    }
+    void aDroppedPositionNeverReachesTheController()
+    {
+        QFETCH(QString, save);
+        MessageRecorder messages;
+        const QMap<QString, QByteArray> held = storeFiles();
+        const QByteArray tray = storeBytes(QStringLiteral("points/tray.pts"));
+        const double x3 = storedX(QStringLiteral("tray.pts"), 3);
+        const std::vector<std::string> listed = sim::projects::robotPointFiles("Demo");
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QCOMPARE(rowOf(page, 2).value("n").toString(), QStringLiteral("P[0003]"));
+        QVERIFY(editX(page, 2, QStringLiteral("777")));
+        QVERIFY(robotModified(QStringLiteral("tray.pts")));
+
+        // The controller refuses the save, and its tray.pts cannot be read.
+        QVERIFY(refuseControllerSaves(true));
+        QVERIFY(writeStore(QStringLiteral("points/tray.pts"), "{ damaged"));
+        messages.clear();
+        QVERIFY(tap(item(save)));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
+        const int tab = call(item("robotPointTabPage"), "indexOf", QStringLiteral("tray.pts")).toInt();
+        QVERIFY(tab >= 0);
+        QVERIFY(tap(item(QStringLiteral("pointTabClose_%1").arg(tab))));
+        QQuickItem *box = item("robotPointCloseBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        messages.clear();
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+        QVERIFY2(said(messages, QStringLiteral("未能从控制器读回tray.pts")), qPrintable(barText(messages)));
+        QVERIFY(picture(QStringLiteral("dropped_unreadable")));
+        QVERIFY(refuseControllerSaves(false));
+
+        // Reopened while still unreadable: no dropped edit shown as the controller's.
+        messages.clear();
+        page = openPointFile(QStringLiteral("tray.pts"), 0);
+        QVERIFY(page);
+        QVERIFY2(said(messages, QStringLiteral("仍未能从控制器读取tray.pts")), qPrintable(barText(messages)));
+        QVERIFY(!robotModified(QStringLiteral("tray.pts")));
+        QVERIFY(picture(QStringLiteral("reopened_unreadable")));
+
+        // Another file's 保存 sends every file's copy: it waits, and says why.
+        page = openPointFile(QStringLiteral("P.pts"), 240);
+        QVERIFY(page);
+        QVERIFY(editX(page, 1, QStringLiteral("12.5")));
+        messages.clear();
+        QVERIFY(tap(item("robotPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败：未能从控制器读回tray.pts")), 20000);
+        QVERIFY(picture(QStringLiteral("blocked_download")));
+        QVERIFY(robotModified(QStringLiteral("P.pts")));   // the operator's edit stays, unsaved
+        QVERIFY(closeRobotTabs());
+        QCOMPARE(storeBytes(QStringLiteral("points/tray.pts")), QByteArray("{ damaged"));
+        {
+            QMap<QString, QByteArray> now = storeFiles(), before = held;
+            now.remove(QStringLiteral("points/tray.pts"));
+            before.remove(QStringLiteral("points/tray.pts"));
+            QVERIFY2(now == before, differences(before, now));
+        }
+
+        // 新建 on the details page downloads the robot point files too: it waits as well.
+        QQuickItem *list = showSubPage(QStringLiteral("位置点文件"), "robotPointListPage");
+        QVERIFY(list);
+        QVERIFY(tap(itemIn(list, QStringLiteral("detailsNewButton"))));
+        QQuickItem *dialog = item("robotPointFileNameDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(dialog), 10000);
+        QVERIFY(enterText(itemIn(dialog, QStringLiteral("editField")), QStringLiteral("extra")));
+        messages.clear();
+        QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("未能从控制器读回tray.pts")), 20000);
+        QVERIFY(noOverlay());
+        QCOMPARE(storeBytes(QStringLiteral("points/tray.pts")), QByteArray("{ damaged"));
+        QVERIFY(!QFile::exists(projectFolder() + QStringLiteral("/points/extra.pts")));
+
+        // Readable again: the reopening shows the controller's P[0003]; the next save of
+        // P[0005] leaves P[0003] as the controller held it.
+        QVERIFY(writeStore(QStringLiteral("points/tray.pts"), tray));
+        QCOMPARE(sim::projects::robotPointFiles("Demo"), listed);
+        page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QCOMPARE(rowOf(page, 2).value("x").toString().toDouble(), x3);
+        QVERIFY(editX(page, 4, QStringLiteral("555")));
+        messages.clear();
+        QVERIFY(tap(item("robotPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("保存成功")), 20000);
+        QCOMPARE(storedX(QStringLiteral("tray.pts"), 3), x3);
+        QCOMPARE(storedX(QStringLiteral("tray.pts"), 5), 555.0);
+        QMap<QString, QByteArray> now = storeFiles(), before = held;
+        now.remove(QStringLiteral("points/tray.pts"));
+        before.remove(QStringLiteral("points/tray.pts"));
+        QVERIFY2(now == before, differences(before, now));
+    }
+
+    // The same for the joint point file: a point added with 新增点, refused, 关闭 and 取消 with
+    // JP.pts unreadable; nothing of it ever reaches the controller's JP.pts.
+    void aDroppedJointPointNeverReachesTheController()
+    {
+        MessageRecorder messages;
+        const QByteArray joints = storeBytes(QStringLiteral("points/JP.pts"));
+        const int count = int(sim::projects::jointPoints("Demo").size());
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("jointPointEditorPage")), 20000);
+        QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
+        QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == count, 20000);
+        QVERIFY(noOverlay());
+        QVERIFY(selectRow(table, 2));
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointAddButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), count + 1, 10000);
+
+        QVERIFY(refuseControllerSaves(true));
+        QVERIFY(writeStore(QStringLiteral("points/JP.pts"), "{ damaged"));
+        messages.clear();
+        QVERIFY(tap(item("jointPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
+        QQuickItem *box = item("jointPointCloseBox");
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        messages.clear();
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+        QVERIFY2(said(messages, QStringLiteral("未能从控制器读回JP.pts")), qPrintable(barText(messages)));
+        QVERIFY(refuseControllerSaves(false));
+
+        messages.clear();
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page), 20000);
+        QVERIFY(noOverlay());
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("仍未能从控制器读取JP.pts")), 20000);
+        QCOMPARE(table->property("rowCount").toInt(), 0);
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+
+        QVERIFY(writeStore(QStringLiteral("points/JP.pts"), joints));
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), count, 20000);
+        QVERIFY(noOverlay());
+        messages.clear();
+        QVERIFY(tap(item("jointPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发成功")), 20000);
+        QCOMPARE(storeBytes(QStringLiteral("points/JP.pts")), joints);
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+    }
+};
+
+QTEST_MAIN(tst_ProjectRoadsInShell)
+#include "tst_ProjectRoadsInShell.moc"
