@@ -263,6 +263,10 @@ private slots:
 
     void cleanup()
     {
+        // A case that failed half-way leaves no dialog open for the next one.
+        for (const char *name : {"newProgramDialog", "robotPointFileNameDialog"})
+            if (shown(item(name)))
+                QMetaObject::invokeMethod(item(name), "close");
         QVERIFY(closeRobotTabs());
         QVERIFY(freshProject());
     }
@@ -420,6 +424,228 @@ private slots:
         QCOMPARE(storeBytes(QStringLiteral("points/JP.pts")), joints);
         QVERIFY(tap(item("jointPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+    }
+
+    // A joint point import says "导入成功" only when the controller's JP.pts is the imported
+    // file; a refused commit says why and leaves both the controller's file and the table as
+    // they were, unmarked.
+    void aJointImportIsWhatTheControllerHolds_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("refused") << true;
+    }
+    void aJointImportIsWhatTheControllerHolds()
+    {
+        QFETCH(bool, refused);
+        MessageRecorder messages;
+        const QByteArray joints = storeBytes(QStringLiteral("points/JP.pts"));
+        const auto held = sim::projects::jointPoints("Demo");
+        QFile stick(sandbox() + QStringLiteral("/mnt/udisk/JP.pts"));
+        QVERIFY(stick.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stick.write(R"({"format":"pendara-joint-points","version":1,"points":[
+            {"no":1,"label":"","remark":"","joints":[11,12,13,14,15,16,0,0],"ext":[0,0,0,0,0,0]},
+            {"no":2,"label":"","remark":"","joints":[21,22,23,24,25,26,0,0],"ext":[0,0,0,0,0,0]},
+            {"no":7,"label":"","remark":"","joints":[71,72,73,74,75,76,0,0],"ext":[0,0,0,0,0,0]}]})");
+        stick.close();
+        QQuickItem *list = showSubPage(QStringLiteral("关节点文件"), "jointPointListPage");
+        QVERIFY(list);
+        QVERIFY(refuseControllerSaves(refused));
+        messages.clear();
+        QVERIFY(importThroughTheDialog(list, QStringLiteral("JP.pts")));
+        QVERIFY(refuseControllerSaves(false));
+        if (refused) {
+            QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("导入失败：控制器拒绝写入")), qPrintable(barText(messages)), 20000);
+            QCOMPARE(storeBytes(QStringLiteral("points/JP.pts")), joints);
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("导入成功")), qPrintable(barText(messages)), 20000);
+            const auto now = sim::projects::jointPoints("Demo");
+            QCOMPARE(int(now.size()), 3);
+            QCOMPARE(now.at(2).number, 7);
+            QCOMPARE(now.at(2).joints[0], 71.0);
+        }
+        QVERIFY(!said(messages, QStringLiteral("返回值")));
+        // The table shows what the controller holds, with nothing marked unsaved.
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("jointPointEditorPage")), 20000);
+        QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), refused ? int(held.size()) : 3, 20000);
+        bool modified = true;
+        QMetaObject::invokeMethod(proxy("m_jointPointEditor"), "isModified", Q_RETURN_ARG(bool, modified));
+        QVERIFY(!modified);
+        QVERIFY(picture(refused ? QStringLiteral("joint_import_refused") : QStringLiteral("joint_import")));
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+    }
+
+    // A robot point file or program import the controller did not take leaves the project
+    // as it was: the reason in words, the file not in the list, the controller's files as
+    // they were, and the next download that goes does not carry it.
+    void aFailedImportLeavesTheProjectAsItWas_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("from");      // the controller's file it copies, or "" (damaged)
+        QTest::addColumn<QString>("refusal");   // "saves", "download" or ""
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("point file, configuration refused")
+            << "位置点文件" << "robotPointListPage" << "tray9.pts" << "points/tray.pts" << "saves" << "控制器拒绝写入";
+        QTest::newRow("point file, download refused")
+            << "位置点文件" << "robotPointListPage" << "tray9.pts" << "points/tray.pts" << "download" << "控制器拒绝写入";
+        QTest::newRow("point file, damaged")
+            << "位置点文件" << "robotPointListPage" << "junk.pts" << "" << "" << "文件已损坏或格式不对：junk.pts";
+        QTest::newRow("program, download refused")
+            << "程序" << "programListPage" << "sorter.pro" << "programs/pick.pro" << "download" << "控制器拒绝写入";
+    }
+    void aFailedImportLeavesTheProjectAsItWas()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, pageName);
+        QFETCH(QString, file);
+        QFETCH(QString, from);
+        QFETCH(QString, refusal);
+        QFETCH(QString, reason);
+        MessageRecorder messages;
+        const QMap<QString, QByteArray> held = storeFiles();
+        const std::vector<std::string> pointFiles = sim::projects::robotPointFiles("Demo");
+        const size_t programs = sim::projects::programs("Demo").size();
+        QFile stick(sandbox() + QStringLiteral("/mnt/udisk/") + file);
+        QVERIFY(stick.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stick.write(from.isEmpty() ? QByteArray("{}") : storeBytes(from));
+        stick.close();
+        QQuickItem *page = showSubPage(menu, pageName.toLatin1().constData());
+        QVERIFY(page);
+        if (refusal == "saves")
+            QVERIFY(refuseControllerSaves(true));
+        else if (refusal == "download")
+            sim::script("IProject::downloadCategory").failNext(1, 6);
+        messages.clear();
+        QVERIFY(importThroughTheDialog(page, file));
+        QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("导入失败：") + reason), qPrintable(barText(messages)), 20000);
+        QVERIFY(!said(messages, QStringLiteral("返回值")));
+        QVERIFY(refuseControllerSaves(false));
+        QVERIFY(picture(QStringLiteral("import_failed_") + QString(QTest::currentDataTag()).replace(' ', '_')));
+        QTRY_VERIFY_WITH_TIMEOUT(textsIn(page, file).isEmpty(), 10000);
+        QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
+        QCOMPARE(sim::projects::robotPointFiles("Demo"), pointFiles);
+        QCOMPARE(sim::projects::programs("Demo").size(), programs);
+
+        // The next download that goes: a new file of the page.
+        const bool points = pageName == "robotPointListPage";
+        QVERIFY(tap(itemIn(page, QStringLiteral("detailsNewButton"))));
+        QQuickItem *dialog = item(points ? "robotPointFileNameDialog" : "newProgramDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(dialog), 10000);
+        QVERIFY(enterText(itemIn(dialog, points ? QStringLiteral("editField") : QStringLiteral("programNameField")),
+                          QStringLiteral("later")));
+        QVERIFY(tap(itemIn(dialog, points ? QStringLiteral("okButton") : QStringLiteral("newProgramOk"))));
+        QVERIFY(noOverlay());
+        if (points) {
+            QTRY_COMPARE_WITH_TIMEOUT(sim::projects::robotPointFiles("Demo").size(), pointFiles.size() + 1, 20000);
+            QCOMPARE(sim::projects::robotPointFiles("Demo").back(), std::string("later.pts"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(sim::projects::programs("Demo").size(), programs + 1, 20000);
+            QCOMPARE(sim::projects::programs("Demo").back().file, std::string("later.pro"));
+        }
+        QVERIFY(!QFile::exists(projectFolder() + (points ? "/points/" : "/programs/") + file));
+    }
+
+    // An export over a file of the same name on the stick asks first: 取消 leaves the stick's
+    // file as it was, 确定 replaces it.
+    void anExportAsksBeforeReplacingAFile()
+    {
+        MessageRecorder messages;
+        const QString target = sandbox() + QStringLiteral("/mnt/udisk/tray.pts");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("the operator's own copy");
+        old.close();
+        QQuickItem *page = showSubPage(QStringLiteral("位置点文件"), "robotPointListPage");
+        QVERIFY(page);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = textsIn(page, QStringLiteral("tray.pts")).value(0)) != nullptr, 10000);
+        QVERIFY(tap(row));
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("selectName").toString(), QStringLiteral("tray.pts"), 10000);
+        // Every sub-page has its tool bar and its box: this page's.
+        QQuickItem *box = qobject_cast<QQuickItem *>(findIn(page, QStringLiteral("exportReplaceBox")));
+        QVERIFY(box);
+        for (const char *answer : {"cancelButton", "okButton"}) {
+            QVERIFY(tap(itemIn(page, QStringLiteral("detailsExportButton"))));
+            QQuickItem *dialog = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(window()->contentItem())) != nullptr, 10000);
+            messages.clear();
+            QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+            if (QByteArray(answer) == "cancelButton")
+                QVERIFY(picture(QStringLiteral("export_asks")));
+            QVERIFY(tap(itemIn(box, QString::fromLatin1(answer))));
+            QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+            QVERIFY(noOverlay());
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            if (QByteArray(answer) == "cancelButton") {
+                QCOMPARE(bytes, QByteArray("the operator's own copy"));
+                QVERIFY(!said(messages, QStringLiteral("导出")));
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("导出成功")), 10000);
+                QCOMPARE(bytes, storeBytes(QStringLiteral("points/tray.pts")));
+            }
+        }
+    }
+
+    // A tip lies over the tool bars at the top of the pages; a tap there reaches the control
+    // under it: 新建 on the program list opens its dialog, 保存 on the point page saves.
+    void aTapUnderATipReachesTheControl_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("新建 on the program list") << "detailsNewButton";
+        QTest::newRow("保存 on the point page") << "robotPointSaveButton";
+    }
+    void aTapUnderATipReachesTheControl()
+    {
+        QFETCH(QString, button);
+        MessageRecorder messages;
+        const bool save = button == "robotPointSaveButton";
+        QQuickItem *target = nullptr;
+        if (save) {
+            QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+            QVERIFY(page);
+            QVERIFY(editX(page, 3, QStringLiteral("401.5")));
+            target = item(button);
+        } else {
+            QQuickItem *page = showSubPage(QStringLiteral("程序"), "programListPage");
+            QVERIFY(page);
+            target = itemIn(page, button);
+        }
+        QVERIFY(settle(target));
+        // A tip that stays until its close mark, as wide as a tip grows.
+        QObject *tips = find("globalTipPopup");
+        QMetaObject::invokeMethod(proxy("_globalTipPopup"), "addGlobalTipPopup", Q_ARG(int, 1), Q_ARG(int, 3),
+                                  Q_ARG(QString, QString(40, QChar(0x9519))));
+        QQuickItem *tip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(tips->property("tipCount").toInt() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((tip = qvariant_cast<QQuickItem *>(tips->property("tipObjects").toList().value(0)))
+                                     && tip->property("offset").toReal() == 48.0, 10000);
+        QVERIFY(settle(tip));
+        const QRectF under = sceneRect(tip).intersected(sceneRect(target));
+        QVERIFY2(!under.isEmpty(), "the tip does not lie over the control");
+        QVERIFY(picture(QStringLiteral("tip_over_") + button));
+        messages.clear();
+        QVERIFY(tapAt(target, target->mapFromScene(under.center())));
+        if (save) {
+            QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("保存成功")), 20000);
+            QCOMPARE(storedX(QStringLiteral("tray.pts"), 4), 401.5);
+        } else {
+            QQuickItem *dialog = item("newProgramDialog");
+            QTRY_VERIFY_WITH_TIMEOUT(shown(dialog), 10000);
+            QVERIFY(tap(itemIn(dialog, QStringLiteral("newProgramCancel"))));
+            QTRY_VERIFY_WITH_TIMEOUT(!shown(dialog), 10000);
+        }
+        QVERIFY(shown(tip));   // the tap went through it: the tip still stands
+        QVERIFY(tap(tip->findChild<QQuickItem *>(QStringLiteral("tipClose"))));
+        QTRY_COMPARE_WITH_TIMEOUT(tips->property("tipCount").toInt(), 0, 10000);
     }
 };
 
