@@ -647,6 +647,42 @@ private slots:
         QVERIFY(tap(tip->findChild<QQuickItem *>(QStringLiteral("tipClose"))));
         QTRY_COMPARE_WITH_TIMEOUT(tips->property("tipCount").toInt(), 0, 10000);
     }
+
+    // The project manager's export asks as well before it replaces the project's file on the
+    // stick (the last case: it leaves the details page).
+    void aProjectExportAsksBeforeReplacingItsFile()
+    {
+        const QString target = sandbox() + QStringLiteral("/mnt/udisk/Demo.prj");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("an older export");
+        old.close();
+        QVERIFY(tap(item("switchProjectButton")));
+        QQuickItem *manager = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(manager = item("projectManagePage")) && !shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = textsIn(item("projectList"), QStringLiteral("Demo")).value(0)) != nullptr, 10000);
+        QVERIFY(tap(row));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->property("selectedName").toString(), QStringLiteral("Demo"), 10000);
+        QVERIFY(tap(itemIn(manager, QStringLiteral("exportButton"))));
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(window()->contentItem())) != nullptr, 10000);
+        QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
+        QQuickItem *box = item("projectExportReplaceBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QVERIFY(picture(QStringLiteral("project_export_asks")));
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("an older export"));
+        // Back into the details, as the other cases left them.
+        QVERIFY(noOverlay());
+        QVERIFY(tap(item("activeBar")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+    }
 };
 
 QTEST_MAIN(tst_ProjectRoadsInShell)
