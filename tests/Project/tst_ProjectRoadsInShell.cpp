@@ -648,6 +648,87 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tips->property("tipCount").toInt(), 0, 10000);
     }
 
+    // What the project screens show: the warning file by the page's name, the point table's
+    // paging arrows over no column title, the rename title as the table names the point,
+    // a point-number keypad without sign and decimal point, a tip for a new program, and no
+    // arrow on an empty row of 最近打开.
+    void theProjectScreensSayWhatTheyMean()
+    {
+        QQuickItem *warnings = showSubPage(QStringLiteral("自定义报警"), "defineWarningListPage");
+        QVERIFY(warnings);
+        QTRY_VERIFY_WITH_TIMEOUT(!textsIn(warnings, QStringLiteral("自定义报警")).isEmpty(), 10000);
+        QVERIFY(textsIn(warnings, QStringLiteral("UserDefineWarning")).isEmpty());
+        QVERIFY(picture(QStringLiteral("warning_list")));
+
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QQuickItem *table = itemIn(page, QStringLiteral("robotPointTable"));
+        QQuickItem *arrow = itemIn(table, QStringLiteral("pageLeft"));
+        QVERIFY(shown(arrow) && settle(arrow));
+        const QList<QQuickItem *> titles = textsIn(table, QStringLiteral("变量名"));
+        QVERIFY(!titles.isEmpty());
+        for (QQuickItem *title : titles)
+            QVERIFY2(!sceneRect(title->parentItem()).intersects(sceneRect(arrow)), "the arrow lies over 变量名");
+
+        QVERIFY(selectRow(table, 1));
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointOperateButton"))));
+        QQuickItem *rename = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(rename = item(QStringLiteral("menuItem_重命名"))), 5000);
+        QVERIFY(tap(rename));
+        QQuickItem *box = item("renamePointDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 5000);
+        QCOMPARE(box->property("title").toString(), QStringLiteral("重命名P[0002]"));
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QVERIFY(tap(qobject_cast<QQuickItem *>(box->property("textField").value<QObject *>())));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("digitKeyboard")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item("digitMinus")->isEnabled() && !item("digitDot")->isEnabled(), 5000);
+        QVERIFY(picture(QStringLiteral("point_number_keypad")));
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(item("digitKeyboard")));
+        QMetaObject::invokeMethod(box, "close");
+        // A coordinate takes both.
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointEditButton"))));
+        QQuickItem *panel = item("robotPointSetting");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
+        QVERIFY(tap(item("pointValue_X")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("digitKeyboard")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("digitMinus")->isEnabled() && item("digitDot")->isEnabled(), 5000);
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(item("digitKeyboard")));
+        QVERIFY(tap(item("pointSettingCancel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(panel), 10000);
+        QVERIFY(closeRobotTabs());
+
+        QQuickItem *programs = showSubPage(QStringLiteral("程序"), "programListPage");
+        QVERIFY(programs);
+        QVERIFY(tap(itemIn(programs, QStringLiteral("detailsNewButton"))));
+        QQuickItem *dialog = item("newProgramDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(dialog), 10000);
+        QVERIFY(enterText(itemIn(dialog, QStringLiteral("programNameField")), QStringLiteral("welding")));
+        QVERIFY(tap(itemIn(dialog, QStringLiteral("newProgramOk"))));
+        QObject *tips = find("globalTipPopup");
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const QVariant &tip : tips->property("tipObjects").toList())
+                if (qvariant_cast<QObject *>(tip)->property("tipInfo").toString() == QStringLiteral("新建成功"))
+                    return true;
+            return false;
+        }(), 10000);
+        QCOMPARE(sim::projects::programs("Demo").back().file, std::string("welding.pro"));
+
+        QObject *navigation = find("quickNavigation");
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openNavigation"));
+        // Slid in: at the window's left edge.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(navigation) && sceneRect(qobject_cast<QQuickItem *>(navigation)).x() == 0.0, 10000);
+        const int recent = navigation->property("latestPagePathName").toStringList().size();
+        QVERIFY(recent < 3);   // an empty row to look at
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(shown(findIn(navigation, QStringLiteral("recentArrow%1").arg(i))), i < recent);
+        QVERIFY(picture(QStringLiteral("quick_navigation")));
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "closeNavigation"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(navigation), 10000);
+    }
+
     // The project manager's export asks as well before it replaces the project's file on the
     // stick (the last case: it leaves the details page).
     void aProjectExportAsksBeforeReplacingItsFile()
