@@ -9,8 +9,15 @@
 
 #include <Simulator/Sim.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeView>
 #include <QFile>
 #include <QMap>
 #include <QQuickItem>
@@ -727,6 +734,60 @@ private slots:
         QVERIFY(picture(QStringLiteral("quick_navigation")));
         QVERIFY(QMetaObject::invokeMethod(item("mainView"), "closeNavigation"));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(navigation), 10000);
+    }
+
+    // The PC layout's chooser (Qt's own dialog) speaks the panel's language: its buttons,
+    // labels and column titles.
+    void thePcFileChooserSpeaksThePanelsLanguage()
+    {
+        QStringList shownTexts;
+        QImage shot;
+        bool met = false;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (waited.elapsed() > 30000 && QApplication::activeModalWidget())
+                    QApplication::activeModalWidget()->close();
+                return;
+            }
+            if (met || !dialog->isVisible())
+                return;
+            met = true;
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->isVisible() && !b->text().isEmpty())
+                    shownTexts << b->text();
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                if (l->isVisible() && !l->text().isEmpty())
+                    shownTexts << l->text();
+            for (QTreeView *view : dialog->findChildren<QTreeView *>())
+                for (int c = 0; view->model() && c < view->model()->columnCount(); ++c)
+                    shownTexts << view->model()->headerData(c, Qt::Horizontal).toString();
+            if (picturesTaken())
+                shot = dialog->grab().toImage();
+            dialog->reject();
+        });
+        poll.start();
+        QString path;
+        QVERIFY(QMetaObject::invokeMethod(proxy("_fileDialog"), "openFileDialog", Q_RETURN_ARG(QString, path),
+                                          Q_ARG(QString, QStringLiteral("选择文件")),
+                                          Q_ARG(QString, sandbox() + QStringLiteral("/mnt/udisk")),
+                                          Q_ARG(QString, QStringLiteral("*.pts"))));
+        poll.stop();
+        QVERIFY(met);
+        QVERIFY(path.isEmpty());
+        for (const char *english : {"&Open", "Open", "Cancel", "&Cancel", "Look in:", "File &name:", "File name:",
+                                    "Files of type:", "Name", "Size", "Type", "Date Modified"})
+            QVERIFY2(!shownTexts.contains(QString::fromLatin1(english)), english);
+        QVERIFY2(shownTexts.contains(QStringLiteral("打开")) && shownTexts.contains(QStringLiteral("取消")),
+                 qPrintable(shownTexts.join('|')));
+        if (!shot.isNull()) {
+            QDir().mkpath(sandbox() + QStringLiteral("/roads"));
+            QVERIFY(shot.save(sandbox() + QStringLiteral("/roads/pc_file_chooser.png")));
+        }
     }
 
     // The project manager's export asks as well before it replaces the project's file on the
