@@ -66,7 +66,7 @@ bool report(int result, const QString &fileName, Left left)
     }
     QString text = ProjectPage::tr("导入失败：") + reason(result, fileName);
     if (left == InProjectOnly)
-        text += ProjectPage::tr("。%1已在工程中，但尚未下发到控制器").arg(fileName);
+        text += ProjectPage::tr("。工程中的%1已是导入的内容，但控制器未确认收到，请重新导入").arg(fileName);
     popErrorMessage(5, "{}", text.toStdString());
     return false;
 }

@@ -19,7 +19,7 @@ enum Refusal {
 // Where an import that failed left the file.
 enum Left {
     NotInProject,      // the project is as it was before the import
-    InProjectOnly,     // in the project's working copy, not yet on the controller
+    InProjectOnly,     // in the project's working copy; the controller did not confirm it
 };
 
 // The reason of a failed import in the operator's words: one of the refusals above or the
