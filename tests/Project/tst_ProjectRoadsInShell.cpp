@@ -558,6 +558,31 @@ private slots:
         QVERIFY(!QFile::exists(projectFolder() + (points ? "/points/" : "/programs/") + file));
     }
 
+    // A program import that replaced a program of its name and was then refused cannot give
+    // the old text back: the operator is told that the project holds the imported text and
+    // the controller did not confirm it.
+    void aRefusedImportOverAProgramSaysWhatTheProjectHolds()
+    {
+        MessageRecorder messages;
+        QFile stick(sandbox() + QStringLiteral("/mnt/udisk/pick.pro"));
+        QVERIFY(stick.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stick.write("PROC pick()\n  ! imported\nENDPROC\n");
+        stick.close();
+        QQuickItem *page = showSubPage(QStringLiteral("程序"), "programListPage");
+        QVERIFY(page);
+        sim::script("IProject::downloadCategory").failNext(1, 6);
+        QVERIFY(importThroughTheDialog(page, QStringLiteral("pick.pro")));
+        QQuickItem *box = item("programImportReplaceBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        messages.clear();
+        QVERIFY(tap(itemIn(box, QStringLiteral("okButton"))));
+        QVERIFY(noOverlay());
+        QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("导入失败：控制器拒绝写入。工程中的pick.pro已是导入的内容，但控制器未确认收到，请重新导入")),
+                                  qPrintable(barText(messages)), 20000);
+        QVERIFY(picture(QStringLiteral("import_over_a_program_refused")));
+        QVERIFY(!textsIn(page, QStringLiteral("pick.pro")).isEmpty());
+    }
+
     // An export over a file of the same name on the stick asks first: 取消 leaves the stick's
     // file as it was, 确定 replaces it.
     void anExportAsksBeforeReplacingAFile()
