@@ -188,7 +188,7 @@ int CProjectDetails::saveProject()
         return -1;
     // The project goes down with every point file's working copy.
     if (!PointFileLedger::inStep(m_project->robotPointFiles(), m_project->jointPointFiles()))
-        return FileImport::PointCopyBehind;
+        return PointFileLedger::kCopyBehind;
     IProject *project = m_project;
     return runAndWait([project] {
         const int r = project->storeProject();

@@ -37,8 +37,6 @@ QString reason(int result, const QString &fileName)
     case ProjectFull:
     case TooMany:
         return ProjectPage::tr("文件数量已达上限");
-    case PointCopyBehind:
-        return ProjectPage::tr("点位文件未能从控制器读回");
     case Exists:
         return named("文件已存在", fileName);
     case NoSuchFile:

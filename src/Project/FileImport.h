@@ -13,7 +13,6 @@ namespace FileImport {
 enum Refusal {
     BadName = -91001,        // the file's name cannot name a file (or project) here
     ProjectFull = -91002,    // the project holds as many files of the kind as it may
-    PointCopyBehind = -91003,// a point file's copy could not be read back first (already told)
 };
 
 // Where an import that failed left the file.

@@ -14,6 +14,10 @@ class IRobotPointFiles;
 
 namespace PointFileLedger {
 
+// The result of a project save held back by inStep(): the pendant's own, far outside the
+// controller library's codes.
+constexpr int kCopyBehind = -91101;
+
 PointFileSync::Names &robotFiles();
 PointFileSync::Names &jointFiles();
 

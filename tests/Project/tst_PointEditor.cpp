@@ -504,6 +504,7 @@ private slots:
         QCOMPARE(m_editor->getOffsetMsg(50).startsWith(QStringLiteral("dX=%1,").arg(PointRules::fixed3(dx))), applied);
         if (!applied)
             QCOMPARE(sim::callCount("IRobotPointFiles::applyPointOffsets"), 0);
+        QCOMPARE(sim::callCount("IProject::storeProject"), 0);
         m_editor->clearOffsets();
         // Reloading from the file shows the offsets.
         QCOMPARE(m_editor->readPoints(kGlobal, true).value(50).toStringList().value(3),
@@ -543,18 +544,20 @@ private slots:
         QCOMPARE(find(sim::projects::robotPoints("Demo", "P.pts"), 1)->x, 101.0);
     }
 
-    // A hot modification and a batch offset download every robot point file's copy: while
-    // one holds an edit the operator dropped and the controller cannot give its file back,
-    // neither goes, and none of the dropped edit ever reaches the controller.
-    void aDroppedCopyHoldsBackHotModificationAndBatchOffsets_data()
+    // A hot modification, a batch offset and the project's save download every robot point
+    // file's copy: while one holds an edit the operator dropped and the controller cannot give
+    // its file back, none goes, and none of the dropped edit ever reaches the controller.
+    void aDroppedCopyHoldsBackEveryDownload_data()
     {
-        QTest::addColumn<bool>("hot");
-        QTest::newRow("hot modification") << true;
-        QTest::newRow("batch offset") << false;
+        QTest::addColumn<QString>("road");
+        QTest::newRow("hot modification") << "hot";
+        QTest::newRow("batch offset") << "batch";
+        QTest::newRow("project save") << "save";
     }
-    void aDroppedCopyHoldsBackHotModificationAndBatchOffsets()
+    void aDroppedCopyHoldsBackEveryDownload()
     {
-        QFETCH(bool, hot);
+        QFETCH(QString, road);
+        const bool hot = road == "hot";
         openDemo(100);
         const QString trayPath = sim::projects::folder("Demo") + QStringLiteral("/points/tray.pts");
         QFile trayFile(trayPath);
@@ -589,6 +592,8 @@ private slots:
                 after[3] = after[3].toDouble() + 1.0;
                 return m_editor->changePointRT(after) ? 0 : 1;
             }
+            if (road == "save")
+                return m_details->saveProject();
             return m_editor->modifyPts(kGlobal, {10}, 0, {1, 0, 0, 0, 0, 0}, {});
         };
         runProgram(hot);
@@ -596,6 +601,7 @@ private slots:
         QVERIFY(go() != 0);
         QCOMPARE(sim::callCount("IDebuger::hotModifyPoint"), 0);
         QCOMPARE(sim::callCount("IRobotPointFiles::applyPointOffsets"), 0);
+        QCOMPARE(sim::callCount("IProject::storeProject"), 0);
         QCOMPARE(bytesOf(QStringLiteral("P.pts")), global);   // the store reads no file while tray.pts is damaged
         trayFile.setFileName(trayPath);
         QVERIFY(trayFile.open(QIODevice::ReadOnly));
@@ -606,7 +612,7 @@ private slots:
         QVERIFY(writeTray(tray));
         QCOMPARE(go(), 0);
         runProgram(false);
-        QCOMPARE(find(sim::projects::robotPoints("Demo", "P.pts"), 10)->x, 111.0);
+        QCOMPARE(find(sim::projects::robotPoints("Demo", "P.pts"), 10)->x, road == "save" ? 110.0 : 111.0);
         QCOMPARE(find(sim::projects::robotPoints("Demo", "tray.pts"), 3)->x, x3);
     }
 
