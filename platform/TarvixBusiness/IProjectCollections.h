@@ -69,7 +69,8 @@ public:
     // Writes the cached points of the file into the project (flag 1: also clear its mark).
     virtual int saveFile(std::string file, int flag) = 0;
     virtual int saveAllFiles() = 0;
-    // Makes the project's copy of the file the one the cache starts from.
+    // Makes the project's copy of the file the one the cache starts from; with flag 1 it is
+    // also put in force on the controller (written there), and on a failure nothing changed.
     virtual int commitFile(std::string file, int flag) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "CJointPointEditor.h"
 
 #include "ControllerText.h"
+#include "PointFileLedger.h"
 #include "PointFileSave.h"
 #include "PointFileSync.h"
 #include "PointMove.h"
@@ -74,9 +75,16 @@ QVariantList CJointPointEditor::readPoints(const QString &name)
         bool ok = false;
         std::vector<JointPointRecord> points;
     };
-    // A copy a failed download left behind shows what the controller holds once it can be read.
-    if (m_unsynced.count(PointFileSync::fileKey(file)) && !points->isFileModified(file))
-        delViewPoints(name);
+    // A copy a failed download or a discard left behind shows what the controller holds once
+    // it can be read; until then a dropped copy is not shown as the controller's.
+    PointFileSync::Names &behind = PointFileLedger::jointFiles();
+    if (behind.count(PointFileSync::fileKey(file)) && !points->isFileModified(file)) {
+        const bool wasDropped = PointFileSync::dropped(behind, file);
+        if (!dropView(file) && wasDropped) {
+            PointFileSave::reportStillUnread(name);
+            return rows;
+        }
+    }
     const Loaded loaded = runAndWait([points, file] {
         Loaded out;
         std::vector<JointPointRecord> list;
@@ -150,7 +158,7 @@ void copyPosition(const JointPosition &from, JointPointRecord &to)
 int CJointPointEditor::addPoint(int pointNo, const QString &label)
 {
     JointPosition position{};
-    if (!ready() || pointNo < 0 || !m_position || !m_position->currentJointPosition(position))
+    if (!ready() || pointNo < 0 || !editable() || !m_position || !m_position->currentJointPosition(position))
         return -1;
     if (m_points->getFilePoint(m_fileName, pointNo).number >= 0)
         return -1;   // taken: never overwritten
@@ -166,7 +174,7 @@ int CJointPointEditor::addPoint(int pointNo, const QString &label)
 bool CJointPointEditor::replacePointCoordValue()
 {
     JointPosition position{};
-    if (!ready() || !m_position || !m_position->currentJointPosition(position))
+    if (!ready() || !editable() || !m_position || !m_position->currentJointPosition(position))
         return false;
     JointPointRecord p = m_points->getFilePoint(m_fileName, m_selectedNo);
     if (p.number < 0)
@@ -181,7 +189,7 @@ bool CJointPointEditor::replacePointCoordValue()
 
 bool CJointPointEditor::changePoint(const QVariantList &values)
 {
-    if (!ready() || values.size() != m_valuesPerPoint)
+    if (!ready() || values.size() != m_valuesPerPoint || !editable())
         return false;
     const int number = PointRules::pointNumberFromText(values.at(0).toString());
     const JointPointRecord stored = m_points->getFilePoint(m_fileName, number);
@@ -206,7 +214,7 @@ void CJointPointEditor::copyPoint()
 
 int CJointPointEditor::pastePoint()
 {
-    if (!ready())
+    if (!ready() || !editable())
         return -1;
     std::vector<int> numbers;
     if (m_points->pastePoints(numbers, m_fileName) != 0)
@@ -217,7 +225,7 @@ int CJointPointEditor::pastePoint()
 
 bool CJointPointEditor::renamePoint(int newIndex)
 {
-    if (!ready() || newIndex < 0 || m_selectedNo < 0 || newIndex == m_selectedNo)
+    if (!ready() || newIndex < 0 || m_selectedNo < 0 || newIndex == m_selectedNo || !editable())
         return false;
     if (m_points->getFilePoint(m_fileName, newIndex).number >= 0)
         return false;
@@ -228,7 +236,7 @@ bool CJointPointEditor::renamePoint(int newIndex)
 
 bool CJointPointEditor::delPoint()
 {
-    if (!ready() || m_selectedNo < 0)
+    if (!ready() || m_selectedNo < 0 || !editable())
         return false;
     const bool removed = m_points->removePoint(m_fileName, m_selectedNo) == 0;
     emit modifiedChanged();
@@ -248,43 +256,62 @@ void CJointPointEditor::setModifyState(bool state)
     emit modifiedChanged();
 }
 
+bool CJointPointEditor::dropView(const std::string &file)
+{
+    PointFileSync::Names &behind = PointFileLedger::jointFiles();
+    const bool wasDropped = PointFileSync::dropped(behind, file);
+    const bool reached = PointFileSync::dropView(m_points, file, behind,
+                                                 [](auto work) { return runAndWait(std::move(work), ""); });
+    if (!reached && !wasDropped)
+        PointFileSave::reportDropNotReached(QString::fromStdString(file));
+    return reached;
+}
+
+bool CJointPointEditor::editable()
+{
+    if (!PointFileSync::dropped(PointFileLedger::jointFiles(), m_fileName))
+        return true;
+    // The library's copy of the file holds edits the operator dropped: nothing is built on it.
+    PointFileSave::reportStillUnread(QString::fromStdString(m_fileName));
+    return false;
+}
+
 void CJointPointEditor::delViewPoints(const QString &name)
 {
     if (!m_points)
         return;
-    PointFileSync::dropView(m_points, toController(name), m_unsynced,
-                            [](auto work) { return runAndWait(std::move(work), ""); });
+    dropView(toController(name));
     emit modifiedChanged();
 }
 
-int CJointPointEditor::save(bool all)
+bool CJointPointEditor::save(bool all, const QString &done)
 {
     IProject *project = m_project;
     IJointPointFiles *points = m_points;
     const std::string file = m_fileName;
-    const PointFileSync::Names unsynced = m_unsynced;
+    const PointFileSync::Names unsynced = PointFileLedger::jointFiles();
     const PointFileSync::Outcome out = runAndWait([project, points, file, all, unsynced] {
         const std::vector<std::string> carried{all ? points->mainFileName() : file};
         return PointFileSync::saveAndDownload(project, points, Download_JointPoints, file, all, carried, unsynced,
                                               [points](const std::string &) { points->setFileModified(true); });
     }, "");
-    m_unsynced = out.unsynced;
+    PointFileLedger::jointFiles() = out.unsynced;
     emit modifiedChanged();
-    return out.result;
+    return PointFileSave::report(out.result, done, QString::fromStdString(out.blockedBy));
 }
 
 bool CJointPointEditor::savePoints()
 {
     if (!ready())
         return false;
-    return PointFileSave::report(save(false), ProjectPage::tr("下发成功"));
+    return save(false, ProjectPage::tr("下发成功"));
 }
 
 bool CJointPointEditor::saveAllPoints()
 {
     if (!ready())
         return false;
-    return PointFileSave::report(save(true), ProjectPage::tr("全部下发成功"));
+    return save(true, ProjectPage::tr("全部下发成功"));
 }
 
 bool CJointPointEditor::closePointFile(const QString &name, bool save)

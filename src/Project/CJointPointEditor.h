@@ -83,7 +83,13 @@ signals:
 private:
     bool ready() const;
     QVariantList rowOf(const TarvixBusiness::JointPointRecord &point) const;
-    int save(bool all);   // a PointFileSave::Result
+    // Saves and downloads the joint point file and tells the operator how it went (`done` on
+    // success); true on success.
+    bool save(bool all, const QString &done);
+    // As the robot editor's: a discard over the project's ledger, told when it could not
+    // read the controller; and no edit on a copy that holds dropped edits.
+    bool dropView(const std::string &file);
+    bool editable();
 
     QString m_ownQml;
     TarvixBusiness::IConnection *m_connection = nullptr;       // not owned
@@ -96,6 +102,4 @@ private:
     std::string m_fileName;
     int m_selectedNo = -1;
     PointMove::Hold m_move;   // the last press of the move panel's button
-    // Files whose library copy a failed download left unlike the controller's.
-    std::set<std::string> m_unsynced;
 };

@@ -9,6 +9,8 @@
 #include "ControllerText.h"
 #include "FileExport.h"
 #include "FileImport.h"
+#include "PointFileLedger.h"
+#include "PointFileSync.h"
 #include "ProjectNames.h"
 #include "ProjectPage.h"
 
@@ -22,6 +24,10 @@
 #include <TarvixBusiness/ProjectHelper.h>
 #include <TarvixUtil/FileSystem.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cstring>
 
 using namespace TarvixBusiness;
@@ -135,14 +141,24 @@ bool CProjectDetails::readProject(QString name, bool isReadSamePrj)
     address = m_connection->controllerAddress();
     IProject *project = m_project;
     const std::string n = name.toStdString();
-    return runAndWait([project, address, n, isReadSamePrj] {
+    struct Read {
+        bool ok = false;
+        bool afresh = false;   // the library read the project from the controller
+    };
+    const Read read = runAndWait([project, address, n, isReadSamePrj] {
+        Read out;
         const std::string active = project->activeProjectName();
         if (project->loadProject(address, n, isReadSamePrj) != 0)
-            return false;
+            return out;
+        out.afresh = isReadSamePrj || n != active;
         if (n != active && project->switchActiveProject(n) != 0)
-            return false;
-        return true;
+            return out;
+        out.ok = true;
+        return out;
     }, "");
+    if (read.afresh)
+        PointFileLedger::clear();   // every point file's copy is the controller's again
+    return read.ok;
 }
 
 bool CProjectDetails::isModified() { return m_project && m_project->isProjectModified(); }
@@ -170,6 +186,9 @@ int CProjectDetails::saveProject()
     // Without the project side nothing was saved, and the caller must not go on as if it were.
     if (!m_project)
         return -1;
+    // The project goes down with every point file's working copy.
+    if (!PointFileLedger::inStep(m_project->robotPointFiles(), m_project->jointPointFiles()))
+        return PointFileLedger::kCopyBehind;
     IProject *project = m_project;
     return runAndWait([project] {
         const int r = project->storeProject();
@@ -357,6 +376,12 @@ void CProjectDetails::setRPosViewList(QVariantList views) { m_rposViews = views;
 bool CProjectDetails::isOpenedRPosView(QString name) { return m_rposViews.contains(QVariant(name)); }
 int CProjectDetails::getRPosViewNumber() { return m_rposViews.size(); }
 
+bool CProjectDetails::pointCopiesInStep(int category)
+{
+    // A change of robot point files downloads every robot point file's copy.
+    return category != RobotPoints || PointFileLedger::inStep(m_project->robotPointFiles(), nullptr);
+}
+
 int CProjectDetails::afterChange(int category, const std::function<int()> &record)
 {
     if (const int r = record(); r != 0)
@@ -368,7 +393,7 @@ int CProjectDetails::afterChange(int category, const std::function<int()> &recor
 
 bool CProjectDetails::doNew(QString name)
 {
-    if (!hasCollections())
+    if (!hasCollections() || !pointCopiesInStep(m_curSubIndex))
         return false;
     const int category = m_curSubIndex;
     const std::string n = name.toStdString();
@@ -413,7 +438,7 @@ QString CProjectDetails::getCopiedName()
 
 bool CProjectDetails::doPaste(QString name)
 {
-    if (!hasCollections())
+    if (!hasCollections() || !pointCopiesInStep(m_curSubIndex))
         return false;
     const int category = m_curSubIndex;
     const std::string n = name.toStdString();
@@ -435,7 +460,7 @@ bool CProjectDetails::doPaste(QString name)
 
 bool CProjectDetails::doRename(QString oldName, QString newName)
 {
-    if (!hasCollections())
+    if (!hasCollections() || !pointCopiesInStep(m_curSubIndex))
         return false;
     const int category = m_curSubIndex;
     const std::string o = oldName.toStdString(), n = newName.toStdString();
@@ -457,7 +482,7 @@ bool CProjectDetails::doRename(QString oldName, QString newName)
 
 bool CProjectDetails::doDel(QString name)
 {
-    if (!hasCollections())
+    if (!hasCollections() || !pointCopiesInStep(m_curSubIndex))
         return false;
     const int category = m_curSubIndex;
     const std::string n = name.toStdString();
@@ -474,65 +499,159 @@ bool CProjectDetails::doDel(QString name)
     }) == 0;
 }
 
+namespace {
+// What an import left behind.
+struct Imported {
+    int result = 0;
+    FileImport::Left left = FileImport::NotInProject;
+    PointFileSync::Names robotBehind;   // the ledger's robot point files after the import
+};
+
+bool listed(const std::vector<std::string> &names, const std::string &name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A program import that did not reach the controller leaves the project as it was: a new
+// program goes out again.  One that replaced a program of its name cannot give the old text
+// back: it stays in the project, and the operator is told so.
+FileImport::Left takeBackPrograms(IProject *project, const std::vector<std::string> &before,
+                                  const std::vector<std::string> &imported, bool configWritten)
+{
+    FileImport::Left left = FileImport::NotInProject;
+    for (const std::string &name : imported) {
+        if (listed(before, name)) {
+            left = FileImport::InProjectOnly;
+            continue;
+        }
+        if (project->programFiles()->deleteFile(name) != 0 || project->noteProgramRemoved(name) != 0)
+            left = FileImport::InProjectOnly;
+    }
+    // The configuration written before the refusal named the programs: it is written again.
+    if (configWritten && project->writeProjectConfig(0, 0) != 0)
+        left = FileImport::InProjectOnly;
+    return left;
+}
+
+// The same for robot point files: a new file goes out again, a replaced one is read back from
+// the controller (or, when it cannot be, stays remembered as not the controller's).
+FileImport::Left takeBackPointFiles(IProject *project, const std::vector<std::string> &before,
+                                    const std::vector<std::string> &imported, bool configWritten,
+                                    PointFileSync::Names &behind)
+{
+    IRobotPointFiles *files = project->robotPointFiles();
+    FileImport::Left left = FileImport::NotInProject;
+    for (const std::string &name : imported) {
+        if (listed(before, name)) {
+            if (!PointFileSync::fromController(files, name, false))
+                behind[PointFileSync::fileKey(name)] = PointFileSync::Copy::Dropped;
+            continue;
+        }
+        if (files->deleteFile(name) != 0 || project->notePointFileRemoved(name) != 0)
+            left = FileImport::InProjectOnly;
+    }
+    if (configWritten && project->writeProjectConfig(0, 0) != 0)
+        left = FileImport::InProjectOnly;
+    project->refreshProjectFiles();
+    return left;
+}
+} // namespace
+
 bool CProjectDetails::doImport(QString path)
 {
     if (!hasCollections())
         return FileImport::report(-1);
     // The file's name becomes a name in the project: one that cannot be a file name stops here.
+    const QString fileName = ProjectNames::fileNameOf(path);
     if (ProjectNames::safeBaseName(path, ProjectNames::kFileNameLimit).isEmpty())
-        return FileImport::report(FileImport::BadName, ProjectNames::fileNameOf(path));
+        return FileImport::report(FileImport::BadName, fileName);
     const int category = m_curSubIndex;
+    // A robot point import downloads every robot point file's copy.
+    if (category == RobotPoints && !PointFileLedger::inStep(m_project->robotPointFiles(), nullptr))
+        return false;
     const std::string p = path.toStdString();
     IProject *project = m_project;
-    return FileImport::report(runAndWait([this, project, category, p] {
+    const PointFileSync::Names behind = PointFileLedger::robotFiles();
+    const Imported out = runAndWait([project, category, p, behind] {
+        Imported out;
+        out.robotBehind = behind;
         std::vector<std::string> imported;
         if (category == Programs) {
-            if (project->cannotAddProgram())
-                return int(FileImport::ProjectFull);
-            if (const int r = project->programFiles()->importFile({p}, imported); r != 0)
-                return r;
+            if (project->cannotAddProgram()) {
+                out.result = FileImport::ProjectFull;
+                return out;
+            }
+            const std::vector<std::string> before = project->programFileNames();
+            if ((out.result = project->programFiles()->importFile({p}, imported)) != 0)
+                return out;
             for (const std::string &name : imported) {
-                if (const int r = project->noteProgramAdded(name); r != 0)
-                    return r;
+                if ((out.result = project->noteProgramAdded(name)) != 0)
+                    break;
                 writeLog<spdlog::level::debug>("{}{}", ProjectPage::tr("添加了").toStdString(), name);
             }
-            if (const int r = project->writeProjectConfig(0, 0); r != 0)
-                return r;
-            return project->downloadCategory(Download_Programs, 1);
+            bool configWritten = false;
+            if (out.result == 0 && (out.result = project->writeProjectConfig(0, 0)) == 0) {
+                configWritten = true;
+                out.result = project->downloadCategory(Download_Programs, 1);
+            }
+            if (out.result != 0)
+                out.left = takeBackPrograms(project, before, imported, configWritten);
+            return out;
         }
         if (category == RobotPoints) {
-            if (project->cannotAddPointFile())
-                return int(FileImport::ProjectFull);
-            if (const int r = project->robotPointFiles()->importFile({p}, imported); r != 0) {
+            if (project->cannotAddPointFile()) {
+                out.result = FileImport::ProjectFull;
+                return out;
+            }
+            const std::vector<std::string> before = project->robotPointFileNames();
+            if ((out.result = project->robotPointFiles()->importFile({p}, imported)) != 0) {
                 project->refreshProjectFiles();
-                return r;
+                return out;
             }
             for (const std::string &name : imported) {
-                if (const int r = project->notePointFileAdded(name); r != 0)
-                    return r;
+                if ((out.result = project->notePointFileAdded(name)) != 0)
+                    break;
                 writeLog<spdlog::level::debug>("{}{}", ProjectPage::tr("添加了").toStdString(), name);
             }
-            if (const int r = project->writeProjectConfig(0, 0); r != 0)
-                return r;
-            const int r = project->downloadCategory(Download_RobotPoints, 1);
-            project->refreshProjectFiles();
-            return r;
+            bool configWritten = false;
+            if (out.result == 0 && (out.result = project->writeProjectConfig(0, 0)) == 0) {
+                configWritten = true;
+                out.result = project->downloadCategory(Download_RobotPoints, 1);
+                project->refreshProjectFiles();
+            }
+            if (out.result != 0) {
+                out.left = takeBackPointFiles(project, before, imported, configWritten, out.robotBehind);
+                return out;
+            }
+            for (const std::string &name : imported)   // the controller holds what was imported
+                out.robotBehind.erase(PointFileSync::fileKey(name));
+            return out;
         }
         if (category == JointPoints) {
             IJointPointFiles *joints = project->jointPointFiles();
-            if (!joints)
-                return -1;
-            // A file that did not import is not committed as if it had.
-            if (const int r = joints->importFile({p}, imported); r != 0) {
-                project->refreshProjectFiles();
-                return r;
+            if (!joints) {
+                out.result = -1;
+                return out;
             }
-            const int r = joints->commitFile(joints->mainFileName(), 1);
+            // A file that did not import is not committed as if it had.
+            if ((out.result = joints->importFile({p}, imported)) != 0) {
+                project->refreshProjectFiles();
+                return out;
+            }
+            // The commit puts the imported file in force on the controller; one that did not
+            // leaves the library's copy as it was.
+            if ((out.result = joints->commitFile(joints->mainFileName(), 1)) != 0)
+                joints->dropFileCache(joints->mainFileName());
             project->refreshProjectFiles();
-            return r;
+            return out;
         }
-        return kUnhandledCategory;
-    }));
+        out.result = kUnhandledCategory;
+        return out;
+    });
+    PointFileLedger::robotFiles() = out.robotBehind;
+    if (category == JointPoints && out.result == 0)
+        PointFileLedger::jointFiles().clear();   // the controller's JP.pts is the imported one
+    return FileImport::report(out.result, fileName, out.left);
 }
 
 bool CProjectDetails::doExport(QString name, QString folder)
@@ -556,6 +675,13 @@ bool CProjectDetails::doExport(QString name, QString folder)
         break;
     }
     return FileExport::report(files ? files->exportFiles(names, f) : kUnhandledCategory, folder);
+}
+
+bool CProjectDetails::exportWouldReplace(QString name, QString folder)
+{
+    if (name.isEmpty() || folder.isEmpty())
+        return false;
+    return QFileInfo::exists(QDir(folder).filePath(ProjectNames::fileNameOf(name)));
 }
 
 bool CProjectDetails::modifyTask(int id, int type, QString programFileName)

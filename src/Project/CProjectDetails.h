@@ -80,6 +80,8 @@ public:
     Q_INVOKABLE bool doDel(QString name);
     Q_INVOKABLE bool doImport(QString path);
     Q_INVOKABLE bool doExport(QString name, QString folder);
+    // True when exporting `name` into `folder` would replace a file there (the page asks first).
+    Q_INVOKABLE bool exportWouldReplace(QString name, QString folder);
     Q_INVOKABLE bool modifyTask(int id, int type, QString programFileName);
     Q_INVOKABLE bool delTask(int id);
     Q_INVOKABLE void showNeedSelectRow();
@@ -106,6 +108,9 @@ private:
     // or robot point files (1); the first failing step's result.
     int afterChange(int category, const std::function<int()> &record);
     QString nameCheck(int category, const QString &name);
+    // Before a change of `category` that downloads point files: every remembered point file's
+    // copy is the controller's again; false, told, when one stays behind.
+    bool pointCopiesInStep(int category);
 
     QString m_ownQml;
     int m_subViewType = 0;

@@ -17,6 +17,8 @@
 #include <TarvixUtil/FileSystem.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -218,6 +220,13 @@ bool CProjectManage::importProject(QString path)
                         out.leftOverRemoved);
     showWaitingMessage("");
     return FileImport::report(out.result);
+}
+
+bool CProjectManage::exportWouldReplace(QString name, QString folder)
+{
+    if (folder.isEmpty() || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
+        return false;
+    return QFileInfo::exists(QDir(folder).filePath(name + QStringLiteral(".prj")));
 }
 
 bool CProjectManage::exportProject(QString name, QString folder)

@@ -55,6 +55,8 @@ public:
     Q_INVOKABLE bool pasteProject(QString name);
     Q_INVOKABLE bool importProject(QString path);
     Q_INVOKABLE bool exportProject(QString name, QString folder);
+    // True when exporting the project into `folder` would replace its file there ("<name>.prj").
+    Q_INVOKABLE bool exportWouldReplace(QString name, QString folder);
     Q_INVOKABLE QVariantList dascendingProjectByTime();
     Q_INVOKABLE QVariantList ascendingProjectByWord();
     Q_INVOKABLE bool waitControllerParseProjcet();

@@ -1,6 +1,7 @@
 #include "CRobotPointEditor.h"
 
 #include "ControllerText.h"
+#include "PointFileLedger.h"
 #include "PointFileSave.h"
 #include "PointFileSync.h"
 #include "PointMove.h"
@@ -103,9 +104,16 @@ bool CRobotPointEditor::loadFile(const QString &name, bool isAlwaysFromFile, std
     m_offsetTableValid = false;   // a reload after a batch change reads the offsets afresh too
     IRobotPointFiles *files = m_points;
     const std::string file = toController(name);
-    // A copy a failed download left behind shows what the controller holds once it can be read.
-    if (m_unsynced.count(PointFileSync::fileKey(file)) && !files->isFileModified(file))
-        delViewPoints(name);
+    // A copy a failed download or a discard left behind shows what the controller holds once
+    // it can be read; until then a dropped copy is not shown as the controller's.
+    PointFileSync::Names &behind = PointFileLedger::robotFiles();
+    if (behind.count(PointFileSync::fileKey(file)) && !files->isFileModified(file)) {
+        const bool wasDropped = PointFileSync::dropped(behind, file);
+        if (!dropView(file) && wasDropped) {
+            PointFileSave::reportStillUnread(name);
+            return false;
+        }
+    }
     const bool global = isGlobalFile(file);
     // The worker only reads; the rows are built from what it hands back.
     struct Loaded {
@@ -268,7 +276,7 @@ RobotPosition positionOf(const RobotPointRecord &p)
 int CRobotPointEditor::addPoint(int pointNo, const QString &label)
 {
     RobotPosition position{};
-    if (!ready() || pointNo < 0 || !readCurrentPosition(position))
+    if (!ready() || pointNo < 0 || !editable() || !readCurrentPosition(position))
         return -1;
     // A taken number is refused, never overwritten.
     if (m_points->getFilePoint(m_fileName, pointNo).number >= 0)
@@ -285,7 +293,7 @@ int CRobotPointEditor::addPoint(int pointNo, const QString &label)
 bool CRobotPointEditor::replacePointCoordValue()
 {
     RobotPosition position{};
-    if (!ready() || !readCurrentPosition(position))
+    if (!ready() || !editable() || !readCurrentPosition(position))
         return false;
     RobotPointRecord p = m_points->getFilePoint(m_fileName, m_selectedNo);
     if (p.number < 0)
@@ -301,7 +309,7 @@ bool CRobotPointEditor::replacePointCoordValue()
 bool CRobotPointEditor::changePoint(const QVariantList &values)
 {
     RobotPointRecord p;
-    if (!ready() || !PointRules::robotRecordFromRow(values, p))
+    if (!ready() || !PointRules::robotRecordFromRow(values, p) || !editable())
         return false;
     const RobotPointRecord stored = m_points->getFilePoint(m_fileName, p.number);
     if (stored.number < 0)
@@ -326,7 +334,7 @@ void CRobotPointEditor::copyPoint()
 
 int CRobotPointEditor::pastePoint()
 {
-    if (!ready())
+    if (!ready() || !editable())
         return -1;
     std::vector<int> numbers;
     if (m_points->pastePoints(numbers, m_fileName) != 0)
@@ -337,7 +345,7 @@ int CRobotPointEditor::pastePoint()
 
 bool CRobotPointEditor::renamePoint(int newIndex)
 {
-    if (!ready() || newIndex < 0 || m_selectedNo < 0)
+    if (!ready() || newIndex < 0 || m_selectedNo < 0 || !editable())
         return false;
     if (newIndex == m_selectedNo)
         return false;
@@ -350,7 +358,7 @@ bool CRobotPointEditor::renamePoint(int newIndex)
 
 bool CRobotPointEditor::delPoint()
 {
-    if (!ready() || m_selectedNo < 0)
+    if (!ready() || m_selectedNo < 0 || !editable())
         return false;
     const bool removed = m_points->removePoint(m_fileName, m_selectedNo) == 0;
     emit modifiedChanged();
@@ -377,12 +385,31 @@ void CRobotPointEditor::setModifyState(const QString &name, bool state)
     emit modifiedChanged();
 }
 
+bool CRobotPointEditor::dropView(const std::string &file)
+{
+    PointFileSync::Names &behind = PointFileLedger::robotFiles();
+    const bool wasDropped = PointFileSync::dropped(behind, file);
+    const bool reached = PointFileSync::dropView(m_points, file, behind,
+                                                 [](auto work) { return runAndWait(std::move(work), ""); });
+    if (!reached && !wasDropped)
+        PointFileSave::reportDropNotReached(QString::fromStdString(file));
+    return reached;
+}
+
+bool CRobotPointEditor::editable()
+{
+    if (!PointFileSync::dropped(PointFileLedger::robotFiles(), m_fileName))
+        return true;
+    // The library's copy of the file holds edits the operator dropped: nothing is built on it.
+    PointFileSave::reportStillUnread(QString::fromStdString(m_fileName));
+    return false;
+}
+
 void CRobotPointEditor::delViewPoints(const QString &name)
 {
     if (!m_points)
         return;
-    PointFileSync::dropView(m_points, toController(name), m_unsynced,
-                            [](auto work) { return runAndWait(std::move(work), ""); });
+    dropView(toController(name));
     emit modifiedChanged();
 }
 
@@ -406,33 +433,33 @@ std::vector<std::string> carriedFiles(IProject *project, IRobotPointFiles *point
 }
 } // namespace
 
-int CRobotPointEditor::save(const std::string &file, bool all)
+bool CRobotPointEditor::save(const std::string &file, bool all, const QString &done)
 {
     IProject *project = m_project;
     IRobotPointFiles *points = m_points;
-    const PointFileSync::Names unsynced = m_unsynced;
+    const PointFileSync::Names unsynced = PointFileLedger::robotFiles();
     const PointFileSync::Outcome out = runAndWait([project, points, file, all, unsynced] {
         return PointFileSync::saveAndDownload(project, points, Download_RobotPoints, file, all,
                                               carriedFiles(project, points, file, all), unsynced,
                                               [points](const std::string &name) { points->setFileModified(name, true); });
     }, "");
-    m_unsynced = out.unsynced;
+    PointFileLedger::robotFiles() = out.unsynced;
     emit modifiedChanged();
-    return out.result;
+    return PointFileSave::report(out.result, done, QString::fromStdString(out.blockedBy));
 }
 
 bool CRobotPointEditor::savePointsByName(const QString &name)
 {
     if (!ready())
         return false;
-    return PointFileSave::report(save(toController(name), false), ProjectPage::tr("保存成功"));
+    return save(toController(name), false, ProjectPage::tr("保存成功"));
 }
 
 bool CRobotPointEditor::saveAllPoints()
 {
     if (!ready())
         return false;
-    return PointFileSave::report(save({}, true), ProjectPage::tr("全部下发成功"));
+    return save({}, true, ProjectPage::tr("全部下发成功"));
 }
 
 bool CRobotPointEditor::closePointFile(const QString &name, bool save)

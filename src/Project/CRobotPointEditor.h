@@ -150,9 +150,15 @@ private:
     bool pendantHoldsControl() const;
     bool readCurrentPosition(TarvixBusiness::RobotPosition &out);
     QVariantList rowOf(const TarvixBusiness::RobotPointRecord &point, bool cfgAsInt) const;
-    // Saves `file` (or every file, with `all`) and downloads the robot point files; a
-    // PointFileSave::Result.
-    int save(const std::string &file, bool all);
+    // Saves `file` (or every file, with `all`) and downloads the robot point files, and tells
+    // the operator how it went (`done` on success); true on success.
+    bool save(const std::string &file, bool all, const QString &done);
+    // Drops the view of `file` (PointFileSync::dropView over the project's ledger), telling
+    // the operator when the controller could not be read; false then.
+    bool dropView(const std::string &file);
+    // False, told, while the selected file's library copy holds dropped edits.
+    bool editable();
+
     // The file's points and, for files other than the global one, the controller's labels of
     // their numbers, read on a worker; false when the file could not be loaded.
     bool loadFile(const QString &name, bool isAlwaysFromFile, std::vector<TarvixBusiness::RobotPointRecord> &points,
@@ -175,8 +181,6 @@ private:
     const int m_armParamCount = 4;
     std::string m_fileName;
     int m_selectedNo = -1;
-    // Files whose library copy a failed download left unlike the controller's.
-    std::set<std::string> m_unsynced;
     TarvixBusiness::RobotPointRecord m_hotPoint;
     // The collection's offset table, read once for a page that asks for every chosen point;
     // batch changes and clearing invalidate it.

@@ -5,6 +5,7 @@
 #include "CRobotPointEditor.h"
 
 #include "ControllerText.h"
+#include "PointFileLedger.h"
 #include "PointRules.h"
 
 #include <LogHelper.h>
@@ -134,6 +135,9 @@ bool CRobotPointEditor::changePointRT(const QVariantList &values)
         popWarningMessage(5, ProjectPage::tr("修改范围超出限制"));
         return false;
     }
+    // The controller takes the point with a download of every robot point file's copy.
+    if (!PointFileLedger::inStep(m_points, nullptr))
+        return false;
     m_hotPoint = p;
     IDebuger *debugger = m_debugger;
     const std::string file = m_fileName;
@@ -178,6 +182,8 @@ int CRobotPointEditor::modifyPts(const QString &fileName, const QVariantList &pt
         return Batch_BadRequest;
     if (m_points->isFileModified(file))
         return Batch_UnsavedEdits;   // the offsets go to the stored file; unsaved edits would fight them
+    if (!PointFileLedger::inStep(m_points, nullptr))
+        return Batch_UnsavedEdits;   // the change goes down with every file's copy
 
     PointBatchModifyRequest request;
     request.count = uint16_t(numbers.size());

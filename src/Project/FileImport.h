@@ -2,20 +2,31 @@
 
 // What the project pages tell the operator after importing a project or a file from a USB
 // stick or a folder: an import that says nothing leaves the operator guessing whether the
-// controller now holds the file.
+// controller now holds the file, and a bare number leaves the operator guessing why not.
 
 #include <QString>
 
 namespace FileImport {
 
-// Refusals of the pendant itself, before the controller library sees the file.
+// Refusals of the pendant itself, before or after the controller library saw the file.  They
+// lie far outside the library's own codes (small positive numbers and -1001 to -1004).
 enum Refusal {
-    BadName = -1001,        // the file's name cannot name a file (or project) here
-    ProjectFull = -1002,    // the project holds as many files of the kind as it may
+    BadName = -91001,        // the file's name cannot name a file (or project) here
+    ProjectFull = -91002,    // the project holds as many files of the kind as it may
 };
 
-// Shows "导入成功" for a result of 0, else "导入失败" with the reason (a refusal above, with
-// the file's name, or the controller library's code); true only for 0.
-bool report(int result, const QString &fileName = QString());
+// Where an import that failed left the file.
+enum Left {
+    NotInProject,      // the project is as it was before the import
+    InProjectOnly,     // in the project's working copy; the controller did not confirm it
+};
+
+// The reason of a failed import in the operator's words: one of the refusals above or the
+// controller library's code; `fileName` where the reason names the file.
+QString reason(int result, const QString &fileName = QString());
+
+// Shows "导入成功" for a result of 0, else "导入失败" with the reason and, for InProjectOnly,
+// that the file is in the project but not on the controller; true only for 0.
+bool report(int result, const QString &fileName = QString(), Left left = NotInProject);
 
 } // namespace FileImport

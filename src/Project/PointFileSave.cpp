@@ -6,15 +6,35 @@
 
 namespace PointFileSave {
 
-bool report(int result, const QString &done)
+bool report(int result, const QString &done, const QString &blockedBy)
 {
     if (result == SaveFailed)
         popErrorMessage(5, ProjectPage::tr("保存失败"));
     else if (result == DownloadFailed)
         popErrorMessage(5, ProjectPage::tr("下发失败"));
+    else if (result == Blocked)
+        reportBlocked(blockedBy);
     else
         popSuccessMessage(5, done);
     return result == Done;
+}
+
+void reportBlocked(const QString &file)
+{
+    popErrorMessage(5, ProjectPage::tr("下发失败：未能从控制器读回{}，未下发任何文件。请检查与控制器的连接后再试").toStdString(),
+                    file.toStdString());
+}
+
+void reportDropNotReached(const QString &file)
+{
+    popWarningMessage(5, ProjectPage::tr("未能从控制器读回{}：放弃的修改已不显示，也不会下发。控制器恢复后重新打开该文件").toStdString(),
+                      file.toStdString());
+}
+
+void reportStillUnread(const QString &file)
+{
+    popErrorMessage(5, ProjectPage::tr("仍未能从控制器读取{}，无法显示控制器中的点位。请检查与控制器的连接后重新打开").toStdString(),
+                    file.toStdString());
 }
 
 bool reportWrite(int result)

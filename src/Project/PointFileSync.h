@@ -1,12 +1,13 @@
 #pragma once
 
-// How the point editors keep the library's saved copy of a point file equal to what the
-// controller holds.  A save writes the edits into that copy and then downloads the point
-// files; when the download fails, the copy must go back to the controller's, or a later
-// download of any other file, or a discard (which starts again from that copy), would send
-// edits the operator dropped.  A file whose copy could not be brought back (the controller
-// could not be read) is remembered: it is tried again on a discard and before every
-// download, and no download goes while one stays behind.
+// How the point editors and the project details keep the library's saved copy of a point
+// file equal to what the controller holds.  A save writes the edits into that copy and then
+// downloads the point files; when the download fails, the copy must go back to the
+// controller's, or a later download of any other file, or a discard (which starts again from
+// that copy), would send edits the operator dropped.  A file whose copy could not be brought
+// back (the controller could not be read) is remembered in the project's ledger
+// (PointFileLedger.h): it is tried again before every download, on a discard and on a
+// reopening, and no download goes while one stays behind.
 
 #include "PointFileSave.h"
 #include "PointRules.h"
@@ -15,14 +16,19 @@
 #include <TarvixBusiness/IProject.h>
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace PointFileSync {
 
-// Files whose library copy may hold what the controller does not.
-using Names = std::set<std::string>;
+// What the library's copy of a remembered file holds besides the controller's.
+enum class Copy {
+    Kept,      // saved edits the operator still has on screen, marked unsaved
+    Dropped,   // edits the operator dropped: nothing of the copy may go down
+};
+
+// Files whose library copy may hold what the controller does not, by fileKey().
+using Names = std::map<std::string, Copy>;
 
 // "tray" and "tray.pts" name one file.
 inline std::string fileKey(const std::string &name)
@@ -31,6 +37,12 @@ inline std::string fileKey(const std::string &name)
     if (name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
         return name;
     return name + ext;
+}
+
+inline bool dropped(const Names &names, const std::string &file)
+{
+    const auto it = names.find(fileKey(file));
+    return it != names.end() && it->second == Copy::Dropped;
 }
 
 // Reads `file` again from the controller into the library (copy and working points).  With
@@ -70,9 +82,26 @@ bool fromController(Files *files, const std::string &file, bool keepEdits)
     return true;
 }
 
+// Brings every remembered copy back to the controller's before a download (a download sends
+// every file's copy): a kept file keeps its marked edits on screen, a dropped one keeps
+// nothing.  The files brought back leave `names`; the result is the first one that could not
+// be read (empty when none stays behind).  Runs on a worker.
+template<class Files>
+std::string bringBack(Files *files, Names &names)
+{
+    for (auto it = names.begin(); it != names.end();) {
+        const bool keep = it->second == Copy::Kept && files->isFileModified(it->first);
+        if (!fromController(files, it->first, keep))
+            return it->first;
+        it = names.erase(it);
+    }
+    return {};
+}
+
 struct Outcome {
     int result = PointFileSave::Done;
     Names unsynced;
+    std::string blockedBy;   // with Blocked: the file that could not be read back
 };
 
 // Saves one file (or all, with `all`), and downloads the point files of `category`.  `carried`
@@ -88,18 +117,13 @@ Outcome saveAndDownload(TarvixBusiness::IProject *project, Files *files, int cat
         for (const std::string &name : carried)
             markUnsaved(name);
     };
-    // A copy left behind by an earlier failure goes back to the controller's first: a
-    // download sends every file's copy.
-    for (auto it = unsynced.begin(); it != unsynced.end();) {
-        if (!fromController(files, *it, files->isFileModified(*it)))
-            break;
-        it = unsynced.erase(it);
-    }
-    if (!unsynced.empty()) {
+    // A copy left behind by an earlier failure goes back to the controller's first.
+    if (std::string left = bringBack(files, unsynced); !left.empty()) {
         writeLog<spdlog::level::warn>("{} not downloaded: {} could not be read back from the controller",
-                                      all ? std::string("point files") : file, *unsynced.begin());
-        out.result = PointFileSave::DownloadFailed;
+                                      all ? std::string("point files") : file, left);
+        out.result = PointFileSave::Blocked;
         out.unsynced = std::move(unsynced);
+        out.blockedBy = std::move(left);
         return out;
     }
     const int saved = all ? files->saveAllFiles() : files->saveFile(file, 1);
@@ -113,7 +137,7 @@ Outcome saveAndDownload(TarvixBusiness::IProject *project, Files *files, int cat
         // Saved here but not on the controller: the copy goes back, the edits stay shown.
         for (const std::string &name : carried)
             if (!fromController(files, name, true))
-                unsynced.insert(fileKey(name));
+                unsynced.emplace(fileKey(name), Copy::Kept);
         keepUnsaved();
         out.result = PointFileSave::DownloadFailed;
         out.unsynced = std::move(unsynced);
@@ -123,8 +147,8 @@ Outcome saveAndDownload(TarvixBusiness::IProject *project, Files *files, int cat
 }
 
 // Drops the edits of `file`: the library starts again from what the controller holds.  True
-// when it does; false when the copy was left behind and the controller could not be read
-// (the file then stays remembered).
+// when it does; false when the controller could not be read: the file then stays remembered
+// as dropped, so that neither a reopening nor a download takes the copy for the controller's.
 template<class Files>
 bool discard(Files *files, const std::string &file, Names &unsynced)
 {
@@ -134,7 +158,8 @@ bool discard(Files *files, const std::string &file, Names &unsynced)
             unsynced.erase(key);
             return true;
         }
-        files->dropFileCache(file);
+        files->dropFileCache(file);   // the edits leave the screen; the mark stays here
+        unsynced[key] = Copy::Dropped;
         return false;
     }
     files->dropFileCache(file);   // the copy is what the controller holds
@@ -143,18 +168,26 @@ bool discard(Files *files, const std::string &file, Names &unsynced)
 
 // The editors' discard of a file's view: at once when the library's copy is the controller's,
 // else on a worker through `runOnWorker` (the editor's runAndWait), which reads the
-// controller's file again.
+// controller's file again.  False when the controller could not be read (see discard()).
 template<class Files, class RunOnWorker>
-void dropView(Files *files, const std::string &file, Names &unsynced, RunOnWorker runOnWorker)
+bool dropView(Files *files, const std::string &file, Names &unsynced, RunOnWorker runOnWorker)
 {
     if (!unsynced.count(fileKey(file))) {
         files->dropFileCache(file);
-        return;
+        return true;
     }
-    unsynced = runOnWorker([files, file, names = unsynced]() mutable {
-        discard(files, file, names);
-        return names;
+    struct Dropped {
+        bool reached = false;
+        Names names;
+    };
+    const Dropped d = runOnWorker([files, file, names = unsynced]() mutable {
+        Dropped out;
+        out.reached = discard(files, file, names);
+        out.names = std::move(names);
+        return out;
     });
+    unsynced = d.names;
+    return d.reached;
 }
 
 } // namespace PointFileSync

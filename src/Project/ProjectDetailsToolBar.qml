@@ -44,6 +44,24 @@ Rectangle {
         dialog.open()
     }
 
+    // An export that would replace a file in the folder asks first.
+    function exportTo(folder) {
+        if (typeof m_projectDetails !== "undefined" && m_projectDetails.exportWouldReplace(root.selectName, folder)) {
+            exportReplaceBox.ask(folder, root.selectName)
+            return
+        }
+        root.exportBtnClicked(folder)
+    }
+
+    ExportReplaceBox {
+        id: exportReplaceBox
+        objectName: "exportReplaceBox"
+        onConfirmed: {
+            root.record("点击 工程详情->导出->覆盖")
+            root.exportBtnClicked(folder)
+        }
+    }
+
     width: parent && parent.width > 0 ? parent.width : 632
     height: 48
     color: GColor.bGray4
@@ -171,11 +189,11 @@ Rectangle {
                     return
                 }
                 if (TPV.TP.isPendant) {
-                    root.fileDialog(1, [], function (folder) { root.exportBtnClicked(folder) })
+                    root.fileDialog(1, [], function (folder) { root.exportTo(folder) })
                 } else {
                     var folder = _fileDialog.openDirectoryDialog(root.qtr("选择导出文件夹"), "")
                     if (folder !== "")
-                        root.exportBtnClicked(folder)
+                        root.exportTo(folder)
                 }
             }
         }

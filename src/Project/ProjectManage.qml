@@ -258,11 +258,11 @@ Rectangle {
                     }
                     var name = root.selectedName
                     if (TPV.TP.isPendant) {
-                        root.openFileDialog(1, [], function (folder) { m_projectManage.exportProject(name, folder) })
+                        root.openFileDialog(1, [], function (folder) { root.exportTo(name, folder) })
                     } else {
                         var folder = _fileDialog.openDirectoryDialog(root.qtr("选择工程导出文件夹"), "")
                         if (folder !== "")
-                            m_projectManage.exportProject(name, folder)
+                            root.exportTo(name, folder)
                     }
                 }
             }
@@ -537,6 +537,25 @@ Rectangle {
             root.record("点击 工程管理->删除->确认")
             if (m_projectManage.delProject(root.selectedName))
                 root.refreshList()
+        }
+    }
+    // An export that would replace the project's file in the folder asks first, as an
+    // import asks before it replaces the controller's project.
+    function exportTo(name, folder) {
+        if (m_projectManage.exportWouldReplace(name, folder)) {
+            exportReplaceBox.name = name
+            exportReplaceBox.ask(folder, name + ".prj")
+            return
+        }
+        m_projectManage.exportProject(name, folder)
+    }
+    ExportReplaceBox {
+        id: exportReplaceBox
+        objectName: "projectExportReplaceBox"
+        property string name: ""
+        onConfirmed: {
+            root.record("点击 工程管理->导出->覆盖")
+            m_projectManage.exportProject(name, folder)
         }
     }
     GMessageBox {

@@ -26,6 +26,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -503,6 +504,7 @@ private slots:
         QCOMPARE(m_editor->getOffsetMsg(50).startsWith(QStringLiteral("dX=%1,").arg(PointRules::fixed3(dx))), applied);
         if (!applied)
             QCOMPARE(sim::callCount("IRobotPointFiles::applyPointOffsets"), 0);
+        QCOMPARE(sim::callCount("IProject::storeProject"), 0);
         m_editor->clearOffsets();
         // Reloading from the file shows the offsets.
         QCOMPARE(m_editor->readPoints(kGlobal, true).value(50).toStringList().value(3),
@@ -540,6 +542,78 @@ private slots:
         QVERIFY(m_editor->changePoint(row));
         QCOMPARE(m_editor->modifyPts(kGlobal, {1}, 0, {1, 0, 0, 0, 0, 0}, {}), -5);
         QCOMPARE(find(sim::projects::robotPoints("Demo", "P.pts"), 1)->x, 101.0);
+    }
+
+    // A hot modification, a batch offset and the project's save download every robot point
+    // file's copy: while one holds an edit the operator dropped and the controller cannot give
+    // its file back, none goes, and none of the dropped edit ever reaches the controller.
+    void aDroppedCopyHoldsBackEveryDownload_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("hot modification") << "hot";
+        QTest::newRow("batch offset") << "batch";
+        QTest::newRow("project save") << "save";
+    }
+    void aDroppedCopyHoldsBackEveryDownload()
+    {
+        QFETCH(QString, road);
+        const bool hot = road == "hot";
+        openDemo(100);
+        const QString trayPath = sim::projects::folder("Demo") + QStringLiteral("/points/tray.pts");
+        QFile trayFile(trayPath);
+        QVERIFY(trayFile.open(QIODevice::ReadOnly));
+        const QByteArray tray = trayFile.readAll();
+        trayFile.close();
+        const double x3 = find(sim::projects::robotPoints("Demo", "tray.pts"), 3)->x;
+        const auto bytesOf = [](const QString &name) {
+            QFile f(sim::projects::folder("Demo") + QStringLiteral("/points/") + name);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray global = bytesOf(kGlobal);
+        // tray.pts: an edit refused by the controller, then dropped while its file is unreadable.
+        m_editor->setSelectedPointFile(QStringLiteral("tray.pts"));
+        QVERIFY(!m_editor->readPoints(QStringLiteral("tray.pts")).isEmpty());
+        QVariantList row = m_editor->getPoint(3);
+        row[3] = 777.0;
+        QVERIFY(m_editor->changePoint(row));
+        const auto writeTray = [&](const QByteArray &bytes) {
+            QFile f(trayPath);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(writeTray("{ damaged"));
+        sim::script("IProject::downloadCategory").failNext(1, 6);
+        QVERIFY(!m_editor->savePoints());
+        QVERIFY(m_editor->closePointFile(QStringLiteral("tray.pts"), false));
+
+        m_editor->setSelectedPointFile(kGlobal);
+        const auto go = [&] {
+            if (hot) {
+                QVariantList after = m_editor->getPoint(10);
+                after[3] = after[3].toDouble() + 1.0;
+                return m_editor->changePointRT(after) ? 0 : 1;
+            }
+            if (road == "save")
+                return m_details->saveProject();
+            return m_editor->modifyPts(kGlobal, {10}, 0, {1, 0, 0, 0, 0, 0}, {});
+        };
+        runProgram(hot);
+        sim::clearCalls();
+        QVERIFY(go() != 0);
+        QCOMPARE(sim::callCount("IDebuger::hotModifyPoint"), 0);
+        QCOMPARE(sim::callCount("IRobotPointFiles::applyPointOffsets"), 0);
+        QCOMPARE(sim::callCount("IProject::storeProject"), 0);
+        QCOMPARE(bytesOf(QStringLiteral("P.pts")), global);   // the store reads no file while tray.pts is damaged
+        trayFile.setFileName(trayPath);
+        QVERIFY(trayFile.open(QIODevice::ReadOnly));
+        QCOMPARE(trayFile.readAll(), QByteArray("{ damaged"));
+        trayFile.close();
+
+        // Readable again: it goes, and tray.pts stays as the controller held it.
+        QVERIFY(writeTray(tray));
+        QCOMPARE(go(), 0);
+        runProgram(false);
+        QCOMPARE(find(sim::projects::robotPoints("Demo", "P.pts"), 10)->x, road == "save" ? 110.0 : 111.0);
+        QCOMPARE(find(sim::projects::robotPoints("Demo", "tray.pts"), 3)->x, x3);
     }
 
     void hotModifyMode_data()

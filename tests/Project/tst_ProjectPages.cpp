@@ -841,6 +841,9 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly | QIODevice::Truncate));
         plain.close();
         const QString path = folder.isEmpty() ? QString() : sandbox() + "/" + folder;
+        // A file of the name there would first be asked about (the shell suite asks it).
+        QFile::remove(sandbox() + "/usb-export/Demo.prj");
+        QFile::remove(sandbox() + "/usb-export/tray.pts");
         m_messages.clear();
         if (what == "project") {
             QObject *page = find("projectManagePage");

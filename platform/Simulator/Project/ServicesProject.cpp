@@ -873,17 +873,23 @@ int Project::downloadCategory(int category, int flag)
         case Download_Warnings: part = store::Part_Warnings; break;
         default: return int(store::BadIndex);
         }
-        // Point files go down as last saved; unsaved edits stay in the working copy.
-        store::ProjectData d = m_open.data;
-        for (auto& f : d.robotFiles)
-            if (const auto it = m_open.savedRobot.find(f.first); it != m_open.savedRobot.end())
-                f.second = it->second;
-        d.jointPoints = m_open.savedJoint;
-        const int r = store::write(d, part | store::Part_Config, linkHolds());
-        if (r == 0)
-            m_open.dirty &= ~(part | store::Part_Config);
-        return r;
+        return writeSaved(part);
     });
+}
+
+int Project::writeSaved(unsigned part)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Point files go down as last saved; unsaved edits stay in the working copy.
+    store::ProjectData d = m_open.data;
+    for (auto& f : d.robotFiles)
+        if (const auto it = m_open.savedRobot.find(f.first); it != m_open.savedRobot.end())
+            f.second = it->second;
+    d.jointPoints = m_open.savedJoint;
+    const int r = store::write(d, part | store::Part_Config, linkHolds());
+    if (r == 0)
+        m_open.dirty &= ~(part | store::Part_Config);
+    return r;
 }
 
 // --- points and labels across the project ----------------------------------------------------
@@ -1570,9 +1576,18 @@ int PointFilesBase<I, R>::commitFile(std::string file, int flag)
         std::vector<R>* s = saved(o, f);
         if (!w || !s)
             return int(store::NoSuchFile);
+        const std::vector<R> before = *s;
         *s = *w;
+        if (flag == 1) {
+            // In force: the controller's file is the committed one, or nothing changed.
+            if (const int r = m_p->writeSaved(part()); r != 0) {
+                *s = before;
+                return r;
+            }
+        } else {
+            o.dirty |= part();
+        }
         setModified(o, f, false);
-        o.dirty |= part();
         return 0;
     });
 }

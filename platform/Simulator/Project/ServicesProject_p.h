@@ -272,6 +272,9 @@ public:
     int openFromStore(const std::string& name);   // reads the named project into the open slot
     // Reads one part of the open project again from the store into the working copy.
     int rereadPart(unsigned part);
+    // Writes the saved copies of the point files with `part` (store::Part bits) and the
+    // configuration into the store: what a download does.
+    int writeSaved(unsigned part);
 
 private:
     std::recursive_mutex m_mutex;

@@ -1,7 +1,66 @@
 #include "FileDialogProxy.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QQmlEngine>
+#include <QUrl>
+
+namespace {
+QString tr(const char *text) { return QCoreApplication::translate("Pendara", text); }
+
+// The file list's column titles, sizes and kinds in the panel's language.
+class PanelHeaders : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char *const titles[] = {"名称", "大小", "类型", "修改日期"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return tr(titles[section]);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 2))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        if (index.column() == 2)
+            return info.isDir() ? tr("文件夹") : info.suffix().isEmpty() ? tr("文件") : info.suffix() + tr(" 文件");
+        if (info.isDir())
+            return QString();
+        const qint64 bytes = info.size();
+        if (bytes < 1024)
+            return tr("%1 字节").arg(bytes);
+        return bytes < 1024 * 1024 ? QStringLiteral("%1 KB").arg(bytes / 1024.0, 0, 'f', 1)
+                                   : QStringLiteral("%1 MB").arg(bytes / (1024.0 * 1024.0), 0, 'f', 1);
+    }
+};
+
+// Qt's own chooser, in the panel's language rather than Qt's English (no Qt translation
+// ships with the panel).
+QString choose(QFileDialog &dialog, const QString &acceptText)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setProxyModel(new PanelHeaders(&dialog));
+    // The side bar's places by their folders' names ("Computer" would stay English).
+    dialog.setSidebarUrls({QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(QDir::homePath())});
+    dialog.setLabelText(QFileDialog::LookIn, tr("查找范围："));
+    dialog.setLabelText(QFileDialog::FileName, dialog.fileMode() == QFileDialog::Directory ? tr("文件夹：") : tr("文件名："));
+    dialog.setLabelText(QFileDialog::FileType, tr("文件类型："));
+    dialog.setLabelText(QFileDialog::Accept, acceptText);
+    dialog.setLabelText(QFileDialog::Reject, tr("取消"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+} // namespace
 
 FileDialogProxy::FileDialogProxy(QObject* parent)
     : GProxyBase(parent)
@@ -11,10 +70,18 @@ FileDialogProxy::FileDialogProxy(QObject* parent)
 
 QString FileDialogProxy::openFileDialog(QString title, QString dir, QString filter)
 {
-    return QFileDialog::getOpenFileName(nullptr, title, dir, filter);
+    QFileDialog dialog(nullptr, title, dir, filter);
+    dialog.setObjectName(QStringLiteral("panelFileChooser"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return choose(dialog, tr("打开"));
 }
 
 QString FileDialogProxy::openDirectoryDialog(QString title, QString dir)
 {
-    return QFileDialog::getExistingDirectory(nullptr, title, dir, QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(nullptr, title, dir);
+    dialog.setObjectName(QStringLiteral("panelFileChooser"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return choose(dialog, tr("选择"));
 }

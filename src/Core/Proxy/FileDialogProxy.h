@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// Offers the platform's file and folder choosers to QML as "_fileDialog". Not a page: its
-// four page texts stay empty and it registers no menu entry.
+// Offers Qt's file and folder choosers, in the panel's language, to QML as "_fileDialog".
+// Not a page: its four page texts stay empty and it registers no menu entry.
 class FileDialogProxy : public GProxyBase, public CPluginBase<FileDialogProxy>
 {
     Q_OBJECT

@@ -208,11 +208,15 @@ Item {
         }
     }
 
-    // The tips float over everything, centred for the widest tip.
+    // The tips float over every page and dialog (in the window's overlay, below the input
+    // blocker of a wait and the keyboard), centred for the widest tip.
     GlobalTipPopup {
         id: globalTips
-        x: (view.width - width) / 2
-        y: 0
+        parent: Overlay.overlay
+        z: 100000
+        // Over the view wherever the window's frame places it (the overlay spans the window).
+        x: view.mapToItem(null, (view.width - width) / 2 + 0 * (view.x + view.y), 0).x
+        y: view.mapToItem(null, 0, 0 * (view.x + view.y)).y
     }
 
     Log {

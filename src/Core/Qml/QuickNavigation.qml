@@ -149,6 +149,9 @@ Rectangle {
                     text: index < root.latestPagePathName.length ? root.latestPagePathName[index] : TR.qtr("无")
                 }
                 Image {
+                    objectName: "recentArrow" + index
+                    // Only a page that a tap leads to shows the way there; "无" leads nowhere.
+                    visible: index < root.latestPagePathName.length
                     anchors.right: parent.right
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter

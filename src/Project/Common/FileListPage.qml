@@ -16,6 +16,8 @@ Rectangle {
     property string selectName: ""
     property alias toolBar: bar
     property alias list: view
+    // The name a row shows for an entry's name (the controller's own names stay inside).
+    property var displayName: function (name) { return name }
 
     signal opened(int row, string name)
 
@@ -26,7 +28,7 @@ Rectangle {
         var names = m_projectDetails.readContent()
         var rows = []
         for (var i = 0; i < names.length; ++i)
-            rows.push({ "index": String(i + 1), "name": String(names[i]), "details": qtr("查看") })
+            rows.push({ "index": String(i + 1), "name": String(root.displayName(String(names[i]))), "details": qtr("查看") })
         tableModel.rows = rows
         selectName = view.selectRow >= 0 && view.selectRow < rows.length ? rows[view.selectRow].name : ""
     }

@@ -5,6 +5,9 @@ FileListPage {
     objectName: "defineWarningListPage"
     category: 4
     nameHeader: qtr("文件名")
+    // The controller names its one warning file "UserDefineWarning"; the operator knows it
+    // by the page's name.
+    displayName: function (name) { return name === "UserDefineWarning" ? qtr("自定义报警") : name }
     recordPrefix: "单击 用户自定义报警文件列表->行号"
     toolBar.newBtnVisiable: false
     toolBar.operateBtnVisible: false

@@ -111,7 +111,8 @@ Rectangle {
         if (!editing)
             setting.close()
     }
-    function pointText(number) { return "JP[" + number + "]" }
+    // As the table names the point: four digits ("JP[0002]").
+    function pointText(number) { return "JP[" + ("000" + number).slice(-Math.max(4, String(number).length)) + "]" }
 
     color: "white"
     onVisibleChanged: {

@@ -17,6 +17,10 @@ Rectangle {
 
     function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
     function record(t) { if (typeof _log !== "undefined" && _log) _log.recordOperation(qtr(t)) }
+    function tip(level, text) {
+        if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+            _globalTipPopup.addGlobalTipPopup(0, level, qtr(text))
+    }
 
     width: parent && parent.width > 0 ? parent.width : 615
     height: parent && parent.height > 0 ? parent.height : 365
@@ -156,7 +160,8 @@ Rectangle {
             if (!root.nameAccepted(value, function (v, why) { newDialog.openWith(v, why) }))
                 return
             m_projectDetails.setNewProgramType(type)
-            m_projectDetails.doNew(value)
+            if (m_projectDetails.doNew(value))
+                root.tip(1, "新建成功")
             root.refresh()
         }
     }

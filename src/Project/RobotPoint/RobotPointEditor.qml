@@ -176,7 +176,8 @@ Rectangle {
         if (!editing)
             setting.close()
     }
-    function pointText(number) { return "P[" + number + "]" }
+    // As the table names the point: four digits ("P[0002]").
+    function pointText(number) { return "P[" + ("000" + number).slice(-Math.max(4, String(number).length)) + "]" }
 
     color: "white"
     onVisibleChanged: {

@@ -1,10 +1,12 @@
 import QtQuick 2.14
-import TPTemplates 2.14 as C
 import TPControls 1.0
 
 // What the three tip kinds share: the colours and icon of the information kind, the column
-// position by index, and the slide-in of the first show.
-C.Popup {
+// position by index, and the slide-in of the first show.  A tip is a plain item, not a popup:
+// a popup takes every press inside its frame, and a tip lies over the tool bars at the top of
+// the pages.  Only a tip's own controls (a close mark, an operation) take a tap; a tap
+// anywhere else on it reaches what lies under it.
+Item {
     id: tip
 
     enum InfoType { MESSAGE_TYPE, SUCCESS_TYPE, WARNING_TYPE, ERROR_TYPE }
@@ -17,23 +19,36 @@ C.Popup {
     readonly property var backgrounds: [GColor.b1, GColor.g1, GColor.y1, GColor.r1]
     readonly property var borders: [GColor.b5, GColor.g5, GColor.y5, GColor.r5]
     readonly property var icons: ["message", "success", "warning", "error"]
+    // Open and shown (the column hides tips past its third row).
+    readonly property bool opened: isOpen && visible
+    property bool isOpen: false
     default property alias content: body.data
     signal destroySig(int index)
     signal shown()
 
+    function open() {
+        isOpen = true
+        visible = true
+    }
+    function close() {
+        isOpen = false
+        visible = false
+    }
+
     height: 48
     x: (592 - width) / 2
     y: offset + index * 56
-    padding: 0
-    closePolicy: C.Popup.NoAutoClose
+    visible: false
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 4
         color: tip.backgrounds[tip.kind]
         border.color: GColor.gray5
     }
-    contentItem: Rectangle {
+    Rectangle {
         id: body
+        anchors.fill: parent
         radius: 4
         color: "transparent"
         border.width: 1
@@ -58,8 +73,8 @@ C.Popup {
         easing.type: Easing.OutQuad
     }
     property bool shownOnce: false
-    onOpened: {
-        if (shownOnce)
+    onOpenedChanged: {
+        if (!opened || shownOnce)
             return
         shownOnce = true
         slideIn.start()

@@ -12,6 +12,19 @@ Rectangle {
     readonly property bool isKeyboardFace: true
     property bool enterEnabled: true
     property bool hasValidator: false
+    // The sign and the decimal point only where the field can take them: a point number
+    // (0 to 9999) has neither.
+    property bool acceptsMinus: true
+    property bool acceptsDot: true
+    function readKeys(validator) {
+        if (!validator || validator.bottom === undefined) {
+            acceptsMinus = true
+            acceptsDot = true
+            return
+        }
+        acceptsMinus = validator.bottom < 0
+        acceptsDot = validator.decimals !== undefined && validator.decimals > 0
+    }
     readonly property alias textInput: input
     readonly property alias title: titleText.text
     readonly property alias range: rangeText.text
@@ -54,6 +67,7 @@ Rectangle {
             rangeText.text = VKInputContext.getKeyboardRange()
             Actions.load(input, VKInputContext)
             face.hasValidator = input.validator !== null
+            face.readKeys(input.validator)
             if (face.hasValidator)
                 VKInputContext.validate(input.text)
             else
@@ -156,11 +170,11 @@ Rectangle {
             DigitKey { text: "1" }
             DigitKey { text: "2" }
             DigitKey { text: "3" }
-            DigitKey { text: "-" }
+            DigitKey { objectName: "digitMinus"; text: "-"; enabled: face.acceptsMinus; opacity: enabled ? 1 : 0.35 }
         }
         Row {
             spacing: 8
-            DigitKey { text: "." }
+            DigitKey { objectName: "digitDot"; text: "."; enabled: face.acceptsDot; opacity: enabled ? 1 : 0.35 }
             DigitKey { text: "0" }
             DigitEnterKey {
                 objectName: "digitEnter"

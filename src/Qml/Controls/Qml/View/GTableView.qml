@@ -143,9 +143,7 @@ Item {
                 Text {
                     textFormat: Text.PlainText
                     x: root.leftPadding
-                    // The first column's header keeps clear of the paging button at its end.
-                    width: parent.width - root.leftPadding
-                           - (index === 0 && root.firstColumnFixed ? pageLeftButton.width : root.rightPadding)
+                    width: parent.width - root.leftPadding - root.rightPadding
                     height: parent.height
                     text: parent.element ? parent.element.name : ""
                     font.pixelSize: root.fontPx
@@ -323,7 +321,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 x: root.leftPadding
-                width: parent.width - root.leftPadding - pageLeftButton.width
+                width: parent.width - root.leftPadding - root.rightPadding
                 height: parent.height
                 verticalAlignment: Text.AlignVCenter
                 horizontalAlignment: root.hAlignment
@@ -366,12 +364,13 @@ Item {
         }
         Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: GColor.gray5 }
     }
+    // The paging buttons side by side at the header's right end, over no column's title.
     GSecondaryButton {
         id: pageLeftButton
         objectName: "pageLeft"
         visible: root.firstColumnFixed
         z: 6
-        x: (root.columnWidths.length > 0 ? root.columnWidths[0] : 0) - width
+        x: root.width - 2 * width
         width: 24
         height: root.headerHeight
         padding: 0

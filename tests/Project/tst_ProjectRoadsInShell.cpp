@@ -1,0 +1,856 @@
+// The project's file roads inside the running shell at 800 x 480 (pendant layout), driven as
+// the operator drives them: taps, the on-screen keyboard, the file dialog and the boxes, with
+// the simulated controller refusing saves and reading a damaged file as long as the road
+// needs.  After each road the controller's files are compared byte for byte with what they
+// were.  Pictures go into the sandbox's "roads/" folder under a real X server (xvfb-run).
+
+#include <MessageRecorder.h>
+#include <ShellTestKit.h>
+
+#include <Simulator/Sim.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeView>
+#include <QFile>
+#include <QMap>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace ShellTest;
+
+class tst_ProjectRoadsInShell : public QObject
+{
+    Q_OBJECT
+
+    ShellTest::Shell m_shell;
+
+    // --- the controller's files ---------------------------------------------------------------
+
+    static QString projectFolder() { return sim::projects::storeRoot() + QStringLiteral("/Project/Demo"); }
+    static QByteArray storeBytes(const QString &relative)
+    {
+        QFile f(projectFolder() + QLatin1Char('/') + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static bool writeStore(const QString &relative, const QByteArray &bytes)
+    {
+        QFile f(projectFolder() + QLatin1Char('/') + relative);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+    // Every file of the project as the controller holds it, but the configuration, whose
+    // change time every write renews (its lists are compared on their own).
+    static QMap<QString, QByteArray> storeFiles()
+    {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(projectFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = QDir(projectFolder()).relativeFilePath(path);
+            if (relative == QLatin1String("project.json"))
+                continue;
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                out.insert(relative, f.readAll());
+        }
+        return out;
+    }
+    static QByteArray differences(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &now)
+    {
+        QStringList out;
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (now.value(it.key()) != it.value())
+                out << it.key();
+        for (auto it = now.begin(); it != now.end(); ++it)
+            if (!before.contains(it.key()))
+                out << it.key() + QStringLiteral(" (new)");
+        return out.join(QStringLiteral(", ")).toUtf8();
+    }
+    // The controller's own refusal of every save: a plain file where it stages the project.
+    static bool refuseControllerSaves(bool on)
+    {
+        QFile block(sim::projects::storeRoot() + QStringLiteral("/Project/.saving-Demo"));
+        if (!on)
+            return !block.exists() || block.remove();
+        return block.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    // Back to the sample project, read afresh by the library.
+    static bool freshProject()
+    {
+        sim::script("IProject::downloadCategory").clear();
+        if (!refuseControllerSaves(false))
+            return false;
+        sim::projects::seedSample();
+        bool read = false;
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "readProject", Q_RETURN_ARG(bool, read),
+                                  Q_ARG(QString, QStringLiteral("Demo")), Q_ARG(bool, true));
+        return read;
+    }
+
+    // --- what the operator sees ---------------------------------------------------------------
+
+    static bool said(MessageRecorder &messages, const QString &text)
+    {
+        messages.settleBar();
+        for (const auto &m : messages.bar)
+            if (QString::fromStdString(m.second).contains(text))
+                return true;
+        return false;
+    }
+    static QString barText(MessageRecorder &messages)
+    {
+        messages.settleBar();
+        QStringList out;
+        for (const auto &m : messages.bar)
+            out << QString::fromStdString(m.second);
+        return out.join(QStringLiteral(" | "));
+    }
+    static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("roads/") + name + ".png"); }
+    static bool noOverlay()
+    {
+        return QTest::qWaitFor([] { return !shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(); },
+                               30000);
+    }
+    static QList<QQuickItem *> textsIn(QQuickItem *from, const QString &text)
+    {
+        QList<QQuickItem *> found;
+        if (!from)
+            return found;
+        if (from->isVisible() && from->property("textFormat").isValid() && from->property("text").toString() == text)
+            found << from;
+        for (QQuickItem *child : from->childItems())
+            found << textsIn(child, text);
+        return found;
+    }
+    // The details' menu entry of a sub-page, tapped; the sub-page when it shows.
+    static QQuickItem *showSubPage(const QString &title, const char *pageName)
+    {
+        QQuickItem *menu = item("detailsMenu");
+        QQuickItem *entry = nullptr;
+        for (QQuickItem *text : textsIn(menu, title))
+            for (QQuickItem *p = text; p && p != menu && !entry; p = p->parentItem())
+                if (p->property("selected").isValid())
+                    entry = p;
+        if (!entry || !tap(entry))
+            return nullptr;
+        QQuickItem *page = nullptr;
+        return QTest::qWaitFor([&] { return shown(page = item(pageName)); }, 10000) ? page : nullptr;
+    }
+    // The file dialog a page made for the operator (it has no name of its own).
+    static QQuickItem *shownFileDialog(QQuickItem *from)
+    {
+        if (!from)
+            return nullptr;
+        if (from->isVisible() && from->property("dialogType").isValid() && from->property("fileFolderPath").isValid())
+            return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *o = shownFileDialog(child))
+                return o;
+        return nullptr;
+    }
+    // 导入 on a sub-page's tool bar, the stick's file tapped in the dialog, 确定.
+    static bool importThroughTheDialog(QQuickItem *page, const QString &file)
+    {
+        if (!tap(itemIn(page, QStringLiteral("detailsImportButton"))))
+            return false;
+        QQuickItem *dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = shownFileDialog(window()->contentItem())) != nullptr; }, 10000))
+            return false;
+        QQuickItem *name = nullptr;
+        if (!QTest::qWaitFor([&] { return (name = textsIn(dialog, file).value(0)) != nullptr; }, 10000) || !tap(name))
+            return false;
+        if (!QTest::qWaitFor([&] { return dialog->property("fullFilePathName").toString().endsWith(file); }, 10000))
+            return false;
+        return tap(itemIn(dialog, QStringLiteral("okButton"))) && noOverlay();
+    }
+
+    // Row `row` of a point table in the table's own coordinates: below the 40-pixel header.
+    static QPointF rowAt(int row) { return QPointF(40, 40 + 40 * row + 20); }
+    static bool selectRow(QQuickItem *table, int row)
+    {
+        if (!settle(table))
+            return false;
+        QTest::mouseMove(window(), table->mapToScene(rowAt(row)).toPoint());
+        return tapAt(table, rowAt(row))
+               && QTest::qWaitFor([&] { return table->property("selectRow").toInt() == row; }, 10000);
+    }
+    static QVariantMap rowOf(QQuickItem *page, int row)
+    {
+        QVariant out;
+        QMetaObject::invokeMethod(page->property("tableModel").value<QObject *>(), "getRow", Q_RETURN_ARG(QVariant, out),
+                                  Q_ARG(int, row));
+        return out.toMap();
+    }
+    // Opens a robot point file as 查看 does; the page once its table stands with `rows` rows.
+    static QQuickItem *openPointFile(const QString &name, int rows)
+    {
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openRPosView", Q_ARG(QString, name));
+        QQuickItem *page = nullptr;
+        if (!QTest::qWaitFor([&] { return shown(page = item("robotPointEditorPage")); }, 20000)
+            || !QTest::qWaitFor([&] { return page->property("rowCount").toInt() == rows; }, 20000) || !noOverlay())
+            return nullptr;
+        return page;
+    }
+    // X of the point in row `row` typed into the edit panel, then 确定.
+    static bool editX(QQuickItem *page, int row, const QString &x)
+    {
+        if (!selectRow(itemIn(page, QStringLiteral("robotPointTable")), row)
+            || !tap(itemIn(page, QStringLiteral("pointEditButton"))))
+            return false;
+        QQuickItem *panel = item("robotPointSetting");
+        return QTest::qWaitFor([&] { return shown(panel); }, 10000) && enterText(item("pointValue_X"), x)
+               && tap(item("pointSettingOk")) && QTest::qWaitFor([&] { return !shown(panel); }, 10000);
+    }
+    static bool robotModified(const QString &file)
+    {
+        bool modified = false;
+        QMetaObject::invokeMethod(proxy("m_robotPointEditor"), "isModified", Q_RETURN_ARG(bool, modified),
+                                  Q_ARG(QString, file));
+        return modified;
+    }
+    static bool closeRobotTabs()
+    {
+        if (!shown(item("robotPointTabPage")))
+            return true;
+        if (!tap(item("robotPointCloseButton")))
+            return false;
+        QQuickItem *box = item("robotPointCloseBox");
+        if (QTest::qWaitFor([&] { return shown(box); }, 2000) && !tap(itemIn(box, QStringLiteral("cancelButton"))))
+            return false;
+        return QTest::qWaitFor([] { return !shown(item("robotPointTabPage")); }, 10000);
+    }
+    static double storedX(const QString &file, int number)
+    {
+        for (const auto &p : sim::projects::robotPoints("Demo", file.toStdString()))
+            if (p.number == number)
+                return p.x;
+        return -1e9;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ShellTest::Options options;
+        options.logLevel = -1;
+        options.contextReady = [] {
+            sim::projects::clear();
+            sim::projects::seedSample();
+        };
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
+        QDir(sandbox() + QStringLiteral("/mnt/udisk")).removeRecursively();
+        QVERIFY(QDir().mkpath(sandbox() + QStringLiteral("/mnt/udisk")));   // the pendant's USB disk
+        sim::Config config = sim::defaultConfig();
+        config.state.link = 0;
+        config.state.activeProject = "Demo";
+        QVERIFY2(m_shell.start(config), qPrintable(m_shell.error()));
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCOMPARE(window()->size(), QSize(800, 480));
+        QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("工程管理"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("activeBar")), 20000);
+        QVERIFY(noOverlay());
+        QVERIFY(tap(item("activeBar")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("programList")), 20000);
+        QVERIFY(noOverlay());
+    }
+
+    void cleanupTestCase()
+    {
+        refuseControllerSaves(false);
+        m_shell.stop();
+    }
+
+    void cleanup()
+    {
+        // A case that failed half-way leaves no dialog open for the next one.
+        for (const char *name : {"newProgramDialog", "robotPointFileNameDialog"})
+            if (shown(item(name)))
+                QMetaObject::invokeMethod(item(name), "close");
+        QVERIFY(closeRobotTabs());
+        QVERIFY(freshProject());
+    }
+
+    // A taught position the operator dropped while the controller could neither take the
+    // save nor give its tray.pts back never reaches the controller: the discard says so, the
+    // reopening shows nothing rather than the dropped edit, every download (保存 of another
+    // file, 新建 on the details page) waits and says why, and once the file reads again the
+    // next save sends only what the operator kept.
+    void aDroppedPositionNeverReachesTheController_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::newRow("保存") << "robotPointSaveButton";
+        QTest::newRow("全部保存") << "robotPointSaveAllButton";
+    }
+    void aDroppedPositionNeverReachesTheController()
+    {
+        QFETCH(QString, save);
+        MessageRecorder messages;
+        const QMap<QString, QByteArray> held = storeFiles();
+        const QByteArray tray = storeBytes(QStringLiteral("points/tray.pts"));
+        const double x3 = storedX(QStringLiteral("tray.pts"), 3);
+        const std::vector<std::string> listed = sim::projects::robotPointFiles("Demo");
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QCOMPARE(rowOf(page, 2).value("n").toString(), QStringLiteral("P[0003]"));
+        QVERIFY(editX(page, 2, QStringLiteral("777")));
+        QVERIFY(robotModified(QStringLiteral("tray.pts")));
+
+        // The controller refuses the save, and its tray.pts cannot be read.
+        QVERIFY(refuseControllerSaves(true));
+        QVERIFY(writeStore(QStringLiteral("points/tray.pts"), "{ damaged"));
+        messages.clear();
+        QVERIFY(tap(item(save)));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
+        const int tab = call(item("robotPointTabPage"), "indexOf", QStringLiteral("tray.pts")).toInt();
+        QVERIFY(tab >= 0);
+        QVERIFY(tap(item(QStringLiteral("pointTabClose_%1").arg(tab))));
+        QQuickItem *box = item("robotPointCloseBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        messages.clear();
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+        QVERIFY2(said(messages, QStringLiteral("未能从控制器读回tray.pts")), qPrintable(barText(messages)));
+        QVERIFY(picture(QStringLiteral("dropped_unreadable")));
+        QVERIFY(refuseControllerSaves(false));
+
+        // Reopened while still unreadable: no dropped edit shown as the controller's.
+        messages.clear();
+        page = openPointFile(QStringLiteral("tray.pts"), 0);
+        QVERIFY(page);
+        QVERIFY2(said(messages, QStringLiteral("仍未能从控制器读取tray.pts")), qPrintable(barText(messages)));
+        QVERIFY(!robotModified(QStringLiteral("tray.pts")));
+        QVERIFY(picture(QStringLiteral("reopened_unreadable")));
+
+        // Another file's 保存 sends every file's copy: it waits, and says why.
+        page = openPointFile(QStringLiteral("P.pts"), 240);
+        QVERIFY(page);
+        QVERIFY(editX(page, 1, QStringLiteral("12.5")));
+        messages.clear();
+        QVERIFY(tap(item("robotPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败：未能从控制器读回tray.pts")), 20000);
+        QVERIFY(picture(QStringLiteral("blocked_download")));
+        QVERIFY(robotModified(QStringLiteral("P.pts")));   // the operator's edit stays, unsaved
+        QVERIFY(closeRobotTabs());
+        QCOMPARE(storeBytes(QStringLiteral("points/tray.pts")), QByteArray("{ damaged"));
+        {
+            QMap<QString, QByteArray> now = storeFiles(), before = held;
+            now.remove(QStringLiteral("points/tray.pts"));
+            before.remove(QStringLiteral("points/tray.pts"));
+            QVERIFY2(now == before, differences(before, now));
+        }
+
+        // 新建 on the details page downloads the robot point files too: it waits as well.
+        QQuickItem *list = showSubPage(QStringLiteral("位置点文件"), "robotPointListPage");
+        QVERIFY(list);
+        QVERIFY(tap(itemIn(list, QStringLiteral("detailsNewButton"))));
+        QQuickItem *dialog = item("robotPointFileNameDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(dialog), 10000);
+        QVERIFY(enterText(itemIn(dialog, QStringLiteral("editField")), QStringLiteral("extra")));
+        messages.clear();
+        QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("未能从控制器读回tray.pts")), 20000);
+        QVERIFY(noOverlay());
+        QCOMPARE(storeBytes(QStringLiteral("points/tray.pts")), QByteArray("{ damaged"));
+        QVERIFY(!QFile::exists(projectFolder() + QStringLiteral("/points/extra.pts")));
+
+        // Readable again: the reopening shows the controller's P[0003]; the next save of
+        // P[0005] leaves P[0003] as the controller held it.
+        QVERIFY(writeStore(QStringLiteral("points/tray.pts"), tray));
+        QCOMPARE(sim::projects::robotPointFiles("Demo"), listed);
+        page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QCOMPARE(rowOf(page, 2).value("x").toString().toDouble(), x3);
+        QVERIFY(editX(page, 4, QStringLiteral("555")));
+        messages.clear();
+        QVERIFY(tap(item("robotPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("保存成功")), 20000);
+        QCOMPARE(storedX(QStringLiteral("tray.pts"), 3), x3);
+        QCOMPARE(storedX(QStringLiteral("tray.pts"), 5), 555.0);
+        QMap<QString, QByteArray> now = storeFiles(), before = held;
+        now.remove(QStringLiteral("points/tray.pts"));
+        before.remove(QStringLiteral("points/tray.pts"));
+        QVERIFY2(now == before, differences(before, now));
+    }
+
+    // The same for the joint point file: a point added with 新增点, refused, 关闭 and 取消 with
+    // JP.pts unreadable; nothing of it ever reaches the controller's JP.pts.
+    void aDroppedJointPointNeverReachesTheController()
+    {
+        MessageRecorder messages;
+        const QByteArray joints = storeBytes(QStringLiteral("points/JP.pts"));
+        const int count = int(sim::projects::jointPoints("Demo").size());
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("jointPointEditorPage")), 20000);
+        QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
+        QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == count, 20000);
+        QVERIFY(noOverlay());
+        QVERIFY(selectRow(table, 2));
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointAddButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), count + 1, 10000);
+
+        QVERIFY(refuseControllerSaves(true));
+        QVERIFY(writeStore(QStringLiteral("points/JP.pts"), "{ damaged"));
+        messages.clear();
+        QVERIFY(tap(item("jointPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
+        QQuickItem *box = item("jointPointCloseBox");
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        messages.clear();
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+        QVERIFY2(said(messages, QStringLiteral("未能从控制器读回JP.pts")), qPrintable(barText(messages)));
+        QVERIFY(refuseControllerSaves(false));
+
+        messages.clear();
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page), 20000);
+        QVERIFY(noOverlay());
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("仍未能从控制器读取JP.pts")), 20000);
+        QCOMPARE(table->property("rowCount").toInt(), 0);
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+
+        QVERIFY(writeStore(QStringLiteral("points/JP.pts"), joints));
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), count, 20000);
+        QVERIFY(noOverlay());
+        messages.clear();
+        QVERIFY(tap(item("jointPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发成功")), 20000);
+        QCOMPARE(storeBytes(QStringLiteral("points/JP.pts")), joints);
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+    }
+
+    // A joint point import says "导入成功" only when the controller's JP.pts is the imported
+    // file; a refused commit says why and leaves both the controller's file and the table as
+    // they were, unmarked.
+    void aJointImportIsWhatTheControllerHolds_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("refused") << true;
+    }
+    void aJointImportIsWhatTheControllerHolds()
+    {
+        QFETCH(bool, refused);
+        MessageRecorder messages;
+        const QByteArray joints = storeBytes(QStringLiteral("points/JP.pts"));
+        const auto held = sim::projects::jointPoints("Demo");
+        QFile stick(sandbox() + QStringLiteral("/mnt/udisk/JP.pts"));
+        QVERIFY(stick.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stick.write(R"({"format":"pendara-joint-points","version":1,"points":[
+            {"no":1,"label":"","remark":"","joints":[11,12,13,14,15,16,0,0],"ext":[0,0,0,0,0,0]},
+            {"no":2,"label":"","remark":"","joints":[21,22,23,24,25,26,0,0],"ext":[0,0,0,0,0,0]},
+            {"no":7,"label":"","remark":"","joints":[71,72,73,74,75,76,0,0],"ext":[0,0,0,0,0,0]}]})");
+        stick.close();
+        QQuickItem *list = showSubPage(QStringLiteral("关节点文件"), "jointPointListPage");
+        QVERIFY(list);
+        QVERIFY(refuseControllerSaves(refused));
+        messages.clear();
+        QVERIFY(importThroughTheDialog(list, QStringLiteral("JP.pts")));
+        QVERIFY(refuseControllerSaves(false));
+        if (refused) {
+            QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("导入失败：控制器拒绝写入")), qPrintable(barText(messages)), 20000);
+            QCOMPARE(storeBytes(QStringLiteral("points/JP.pts")), joints);
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("导入成功")), qPrintable(barText(messages)), 20000);
+            const auto now = sim::projects::jointPoints("Demo");
+            QCOMPARE(int(now.size()), 3);
+            QCOMPARE(now.at(2).number, 7);
+            QCOMPARE(now.at(2).joints[0], 71.0);
+        }
+        QVERIFY(!said(messages, QStringLiteral("返回值")));
+        // The table shows what the controller holds, with nothing marked unsaved.
+        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("jointPointEditorPage")), 20000);
+        QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), refused ? int(held.size()) : 3, 20000);
+        bool modified = true;
+        QMetaObject::invokeMethod(proxy("m_jointPointEditor"), "isModified", Q_RETURN_ARG(bool, modified));
+        QVERIFY(!modified);
+        QVERIFY(picture(refused ? QStringLiteral("joint_import_refused") : QStringLiteral("joint_import")));
+        QVERIFY(tap(item("jointPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
+    }
+
+    // A robot point file or program import the controller did not take leaves the project
+    // as it was: the reason in words, the file not in the list, the controller's files as
+    // they were, and the next download that goes does not carry it.
+    void aFailedImportLeavesTheProjectAsItWas_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("from");      // the controller's file it copies, or "" (damaged)
+        QTest::addColumn<QString>("refusal");   // "saves", "download" or ""
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("point file, configuration refused")
+            << "位置点文件" << "robotPointListPage" << "tray9.pts" << "points/tray.pts" << "saves" << "控制器拒绝写入";
+        QTest::newRow("point file, download refused")
+            << "位置点文件" << "robotPointListPage" << "tray9.pts" << "points/tray.pts" << "download" << "控制器拒绝写入";
+        QTest::newRow("point file, damaged")
+            << "位置点文件" << "robotPointListPage" << "junk.pts" << "" << "" << "文件已损坏或格式不对：junk.pts";
+        QTest::newRow("program, download refused")
+            << "程序" << "programListPage" << "sorter.pro" << "programs/pick.pro" << "download" << "控制器拒绝写入";
+    }
+    void aFailedImportLeavesTheProjectAsItWas()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, pageName);
+        QFETCH(QString, file);
+        QFETCH(QString, from);
+        QFETCH(QString, refusal);
+        QFETCH(QString, reason);
+        MessageRecorder messages;
+        const QMap<QString, QByteArray> held = storeFiles();
+        const std::vector<std::string> pointFiles = sim::projects::robotPointFiles("Demo");
+        const size_t programs = sim::projects::programs("Demo").size();
+        QFile stick(sandbox() + QStringLiteral("/mnt/udisk/") + file);
+        QVERIFY(stick.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stick.write(from.isEmpty() ? QByteArray("{}") : storeBytes(from));
+        stick.close();
+        QQuickItem *page = showSubPage(menu, pageName.toLatin1().constData());
+        QVERIFY(page);
+        if (refusal == "saves")
+            QVERIFY(refuseControllerSaves(true));
+        else if (refusal == "download")
+            sim::script("IProject::downloadCategory").failNext(1, 6);
+        messages.clear();
+        QVERIFY(importThroughTheDialog(page, file));
+        QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("导入失败：") + reason), qPrintable(barText(messages)), 20000);
+        QVERIFY(!said(messages, QStringLiteral("返回值")));
+        QVERIFY(refuseControllerSaves(false));
+        QVERIFY(picture(QStringLiteral("import_failed_") + QString(QTest::currentDataTag()).replace(' ', '_')));
+        QTRY_VERIFY_WITH_TIMEOUT(textsIn(page, file).isEmpty(), 10000);
+        QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
+        QCOMPARE(sim::projects::robotPointFiles("Demo"), pointFiles);
+        QCOMPARE(sim::projects::programs("Demo").size(), programs);
+
+        // The next download that goes: a new file of the page.
+        const bool points = pageName == "robotPointListPage";
+        QVERIFY(tap(itemIn(page, QStringLiteral("detailsNewButton"))));
+        QQuickItem *dialog = item(points ? "robotPointFileNameDialog" : "newProgramDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(dialog), 10000);
+        QVERIFY(enterText(itemIn(dialog, points ? QStringLiteral("editField") : QStringLiteral("programNameField")),
+                          QStringLiteral("later")));
+        QVERIFY(tap(itemIn(dialog, points ? QStringLiteral("okButton") : QStringLiteral("newProgramOk"))));
+        QVERIFY(noOverlay());
+        if (points) {
+            QTRY_COMPARE_WITH_TIMEOUT(sim::projects::robotPointFiles("Demo").size(), pointFiles.size() + 1, 20000);
+            QCOMPARE(sim::projects::robotPointFiles("Demo").back(), std::string("later.pts"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(sim::projects::programs("Demo").size(), programs + 1, 20000);
+            QCOMPARE(sim::projects::programs("Demo").back().file, std::string("later.pro"));
+        }
+        QVERIFY(!QFile::exists(projectFolder() + (points ? "/points/" : "/programs/") + file));
+    }
+
+    // A program import that replaced a program of its name and was then refused cannot give
+    // the old text back: the operator is told that the project holds the imported text and
+    // the controller did not confirm it.
+    void aRefusedImportOverAProgramSaysWhatTheProjectHolds()
+    {
+        MessageRecorder messages;
+        QFile stick(sandbox() + QStringLiteral("/mnt/udisk/pick.pro"));
+        QVERIFY(stick.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stick.write("PROC pick()\n  ! imported\nENDPROC\n");
+        stick.close();
+        QQuickItem *page = showSubPage(QStringLiteral("程序"), "programListPage");
+        QVERIFY(page);
+        sim::script("IProject::downloadCategory").failNext(1, 6);
+        QVERIFY(importThroughTheDialog(page, QStringLiteral("pick.pro")));
+        QQuickItem *box = item("programImportReplaceBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        messages.clear();
+        QVERIFY(tap(itemIn(box, QStringLiteral("okButton"))));
+        QVERIFY(noOverlay());
+        QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("导入失败：控制器拒绝写入。工程中的pick.pro已是导入的内容，但控制器未确认收到，请重新导入")),
+                                  qPrintable(barText(messages)), 20000);
+        QVERIFY(picture(QStringLiteral("import_over_a_program_refused")));
+        QVERIFY(!textsIn(page, QStringLiteral("pick.pro")).isEmpty());
+    }
+
+    // An export over a file of the same name on the stick asks first: 取消 leaves the stick's
+    // file as it was, 确定 replaces it.
+    void anExportAsksBeforeReplacingAFile()
+    {
+        MessageRecorder messages;
+        const QString target = sandbox() + QStringLiteral("/mnt/udisk/tray.pts");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("the operator's own copy");
+        old.close();
+        QQuickItem *page = showSubPage(QStringLiteral("位置点文件"), "robotPointListPage");
+        QVERIFY(page);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = textsIn(page, QStringLiteral("tray.pts")).value(0)) != nullptr, 10000);
+        QVERIFY(tap(row));
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("selectName").toString(), QStringLiteral("tray.pts"), 10000);
+        // Every sub-page has its tool bar and its box: this page's.
+        QQuickItem *box = qobject_cast<QQuickItem *>(findIn(page, QStringLiteral("exportReplaceBox")));
+        QVERIFY(box);
+        for (const char *answer : {"cancelButton", "okButton"}) {
+            QVERIFY(tap(itemIn(page, QStringLiteral("detailsExportButton"))));
+            QQuickItem *dialog = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(window()->contentItem())) != nullptr, 10000);
+            messages.clear();
+            QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+            if (QByteArray(answer) == "cancelButton")
+                QVERIFY(picture(QStringLiteral("export_asks")));
+            QVERIFY(tap(itemIn(box, QString::fromLatin1(answer))));
+            QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+            QVERIFY(noOverlay());
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            if (QByteArray(answer) == "cancelButton") {
+                QCOMPARE(bytes, QByteArray("the operator's own copy"));
+                QVERIFY(!said(messages, QStringLiteral("导出")));
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("导出成功")), 10000);
+                QCOMPARE(bytes, storeBytes(QStringLiteral("points/tray.pts")));
+            }
+        }
+    }
+
+    // A tip lies over the tool bars at the top of the pages; a tap there reaches the control
+    // under it: 新建 on the program list opens its dialog, 保存 on the point page saves.
+    void aTapUnderATipReachesTheControl_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("新建 on the program list") << "detailsNewButton";
+        QTest::newRow("保存 on the point page") << "robotPointSaveButton";
+    }
+    void aTapUnderATipReachesTheControl()
+    {
+        QFETCH(QString, button);
+        MessageRecorder messages;
+        const bool save = button == "robotPointSaveButton";
+        QQuickItem *target = nullptr;
+        if (save) {
+            QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+            QVERIFY(page);
+            QVERIFY(editX(page, 3, QStringLiteral("401.5")));
+            target = item(button);
+        } else {
+            QQuickItem *page = showSubPage(QStringLiteral("程序"), "programListPage");
+            QVERIFY(page);
+            target = itemIn(page, button);
+        }
+        QVERIFY(settle(target));
+        // A tip that stays until its close mark, as wide as a tip grows.
+        QObject *tips = find("globalTipPopup");
+        QMetaObject::invokeMethod(proxy("_globalTipPopup"), "addGlobalTipPopup", Q_ARG(int, 1), Q_ARG(int, 3),
+                                  Q_ARG(QString, QString(40, QChar(0x9519))));
+        QQuickItem *tip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(tips->property("tipCount").toInt() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((tip = qvariant_cast<QQuickItem *>(tips->property("tipObjects").toList().value(0)))
+                                     && tip->property("offset").toReal() == 48.0, 10000);
+        QVERIFY(settle(tip));
+        const QRectF under = sceneRect(tip).intersected(sceneRect(target));
+        QVERIFY2(!under.isEmpty(), "the tip does not lie over the control");
+        QVERIFY(picture(QStringLiteral("tip_over_") + button));
+        messages.clear();
+        QVERIFY(tapAt(target, target->mapFromScene(under.center())));
+        if (save) {
+            QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("保存成功")), 20000);
+            QCOMPARE(storedX(QStringLiteral("tray.pts"), 4), 401.5);
+        } else {
+            QQuickItem *dialog = item("newProgramDialog");
+            QTRY_VERIFY_WITH_TIMEOUT(shown(dialog), 10000);
+            QVERIFY(tap(itemIn(dialog, QStringLiteral("newProgramCancel"))));
+            QTRY_VERIFY_WITH_TIMEOUT(!shown(dialog), 10000);
+        }
+        QVERIFY(shown(tip));   // the tap went through it: the tip still stands
+        QVERIFY(tap(tip->findChild<QQuickItem *>(QStringLiteral("tipClose"))));
+        QTRY_COMPARE_WITH_TIMEOUT(tips->property("tipCount").toInt(), 0, 10000);
+    }
+
+    // What the project screens show: the warning file by the page's name, the point table's
+    // paging arrows over no column title, the rename title as the table names the point,
+    // a point-number keypad without sign and decimal point, a tip for a new program, and no
+    // arrow on an empty row of 最近打开.
+    void theProjectScreensSayWhatTheyMean()
+    {
+        QQuickItem *warnings = showSubPage(QStringLiteral("自定义报警"), "defineWarningListPage");
+        QVERIFY(warnings);
+        QTRY_VERIFY_WITH_TIMEOUT(!textsIn(warnings, QStringLiteral("自定义报警")).isEmpty(), 10000);
+        QVERIFY(textsIn(warnings, QStringLiteral("UserDefineWarning")).isEmpty());
+        QVERIFY(picture(QStringLiteral("warning_list")));
+
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QQuickItem *table = itemIn(page, QStringLiteral("robotPointTable"));
+        QQuickItem *arrow = itemIn(table, QStringLiteral("pageLeft"));
+        QVERIFY(shown(arrow) && settle(arrow));
+        const QList<QQuickItem *> titles = textsIn(table, QStringLiteral("变量名"));
+        QVERIFY(!titles.isEmpty());
+        for (QQuickItem *title : titles)
+            QVERIFY2(!sceneRect(title->parentItem()).intersects(sceneRect(arrow)), "the arrow lies over 变量名");
+
+        QVERIFY(selectRow(table, 1));
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointOperateButton"))));
+        QQuickItem *rename = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(rename = item(QStringLiteral("menuItem_重命名"))), 5000);
+        QVERIFY(tap(rename));
+        QQuickItem *box = item("renamePointDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 5000);
+        QCOMPARE(box->property("title").toString(), QStringLiteral("重命名P[0002]"));
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QVERIFY(tap(qobject_cast<QQuickItem *>(box->property("textField").value<QObject *>())));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("digitKeyboard")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item("digitMinus")->isEnabled() && !item("digitDot")->isEnabled(), 5000);
+        QVERIFY(picture(QStringLiteral("point_number_keypad")));
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(item("digitKeyboard")));
+        QMetaObject::invokeMethod(box, "close");
+        // A coordinate takes both.
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointEditButton"))));
+        QQuickItem *panel = item("robotPointSetting");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
+        QVERIFY(tap(item("pointValue_X")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("digitKeyboard")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(item("digitMinus")->isEnabled() && item("digitDot")->isEnabled(), 5000);
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(item("digitKeyboard")));
+        QVERIFY(tap(item("pointSettingCancel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(panel), 10000);
+        QVERIFY(closeRobotTabs());
+
+        QQuickItem *programs = showSubPage(QStringLiteral("程序"), "programListPage");
+        QVERIFY(programs);
+        QVERIFY(tap(itemIn(programs, QStringLiteral("detailsNewButton"))));
+        QQuickItem *dialog = item("newProgramDialog");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(dialog), 10000);
+        QVERIFY(enterText(itemIn(dialog, QStringLiteral("programNameField")), QStringLiteral("welding")));
+        QVERIFY(tap(itemIn(dialog, QStringLiteral("newProgramOk"))));
+        QObject *tips = find("globalTipPopup");
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const QVariant &tip : tips->property("tipObjects").toList())
+                if (qvariant_cast<QObject *>(tip)->property("tipInfo").toString() == QStringLiteral("新建成功"))
+                    return true;
+            return false;
+        }(), 10000);
+        QCOMPARE(sim::projects::programs("Demo").back().file, std::string("welding.pro"));
+
+        QObject *navigation = find("quickNavigation");
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openNavigation"));
+        // Slid in: at the window's left edge.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(navigation) && sceneRect(qobject_cast<QQuickItem *>(navigation)).x() == 0.0, 10000);
+        const int recent = navigation->property("latestPagePathName").toStringList().size();
+        QVERIFY(recent < 3);   // an empty row to look at
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(shown(findIn(navigation, QStringLiteral("recentArrow%1").arg(i))), i < recent);
+        QVERIFY(picture(QStringLiteral("quick_navigation")));
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "closeNavigation"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(navigation), 10000);
+    }
+
+    // The PC layout's chooser (Qt's own dialog) speaks the panel's language: its buttons,
+    // labels and column titles.
+    void thePcFileChooserSpeaksThePanelsLanguage()
+    {
+        QStringList shownTexts;
+        QImage shot;
+        bool met = false;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (waited.elapsed() > 30000 && QApplication::activeModalWidget())
+                    QApplication::activeModalWidget()->close();
+                return;
+            }
+            if (met || !dialog->isVisible())
+                return;
+            met = true;
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->isVisible() && !b->text().isEmpty())
+                    shownTexts << b->text();
+            for (QLabel *l : dialog->findChildren<QLabel *>())
+                if (l->isVisible() && !l->text().isEmpty())
+                    shownTexts << l->text();
+            for (QTreeView *view : dialog->findChildren<QTreeView *>())
+                for (int c = 0; view->model() && c < view->model()->columnCount(); ++c)
+                    shownTexts << view->model()->headerData(c, Qt::Horizontal).toString();
+            if (picturesTaken())
+                shot = dialog->grab().toImage();
+            dialog->reject();
+        });
+        poll.start();
+        QString path;
+        QVERIFY(QMetaObject::invokeMethod(proxy("_fileDialog"), "openFileDialog", Q_RETURN_ARG(QString, path),
+                                          Q_ARG(QString, QStringLiteral("选择文件")),
+                                          Q_ARG(QString, sandbox() + QStringLiteral("/mnt/udisk")),
+                                          Q_ARG(QString, QStringLiteral("*.pts"))));
+        poll.stop();
+        QVERIFY(met);
+        QVERIFY(path.isEmpty());
+        for (const char *english : {"&Open", "Open", "Cancel", "&Cancel", "Look in:", "File &name:", "File name:",
+                                    "Files of type:", "Name", "Size", "Type", "Date Modified"})
+            QVERIFY2(!shownTexts.contains(QString::fromLatin1(english)), english);
+        QVERIFY2(shownTexts.contains(QStringLiteral("打开")) && shownTexts.contains(QStringLiteral("取消")),
+                 qPrintable(shownTexts.join('|')));
+        if (!shot.isNull()) {
+            QDir().mkpath(sandbox() + QStringLiteral("/roads"));
+            QVERIFY(shot.save(sandbox() + QStringLiteral("/roads/pc_file_chooser.png")));
+        }
+    }
+
+    // The project manager's export asks as well before it replaces the project's file on the
+    // stick (the last case: it leaves the details page).
+    void aProjectExportAsksBeforeReplacingItsFile()
+    {
+        const QString target = sandbox() + QStringLiteral("/mnt/udisk/Demo.prj");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("an older export");
+        old.close();
+        QVERIFY(tap(item("switchProjectButton")));
+        QQuickItem *manager = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(manager = item("projectManagePage")) && !shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = textsIn(item("projectList"), QStringLiteral("Demo")).value(0)) != nullptr, 10000);
+        QVERIFY(tap(row));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->property("selectedName").toString(), QStringLiteral("Demo"), 10000);
+        QVERIFY(tap(itemIn(manager, QStringLiteral("exportButton"))));
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(window()->contentItem())) != nullptr, 10000);
+        QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
+        QQuickItem *box = item("projectExportReplaceBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QVERIFY(picture(QStringLiteral("project_export_asks")));
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("an older export"));
+        // Back into the details, as the other cases left them.
+        QVERIFY(noOverlay());
+        QVERIFY(tap(item("activeBar")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+    }
+};
+
+QTEST_MAIN(tst_ProjectRoadsInShell)
+#include "tst_ProjectRoadsInShell.moc"
