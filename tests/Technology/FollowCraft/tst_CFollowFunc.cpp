@@ -218,7 +218,9 @@ private slots:
         QCOMPARE(store.readFollowCraftCfg(), 0);
         const QByteArray before = storeBytes();
         FtpTestServer slow;
-        QVERIFY2(slow.start(m_store, "robot", kPassword, {"--max-rate", "2000"}), qPrintable(slow.error()));
+        // Slow enough to be killed mid-upload; the check before it fetches the file at the
+        // same rate.
+        QVERIFY2(slow.start(m_store, "robot", kPassword, {"--max-rate", "20000"}), qPrintable(slow.error()));
         const ftp::client_settings saved = ftp::get_client_settings();
         ftp::client_settings settings = saved;
         settings.portMap[7777] = slow.port();
@@ -554,7 +556,7 @@ private slots:
         std::string before;
         QVERIFY(TarvixUtil::ReadAllTextFromFile("tmp/FollowCraftCaliCfg.dat", before));
         sim::update([](sim::State& s) { s.conveyor.versionResult = 0x31; });
-        QCOMPARE(store.writeFollowCraftCfgFile(), -3);
+        QCOMPARE(store.writeFollowCraftCfgFile(store.records()), -3);
         QCOMPARE(store.saveFollowCraftCfg(), -1);
         std::string after;
         QVERIFY(TarvixUtil::ReadAllTextFromFile("tmp/FollowCraftCaliCfg.dat", after));

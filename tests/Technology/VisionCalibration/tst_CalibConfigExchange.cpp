@@ -286,8 +286,9 @@ private slots:
         CVisionCalibrationFunc f;
         QCOMPARE(f.writeCalibCfgFile(), 0);
         const QByteArray local = readAll(localFile());
+        // Nothing tells whether that is still the file read (none): not sent.
         QCOMPARE(f.uploadCalibCfgFile(), -2);
-        QVERIFY(waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp下发文件失败")));
+        QVERIFY(waitSaid(QStringLiteral("无法确认控制器上的视觉标定配置文件是否已被修改，标定数据未下发")));
         QCOMPARE(readAll(localFile()), local);
 
         CVisionCalibrationFunc wrong(CameraTransport::controller(), CalibFtpAccount{7777, "robot", "wrong"});
@@ -351,6 +352,7 @@ private slots:
         const QByteArray controller = controllerCopy();
         QVERIFY(writeAll(storeFile(), controller));
         CVisionCalibrationFunc f;
+        QCOMPARE(f.downloadCalibCfgFile(), 0);
         for (int i = 0; i < kCoorCount; ++i)
             f.config().entries[size_t(i)].Camera.Name = std::string(2000, 'n');   // a file big enough to be slow
         QCOMPARE(f.writeCalibCfgFile(), 0);
