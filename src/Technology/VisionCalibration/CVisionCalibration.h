@@ -69,6 +69,9 @@ public:
     Q_INVOKABLE int getCalibPosCount() { return kCalibPointCount; }
     Q_INVOKABLE bool isCameraConnected();
     Q_INVOKABLE int connectCamera();
+    // 连接相机: the settings go to the controller's file first; a refused or failed write
+    // connects nothing (said), else connectCamera().
+    Q_INVOKABLE int connectCameraWithConfig();
     Q_INVOKABLE int disconnectCamera();
     Q_INVOKABLE QString testCommunication();
 
