@@ -497,6 +497,12 @@ presence client::file_presence(const std::string& remote)
     // (a link's target, a date form of its own) might hold it in another shape.
     if (answered && !match.listed && match.bareNames)
         return presence::absent;
+    // LIST's long form names the entry's type: a plain file ends the line.
+    if (answered && match.regularFile) {
+        d->last = reply(213, "file listed");
+        d->why = failure::none;
+        return presence::present;
+    }
     if (d->stopped || d->last.get_code() == 0)
         return presence::unknown;
 

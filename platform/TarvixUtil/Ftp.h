@@ -123,8 +123,9 @@ public:
     // without it) proves nothing, so the folder's names are asked for, then the file itself
     // (its first bytes only).  A listing line proves the name listed when it is the name or
     // ends in it after a space or a '/' (servers that answer NLST with "folder/name" or with
-    // LIST's long lines); only a listing of bare names without it, or a 550 to the download
-    // of a name not listed, makes the file absent.
+    // LIST's long lines; a long line of a plain file proves the file); only a listing of
+    // bare names without it, or a 550 to the download of a name not listed, makes the file
+    // absent.
     presence file_presence(const std::string& remote);
 
     // True when file_presence() finds `remote` present; false also when it could not tell.

@@ -122,8 +122,11 @@ ListingMatch matchListing(const std::vector<std::string>& lines, const std::stri
         const bool isLong = isLongListingLine(line);
         if (isLong)
             m.bareNames = false;
-        if (line == name || endsWith(line, "/" + name) || (isLong && endsWith(line, " " + name)))
+        const bool longEnd = isLong && (endsWith(line, " " + name) || endsWith(line, "/" + name));
+        if (line == name || endsWith(line, "/" + name) || longEnd)
             m.listed = true;
+        if (longEnd && line[0] == '-')
+            m.regularFile = true;
     }
     return m;
 }
