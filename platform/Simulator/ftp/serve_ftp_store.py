@@ -4,7 +4,7 @@
 Usage:
     serve_ftp_store.py --root DIR [--port N] [--user NAME] [--password-file FILE]
                        [--listing sorted|directory] [--nlst-prefix] [--no-size]
-                       [--max-rate BYTES] [--answer COMMAND=ANSWER ...]
+                       [--max-rate BYTES] [--max-rate-in BYTES] [--answer COMMAND=ANSWER ...]
 
 An ANSWER makes the store answer a command as other servers do:
     CODE          the reply CODE (4xx or 5xx) instead of doing the command
@@ -123,6 +123,8 @@ def main():
                         help="answer COMMAND as other servers do (see above)")
     parser.add_argument("--max-rate", type=int, default=0,
                         help="limit data transfers to this many bytes per second")
+    parser.add_argument("--max-rate-in", type=int, default=0,
+                        help="limit only what the store receives (a slow-writing controller)")
     args = parser.parse_args()
     if not args.root or not os.path.isdir(args.root):
         sys.exit("serve_ftp_store: --root must name an existing folder")
@@ -160,9 +162,9 @@ def main():
     handler.auth_failed_timeout = 0.1
     handler.permit_foreign_addresses = False
     handler.passive_ports = None
-    if args.max_rate > 0:
+    if args.max_rate > 0 or args.max_rate_in > 0:
         dtp = ThrottledDTPHandler
-        dtp.read_limit = args.max_rate
+        dtp.read_limit = args.max_rate_in or args.max_rate
         dtp.write_limit = args.max_rate
         handler.dtp_handler = dtp
 
