@@ -357,6 +357,32 @@ private slots:
         QVERIFY(!sim::state().visionCamera.connected);
     }
 
+    // 连接相机 writes the settings into the controller's file first: when that fails the
+    // camera is not connected (its live settings would differ from the file), and the
+    // operator reads why.
+    void cameraNotConnectedWithoutTheFile()
+    {
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        QVERIFY(showPage("CameraParams.qml", "cameraParamsPage"));
+        QTRY_COMPARE_WITH_TIMEOUT(find("cameraConnectButton")->property("text").toString(), QStringLiteral("连接相机"),
+                                  5000);
+        m_fx.server.stop();
+        m_fx.messages.clear();
+        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(m_fx.waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp登录失败")));
+        QVERIFY(m_fx.waitSaid(QStringLiteral("标定数据未下发到控制器，未连接相机")));
+        QVERIFY(!sim::state().visionCamera.connected);
+        QCOMPARE(find("cameraConnectButton")->property("text").toString(), QStringLiteral("连接相机"));
+        picture("vision_camera_not_connected.png");
+
+        QVERIFY2(m_fx.server.start(m_fx.store, "robot", m_fx.Password), qPrintable(m_fx.server.error()));
+        ControllerFtpFixture::useServerPort(m_fx.server.port());
+        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().visionCamera.connected, 10000);
+        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(!sim::state().visionCamera.connected);
+    }
+
     // The controller keeps 16 bytes of the trigger text and 8 of the head, separator and
     // terminator: the fields take no more, and a character is kept whole or not at all.
     void cameraTextsFitTheirFields_data()
