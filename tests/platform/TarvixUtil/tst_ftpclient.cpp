@@ -717,6 +717,46 @@ private slots:
         }
     }
 
+    // The same roads against Debian's pure-ftpd, also hardened against names beginning with
+    // a dot (-x): its NLST answers "folder/name" (with "." and ".."), and it refuses the
+    // usual temporary with 553.
+    void pureFtpd_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("plain") << QStringList{};
+        QTest::newRow("no dot names (-x)") << QStringList{"-x"};
+    }
+    void pureFtpd()
+    {
+        QFETCH(QStringList, options);
+        const QString why = PureFtpdServer::unavailableReason();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QByteArray content = binaryContent(70000);
+        QVERIFY(writeFile(m_store + "/TecParameter/cfg.dat", content));
+        QVERIFY(writeFile(m_work + "/up.dat", "operator's copy"));
+        PureFtpdServer server;
+        QVERIFY2(server.start(m_store, m_dir->filePath("pure"), kUser, kPassword, options), qPrintable(server.error()));
+        ftp::client c;
+        c.set_timeout_ms(10000);
+        QVERIFY2(c.connect("127.0.0.1", server.port(), kUser, kPassword).is_positive(),
+                 c.last_reply().get_status_string().c_str());
+        QCOMPARE(int(c.file_presence("TecParameter/cfg.dat")), int(ftp::presence::present));
+        QCOMPARE(int(c.file_presence("TecParameter/missing.dat")), int(ftp::presence::absent));
+        QCOMPARE(int(c.file_presence("Nowhere/cfg.dat")), int(ftp::presence::absent));
+        QVERIFY(c.download_file_auto(u8(m_work + "/cfg.dat"), "TecParameter/cfg.dat"));
+        QCOMPARE(readFile(m_work + "/cfg.dat"), content);
+        QCOMPARE(int(c.replace_file(u8(m_work + "/up.dat"), "TecParameter/cfg.dat")), int(ftp::replace_result::replaced));
+        QCOMPARE(readFile(m_store + "/TecParameter/cfg.dat"), QByteArray("operator's copy"));
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.dat"), QStringList());
+        // A refused rename leaves the target and no temporary.
+        QVERIFY(QDir().mkpath(m_store + "/TecParameter/Sub"));
+        QVERIFY(server.handOver());
+        QCOMPARE(int(c.replace_file(u8(m_work + "/up.dat"), "TecParameter/Sub")), int(ftp::replace_result::not_replaced));
+        QVERIFY(QFileInfo(m_store + "/TecParameter/Sub").isDir());
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.dat"), QStringList());
+    }
+
     void killDuringUploadKeepsTarget()
     {
         // The pendant's process dies half-way through a slow upload: the controller keeps
