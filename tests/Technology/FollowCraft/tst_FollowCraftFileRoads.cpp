@@ -768,6 +768,40 @@ private slots:
         QCOMPARE(storeBytes(), changed);
     }
 
+    // Against Debian's pure-ftpd refusing names beginning with a dot (-x): the file is
+    // read, a save replaces it with exactly the change, a second party's change survives
+    // the next save, and nothing is left beside the file.
+    void pureFtpdRoads()
+    {
+        const QString why = PureFtpdServer::unavailableReason();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        m_server.reset();
+        PureFtpdServer pure;
+        QVERIFY2(pure.start(storeRoot(), sandbox() + "/pure", "robot", kPassword, {"-x"}), qPrintable(pure.error()));
+        ftp::client_settings settings = ftp::get_client_settings();
+        settings.portMap[7777] = pure.port();
+        ftp::set_client_settings(settings);
+        reselectBelt();
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
+        QVERIFY(!said(QStringLiteral("失败")));
+        saveHomeTaken(QStringLiteral("6.500"));
+        QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dX = 6.5; }));
+        QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"FollowCraftCaliCfg.dat"});
+
+        const int before = commits();
+        const QByteArray theirs = seedController([](std::vector<FollowCoorCfg> &list) { list[2].CapPosCompPara.dZ = 8.0; });
+        QVERIFY(pure.handOver());
+        m_messages.clear();
+        saveHome(QStringLiteral("7.500"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("控制器中的跟随工艺配置文件已被修改，未下发，请重新读取后再设置")), 20000);
+        QCOMPARE(storeBytes(), theirs);
+        QCOMPARE(commits(), before);
+        QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"FollowCraftCaliCfg.dat"});
+    }
+
     // A controller without a belt file: the first save creates a readable one; when the
     // controller refuses that commit, it is left without one, as it was.
     void firstSaveCreatesFile()
