@@ -19,9 +19,13 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -114,6 +118,41 @@ class TestVisionCalibPages : public QObject
         QVERIFY2(f, field);
         f->setProperty("text", text);
         QVERIFY(QMetaObject::invokeMethod(f, "editingFinished"));
+    }
+
+    // The controller's version and robot name are asked with the transfer, on the worker:
+    // while the controller holds the question the panel's thread goes on (its timers fire).
+    // Asked on the panel's thread the question would never end: a guard lets it go after a
+    // while, and the case fails.
+    bool heldQuestionLeavesThePanelFree(const std::string& name, const std::function<int()>& save, int& result)
+    {
+        const int calls = sim::callCount(name);
+        sim::script(name).block();
+        bool panelRan = false;
+        std::atomic<bool> done{false}, guardReleased{false};
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (sim::callCount(name) > calls) {
+                panelRan = !guardReleased;   // the question still held
+                watch.stop();
+                sim::script(name).release();
+            }
+        });
+        watch.start();
+        std::thread guard([&] {
+            for (int i = 0; i < 3000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) {
+                guardReleased = true;
+                sim::script(name).release();
+            }
+        });
+        result = save();
+        done = true;
+        guard.join();
+        sim::script(name).clear();
+        return panelRan;
     }
 
 private slots:
@@ -381,6 +420,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sim::state().visionCamera.connected, 10000);
         QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
         QVERIFY(!sim::state().visionCamera.connected);
+    }
+
+    void writeAllAsksTheControllerOffThePanelThread()
+    {
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        int rt = -9;
+        QVERIFY(heldQuestionLeavesThePanelFree("Technology::System_GetRobotName",
+                                               [&] { return call("writeAllCalibConfig").toInt(); }, rt));
+        QCOMPARE(rt, 0);
     }
 
     // The controller keeps 16 bytes of the trigger text and 8 of the head, separator and
