@@ -173,8 +173,11 @@ class TestFollowCraftFileRoads : public QObject
     void saveTaken()
     {
         const int before = commits();
+        const int told = m_messages.filter(QStringLiteral("下发成功")).size();
         click("followSave");
         QTRY_COMPARE_WITH_TIMEOUT(commits(), before + 1, 20000);
+        // The operator reads the result before going on: it is not left to arrive later.
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.filter(QStringLiteral("下发成功")).size(), told + 1, 20000);
         QVERIFY(!said(QStringLiteral("不能下发")));
     }
     void saveHomeTaken(const QString &dx)
@@ -368,6 +371,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("ftp登录失败")), 20000);
             break;
         }
+        // The belt shows as not read, never with the values of the belt shown before.
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followBeltTypeLine", "value").toString(), QStringLiteral("未读取"), 10000);
+        QCOMPARE(m_follow->property("coorNum").toInt(), -1);
         if (fault != 1)
             QVERIFY(startServer());
         m_messages.clear();
@@ -584,6 +590,7 @@ private slots:
         };
         edit(QStringLiteral("77"));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("控制器中的跟随工艺配置文件已被修改，未下发，请重新读取后再设置")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺文件下发控制器失败 rt:-4")), 20000);
         QVERIFY(!said(QStringLiteral("下发成功")));
         QCOMPARE(storeBytes(), changed);
         QCOMPARE(commits(), before);
@@ -683,6 +690,7 @@ private slots:
         QVERIFY(startServer({"--answer", "RNTO=done-hangup"}));
         saveHome(QStringLiteral("9.500"));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("未收到控制器的确认，不知控制器是否已保存，请重新读取")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺文件下发控制器失败 rt:-5")), 20000);
         QVERIFY(!said(QStringLiteral("下发成功")));
         QCOMPARE(commits(), before);
         const QByteArray left = storeBytes();
@@ -734,6 +742,7 @@ private slots:
         } else {
             saveHome(QStringLiteral("4.250"));
             QTRY_VERIFY_WITH_TIMEOUT(said(told), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺文件下发控制器失败 rt:-2")), 20000);
             QVERIFY(!said(QStringLiteral("下发成功")));
             QCOMPARE(storeBytes(), before);
             QCOMPARE(commits(), commitsBefore);
@@ -796,6 +805,7 @@ private slots:
         m_messages.clear();
         saveHome(QStringLiteral("7.500"));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("控制器中的跟随工艺配置文件已被修改，未下发，请重新读取后再设置")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺文件下发控制器失败 rt:-4")), 20000);
         QCOMPARE(storeBytes(), theirs);
         QCOMPARE(commits(), before);
         QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
