@@ -812,6 +812,42 @@ private slots:
                  QStringList{"FollowCraftCaliCfg.dat"});
     }
 
+    // The controller holds the commit; meanwhile another party writes its file; then the
+    // commit is refused.  The old file does not go back over the other party's: the operator
+    // is told that it could not be put back, and the next save waits for a read.
+    void putBackKeepsAnotherPartysFile()
+    {
+        const std::string command = "Technology::Command.1553";
+        const int calls = sim::callCount(command);
+        const int before = commits();
+        const Change theirs = [](std::vector<FollowCoorCfg> &list) { list[5].CapPosCompPara.dA = 2.0; };
+        QByteArray changed;
+        sim::script(command).failNext(1, 0x77).block();
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (sim::callCount(command) > calls) {
+                watch.stop();
+                changed = seedController(theirs);
+                sim::script(command).release();
+            }
+        });
+        watch.start();
+        saveHome(QStringLiteral("8.500"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("未能恢复控制器中原来的跟随工艺配置文件，请重新读取后再设置")), 20000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        sim::script(command).clear();
+        QCOMPARE(storeBytes(), changed);
+        QCOMPARE(commits(), before);
+        QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"FollowCraftCaliCfg.dat"});
+
+        m_messages.clear();
+        saveHome(QStringLiteral("8.750"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 20000);
+        QCOMPARE(storeBytes(), changed);
+    }
+
     // A controller without a belt file: the first save creates a readable one; when the
     // controller refuses that commit, it is left without one, as it was.
     void firstSaveCreatesFile()
