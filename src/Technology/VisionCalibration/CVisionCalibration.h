@@ -38,6 +38,8 @@ public:
     // file (the first save makes it), -1 the controller's file could not be read (nothing is
     // sent), 2 offline.
     Q_INVOKABLE int getCalibCfgState();
+    // The link to the controller was lost: memory no longer counts as read.
+    Q_INVOKABLE void forgetControllerFile();
     Q_INVOKABLE void setCurCoordNo(int coordNo);
     Q_INVOKABLE QVariantList getCameraInfo();
     Q_INVOKABLE int getCameraInfoParamsCount() { return 10; }

@@ -183,6 +183,11 @@ int CVisionCalibration::getCalibCfgState()
     return -1;
 }
 
+void CVisionCalibration::forgetControllerFile()
+{
+    m_func.setCfgState(CVisionCalibrationFunc::CfgState::NotRead);
+}
+
 void CVisionCalibration::setCurCoordNo(int coordNo) { m_func.setCurCoordNo(coordNo); }
 
 QVariantList CVisionCalibration::getCameraInfo()

@@ -1,8 +1,7 @@
 // The vision-calibration page inside the running program, its controller's file service a
-// real FTP server on 127.0.0.1.  The page has read the controller's file and stays on screen
-// while the link drops, another pendant writes the file, and the link comes back: the
-// wizard's first 下一步 writes nothing over the other pendant's file, the operator reads why,
-// and no later step saves until the file has been read again.  Pictures of the page go into
+// real FTP server on 127.0.0.1, across link drops during which another pendant writes the
+// controller's file: the page reads it again before the wizard opens, and a wizard left open
+// across a drop saves nothing over the other pendant's file.  Pictures of the page go into
 // the sandbox under xvfb-run.
 
 #include <FtpTestServer.h>
@@ -18,6 +17,8 @@
 #include <QQuickItem>
 #include <QSaveFile>
 #include <QtTest>
+
+#include <functional>
 
 using namespace ShellTest;
 using namespace VisionCalibration;
@@ -69,6 +70,28 @@ class TestVisionCalibShell : public QObject
         return bytes;
     }
 
+    QByteArray m_theirs;
+
+    int cfgState() const { return find("visionCalibrationPage")->property("cfgState").toInt(); }
+    int controllerEntryWobj(int entry) const
+    {
+        VisionCalibConfig cfg;
+        if (VisionCalibFile::readFile((m_store + kCfgFile).toStdString(), cfg) != VisionCalibFile::Ok)
+            return -1;
+        return cfg.entries[size_t(entry)].WobjNo;
+    }
+    // The link drops; the page hears of it (it shows the controller offline); `meanwhile`;
+    // the link returns.
+    void dropWhile(const std::function<void()>& meanwhile)
+    {
+        sim::link::drop();
+        QVERIFY(sim::conveyor::flushEvents(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(cfgState(), 2, 20000);
+        meanwhile();
+        sim::link::restore();
+        QVERIFY(sim::conveyor::flushEvents(10000));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -107,45 +130,50 @@ private slots:
 
     void cleanupTestCase() { m_shell.stop(); }
 
-    void linkDropKeepsAnotherPendantsFile()
+    // The page has read the controller's file and stays on screen; the link drops, another
+    // pendant writes the file, the link returns.  打开 reads the file again before the wizard
+    // opens, and the step's save keeps the other pendant's entry.
+    void pageOnScreenReadsAgainAfterADrop()
     {
         QVariant switched;
         QVERIFY(QMetaObject::invokeMethod(find("mainView"), "switchWindowsByName", Q_RETURN_ARG(QVariant, switched),
                                           Q_ARG(QVariant, QStringLiteral("视觉标定"))));
         QVERIFY(switched.toBool());
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("visionCalibrationPage")), 20000);
-        // Read: the controller's own copy.
-        QTRY_COMPARE_WITH_TIMEOUT(find("visionCalibrationPage")->property("cfgState").toInt(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(cfgState(), 0, 20000);   // the controller's own copy
         QVERIFY(picture(QStringLiteral("shell_vision_home.png")));
 
-        // The link drops with the page on screen; meanwhile another pendant writes the file.
-        sim::link::drop();
-        QVERIFY(sim::conveyor::flushEvents(10000));
-        const QByteArray theirs = writeController(3, 21);
-        QVERIFY(!theirs.isEmpty());
-        sim::link::restore();
-        QVERIFY(sim::conveyor::flushEvents(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(find("visionCalibrationPage")), 20000);
+        dropWhile([this] { m_theirs = writeController(3, 21); });
+        QVERIFY(!m_theirs.isEmpty());
         QVERIFY(picture(QStringLiteral("shell_vision_after_drop.png")));
 
         m_messages.clear();
         QVERIFY(tap(item("openWizardButton")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("calibWizard")), 20000);
+        QCOMPARE(cfgState(), 0);
         QCOMPARE(find("calibWizard")->property("currentStep").toInt(), 0);
         QVERIFY(tap(item("nextButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("控制器上的视觉标定配置文件已被修改，标定数据未下发，请重新读取")),
-                                 30000);
-        QVERIFY(!said(QStringLiteral("下发成功")));
-        QCOMPARE(find("calibWizard")->property("currentStep").toInt(), 0);
-        QCOMPARE(controllerBytes(), theirs);
-        QVERIFY(picture(QStringLiteral("shell_vision_refused.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(find("calibWizard")->property("currentStep").toInt(), 1, 30000);
+        QVERIFY(!said(QStringLiteral("未下发")));
+        QCOMPARE(controllerEntryWobj(3), 21);
+    }
 
-        // Not read since: the next step's save is refused too.
+    // The wizard is open when the link drops and another pendant writes the file: the next
+    // step writes nothing, the operator reads why, and the other pendant's file stays byte for
+    // byte.
+    void wizardOpenAcrossADropSavesNothing()
+    {
+        QVERIFY(shown(find("calibWizard")));
+        const int step = find("calibWizard")->property("currentStep").toInt();
+        dropWhile([this] { m_theirs = writeController(4, 31); });
+        QVERIFY(!m_theirs.isEmpty());
         m_messages.clear();
         QVERIFY(tap(item("nextButton")));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("未能读取控制器上的视觉标定配置文件，标定数据未下发")), 30000);
-        QCOMPARE(find("calibWizard")->property("currentStep").toInt(), 0);
-        QCOMPARE(controllerBytes(), theirs);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        QCOMPARE(find("calibWizard")->property("currentStep").toInt(), step);
+        QCOMPARE(controllerBytes(), m_theirs);
+        QVERIFY(picture(QStringLiteral("shell_vision_refused.png")));
     }
 };
 
