@@ -50,6 +50,11 @@ client_settings settingsFromEnvironment()
         if (ms > 0)
             s.timeoutMs = ms;
     }
+    if (const char* r = std::getenv("PENDARA_FTP_MIN_RATE")) {
+        const int rate = std::atoi(r);
+        if (rate >= 0)
+            s.minBytesPerSecond = rate;
+    }
     if (const char* m = std::getenv("PENDARA_FTP_PORT_MAP")) {
         // "from=to,from=to"
         std::string map = m;
@@ -116,6 +121,7 @@ struct client::Private
     int port = 0;
     bool connected = false;
     reply last;
+    failure why = failure::none;
 
     // Per operation.
     std::string lastServerLine;
@@ -126,6 +132,11 @@ struct client::Private
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::function<bool()> stopCheck; // the caller's "give up now"
     bool stopped = false;            // the last request ended by it
+    // The minimum rate, measured over windows of one time-out from the first byte on.
+    bool rateStarted = false;
+    std::chrono::steady_clock::time_point rateWindowStart;
+    curl_off_t rateWindowBytes = 0;
+    bool tooSlow = false;            // the last request ended by the minimum rate
 
     void trace(const std::string& line) const
     {
@@ -175,6 +186,9 @@ struct client::Private
         errorBuffer[0] = '\0';
         lastActivity = std::chrono::steady_clock::now();
         lastBytes = -1;
+        rateStarted = false;
+        rateWindowBytes = 0;
+        tooSlow = false;
     }
 
     // Runs the prepared request and turns its outcome into `last`.
@@ -184,24 +198,35 @@ struct client::Private
         const CURLcode rc = curl_easy_perform(curl);
         int code = lastServerCode;
         std::string text = lastServerLine;
+        why = failure::none;
         if (rc != CURLE_OK) {
-            std::string why = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
-            if (rc == CURLE_ABORTED_BY_CALLBACK)
-                why = stopped ? std::string("stopped by the caller")
-                              : "no answer from the server within " + std::to_string(settings.timeoutMs)
-                                    + " ms";
+            std::string cause = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+            if (rc == CURLE_ABORTED_BY_CALLBACK) {
+                if (stopped)
+                    cause = "stopped by the caller";
+                else if (tooSlow)
+                    cause = "transfer slower than " + std::to_string(settings.minBytesPerSecond)
+                            + " bytes per second";
+                else
+                    cause = "no answer from the server within " + std::to_string(settings.timeoutMs) + " ms";
+            }
             // Only a refusal by the server keeps its code: a positive last answer does not
             // make a failed request positive.
             if (code < 400) {
                 code = 0;
-                text = why;
+                text = cause;
             }
+            why = stopped ? failure::stopped
+                : tooSlow ? failure::too_slow
+                : code >= 400 ? failure::refused
+                : failure::no_answer;
         }
         last = reply(code, text);
         return rc;
     }
 
-    static int onProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+    static int onProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                          curl_off_t ulnow)
     {
         auto* d = static_cast<Private*>(self);
         if (d->stopCheck && d->stopCheck()) {
@@ -210,6 +235,10 @@ struct client::Private
         }
         const auto now = std::chrono::steady_clock::now();
         const curl_off_t bytes = dlnow + ulnow;
+        if (d->tooSlowNow(now, bytes, dltotal + ultotal)) {
+            d->tooSlow = true;
+            return 1;
+        }
         if (bytes != d->lastBytes) {
             d->lastBytes = bytes;
             d->lastActivity = now;
@@ -218,6 +247,31 @@ struct client::Private
         const auto idle =
             std::chrono::duration_cast<std::chrono::milliseconds>(now - d->lastActivity).count();
         return idle > d->settings.timeoutMs ? 1 : 0;
+    }
+
+    // Silence is caught as a time-out; a trickle is not silent.  Once data flows, each window
+    // of one time-out must carry at least the minimum rate's bytes.  Waiting for the final
+    // answer after the last byte is silence again, not a slow transfer.
+    bool tooSlowNow(std::chrono::steady_clock::time_point now, curl_off_t bytes, curl_off_t total)
+    {
+        if (settings.minBytesPerSecond <= 0 || bytes <= 0)
+            return false;
+        if (!rateStarted) {
+            rateStarted = true;
+            rateWindowStart = now;
+            rateWindowBytes = bytes;
+            return false;
+        }
+        const auto windowMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - rateWindowStart).count();
+        if (windowMs < settings.timeoutMs)
+            return false;
+        const bool complete = total > 0 && bytes >= total;
+        if (!complete && (bytes - rateWindowBytes) * 1000 < curl_off_t(settings.minBytesPerSecond) * windowMs)
+            return true;
+        rateWindowStart = now;
+        rateWindowBytes = bytes;
+        return false;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self)
@@ -294,9 +348,10 @@ struct client::Private
         return std::fread(buffer, size, count, static_cast<std::FILE*>(source));
     }
 
-    bool refuse(const std::string& why)
+    bool refuse(const std::string& text, failure reason = failure::local)
     {
-        last = reply(0, why);
+        last = reply(0, text);
+        why = reason;
         return false;
     }
 
@@ -318,6 +373,16 @@ struct client::Private
         curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
         curl_slist_free_all(list);
         return rc == CURLE_OK;
+    }
+
+    // The raw answer to NLST (namesOnly) or LIST of `folder`.
+    bool list(const std::string& folder, bool namesOnly, std::string& data)
+    {
+        prepare(detail::makeUrl(host, port, folder, true));
+        curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, namesOnly ? 1L : 0L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onWriteString);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &data);
+        return perform() == CURLE_OK;
     }
 
     std::string user;
@@ -393,11 +458,7 @@ file_list_reply client::get_file_list(const std::string& folder, bool namesOnly)
         return file_list_reply(d->last, {});
     }
     std::string data;
-    d->prepare(detail::makeUrl(d->host, d->port, folder, true));
-    curl_easy_setopt(d->curl, CURLOPT_DIRLISTONLY, namesOnly ? 1L : 0L);
-    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWriteString);
-    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &data);
-    if (d->perform() != CURLE_OK)
+    if (!d->list(folder, namesOnly, data))
         return file_list_reply(d->last, {});
     return file_list_reply(d->last,
                            namesOnly ? detail::parseNameList(data) : detail::parseLines(data));
@@ -428,12 +489,21 @@ presence client::file_presence(const std::string& remote)
     const std::string folder =
         slash == std::string::npos ? std::string() : remote.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? remote : remote.substr(slash + 1);
-    const file_list_reply list = get_file_list(folder, true);
-    const std::vector<std::string>& names = list.get_file_list();
-    const bool listed = list.is_positive();
-    if (listed && std::find(names.begin(), names.end(), name) == names.end())
+    std::string data;
+    const bool answered = detail::isSafePath(folder) && d->list(folder, true, data) && d->last.is_positive();
+    const detail::ListingMatch match = detail::matchListing(detail::parseLines(data), name);
+    const bool listed = answered && match.listed;
+    // Only bare names prove a name missing: a long line the client cannot split for sure
+    // (a link's target, a date form of its own) might hold it in another shape.
+    if (answered && !match.listed && match.bareNames)
         return presence::absent;
-    if (d->stopped || list.get_code() == 0)
+    // LIST's long form names the entry's type: a plain file ends the line.
+    if (answered && match.regularFile) {
+        d->last = reply(213, "file listed");
+        d->why = failure::none;
+        return presence::present;
+    }
+    if (d->stopped || d->last.get_code() == 0)
         return presence::unknown;
 
     // Ask for the file itself: RETR of the whole path (no SIZE before it, no change of
@@ -499,10 +569,13 @@ bool client::download_file_auto(const std::string& local, const std::string& rem
     if (rc != CURLE_OK) {
         // The temporary file is discarded, the local path keeps its content.
         if (sink.tooLarge)
-            d->refuse("remote file larger than " + std::to_string(maxBytes) + " bytes");
+            d->refuse("remote file larger than " + std::to_string(maxBytes) + " bytes", failure::too_large);
         return false;
     }
-    return file.commit() || d->refuse("cannot store the local file");
+    if (!file.commit())
+        return d->refuse("cannot store the local file");
+    d->why = failure::none;
+    return true;
 }
 
 bool client::upload_file_auto(const std::string& local, const std::string& remote)
@@ -528,7 +601,9 @@ bool client::upload_file_auto(const std::string& local, const std::string& remot
     const CURLcode rc = d->perform();
     const bool readFailed = std::ferror(in) != 0;
     std::fclose(in);
-    return rc == CURLE_OK && !readFailed;
+    if (rc == CURLE_OK && readFailed)
+        return d->refuse("cannot read the local file");
+    return rc == CURLE_OK;
 }
 
 std::string client::temporary_upload_name(const std::string& remote)
@@ -538,25 +613,55 @@ std::string client::temporary_upload_name(const std::string& remote)
     return remote.substr(0, nameStart) + "." + remote.substr(nameStart) + ".part";
 }
 
-bool client::upload_file_replacing(const std::string& local, const std::string& remote)
+std::string client::fallback_upload_name(const std::string& remote)
 {
-    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
-        return d->refuse("invalid file name");
-    const std::string temporary = temporary_upload_name(remote);
-    if (!upload_file_auto(local, temporary)) {
+    return remote + ".part";
+}
+
+replace_result client::replace_file(const std::string& local, const std::string& remote)
+{
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote)) {
+        d->refuse("invalid file name");
+        return replace_result::not_replaced;
+    }
+    // Leaves nothing behind: after a broken connection the removal goes out on a new one
+    // (curl opens it); the failure reported stays the transfer's own.
+    auto failWith = [this](const std::string& temporary, replace_result result) {
         const reply failed = d->last;
-        if (d->connected && failed.get_code() != 0)
-            delete_file(temporary); // the server still answers: leave nothing behind
+        const failure why = d->why;
+        if (d->connected && why != failure::local && why != failure::stopped)
+            delete_file(temporary);
         d->last = failed;
-        return false;
+        d->why = why;
+        return result;
+    };
+    std::string temporary = temporary_upload_name(remote);
+    if (!upload_file_auto(local, temporary)) {
+        if (d->why != failure::refused || d->last.get_code() < 500)
+            return failWith(temporary, replace_result::not_replaced);
+        // Refused for good: servers that forbid names beginning with a dot (a common
+        // hardening) take the visible name.
+        const int dotted = d->last.get_code();
+        temporary = fallback_upload_name(remote);
+        if (!upload_file_auto(local, temporary)) {
+            // 553 is "file name not allowed"; a server that refuses both names but takes the
+            // file names otherwise refuses the place, not the name.
+            if (d->why == failure::refused && (d->last.get_code() == 553 || dotted == 553))
+                d->why = failure::name_refused;
+            return failWith(temporary, replace_result::not_replaced);
+        }
     }
     if (!rename_file(temporary, remote)) {
-        const reply failed = d->last;
-        delete_file(temporary);
-        d->last = failed;
-        return false;
+        // No answer to RNFR/RNTO: the server may have renamed before the connection went.
+        const bool unknown = d->why == failure::no_answer || d->why == failure::stopped;
+        return failWith(temporary, unknown ? replace_result::unknown : replace_result::not_replaced);
     }
-    return true;
+    return replace_result::replaced;
+}
+
+bool client::upload_file_replacing(const std::string& local, const std::string& remote)
+{
+    return replace_file(local, remote) == replace_result::replaced;
 }
 
 bool client::rename_file(const std::string& from, const std::string& to)
@@ -576,6 +681,11 @@ bool client::delete_file(const std::string& remote)
 const reply& client::last_reply() const
 {
     return d->last;
+}
+
+failure client::last_failure() const
+{
+    return d->why;
 }
 
 void client::set_timeout_ms(int ms)

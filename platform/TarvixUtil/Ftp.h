@@ -57,13 +57,18 @@ private:
 };
 
 // Process-wide settings of every client.  Until set_client_settings() is called they come
-// from the environment: PENDARA_FTP_TIMEOUT_MS (default 10000), PENDARA_FTP_PORT_MAP
+// from the environment: PENDARA_FTP_TIMEOUT_MS (default 10000), PENDARA_FTP_MIN_RATE
+// (bytes per second, default 1024), PENDARA_FTP_PORT_MAP
 // ("7777=40123,21=40124": a port the caller names is replaced by another one, so that the
 // fixed controller port can reach a test server), and loopback-only while PENDARA_SANDBOX
 // is set (tests never reach another machine).
 struct client_settings
 {
     int timeoutMs = 10000;            // longest wait for connection, answer or data
+    // Slowest transfer that is let run: once data flows, fewer bytes than this many per second
+    // over a whole time-out ends the transfer (libcurl's low-speed limit), so a server that
+    // trickles cannot hold a caller longer than its file's size at this rate.  0: no bound.
+    int minBytesPerSecond = 1024;
     std::map<int, int> portMap;       // port asked for -> port used
     bool loopbackOnly = false;        // refuse hosts other than 127.x.x.x, ::1, localhost
     std::function<void(const std::string&)> trace; // protocol lines, password masked
@@ -76,6 +81,22 @@ void reset_client_settings(); // back to the environment
 // folder without the name, or a download refused with 550), or nothing either way (a
 // refused or busy server, a lost connection, no answer).
 enum class presence { present, absent, unknown };
+
+// Why the last operation failed, for callers that act on the reason rather than show it.
+enum class failure {
+    none,          // it did not fail
+    refused,       // the server answered with a refusal (the reply carries its code)
+    name_refused,  // the server refused the name of the upload's temporary file
+    no_answer,     // no server, a time-out, a lost connection
+    too_large,     // a download past the size bound the caller gave
+    too_slow,      // a transfer slower than client_settings::minBytesPerSecond
+    stopped,       // the caller's stop check ended it
+    local          // refused before asking: a bad name, a local file missing or unwritable
+};
+
+// The outcome of replacing a remote file: replaced, left as it was, or not known (the rename
+// went out and its answer never came: the server may have done it).
+enum class replace_result { replaced, not_replaced, unknown };
 
 class client
 {
@@ -100,7 +121,11 @@ public:
     // Whether `remote` is an existing file (a folder does not count).  SIZE answered 213
     // proves it there; any other answer to SIZE (550 in ASCII mode, 500 from a server
     // without it) proves nothing, so the folder's names are asked for, then the file itself
-    // (its first bytes only).  Only those answers can make it absent.
+    // (its first bytes only).  A listing line proves the name listed when it is the name or
+    // ends in it after a space or a '/' (servers that answer NLST with "folder/name" or with
+    // LIST's long lines; a long line of a plain file proves the file); only a listing of
+    // bare names without it, or a 550 to the download of a name not listed, makes the file
+    // absent.
     presence file_presence(const std::string& remote);
 
     // True when file_presence() finds `remote` present; false also when it could not tell.
@@ -119,10 +144,15 @@ public:
     bool upload_file_auto(const std::string& local, const std::string& remote);
 
     // Stores the local file as `remote` so that `remote` is never seen half-written: the
-    // bytes go to a temporary name in the same folder (temporary_upload_name), which is
-    // renamed over `remote` once complete.  A failed transfer or rename leaves `remote` as
-    // it was, and the temporary file is removed while the server still answers.  Needs a
-    // server whose rename replaces an existing file (RFC 959 servers on POSIX systems do).
+    // bytes go to a temporary name in the same folder (temporary_upload_name; a server that
+    // refuses names beginning with a dot gets fallback_upload_name), which is renamed over
+    // `remote` once complete.  A failed transfer or rename leaves `remote` as it was, and the
+    // temporary file is removed on every failure that leaves the server reachable (on a new
+    // connection when the first one broke).  Needs a server whose rename replaces an
+    // existing file (RFC 959 servers on POSIX systems do).  unknown: the rename was sent and
+    // no answer came, so `remote` may hold the new file or the old one.
+    replace_result replace_file(const std::string& local, const std::string& remote);
+    // replace_file() == replace_result::replaced.
     bool upload_file_replacing(const std::string& local, const std::string& remote);
 
     // Renames the remote entry `from` to `to` (RNFR, RNTO); a server on a POSIX system
@@ -136,9 +166,12 @@ public:
     // in the same folder.  One fixed name, so an upload cut off by a kill leaves at most one
     // such file, which the next upload of the same file replaces.
     static std::string temporary_upload_name(const std::string& remote);
+    // The temporary for servers that refuse names beginning with a dot: name + ".part".
+    static std::string fallback_upload_name(const std::string& remote);
 
-    // The outcome of the last operation.
+    // The outcome of the last operation, and why it failed.
     const reply& last_reply() const;
+    failure last_failure() const;
 
     // Overrides, for this client, the settings' time-out and trace.
     void set_timeout_ms(int ms);

@@ -96,6 +96,41 @@ std::vector<std::string> parseNameList(const std::string& data)
     return names;
 }
 
+bool isLongListingLine(const std::string& line)
+{
+    auto digit = [&](std::size_t i) { return i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); };
+    // Unix: a type letter and nine permission letters, then a space (or an ACL mark).
+    if (line.size() > 11 && std::string("-dlbcpsD").find(line[0]) != std::string::npos) {
+        bool permissions = true;
+        for (std::size_t i = 1; i <= 9 && permissions; ++i)
+            permissions = std::string("rwxsStTlL-").find(line[i]) != std::string::npos;
+        if (permissions && (line[10] == ' ' || line[10] == '+' || line[10] == '@' || line[10] == '.'))
+            return true;
+    }
+    // DOS / IIS: "12-16-26  07:00AM  <DIR> name" or "... 88962 name".
+    return digit(0) && digit(1) && line.size() > 8 && (line[2] == '-' || line[2] == '/') && digit(3) && digit(4)
+           && line.find(' ') != std::string::npos;
+}
+
+ListingMatch matchListing(const std::vector<std::string>& lines, const std::string& name)
+{
+    ListingMatch m;
+    auto endsWith = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    for (const std::string& line : lines) {
+        const bool isLong = isLongListingLine(line);
+        if (isLong)
+            m.bareNames = false;
+        const bool longEnd = isLong && (endsWith(line, " " + name) || endsWith(line, "/" + name));
+        if (line == name || endsWith(line, "/" + name) || longEnd)
+            m.listed = true;
+        if (longEnd && line[0] == '-')
+            m.regularFile = true;
+    }
+    return m;
+}
+
 std::string maskSecret(const std::string& line)
 {
     std::size_t i = 0;

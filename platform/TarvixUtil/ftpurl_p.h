@@ -33,6 +33,20 @@ std::vector<std::string> parseLines(const std::string& data);
 // A protocol line as it may be traced: the argument of PASS replaced by "****".
 std::string maskSecret(const std::string& line);
 
+// What the lines of a listing say about `name`: listed when a line is the name, ends in "/"
+// and the name, or is a long line (as LIST gives, "-rw-r--r-- 1 ftp ftp 88962 Dec 16 07:00
+// name", or a DOS-style one) that ends in a space and the name.  bareNames: no line is a
+// long line, so a name missing from them is missing from the folder.
+// regularFile: a Unix long line of a plain file ("-" first) ends in the name.
+struct ListingMatch
+{
+    bool listed = false;
+    bool regularFile = false;
+    bool bareNames = true;
+};
+bool isLongListingLine(const std::string& line);
+ListingMatch matchListing(const std::vector<std::string>& lines, const std::string& name);
+
 } // namespace detail
 } // namespace ftp
 } // namespace TarvixUtil

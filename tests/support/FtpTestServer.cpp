@@ -1,13 +1,18 @@
 #include "FtpTestServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 FtpTestServer::~FtpTestServer()
 {
@@ -116,4 +121,147 @@ int closedPort()
     const int port = bindLoopback(fd);
     ::close(fd);
     return port;
+}
+
+// ---------------------------------------------------------------- pure-ftpd
+
+namespace {
+const char kPureFtpd[] = "/usr/sbin/pure-ftpd";
+const char kPurePw[] = "/usr/bin/pure-pw";
+const uid_t kNobody = 65534;
+
+// Whether something on 127.0.0.1:`port` sends a first line (the server's greeting).
+bool greets(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(port));
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    if (ok) {
+        timeval tv{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        char c = 0;
+        ok = ::recv(fd, &c, 1, 0) == 1 && c == '2';
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool handTo(const QString& path, uid_t uid)
+{
+    if (::chown(QFile::encodeName(path).constData(), uid, uid) != 0)
+        return false;
+    if (!QFileInfo(path).isDir())
+        return true;
+    for (const QFileInfo& e : QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!handTo(e.absoluteFilePath(), uid))
+            return false;
+    return true;
+}
+} // namespace
+
+PureFtpdServer::~PureFtpdServer()
+{
+    stop();
+}
+
+QString PureFtpdServer::unavailableReason()
+{
+    if (!QFileInfo(QString::fromLatin1(kPureFtpd)).isExecutable() || !QFileInfo(QString::fromLatin1(kPurePw)).isExecutable())
+        return QStringLiteral("pure-ftpd is not installed (Debian package pure-ftpd)");
+    if (::geteuid() != 0)
+        return QStringLiteral("pure-ftpd maps its users to system accounts only when started by root");
+    return QString();
+}
+
+bool PureFtpdServer::start(const QString& root, const QString& work, const QString& user, const QString& password,
+                           const QStringList& options)
+{
+    m_error = unavailableReason();
+    if (!m_error.isEmpty())
+        return false;
+    m_root = root;
+    if (!QDir().mkpath(work) || !handTo(root, kNobody)) {
+        m_error = "cannot prepare " + work + " or hand " + root + " to nobody";
+        return false;
+    }
+    // The folders above the root must let the account through.
+    for (QDir up(QFileInfo(root).absolutePath()); !up.isRoot(); up.cdUp())
+        QFile::setPermissions(up.absolutePath(), QFile::permissions(up.absolutePath()) | QFile::ExeOther);
+    const QString passwd = work + "/pureftpd.passwd", db = work + "/pureftpd.pdb";
+    QFile::remove(passwd);
+    QFile::remove(db);
+    // pure-pw's own hash (argon2id) costs seconds per login: the user's line is written with
+    // a SHA-512 crypt hash (the interpreter's crypt module, the password on its input), then
+    // compiled into the database pure-ftpd reads.
+    QProcess hash;
+    hash.start("/usr/bin/python3",
+               {"-W", "ignore", "-c",
+                "import crypt, sys; print(crypt.crypt(sys.stdin.readline().rstrip('\\n'), crypt.mksalt(crypt.METHOD_SHA512)))"});
+    hash.write((password + "\n").toUtf8());
+    hash.closeWriteChannel();
+    if (!hash.waitForFinished(30000) || hash.exitCode() != 0) {
+        m_error = "cannot hash the password: " + QString::fromLocal8Bit(hash.readAllStandardError());
+        return false;
+    }
+    const QByteArray hashed = hash.readAllStandardOutput().trimmed();
+    QFile users(passwd);
+    if (!hashed.startsWith("$6$") || !users.open(QIODevice::WriteOnly)
+        || users.write(user.toUtf8() + ':' + hashed + ':' + QByteArray::number(kNobody) + ':'
+                       + QByteArray::number(kNobody) + "::" + QFile::encodeName(QFileInfo(root).absoluteFilePath())
+                       + "/./::::::::::::\n")
+               <= 0) {
+        m_error = "cannot write " + passwd;
+        return false;
+    }
+    users.close();
+    QProcess pw;
+    pw.start(QString::fromLatin1(kPurePw), {"mkdb", db, "-f", passwd});
+    if (!pw.waitForFinished(30000) || pw.exitCode() != 0 || !QFileInfo::exists(db)) {
+        m_error = "pure-pw mkdb failed: " + QString::fromLocal8Bit(pw.readAllStandardError());
+        return false;
+    }
+    // A port nobody holds; another process may take it before the server does: tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = closedPort();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // Foreground, loopback only, the user database, no anonymous login, no name lookups.
+        m_process.start(QString::fromLatin1(kPureFtpd),
+                        QStringList{"-S", "127.0.0.1," + QString::number(m_port), "-l", "puredb:" + db, "-E", "-H"}
+                            + options);
+        if (!m_process.waitForStarted(10000)) {
+            m_error = "cannot start pure-ftpd: " + m_process.errorString();
+            return false;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && m_process.state() == QProcess::Running) {
+            if (greets(m_port))
+                return true;
+            QThread::msleep(20);
+        }
+        m_error = "pure-ftpd did not come up: " + QString::fromLocal8Bit(m_process.readAll());
+        stop();
+    }
+    return false;
+}
+
+bool PureFtpdServer::handOver() const
+{
+    return !m_root.isEmpty() && handTo(m_root, kNobody);
+}
+
+void PureFtpdServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
 }

@@ -30,6 +30,33 @@ private:
     QString m_error;
 };
 
+// Debian's pure-ftpd on 127.0.0.1 and a free port, over `root`, with one virtual user (its
+// own user database in `work`).  Pure-ftpd maps a virtual user to a system account other
+// than root: the server is started by root, the user maps to "nobody", and `root` is handed
+// to that account.  available() says why it cannot run here (not installed, or the suite
+// does not run as root); the suites skip it then.
+class PureFtpdServer
+{
+public:
+    ~PureFtpdServer();
+
+    static QString unavailableReason();   // empty when it can run
+    // `options`: pure-ftpd's own switches (e.g. "-x", no names beginning with a dot).
+    bool start(const QString& root, const QString& work, const QString& user, const QString& password,
+               const QStringList& options = {});
+    int port() const { return m_port; }
+    QString error() const { return m_error; }
+    void stop();
+    // Hands what was written under the root since the start to the server's account.
+    bool handOver() const;
+
+private:
+    QProcess m_process;
+    QString m_root;
+    int m_port = 0;
+    QString m_error;
+};
+
 // A TCP port on 127.0.0.1 that accepts connections (the kernel completes them) but never
 // sends a byte: a peer that does not answer.
 class SilentListener

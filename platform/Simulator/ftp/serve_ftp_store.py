@@ -4,7 +4,13 @@
 Usage:
     serve_ftp_store.py --root DIR [--port N] [--user NAME] [--password-file FILE]
                        [--listing sorted|directory] [--nlst-prefix] [--no-size]
-                       [--max-rate BYTES] [--answer COMMAND=CODE ...]
+                       [--max-rate BYTES] [--max-rate-in BYTES] [--answer COMMAND=ANSWER ...]
+
+An ANSWER makes the store answer a command as other servers do:
+    CODE          the reply CODE (4xx or 5xx) instead of doing the command
+    CODE:dot      the same, only for names beginning with a dot (servers that forbid them)
+    long          NLST only: the folder's LIST lines instead of its names
+    done-hangup   do the command, then close the connection before the answer
 
 The password is never taken from the command line (other users could read it there): it
 comes from the file given by --password-file, or else from the environment variable
@@ -38,18 +44,38 @@ class StoreHandler(FTPHandler):
 
     listing_order = "sorted"
     nlst_prefix = False
-    fixed_answers = {}  # command -> reply code given instead of doing it
+    fixed_answers = {}  # command -> (reply code, only for dot names) given instead of doing it
+    long_nlst = False   # NLST answered with LIST lines
+    hangup_after = set()  # commands done, then the connection closed before the answer
 
     def process_command(self, cmd, *args, **kwargs):
-        code = self.fixed_answers.get(cmd)
-        if code is not None:
-            # Other servers refuse some commands where this one would do them: SIZE with
-            # 550 for their own reasons, NLST with 450 while busy.
-            self.respond("%d %s refused by this server." % (code, cmd))
-            return None
+        answer = self.fixed_answers.get(cmd)
+        if answer is not None:
+            code, dot_names_only = answer
+            name = os.path.basename(str(args[0]).rstrip("/")) if args else ""
+            if not dot_names_only or name.startswith("."):
+                # Other servers refuse some commands where this one would do them: SIZE with
+                # 550 for their own reasons, NLST with 450 while busy, names beginning with a
+                # dot where they are forbidden.
+                self.respond("%d %s refused by this server." % (code, cmd))
+                return None
+        if cmd in self.hangup_after:
+            # The command is carried out; its answer is lost with the connection.
+            self.push = lambda *a, **k: None
+            self.respond = lambda *a, **k: None
+            try:
+                return FTPHandler.process_command(self, cmd, *args, **kwargs)
+            finally:
+                self.close()
         return FTPHandler.process_command(self, cmd, *args, **kwargs)
 
     def ftp_NLST(self, path):
+        if self.long_nlst:
+            # Some servers answer NLST as LIST: "-rw-r--r-- 1 owner group size date name".
+            return FTPHandler.ftp_LIST(self, path)
+        return self._names(path)
+
+    def _names(self, path):
         if self.listing_order == "sorted" and not self.nlst_prefix:
             return FTPHandler.ftp_NLST(self, path)
         try:
@@ -93,10 +119,12 @@ def main():
                         help="answer NLST of a folder with folder/name")
     parser.add_argument("--no-size", action="store_true",
                         help="answer SIZE as an unknown command, as small servers do")
-    parser.add_argument("--answer", action="append", default=[], metavar="COMMAND=CODE",
-                        help="answer every COMMAND with the reply CODE instead of doing it")
+    parser.add_argument("--answer", action="append", default=[], metavar="COMMAND=ANSWER",
+                        help="answer COMMAND as other servers do (see above)")
     parser.add_argument("--max-rate", type=int, default=0,
                         help="limit data transfers to this many bytes per second")
+    parser.add_argument("--max-rate-in", type=int, default=0,
+                        help="limit only what the store receives (a slow-writing controller)")
     args = parser.parse_args()
     if not args.root or not os.path.isdir(args.root):
         sys.exit("serve_ftp_store: --root must name an existing folder")
@@ -110,12 +138,22 @@ def main():
     handler.listing_order = args.listing
     handler.nlst_prefix = args.nlst_prefix
     answers = {}
+    hangups = set()
     for item in args.answer:
-        command, _, code = item.partition("=")
-        if not command or not code.isdigit() or not 400 <= int(code) < 600:
-            sys.exit("serve_ftp_store: --answer wants COMMAND=CODE with a 4xx or 5xx code")
-        answers[command.upper()] = int(code)
+        command, _, answer = item.partition("=")
+        command = command.upper()
+        code, _, scope = answer.partition(":")
+        if command == "NLST" and answer == "long":
+            handler.long_nlst = True
+        elif answer == "done-hangup" and command:
+            hangups.add(command)
+        elif command and code.isdigit() and 400 <= int(code) < 600 and scope in ("", "dot"):
+            answers[command] = (int(code), scope == "dot")
+        else:
+            sys.exit("serve_ftp_store: --answer wants COMMAND=CODE[:dot] with a 4xx or 5xx code,"
+                     " NLST=long or COMMAND=done-hangup")
     handler.fixed_answers = answers
+    handler.hangup_after = hangups
     if args.no_size:
         handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "SIZE"}
     handler.banner = "controller file service ready"
@@ -124,9 +162,9 @@ def main():
     handler.auth_failed_timeout = 0.1
     handler.permit_foreign_addresses = False
     handler.passive_ports = None
-    if args.max_rate > 0:
+    if args.max_rate > 0 or args.max_rate_in > 0:
         dtp = ThrottledDTPHandler
-        dtp.read_limit = args.max_rate
+        dtp.read_limit = args.max_rate_in or args.max_rate
         dtp.write_limit = args.max_rate
         handler.dtp_handler = dtp
 

@@ -214,10 +214,9 @@ int CFollowCraft::loadParam()
         m_store->selectBelt(unsigned(m_beltIndex));
     CFollowFunc *store = m_store.get();
     const int rt = runAndWait([store] { return store->readFollowCraftCfg(); });
-    if (rt != 0)
-        return rt;
+    // A failed read shows the belt as not read, never the values of the belt shown before.
     refreshBasicProperties();
-    return 0;
+    return rt;
 }
 
 void CFollowCraft::discardUnsaved()
@@ -237,6 +236,8 @@ void CFollowCraft::refreshBasicProperties()
 {
     BasicPara basic;
     m_store->getBasicPara(basic);
+    if (!m_store->knowsControllerConfig())
+        basic = BasicPara{-1, -1, -1, -1};
     const bool detect = basic.DetectType != m_detectType;
     const bool belt = basic.BeltType != m_beltType;
     const bool encoder = basic.EncoderId != m_encoderId;
@@ -718,6 +719,13 @@ QVariantMap CFollowCraft::getBasicParam() const
 {
     writeLog<spdlog::level::trace>("func:{}", "getBasicParam");
     BasicPara b;
+    if (!m_store->knowsControllerConfig()) {
+        // Memory does not hold this belt's values from the controller (its read failed).
+        const QString notRead = pendaraTr("未读取");
+        return {{QStringLiteral("BeltType"), -1}, {QStringLiteral("EncoderId"), QStringLiteral("-")},
+                {QStringLiteral("WobjCoorId"), QStringLiteral("-")}, {QStringLiteral("DetectType"), -1},
+                {QStringLiteral("BeltTypeName"), notRead}, {QStringLiteral("DetectTypeName"), notRead}};
+    }
     if (m_store->getBasicPara(b) != 0)
         b = BasicPara{};
     const char *detect = b.DetectType == 0 ? "视觉" : b.DetectType == 1 ? "传感器"

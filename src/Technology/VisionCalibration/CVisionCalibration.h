@@ -38,6 +38,8 @@ public:
     // file (the first save makes it), -1 the controller's file could not be read (nothing is
     // sent), 2 offline.
     Q_INVOKABLE int getCalibCfgState();
+    // The link to the controller was lost: memory no longer counts as read.
+    Q_INVOKABLE void forgetControllerFile();
     Q_INVOKABLE void setCurCoordNo(int coordNo);
     Q_INVOKABLE QVariantList getCameraInfo();
     Q_INVOKABLE int getCameraInfoParamsCount() { return 10; }
@@ -69,6 +71,9 @@ public:
     Q_INVOKABLE int getCalibPosCount() { return kCalibPointCount; }
     Q_INVOKABLE bool isCameraConnected();
     Q_INVOKABLE int connectCamera();
+    // 连接相机: the settings go to the controller's file first; a refused or failed write
+    // connects nothing (said), else connectCamera().
+    Q_INVOKABLE int connectCameraWithConfig();
     Q_INVOKABLE int disconnectCamera();
     Q_INVOKABLE QString testCommunication();
 

@@ -102,7 +102,8 @@ int CVisionCalibration::readAllCalibConfig()
     switch (runAndWait([this]() -> Answer { return m_func.calibCfgFileOnController(); })
                 .value_or(CVisionCalibrationFunc::ControllerFile::Unknown)) {
     case CVisionCalibrationFunc::ControllerFile::Absent:
-        m_func.setCfgState(State::ControllerHasNoFile);
+        m_func.setControllerFile(std::nullopt);
+        m_func.setCfgState(Technology::Device_IsOnline() ? State::ControllerHasNoFile : State::NotRead);
         return 0;
     case CVisionCalibrationFunc::ControllerFile::Unknown:
         m_func.setCfgState(State::NotRead);
@@ -113,6 +114,9 @@ int CVisionCalibration::readAllCalibConfig()
     int rt = runAndWait([this] { return m_func.downloadCalibCfgFile(); });
     if (rt == 0)
         rt = m_func.readCalibCfgFile();
+    // A link that went while the file came may bring another file back: not read.
+    if (rt == 0 && !Technology::Device_IsOnline())
+        rt = -1;
     m_func.setCfgState(rt == 0 ? State::ReadFromController : State::NotRead);
     return rt;
 }
@@ -130,13 +134,41 @@ int CVisionCalibration::writeAllCalibConfig()
                         pendaraTr("未能读取控制器上的视觉标定配置文件，标定数据未下发"));
         return -3;
     }
-    const int rt = m_func.writeCalibCfgFile();
-    if (rt != 0)
-        return rt;
-    const int sent = runAndWait([this] { return m_func.uploadCalibCfgFile(); });
-    if (sent == 0)
+    // Written and sent on a worker, with the controller's version and robot name asked
+    // there: the panel does not wait on the network.  The check that the controller still
+    // holds the file read goes with the upload.
+    const VisionCalibConfig cfg = m_func.configCopy();
+    const ControllerFileSnapshot read = m_func.controllerFile();
+    using Sent = CVisionCalibrationFunc::Sent;
+    const Sent sent = runAndWait([this, cfg, read]() -> std::optional<Sent> { return m_func.sendCalibCfg(cfg, read); })
+                          .value_or(Sent{});
+    switch (sent.result) {
+    case 0:
+        m_func.config().ControllerSoftVersion = sent.cfg.ControllerSoftVersion;
+        m_func.config().RobotName = sent.cfg.RobotName;
+        m_func.setControllerFile(sent.bytes);
         m_func.setCfgState(CVisionCalibrationFunc::CfgState::ReadFromController);
-    return sent;
+        break;
+    case CVisionCalibrationFunc::UploadFileChanged:
+    case CVisionCalibrationFunc::UploadOutcomeUnknown:
+        // Memory is not (or may not be) what the controller holds: read again before a save.
+        m_func.setCfgState(CVisionCalibrationFunc::CfgState::NotRead);
+        break;
+    default:
+        break;
+    }
+    return sent.result;
+}
+
+int CVisionCalibration::connectCameraWithConfig()
+{
+    // The camera would run with settings its file does not hold.
+    const int written = writeAllCalibConfig();
+    if (written != 0) {
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("标定数据未下发到控制器，未连接相机"));
+        return written;
+    }
+    return connectCamera();
 }
 
 int CVisionCalibration::getCalibCfgState()
@@ -149,6 +181,11 @@ int CVisionCalibration::getCalibCfgState()
     case CVisionCalibrationFunc::CfgState::NotRead: break;
     }
     return -1;
+}
+
+void CVisionCalibration::forgetControllerFile()
+{
+    m_func.setCfgState(CVisionCalibrationFunc::CfgState::NotRead);
 }
 
 void CVisionCalibration::setCurCoordNo(int coordNo) { m_func.setCurCoordNo(coordNo); }

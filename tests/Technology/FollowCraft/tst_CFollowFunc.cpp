@@ -12,11 +12,14 @@
 #include <TarvixUtil/Crc32.h>
 
 #include <QtTest>
+#include <QTimer>
 
 #include <cstring>
 #include <limits>
 #include <csignal>
 #include <thread>
+#include <functional>
+#include <atomic>
 
 using namespace FollowCraft;
 using TarvixLog::PrintInfo;
@@ -91,6 +94,41 @@ class TestCFollowFunc : public QObject
 
     bool said(const QString& text) const { return m_fx.said(text); }
     bool waitSaid(const QString& text) { return m_fx.waitSaid(text); }
+
+    // The controller's version and robot name are asked with the transfer, on the worker:
+    // while the controller holds the question the panel's thread goes on (its timers fire).
+    // Asked on the panel's thread the question would never end: a guard lets it go after a
+    // while, and the case fails.
+    bool heldQuestionLeavesThePanelFree(const std::string& name, const std::function<int()>& save, int& result)
+    {
+        const int calls = sim::callCount(name);
+        sim::script(name).block();
+        bool panelRan = false;
+        std::atomic<bool> done{false}, guardReleased{false};
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (sim::callCount(name) > calls) {
+                panelRan = !guardReleased;   // the question still held
+                watch.stop();
+                sim::script(name).release();
+            }
+        });
+        watch.start();
+        std::thread guard([&] {
+            for (int i = 0; i < 3000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) {
+                guardReleased = true;
+                sim::script(name).release();
+            }
+        });
+        result = save();
+        done = true;
+        guard.join();
+        sim::script(name).clear();
+        return panelRan;
+    }
 
 private slots:
     void initTestCase()
@@ -218,7 +256,9 @@ private slots:
         QCOMPARE(store.readFollowCraftCfg(), 0);
         const QByteArray before = storeBytes();
         FtpTestServer slow;
-        QVERIFY2(slow.start(m_store, "robot", kPassword, {"--max-rate", "2000"}), qPrintable(slow.error()));
+        // Slow enough to be killed mid-upload; the check before it fetches the file at the
+        // same rate.
+        QVERIFY2(slow.start(m_store, "robot", kPassword, {"--max-rate", "20000"}), qPrintable(slow.error()));
         const ftp::client_settings saved = ftp::get_client_settings();
         ftp::client_settings settings = saved;
         settings.portMap[7777] = slow.port();
@@ -241,6 +281,24 @@ private slots:
         QCOMPARE(store.saveFollowCraftCfg(), 0);
         QCOMPARE(controllerFile()[0].CapPosCompPara.dX, 4.0);
         QVERIFY(!QFile::exists(temporary));
+    }
+
+    void saveAsksTheControllerOffThePanelThread_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("version") << "Technology::Monitor_GetRcVersionNum";
+        QTest::newRow("robot name") << "Technology::System_GetRobotName";
+    }
+    void saveAsksTheControllerOffThePanelThread()
+    {
+        QFETCH(QString, call);
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        store.setCapPosComp(3, 0, 0, 0, 0, 0);
+        int rt = -9;
+        QVERIFY(heldQuestionLeavesThePanelFree(call.toStdString(), [&] { return store.saveFollowCraftCfg(); }, rt));
+        QCOMPARE(rt, 0);
+        QCOMPARE(controllerFile()[0].CapPosCompPara.dX, 3.0);
     }
 
     void angle()
@@ -554,7 +612,7 @@ private slots:
         std::string before;
         QVERIFY(TarvixUtil::ReadAllTextFromFile("tmp/FollowCraftCaliCfg.dat", before));
         sim::update([](sim::State& s) { s.conveyor.versionResult = 0x31; });
-        QCOMPARE(store.writeFollowCraftCfgFile(), -3);
+        QCOMPARE(store.writeFollowCraftCfgFile(store.records()), -3);
         QCOMPARE(store.saveFollowCraftCfg(), -1);
         std::string after;
         QVERIFY(TarvixUtil::ReadAllTextFromFile("tmp/FollowCraftCaliCfg.dat", after));

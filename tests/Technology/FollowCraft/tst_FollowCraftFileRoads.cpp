@@ -17,6 +17,8 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <functional>
@@ -171,8 +173,11 @@ class TestFollowCraftFileRoads : public QObject
     void saveTaken()
     {
         const int before = commits();
+        const int told = m_messages.filter(QStringLiteral("下发成功")).size();
         click("followSave");
         QTRY_COMPARE_WITH_TIMEOUT(commits(), before + 1, 20000);
+        // The operator reads the result before going on: it is not left to arrive later.
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.filter(QStringLiteral("下发成功")).size(), told + 1, 20000);
         QVERIFY(!said(QStringLiteral("不能下发")));
     }
     void saveHomeTaken(const QString &dx)
@@ -366,6 +371,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("ftp登录失败")), 20000);
             break;
         }
+        // The belt shows as not read, never with the values of the belt shown before.
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followBeltTypeLine", "value").toString(), QStringLiteral("未读取"), 10000);
+        QCOMPARE(m_follow->property("coorNum").toInt(), -1);
         if (fault != 1)
             QVERIFY(startServer());
         m_messages.clear();
@@ -411,14 +419,21 @@ private slots:
     {
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<bool>("readable");
-        QTest::newRow("SIZE 550") << QStringList{"SIZE=550"} << true;
-        QTest::newRow("SIZE 500, NLST 450") << QStringList{"SIZE=500", "NLST=450"} << true;
-        QTest::newRow("SIZE 550, NLST 450, RETR 450") << QStringList{"SIZE=550", "NLST=450", "RETR=450"} << false;
+        QTest::addColumn<QString>("told");
+        QTest::newRow("SIZE 550") << QStringList{"SIZE=550"} << true << QString();
+        QTest::newRow("SIZE 500, NLST 450") << QStringList{"SIZE=500", "NLST=450"} << true << QString();
+        // Servers that answer NLST with LIST's long lines.
+        QTest::newRow("SIZE 500, NLST long") << QStringList{"SIZE=500", "NLST=long"} << true << QString();
+        QTest::newRow("SIZE 550, NLST 450, RETR 450")
+            << QStringList{"SIZE=550", "NLST=450", "RETR=450"} << false << QStringLiteral("无法确认控制器上是否有该文件");
+        QTest::newRow("SIZE 500, NLST long, RETR 450")
+            << QStringList{"SIZE=500", "NLST=long", "RETR=450"} << false << QStringLiteral("ftp下载文件失败");
     }
     void existingFileFoundWhateverSizeAnswers()
     {
         QFETCH(QStringList, answers);
         QFETCH(bool, readable);
+        QFETCH(QString, told);
         const QByteArray changed = seedController([](std::vector<FollowCoorCfg> &list) {
             list[0].CapPosCompPara.dY = 4.0;
         });
@@ -431,7 +446,7 @@ private slots:
         if (readable) {
             QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDY", "text").toString(), QStringLiteral("4.000"), 20000);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("无法确认控制器上是否有该文件")), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(said(told), 20000);
         }
         QVERIFY(!said(QStringLiteral("跟随工艺配置文件不存在")));
         m_messages.clear();
@@ -541,6 +556,296 @@ private slots:
         m_messages.clear();
         saveHomeTaken(QStringLiteral("7.000"));
         QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dX = 7.0; }));
+    }
+
+    // Another pendant (or a service tool) writes the controller's file after this page read
+    // it: the save replaces nothing, the operator is told that the file changed, and no
+    // further save goes out until the file has been read again; that read shows the other
+    // party's values, and the save then carries them with its own change.
+    void secondPartysChangeSurvives_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("home page, group 0") << 10;
+        QTest::newRow("line bounds, group 4") << 3;
+    }
+    void secondPartysChangeSurvives()
+    {
+        QFETCH(int, page);
+        const Change theirs = [](std::vector<FollowCoorCfg> &list) {
+            list[0].CapPosCompPara.dY = 4.0;
+            list[3].BasicPara.WobjCoorId = 11;
+        };
+        const int before = commits();
+        const QByteArray changed = seedController(theirs);
+        auto edit = [&](const QString &value) {
+            if (page == 10) {
+                saveHome(value);
+                return;
+            }
+            frame()->setProperty("currentPage", page);
+            QCoreApplication::processEvents();
+            QTRY_VERIFY(shown(find("followBoundaryLine")));
+            type("followBoundWorkUpBoundary", value);
+            click("followSave");
+        };
+        edit(QStringLiteral("77"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("控制器中的跟随工艺配置文件已被修改，未下发，请重新读取后再设置")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺文件下发控制器失败 rt:-4")), 20000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        QCOMPARE(storeBytes(), changed);
+        QCOMPARE(commits(), before);
+
+        m_messages.clear();
+        edit(QStringLiteral("78"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 20000);
+        QCOMPARE(storeBytes(), changed);
+        QCOMPARE(commits(), before);
+        frame()->setProperty("currentPage", 10);
+        QCoreApplication::processEvents();
+
+        reselectBelt();
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDY", "text").toString(), QStringLiteral("4.000"), 10000);
+        m_messages.clear();
+        if (page == 10) {
+            saveHomeTaken(QStringLiteral("77"));
+        } else {
+            edit(QStringLiteral("77"));
+            QTRY_COMPARE_WITH_TIMEOUT(commits(), before + 1, 20000);
+        }
+        QCOMPARE(records(storeBytes()), seededWith([&](std::vector<FollowCoorCfg> &list) {
+            theirs(list);
+            if (page == 10)
+                list[0].CapPosCompPara.dX = 77.0;
+            else
+                list[0].BoundaryPara.OrdinaryBoundaryPara.WorkUpBoundary = 77.0;
+        }));
+        frame()->setProperty("currentPage", 10);
+        QCoreApplication::processEvents();
+    }
+
+    // A slow read is under way when the link drops; meanwhile the controller's file becomes
+    // another one, and the link comes back before the read ends.  The bytes read do not
+    // count: the operator is told, the belt shows as not read and nothing is saved over the
+    // new file until a read after the drop.
+    void readAcrossLinkDropDoesNotCount()
+    {
+        const Change theirs = [](std::vector<FollowCoorCfg> &list) { list[1].CapPosCompPara.dZ = 6.0; };
+        const int before = commits();
+        QVERIFY(startServer({"--max-rate", "30000"}));
+        QByteArray changed;
+        bool dropped = false;
+        QTimer watch;
+        watch.setInterval(2);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            // The download has begun: its bytes arrive beside the local copy.
+            const QFileInfoList arriving = QDir(QDir::currentPath() + "/tmp")
+                                               .entryInfoList({"FollowCraftCaliCfg.dat.*"}, QDir::Files | QDir::Hidden);
+            for (const QFileInfo &f : arriving) {
+                if (f.size() == 0 || dropped)
+                    continue;
+                dropped = true;
+                watch.stop();
+                sim::link::drop();
+                sim::conveyor::flushEvents(10000);
+                changed = seedController(theirs);
+                sim::link::restore();
+            }
+        });
+        watch.start();
+        m_messages.clear();
+        js(find("followMain"), "cellClicked", 1, 1, true);   // belt 1: one read
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("读取跟随工艺配置期间与控制器的连接中断，请重新读取")), 30000);
+        watch.stop();
+        QVERIFY(dropped);
+        QCOMPARE(m_follow->property("beltIndex").toInt(), 1);
+        QCOMPARE(prop("followBeltTypeLine", "value").toString(), QStringLiteral("未读取"));
+        QCOMPARE(m_follow->property("beltType").toInt(), -1);
+        picture(QStringLiteral("roads_read_across_drop.png"));
+
+        QVERIFY(startServer());
+        m_messages.clear();
+        saveHome(QStringLiteral("3.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 20000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        QCOMPARE(storeBytes(), changed);
+        QCOMPARE(commits(), before);
+
+        // A read after the drop shows the new file, and the save carries it.
+        js(find("followMain"), "cellClicked", 0, 1, true);
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followBeltTypeLine", "value").toString(), QStringLiteral("直线型"), 10000);
+        m_messages.clear();
+        saveHomeTaken(QStringLiteral("3.000"));
+        QCOMPARE(records(storeBytes()), seededWith([&](std::vector<FollowCoorCfg> &list) {
+            theirs(list);
+            list[0].CapPosCompPara.dX = 3.0;
+        }));
+    }
+
+    // The server renames the upload over the file and hangs up before it answers: the
+    // operator is told that the outcome is not known, never "下发成功", and no save goes out
+    // until the file was read again (then the controller's value shows).
+    void renameAnswerLostMakesThePageUnread()
+    {
+        const int before = commits();
+        QVERIFY(startServer({"--answer", "RNTO=done-hangup"}));
+        saveHome(QStringLiteral("9.500"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("未收到控制器的确认，不知控制器是否已保存，请重新读取")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺文件下发控制器失败 rt:-5")), 20000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        QCOMPARE(commits(), before);
+        const QByteArray left = storeBytes();
+        QCOMPARE(records(left), seededWith([](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dX = 9.5; }));
+        QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"FollowCraftCaliCfg.dat"});
+
+        QVERIFY(startServer());
+        m_messages.clear();
+        saveHome(QStringLiteral("2.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 20000);
+        QCOMPARE(storeBytes(), left);
+
+        reselectBelt();
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("9.500"), 10000);
+        m_messages.clear();
+        saveHomeTaken(QStringLiteral("2.000"));
+        QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dX = 2.0; }));
+    }
+
+    // Servers that refuse names beginning with a dot take the visible temporary; one that
+    // refuses every name is told as refusing the file name; one that takes the bytes too
+    // slowly is given up on.  Nothing is left beside the file, which holds exactly what
+    // was saved or what it held.
+    void serversThatRefuseOrCrawl_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("dot names refused") << QStringList{"--answer", "STOR=553:dot"} << true << QString();
+        QTest::newRow("every name refused") << QStringList{"--answer", "STOR=553"} << false
+                                            << QStringLiteral("上传跟随工艺配置文件失败,控制器的FTP服务拒绝了临时文件名");
+        QTest::newRow("receives 200 bytes a second") << QStringList{"--max-rate-in", "200"} << false
+                                                     << QStringLiteral("上传跟随工艺配置文件失败,");
+    }
+    void serversThatRefuseOrCrawl()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, taken);
+        QFETCH(QString, told);
+        const QByteArray before = storeBytes();
+        const int commitsBefore = commits();
+        QVERIFY(startServer(options));
+        if (taken) {
+            saveHomeTaken(QStringLiteral("4.250"));
+            QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) {
+                list[0].CapPosCompPara.dX = 4.25;
+            }));
+        } else {
+            saveHome(QStringLiteral("4.250"));
+            QTRY_VERIFY_WITH_TIMEOUT(said(told), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺文件下发控制器失败 rt:-2")), 20000);
+            QVERIFY(!said(QStringLiteral("下发成功")));
+            QCOMPARE(storeBytes(), before);
+            QCOMPARE(commits(), commitsBefore);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                                  QStringList{"FollowCraftCaliCfg.dat"}, 10000);
+        if (taken)
+            return;
+        // The controller's file is as it was read: the next save goes through.
+        QVERIFY(startServer());
+        m_messages.clear();
+        saveHomeTaken(QStringLiteral("4.250"));
+        QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dX = 4.25; }));
+    }
+
+    // A server that sends the file at 200 bytes a second: the read ends within its bound,
+    // with the reason, and nothing is saved until a read succeeds.
+    void tricklingReadEnds()
+    {
+        const Change theirs = [](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dY = 4.0; };
+        const QByteArray changed = seedController(theirs);
+        QVERIFY(startServer({"--max-rate", "200"}));
+        QElapsedTimer t;
+        t.start();
+        js(find("followMain"), "cellClicked", 1, 1, true);
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("获取跟随工艺配置文件失败,ftp下载文件失败")), 30000);
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(prop("followBeltTypeLine", "value").toString(), QStringLiteral("未读取"));
+        m_messages.clear();
+        saveHome(QStringLiteral("5.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 30000);
+        QCOMPARE(storeBytes(), changed);
+    }
+
+    // Against Debian's pure-ftpd refusing names beginning with a dot (-x): the file is
+    // read, a save replaces it with exactly the change, a second party's change survives
+    // the next save, and nothing is left beside the file.
+    void pureFtpdRoads()
+    {
+        const QString why = PureFtpdServer::unavailableReason();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        m_server.reset();
+        PureFtpdServer pure;
+        QVERIFY2(pure.start(storeRoot(), sandbox() + "/pure", "robot", kPassword, {"-x"}), qPrintable(pure.error()));
+        ftp::client_settings settings = ftp::get_client_settings();
+        settings.portMap[7777] = pure.port();
+        ftp::set_client_settings(settings);
+        reselectBelt();
+        QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDX", "text").toString(), QStringLiteral("1.500"), 10000);
+        QVERIFY(!said(QStringLiteral("失败")));
+        saveHomeTaken(QStringLiteral("6.500"));
+        QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dX = 6.5; }));
+        QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"FollowCraftCaliCfg.dat"});
+
+        const int before = commits();
+        const QByteArray theirs = seedController([](std::vector<FollowCoorCfg> &list) { list[2].CapPosCompPara.dZ = 8.0; });
+        QVERIFY(pure.handOver());
+        m_messages.clear();
+        saveHome(QStringLiteral("7.500"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("控制器中的跟随工艺配置文件已被修改，未下发，请重新读取后再设置")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("跟随工艺文件下发控制器失败 rt:-4")), 20000);
+        QCOMPARE(storeBytes(), theirs);
+        QCOMPARE(commits(), before);
+        QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"FollowCraftCaliCfg.dat"});
+    }
+
+    // The controller holds the commit; meanwhile another party writes its file; then the
+    // commit is refused.  The old file does not go back over the other party's: the operator
+    // is told that it could not be put back, and the next save waits for a read.
+    void putBackKeepsAnotherPartysFile()
+    {
+        const std::string command = "Technology::Command.1553";
+        const int calls = sim::callCount(command);
+        const int before = commits();
+        const Change theirs = [](std::vector<FollowCoorCfg> &list) { list[5].CapPosCompPara.dA = 2.0; };
+        QByteArray changed;
+        sim::script(command).failNext(1, 0x77).block();
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (sim::callCount(command) > calls) {
+                watch.stop();
+                changed = seedController(theirs);
+                sim::script(command).release();
+            }
+        });
+        watch.start();
+        saveHome(QStringLiteral("8.500"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("未能恢复控制器中原来的跟随工艺配置文件，请重新读取后再设置")), 20000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        sim::script(command).clear();
+        QCOMPARE(storeBytes(), changed);
+        QCOMPARE(commits(), before);
+        QCOMPARE(QDir(storeRoot() + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"FollowCraftCaliCfg.dat"});
+
+        m_messages.clear();
+        saveHome(QStringLiteral("8.750"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 20000);
+        QCOMPARE(storeBytes(), changed);
     }
 
     // A controller without a belt file: the first save creates a readable one; when the

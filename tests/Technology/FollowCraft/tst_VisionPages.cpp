@@ -143,8 +143,10 @@ private slots:
         m_fx.messages.clear();
         m_shell.operations.clear();
         QVERIFY(m_fx.seed(std::vector<FollowCoorCfg>(16)));
-        // The conveyor page reads the controller's configuration when it shows, before any
-        // of its sub-pages opens.
+        // The controller's file was just replaced: the conveyor page reads it (as a belt
+        // selection does) before any of its sub-pages opens.  A page that kept the previous
+        // case's copy would refuse every save over the new file.
+        QVERIFY(m_follow->setProperty("beltIndex", 0));
         int loaded = -9;
         QVERIFY(QMetaObject::invokeMethod(m_follow, "loadParam", Q_RETURN_ARG(int, loaded)));
         QCOMPARE(loaded, 0);

@@ -286,8 +286,9 @@ private slots:
         CVisionCalibrationFunc f;
         QCOMPARE(f.writeCalibCfgFile(), 0);
         const QByteArray local = readAll(localFile());
+        // Nothing tells whether that is still the file read (none): not sent.
         QCOMPARE(f.uploadCalibCfgFile(), -2);
-        QVERIFY(waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp下发文件失败")));
+        QVERIFY(waitSaid(QStringLiteral("无法确认控制器上的视觉标定配置文件是否已被修改，标定数据未下发")));
         QCOMPARE(readAll(localFile()), local);
 
         CVisionCalibrationFunc wrong(CameraTransport::controller(), CalibFtpAccount{7777, "robot", "wrong"});
@@ -351,6 +352,7 @@ private slots:
         const QByteArray controller = controllerCopy();
         QVERIFY(writeAll(storeFile(), controller));
         CVisionCalibrationFunc f;
+        QCOMPARE(f.downloadCalibCfgFile(), 0);
         for (int i = 0; i < kCoorCount; ++i)
             f.config().entries[size_t(i)].Camera.Name = std::string(2000, 'n');   // a file big enough to be slow
         QCOMPARE(f.writeCalibCfgFile(), 0);
@@ -378,6 +380,58 @@ private slots:
         QCOMPARE(f.uploadCalibCfgFile(), 0);
         QCOMPARE(readAll(storeFile()), readAll(localFile()));
         QVERIFY(!QFile::exists(temporary));
+    }
+
+    // The upload replaces the controller's file only while it is the one read: against
+    // pyftpdlib and against Debian's pure-ftpd refusing names beginning with a dot.  Another
+    // party's file survives, and nothing is left beside it.
+    void uploadOnlyOverTheFileRead_data()
+    {
+        QTest::addColumn<bool>("pure");
+        QTest::newRow("pyftpdlib") << false;
+        QTest::newRow("pure-ftpd -x") << true;
+    }
+    void uploadOnlyOverTheFileRead()
+    {
+        QFETCH(bool, pure);
+        QVERIFY(writeAll(storeFile(), controllerCopy()));
+        PureFtpdServer pureServer;
+        if (pure) {
+            const QString why = PureFtpdServer::unavailableReason();
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+            QVERIFY2(pureServer.start(m_store, m_work + "/../pure", "robot", m_fx.Password, {"-x"}),
+                     qPrintable(pureServer.error()));
+            ControllerFtpFixture::useServerPort(pureServer.port());
+        }
+        CVisionCalibrationFunc f;
+        QCOMPARE(f.downloadCalibCfgFile(), 0);
+        QCOMPARE(f.readCalibCfgFile(), 0);
+        QVERIFY(f.setCurCoordNo(2));
+        f.setPosDistance(7.5);
+        QCOMPARE(f.writeCalibCfgFile(), 0);
+        QCOMPARE(f.uploadCalibCfgFile(), 0);
+        QCOMPARE(readAll(storeFile()), readAll(localFile()));
+
+        // Another pendant's file: refused, kept byte for byte.
+        // (The file carries GB2312 names, which a JSON parser of UTF-8 refuses: edited as bytes.)
+        const QByteArray ours = readAll(storeFile());
+        QByteArray theirs = ours;
+        const int at = theirs.lastIndexOf("\"WobjNo\":\t0");
+        QVERIFY(at > 0);
+        theirs.replace(at, 11, "\"WobjNo\":\t21");
+        QVERIFY(theirs != ours);
+        QVERIFY(writeAll(storeFile(), theirs));
+        if (pure)
+            QVERIFY(pureServer.handOver());
+        f.setPosDistance(8.0);
+        QCOMPARE(f.writeCalibCfgFile(), 0);
+        QCOMPARE(f.uploadCalibCfgFile(), int(CVisionCalibrationFunc::UploadFileChanged));
+        QVERIFY(waitSaid(QStringLiteral("控制器上的视觉标定配置文件已被修改，标定数据未下发，请重新读取")));
+        QCOMPARE(readAll(storeFile()), theirs);
+        QCOMPARE(QDir(m_store + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"RuvareRezodCaliCfgV22.jsn"});
+        ControllerFtpFixture::useServerPort(m_fx.server.port());
     }
 
     void readDamagedKeepsMemory()

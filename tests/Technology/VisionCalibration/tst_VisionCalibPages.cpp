@@ -19,9 +19,13 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -114,6 +118,41 @@ class TestVisionCalibPages : public QObject
         QVERIFY2(f, field);
         f->setProperty("text", text);
         QVERIFY(QMetaObject::invokeMethod(f, "editingFinished"));
+    }
+
+    // The controller's version and robot name are asked with the transfer, on the worker:
+    // while the controller holds the question the panel's thread goes on (its timers fire).
+    // Asked on the panel's thread the question would never end: a guard lets it go after a
+    // while, and the case fails.
+    bool heldQuestionLeavesThePanelFree(const std::string& name, const std::function<int()>& save, int& result)
+    {
+        const int calls = sim::callCount(name);
+        sim::script(name).block();
+        bool panelRan = false;
+        std::atomic<bool> done{false}, guardReleased{false};
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (sim::callCount(name) > calls) {
+                panelRan = !guardReleased;   // the question still held
+                watch.stop();
+                sim::script(name).release();
+            }
+        });
+        watch.start();
+        std::thread guard([&] {
+            for (int i = 0; i < 3000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) {
+                guardReleased = true;
+                sim::script(name).release();
+            }
+        });
+        result = save();
+        done = true;
+        guard.join();
+        sim::script(name).clear();
+        return panelRan;
     }
 
 private slots:
@@ -355,6 +394,41 @@ private slots:
 
         QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
         QVERIFY(!sim::state().visionCamera.connected);
+    }
+
+    // 连接相机 writes the settings into the controller's file first: when that fails the
+    // camera is not connected (its live settings would differ from the file), and the
+    // operator reads why.
+    void cameraNotConnectedWithoutTheFile()
+    {
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        QVERIFY(showPage("CameraParams.qml", "cameraParamsPage"));
+        QTRY_COMPARE_WITH_TIMEOUT(find("cameraConnectButton")->property("text").toString(), QStringLiteral("连接相机"),
+                                  5000);
+        m_fx.server.stop();
+        m_fx.messages.clear();
+        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(m_fx.waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp登录失败")));
+        QVERIFY(m_fx.waitSaid(QStringLiteral("标定数据未下发到控制器，未连接相机")));
+        QVERIFY(!sim::state().visionCamera.connected);
+        QCOMPARE(find("cameraConnectButton")->property("text").toString(), QStringLiteral("连接相机"));
+        picture("vision_camera_not_connected.png");
+
+        QVERIFY2(m_fx.server.start(m_fx.store, "robot", m_fx.Password), qPrintable(m_fx.server.error()));
+        ControllerFtpFixture::useServerPort(m_fx.server.port());
+        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().visionCamera.connected, 10000);
+        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(!sim::state().visionCamera.connected);
+    }
+
+    void writeAllAsksTheControllerOffThePanelThread()
+    {
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        int rt = -9;
+        QVERIFY(heldQuestionLeavesThePanelFree("Technology::System_GetRobotName",
+                                               [&] { return call("writeAllCalibConfig").toInt(); }, rt));
+        QCOMPARE(rt, 0);
     }
 
     // The controller keeps 16 bytes of the trigger text and 8 of the head, separator and

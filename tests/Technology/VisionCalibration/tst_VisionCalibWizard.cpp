@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPluginLoader>
+#include <QSaveFile>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -581,6 +582,97 @@ private slots:
             QTRY_COMPARE(wizard()->property("currentStep").toInt(), button == "nextButton" ? step + 1 : step - 1);
         const QJsonObject saved = QJsonDocument::fromJson(fileBytes(cfg)).object();
         QCOMPARE(saved.value("CoorCfgList").toArray().at(0).toObject().value("WobjNo").toInt(), 7);
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 0));
+    }
+
+    // The page holds the controller's file as it read it; then another pendant writes it
+    // (with the page left on screen, also while the link is down), or the server renames the
+    // step's save and hangs up before it answers.  下一步 writes nothing over the other
+    // party's file, the step stays and the operator reads why; no save goes out until the
+    // file has been read again, and the save after that read keeps the other party's entry.
+    void stepSaveKeepsAnotherPartysFile_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("tip");
+        const QString changed = QStringLiteral("控制器上的视觉标定配置文件已被修改，标定数据未下发，请重新读取");
+        QTest::newRow("another pendant writes") << "write" << changed;
+        QTest::newRow("link drops, another pendant writes, link returns") << "drop" << changed;
+        QTest::newRow("rename done, answer lost")
+            << "hangup" << QStringLiteral("视觉标定配置文件已发出，但未收到控制器的确认，不知控制器是否已保存，请重新读取");
+    }
+    void stepSaveKeepsAnotherPartysFile()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, tip);
+        const QString cfg = m_store + QLatin1String(kCfgFile);
+        QFile::remove(cfg);
+        refreshHome();
+        QCOMPARE(invoke<int>("writeAllCalibConfig"), 0);
+        refreshHome();
+        QCOMPARE(invoke<int>("getCalibCfgState"), 0);
+
+        // The other party's file: entry 3 on work object 21.
+        QJsonObject doc = QJsonDocument::fromJson(fileBytes(cfg)).object();
+        QJsonArray entries = doc.value("CoorCfgList").toArray();
+        QJsonObject third = entries.at(3).toObject();
+        third.insert("WobjNo", 21);
+        entries.replace(3, third);
+        doc.insert("CoorCfgList", entries);
+        const QByteArray theirs = QJsonDocument(doc).toJson();
+        auto writeTheirs = [&] {
+            QSaveFile f(cfg);
+            return f.open(QIODevice::WriteOnly) && f.write(theirs) == theirs.size() && f.commit();
+        };
+
+        openWizardAt(1);
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 7));   // the step's edit
+        if (road == "write") {
+            QVERIFY(writeTheirs());
+        } else if (road == "drop") {
+            sim::link::drop();
+            QVERIFY(writeTheirs());
+            sim::link::restore();
+        } else {
+            m_ftp.stop();
+            QVERIFY(startFtp({"--answer", "RNTO=done-hangup"}));
+        }
+        click("nextButton");
+        QTRY_VERIFY_WITH_TIMEOUT(tips().contains(tip), 30000);
+        QVERIFY(!tips().contains(QStringLiteral("下发成功")));
+        QCOMPARE(wizard()->property("currentStep").toInt(), 1);
+        QCOMPARE(invoke<int>("getCalibCfgState"), -1);
+        picture(QString("wizard-other-party-%1.png").arg(road));
+        if (road == "hangup") {
+            // The server did rename: the controller holds the step's file.
+            const QJsonObject saved = QJsonDocument::fromJson(fileBytes(cfg)).object();
+            QCOMPARE(saved.value("CoorCfgList").toArray().at(0).toObject().value("WobjNo").toInt(), 7);
+            m_ftp.stop();
+            QVERIFY(startFtp());
+        } else {
+            QCOMPARE(fileBytes(cfg), theirs);
+        }
+        QCOMPARE(QDir(m_store + "/TecParameter").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"RuvareRezodCaliCfgV22.jsn"});
+        const QByteArray left = fileBytes(cfg);
+        const int leftThird =
+            QJsonDocument::fromJson(left).object().value("CoorCfgList").toArray().at(3).toObject().value("WobjNo").toInt();
+
+        // Not read since: refused.
+        click("nextButton");
+        QTRY_VERIFY_WITH_TIMEOUT(tips().contains(QStringLiteral("未能读取控制器上的视觉标定配置文件，标定数据未下发")), 30000);
+        QCOMPARE(wizard()->property("currentStep").toInt(), 1);
+        QCOMPARE(fileBytes(cfg), left);
+
+        // Read again: the step's save keeps what the controller holds besides the edit.
+        refreshHome();
+        QCOMPARE(invoke<int>("getCalibCfgState"), 0);
+        QMetaObject::invokeMethod(m_calib, "setCurCoordNo", Q_ARG(int, 0));
+        QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 8));
+        click("nextButton");
+        QTRY_COMPARE(wizard()->property("currentStep").toInt(), 2);
+        const QJsonArray saved = QJsonDocument::fromJson(fileBytes(cfg)).object().value("CoorCfgList").toArray();
+        QCOMPARE(saved.at(0).toObject().value("WobjNo").toInt(), 8);
+        QCOMPARE(saved.at(3).toObject().value("WobjNo").toInt(), road == "hangup" ? leftThird : 21);
         QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 0));
     }
 

@@ -233,6 +233,8 @@ private slots:
             {"SIZE 500, NLST 450", {"--answer", "SIZE=500", "--answer", "NLST=450"}, 0},
             {"SIZE 550, NLST 450", {"--answer", "SIZE=550", "--answer", "NLST=450"}, 0},
             {"SIZE 550, NLST prefixed", {"--answer", "SIZE=550", "--nlst-prefix"}, 0},
+            // Some servers answer NLST with LIST's long lines.
+            {"SIZE 500, NLST long", {"--answer", "SIZE=500", "--answer", "NLST=long"}, 0},
         };
         for (const Server& s : answering) {
             QTest::addRow("%s: file", s.name) << s.options << s.type << file << present;
@@ -252,6 +254,12 @@ private slots:
         QTest::newRow("a folder, SIZE 550") << QStringList{"--answer", "SIZE=550"} << 0 << "TecParameter" << unknown;
         QTest::newRow("listed, RETR 550") << QStringList{"--answer", "SIZE=550", "--answer", "RETR=550"} << 0
                                           << file << unknown;
+        // A long line of a plain file proves it; a long listing without the name proves
+        // nothing, as the client cannot be sure how it names an entry.
+        const QStringList longBusy{"--answer", "SIZE=500", "--answer", "NLST=long", "--answer", "RETR=450"};
+        QTest::newRow("long listing, RETR 450: file") << longBusy << 0 << file << present;
+        QTest::newRow("long listing, RETR 450: missing") << longBusy << 0 << missing << unknown;
+        QTest::newRow("long listing, RETR 450: a folder") << longBusy << 0 << "TecParameter" << unknown;
     }
     void filePresence()
     {
@@ -401,6 +409,7 @@ private slots:
         QVERIFY(login(c).is_positive());
         QVERIFY(!c.download_file_auto(u8(localPath), "TecParameter/big.dat", size_t(content.size()) - 1));
         QVERIFY(QString::fromStdString(c.last_reply().get_status_string()).contains("larger than"));
+        QCOMPARE(int(c.last_failure()), int(ftp::failure::too_large));
         QCOMPARE(readFile(localPath), QByteArray("old content"));
         QCOMPARE(leftovers(m_work, "local.dat"), QStringList());
         QVERIFY(c.download_file_auto(u8(localPath), "TecParameter/big.dat", size_t(content.size())));
@@ -604,6 +613,148 @@ private slots:
         QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.jsn"), QStringList());
         QVERIFY(QFileInfo(m_store + "/TecParameter/Sub").isDir());
         QVERIFY(!QFile::exists(m_store + "/Nowhere"));
+    }
+
+    // Servers that forbid names beginning with a dot (a common hardening) get the visible
+    // temporary; a server that refuses the name whatever it is says so in the reason.
+    void refusedTemporaryName_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("dot names refused") << QStringList{"--answer", "STOR=553:dot"} << true << int(ftp::failure::none);
+        QTest::newRow("every name refused") << QStringList{"--answer", "STOR=553"} << false
+                                            << int(ftp::failure::name_refused);
+        QTest::newRow("writes refused") << QStringList{"--answer", "STOR=550"} << false << int(ftp::failure::refused);
+    }
+    void refusedTemporaryName()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, replaced);
+        QFETCH(int, failure);
+        const QString target = m_store + "/TecParameter/cfg.jsn";
+        QVERIFY(writeFile(target, "controller copy"));
+        const QByteArray content = binaryContent(5000);
+        QVERIFY(writeFile(m_work + "/up.jsn", content));
+        QVERIFY(startServer(options));
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QCOMPARE(c.upload_file_replacing(u8(m_work + "/up.jsn"), "TecParameter/cfg.jsn"), replaced);
+        QCOMPARE(readFile(target), replaced ? content : QByteArray("controller copy"));
+        QCOMPARE(int(c.last_failure()), failure);
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.jsn"), QStringList());
+    }
+
+    // The server renames and hangs up before its answer: the outcome is not known, and the
+    // caller is told so rather than "not replaced".  A refused rename is a plain failure.
+    void renameOutcome_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("targetNew");
+        QTest::newRow("RNTO done, answer lost") << QStringList{"--answer", "RNTO=done-hangup"}
+                                                << int(ftp::replace_result::unknown) << true;
+        QTest::newRow("RNTO refused") << QStringList{"--answer", "RNTO=550"} << int(ftp::replace_result::not_replaced)
+                                      << false;
+        QTest::newRow("answered") << QStringList{} << int(ftp::replace_result::replaced) << true;
+    }
+    void renameOutcome()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, result);
+        QFETCH(bool, targetNew);
+        const QString target = m_store + "/TecParameter/cfg.jsn";
+        QVERIFY(writeFile(target, "controller copy"));
+        QVERIFY(writeFile(m_work + "/up.jsn", "operator's copy"));
+        QVERIFY(startServer(options));
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QCOMPARE(int(c.replace_file(u8(m_work + "/up.jsn"), "TecParameter/cfg.jsn")), result);
+        QCOMPARE(readFile(target), targetNew ? QByteArray("operator's copy") : QByteArray("controller copy"));
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.jsn"), QStringList());
+    }
+
+    // A server that trickles (it never falls silent, so no time-out catches it) holds a
+    // transfer at most about two time-outs once it is below the minimum rate.  A download
+    // keeps the local file, an upload leaves the controller's file and no temporary.
+    void trickleIsBounded_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<int>("size");
+        QTest::newRow("download") << false << 60000;
+        // Socket buffers take a small file at once, then the final answer waits: silence.
+        QTest::newRow("upload, small") << true << 60000;
+        QTest::newRow("upload, beyond the socket buffers") << true << 24000000;
+    }
+    void trickleIsBounded()
+    {
+        QFETCH(bool, upload);
+        QFETCH(int, size);
+        const QString target = m_store + "/TecParameter/cfg.dat";
+        const QByteArray content = binaryContent(size);
+        QVERIFY(writeFile(target, upload ? QByteArray("controller copy") : content));
+        QVERIFY(writeFile(m_work + "/cfg.dat", upload ? content : QByteArray("previous")));
+        QVERIFY(startServer({upload ? "--max-rate-in" : "--max-rate", "200"}));
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QElapsedTimer t;
+        t.start();
+        const bool ok = upload ? c.upload_file_replacing(u8(m_work + "/cfg.dat"), "TecParameter/cfg.dat")
+                               : c.download_file_auto(u8(m_work + "/cfg.dat"), "TecParameter/cfg.dat");
+        const qint64 ms = t.elapsed();
+        QVERIFY(!ok);
+        // Bounded by the rate's window (one time-out) after the first byte, then the removal
+        // of the temporary on a new connection.
+        QVERIFY2(ms < 3 * kTimeoutMs + 6000, qPrintable(QString::number(ms)));
+        if (upload) {
+            QVERIFY(c.last_failure() == ftp::failure::too_slow || c.last_failure() == ftp::failure::no_answer);
+            QCOMPARE(readFile(target), QByteArray("controller copy"));
+            QTRY_COMPARE_WITH_TIMEOUT(leftovers(m_store + "/TecParameter", "cfg.dat"), QStringList(), 10000);
+        } else {
+            QCOMPARE(int(c.last_failure()), int(ftp::failure::too_slow));
+            QCOMPARE(readFile(m_work + "/cfg.dat"), QByteArray("previous"));
+            QCOMPARE(leftovers(m_work, "cfg.dat"), QStringList());
+        }
+    }
+
+    // The same roads against Debian's pure-ftpd, also hardened against names beginning with
+    // a dot (-x): its NLST answers "folder/name" (with "." and ".."), and it refuses the
+    // usual temporary with 553.
+    void pureFtpd_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("plain") << QStringList{};
+        QTest::newRow("no dot names (-x)") << QStringList{"-x"};
+    }
+    void pureFtpd()
+    {
+        QFETCH(QStringList, options);
+        const QString why = PureFtpdServer::unavailableReason();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QByteArray content = binaryContent(70000);
+        QVERIFY(writeFile(m_store + "/TecParameter/cfg.dat", content));
+        QVERIFY(writeFile(m_work + "/up.dat", "operator's copy"));
+        PureFtpdServer server;
+        QVERIFY2(server.start(m_store, m_dir->filePath("pure"), kUser, kPassword, options), qPrintable(server.error()));
+        ftp::client c;
+        c.set_timeout_ms(10000);
+        QVERIFY2(c.connect("127.0.0.1", server.port(), kUser, kPassword).is_positive(),
+                 c.last_reply().get_status_string().c_str());
+        QCOMPARE(int(c.file_presence("TecParameter/cfg.dat")), int(ftp::presence::present));
+        QCOMPARE(int(c.file_presence("TecParameter/missing.dat")), int(ftp::presence::absent));
+        QCOMPARE(int(c.file_presence("Nowhere/cfg.dat")), int(ftp::presence::absent));
+        QVERIFY(c.download_file_auto(u8(m_work + "/cfg.dat"), "TecParameter/cfg.dat"));
+        QCOMPARE(readFile(m_work + "/cfg.dat"), content);
+        QCOMPARE(int(c.replace_file(u8(m_work + "/up.dat"), "TecParameter/cfg.dat")), int(ftp::replace_result::replaced));
+        QCOMPARE(readFile(m_store + "/TecParameter/cfg.dat"), QByteArray("operator's copy"));
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.dat"), QStringList());
+        // A refused rename leaves the target and no temporary.
+        QVERIFY(QDir().mkpath(m_store + "/TecParameter/Sub"));
+        QVERIFY(server.handOver());
+        QCOMPARE(int(c.replace_file(u8(m_work + "/up.dat"), "TecParameter/Sub")), int(ftp::replace_result::not_replaced));
+        QVERIFY(QFileInfo(m_store + "/TecParameter/Sub").isDir());
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.dat"), QStringList());
     }
 
     void killDuringUploadKeepsTarget()

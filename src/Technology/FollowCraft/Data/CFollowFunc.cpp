@@ -68,7 +68,9 @@ CFollowFunc::CFollowFunc(RecordTransport transport, FtpAccount account)
     Technology::Event_Subscribe("disconnect", [this](void*) {
         writeLog<spdlog::level::trace>("CFollowFunc::CFollowFunc, start");
         // The controller's file may change while the link is down: what memory holds is
-        // no longer known to be the controller's until it has been read again.
+        // no longer known to be the controller's until it has been read again, and a read
+        // under way when the link went does not count either.
+        ++m_linkGeneration;
         m_knowsControllerCfg = false;
         m_loaded = false;
         writeLog<spdlog::level::trace>("CFollowFunc::CFollowFunc, end");
@@ -351,12 +353,13 @@ void CFollowFunc::setMasterIP(const std::string& ip)
 
 int CFollowFunc::readFollowCraftCfg()
 {
-    if (m_loaded)
+    if (m_loaded && knowsControllerConfig())
         return 0;
     writeLog<spdlog::level::trace>("{}", "readFollowCraftCfg");
     // Asked again because memory may no longer match the controller (another belt, a lost
     // link): until this read succeeds nothing may be saved over the controller's file.
     m_knowsControllerCfg = false;
+    m_readGeneration = m_linkGeneration.load();
     CDataSrvBase* service = gs_DataSrv.GetDataSrv();
     if (!service || !service->IsReady())
         return -1;
@@ -367,6 +370,12 @@ int CFollowFunc::readFollowCraftCfg()
         return -3;
     }
     m_loaded = true;
+    if (!knowsControllerConfig()) {
+        // The link dropped while the file came: the controller may hold another one by now.
+        m_loaded = false;
+        popErrorMessage(MsgAll, pendaraTr("读取跟随工艺配置期间与控制器的连接中断，请重新读取"));
+        return -4;
+    }
     return 0;
 }
 
@@ -445,32 +454,43 @@ int CFollowFunc::saveFollowCraftCfg()
 {
     // Memory that never held the controller's configuration would replace all sixteen belts
     // on the controller with defaults.
-    if (!m_knowsControllerCfg) {
+    if (!knowsControllerConfig()) {
         popErrorMessage(MsgAll, pendaraTr("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发"));
         return -3;
     }
-    int r = writeFollowCraftCfgFile();
-    if (r != 0) {
+    // The file is written and sent on a worker (the controller's version and name are asked
+    // over the network too), from a copy of the records: the panel does not wait on them.
+    const std::vector<FollowCoorCfg> records = m_records;
+    const ControllerFileSnapshot read = m_controllerFile;
+    std::string sent;
+    bool written = false;
+    // A task that threw gives no value, and counts as not sent.
+    const int r = runAndWait([this, &records, &read, &sent, &written]() -> std::optional<int> {
+        const int rt = writeFollowCraftCfgFile(records);
+        if (rt != 0 || !TarvixUtil::ReadAllTextFromFile(LocalPath, sent, FollowCraftFile::MaxFileBytes))
+            return rt != 0 ? rt : -2;
+        written = true;
+        return uploadFollowCraftCfg(read);
+    }).value_or(-3);
+    if (!written) {
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺数据写入文件失败 rt:{}"), r);
         return -1;
     }
-    // The transfer waits on the network: off the GUI thread, as the read.  A task that threw
-    // gives no value, and counts as not sent.
-    r = runAndWait([this]() -> std::optional<int> { return uploadFollowCraftCfg(); }).value_or(-3);
     if (r != 0) {
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺文件下发控制器失败 rt:{}"), r);
-        return -2;
+        if (r != -4 && r != -5)
+            return -2;
+        // The controller's file is not the one memory came from (or may not be): read again.
+        m_knowsControllerCfg = false;
+        m_loaded = false;
+        return r;
     }
-    std::string sent;
-    if (TarvixUtil::ReadAllTextFromFile(LocalPath, sent, FollowCraftFile::MaxFileBytes))
-        m_controllerFile = sent;
-    else
-        m_knowsControllerCfg = false; // what the controller now holds cannot be put back
+    m_controllerFile = sent;
     m_unsavedFlags.reset();
     return 0;
 }
 
-int CFollowFunc::writeFollowCraftCfgFile()
+int CFollowFunc::writeFollowCraftCfgFile(const std::vector<FollowCoorCfg>& records)
 {
     // The old file keeps its place until the new one replaces it whole.
     TarvixUtil::tagFileInfo previous;
@@ -491,11 +511,26 @@ int CFollowFunc::writeFollowCraftCfgFile()
     version[0] = major;
     version[1] = minor;
     version[2] = patch;
-    const int rt = file.SetIoObjToFile(LocalPath, &m_records, name, SoftwareTag, previous, version);
+    std::vector<FollowCoorCfg> copy = records;
+    const int rt = file.SetIoObjToFile(LocalPath, &copy, name, SoftwareTag, previous, version);
     return rt == 0 ? 0 : -2;
 }
 
-int CFollowFunc::uploadFollowCraftCfg()
+namespace {
+// What the operator reads when the controller's file was not replaced, by the FTP client's
+// reason.
+QString uploadFailureText(ftp::failure why)
+{
+    switch (why) {
+    case ftp::failure::name_refused: return pendaraTr("上传跟随工艺配置文件失败,控制器的FTP服务拒绝了临时文件名");
+    case ftp::failure::too_slow: return pendaraTr("上传跟随工艺配置文件失败,传输过慢已中止");
+    case ftp::failure::no_answer: return pendaraTr("上传跟随工艺配置文件失败,控制器无应答");
+    default: return pendaraTr("上传跟随工艺配置文件失败");
+    }
+}
+} // namespace
+
+int CFollowFunc::uploadFollowCraftCfg(const ControllerFileSnapshot& read)
 {
     const std::string host = Technology::Device_GetIp();
     if (host.empty()) {
@@ -507,13 +542,27 @@ int CFollowFunc::uploadFollowCraftCfg()
         popErrorMessage(MsgBarAndLog, pendaraTr("ftp登录失败"));
         return -1;
     }
-    // Sent under a temporary name and renamed over the controller's file when complete: a
-    // transfer cut off halfway leaves the controller's file as it was.
-    if (!client.upload_file_replacing(LocalPath, RemotePath)) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("上传跟随工艺配置文件失败"));
+    // Sent only over the file memory was read from, under a temporary name renamed over it
+    // when complete: a transfer cut off halfway leaves the controller's file as it was.
+    ControllerFileGuard guard(client, RemotePath, FollowCraftFile::MaxFileBytes, std::string(LocalPath) + ".check");
+    const ControllerFileGuard::Result sent = guard.replace(LocalPath, read);
+    switch (sent.outcome) {
+    case ControllerFileGuard::Outcome::Sent:
+        return 0;
+    case ControllerFileGuard::Outcome::Changed:
+        popErrorMessage(MsgAll, pendaraTr("控制器中的跟随工艺配置文件已被修改，未下发，请重新读取后再设置"));
+        return -4;
+    case ControllerFileGuard::Outcome::NotChecked:
+        popErrorMessage(MsgAll, pendaraTr("无法确认控制器中的跟随工艺配置文件是否已被修改，未下发"));
         return -2;
+    case ControllerFileGuard::Outcome::Unknown:
+        popErrorMessage(MsgAll, pendaraTr("跟随工艺配置文件已发出，但未收到控制器的确认，不知控制器是否已保存，请重新读取"));
+        return -5;
+    case ControllerFileGuard::Outcome::NotSent:
+        break;
     }
-    return 0;
+    popErrorMessage(MsgBarAndLog, uploadFailureText(sent.failure));
+    return -2;
 }
 
 int CFollowFunc::commitBeltParam(uint16_t group)
@@ -552,14 +601,18 @@ int CFollowFunc::commitBeltParam(uint16_t group)
 
 void CFollowFunc::putBackControllerFile(const std::optional<std::string>& before)
 {
-    const bool restored = runAndWait([this, before] {
+    // Through the guard as well: the file goes back only over what this pendant sent.
+    const ControllerFileSnapshot sent = m_controllerFile;
+    const bool restored = runAndWait([this, before, sent] {
         const std::string host = Technology::Device_GetIp();
         ftp::client client(0, 0, true);
         if (host.empty() || !client.connect(host, m_account.port, m_account.user, m_account.password).is_positive())
             return false;
+        ControllerFileGuard guard(client, RemotePath, FollowCraftFile::MaxFileBytes, std::string(LocalPath) + ".check");
         if (!before)
-            return client.delete_file(RemotePath); // it had none
-        return TarvixUtil::WriteAllTextToFile(LocalPath, *before) && client.upload_file_replacing(LocalPath, RemotePath);
+            return guard.remove(sent).outcome == ControllerFileGuard::Outcome::Sent; // it had none
+        return TarvixUtil::WriteAllTextToFile(LocalPath, *before)
+               && guard.replace(LocalPath, sent).outcome == ControllerFileGuard::Outcome::Sent;
     });
     if (restored) {
         m_controllerFile = before;

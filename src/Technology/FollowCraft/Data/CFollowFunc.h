@@ -5,6 +5,7 @@
 // from and written back to the controller by FTP, the group commits (command 1553), and
 // every command and bulk exchange, each run on a worker while the caller waits.
 
+#include <ControllerFileGuard.h>
 #include <ControllerFtpAccount.h>
 #include "ControllerLink.h"
 #include "FollowCoorCfg.h"
@@ -57,9 +58,12 @@ public:
     bool isConfigLoaded() const { return m_loaded.load(); }
     void setConfigLoaded(bool loaded) { m_loaded = loaded; }
     // True while the records hold the controller's configuration: the last read succeeded
-    // (or proved that the controller has no file) and the link stayed up since.  While it
-    // is false nothing is saved to the controller.
-    bool knowsControllerConfig() const { return m_knowsControllerCfg.load(); }
+    // (or proved that the controller has no file) and the link stayed up from its start on.
+    // While it is false nothing is saved to the controller.
+    bool knowsControllerConfig() const
+    {
+        return m_knowsControllerCfg.load() && m_readGeneration.load() == m_linkGeneration.load();
+    }
 
     const std::vector<FollowCoorCfg>& records() const { return m_records; }
     // Puts the current belt's record back to what was last read from or saved to the
@@ -123,12 +127,18 @@ public:
     int readFollowCraftCfg();
     int downloadFollowCraftCfg();
     int loadFollowCraftCfgFile();
-    // 0, -1 (writing failed), -2 (upload failed), -3 (the controller's configuration was
-    // not read since it was last asked for, or the last read failed: refused, nothing
-    // written).
+    // 0, -1 (writing failed), -2 (upload failed, or the controller's file could not be
+    // checked: it is as it was), -3 (the controller's configuration was not read since it was
+    // last asked for, or the last read failed: refused, nothing written), -4 (the controller's
+    // file changed since it was read: refused, to be read again), -5 (sent, but whether the
+    // controller took it is not known: to be read again).  The file is written and sent on a
+    // worker, with the controller's version and robot name.
     int saveFollowCraftCfg();
-    int writeFollowCraftCfgFile();
-    int uploadFollowCraftCfg();
+    // Writes `records` to the local copy; on the caller's thread.
+    int writeFollowCraftCfgFile(const std::vector<FollowCoorCfg>& records);
+    // Sends the local copy over the controller's file while that still holds `read`: 0, -1
+    // (no login), -2 (not sent, or not checked), -4 (changed since read), -5 (not known).
+    int uploadFollowCraftCfg(const ControllerFileSnapshot& read);
     int commitBeltParam(uint16_t group);
 
     // Committing setters: 0, -1 (invalid current belt or bad value), -2 (commit failed, the
@@ -217,12 +227,15 @@ private:
     unsigned m_current = 0;
     std::atomic<bool> m_loaded{false};
     std::atomic<bool> m_knowsControllerCfg{false};
+    // Counts the link's drops; a read counts only while no drop came after its start.
+    std::atomic<unsigned> m_linkGeneration{0};
+    std::atomic<unsigned> m_readGeneration{0};
     // What the controller holds: the records of the last load or successful commit.
     std::vector<FollowCoorCfg> m_committed;
     std::bitset<BeltCount> m_unsavedFlags;
     // The controller's file as last downloaded or sent (no value: it has none); meaningful
     // while knowsControllerConfig() is true.
-    std::optional<std::string> m_controllerFile;
+    ControllerFileSnapshot m_controllerFile;
     ControllerLink m_link;
     FtpAccount m_account;
 };

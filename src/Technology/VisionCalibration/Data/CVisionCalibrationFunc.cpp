@@ -156,14 +156,46 @@ int CVisionCalibrationFunc::readCalibCfgFile()
     return rt;
 }
 
-int CVisionCalibrationFunc::writeCalibCfgFile()
+namespace {
+// The names the file carries, asked from the controller.
+void stampController(VisionCalibConfig& cfg)
 {
-    m_cfg.ControllerSoftVersion = Technology::Monitor_GetRCVersionName();
+    cfg.ControllerSoftVersion = Technology::Monitor_GetRCVersionName();
     char name[128] = {};
     Technology::System_GetRobotName(name);
     name[sizeof name - 1] = '\0';
-    m_cfg.RobotName = name;
+    cfg.RobotName = name;
+}
+} // namespace
+
+int CVisionCalibrationFunc::writeCalibCfgFile()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    stampController(m_cfg);
     return VisionCalibFile::writeFile(m_localCfgPath, m_cfg);
+}
+
+VisionCalibConfig CVisionCalibrationFunc::configCopy() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cfg;
+}
+
+CVisionCalibrationFunc::Sent CVisionCalibrationFunc::sendCalibCfg(VisionCalibConfig cfg,
+                                                               const ControllerFileSnapshot& read)
+{
+    Sent sent;
+    stampController(cfg);
+    sent.result = VisionCalibFile::writeFile(m_localCfgPath, cfg);
+    if (sent.result != 0)
+        return sent;
+    if (!TarvixUtil::ReadAllTextFromFile(m_localCfgPath, sent.bytes, TarvixUtil::JsonObjOp::MaxFileBytes)) {
+        sent.result = VisionCalibFile::WriteFailed;
+        return sent;
+    }
+    sent.result = upload(read);
+    sent.cfg = std::move(cfg);
+    return sent;
 }
 
 namespace {
@@ -173,12 +205,15 @@ bool login(ftp::client& client, const CalibFtpAccount& account)
     return !host.empty() && client.connect(host, account.port, account.user, account.password).is_positive();
 }
 
-// The client refused a remote file past the size bound it was given (its own refusal, code
-// 0, not a server's answer).
-bool refusedAsTooLarge(const ftp::client& client)
+// What the operator reads when the controller's file was not replaced.
+QString uploadFailureText(ftp::failure why)
 {
-    const ftp::reply& r = client.last_reply();
-    return r.get_code() == 0 && r.get_status_string().rfind("remote file larger than", 0) == 0;
+    switch (why) {
+    case ftp::failure::name_refused:
+        return pendaraTr("下发视觉标定配置文件到控制器失败,控制器的FTP服务拒绝了临时文件名");
+    case ftp::failure::too_slow: return pendaraTr("下发视觉标定配置文件到控制器失败,传输过慢已中止");
+    default: return pendaraTr("下发视觉标定配置文件到控制器失败,ftp下发文件失败");
+    }
 }
 } // namespace
 
@@ -205,7 +240,7 @@ int CVisionCalibrationFunc::downloadCalibCfgFile()
     if (!TarvixUtil::MakeParentFolder(m_localCfgPath)
         || !client.download_file_auto(m_localCfgPath, m_controllerCfgPath,
                                       TarvixUtil::JsonObjOp::MaxFileBytes)) {
-        const bool tooLarge = refusedAsTooLarge(client);
+        const ftp::failure why = client.last_failure();
         if (TarvixUtil::FileExist(m_localCfgPath) && backedUp)
             TarvixUtil::FileDelete(m_localCfgPath);
         if (!backedUp || !TarvixUtil::FileCopy(m_backupCfgPath, m_localCfgPath, false))
@@ -214,29 +249,63 @@ int CVisionCalibrationFunc::downloadCalibCfgFile()
             TarvixUtil::FileDelete(m_backupCfgPath);
         // A file past the bound is no calibration file this pendant wrote: the operator
         // learns that it is the file, not the connection.
-        popErrorMessage(MsgAll, tooLarge ? pendaraTr("获取视觉标定配置文件失败,文件过大")
-                                         : pendaraTr("获取视觉标定配置文件失败,ftp下载文件失败"));
+        popErrorMessage(MsgAll, why == ftp::failure::too_large ? pendaraTr("获取视觉标定配置文件失败,文件过大")
+                              : why == ftp::failure::too_slow ? pendaraTr("获取视觉标定配置文件失败,传输过慢已中止")
+                                                               : pendaraTr("获取视觉标定配置文件失败,ftp下载文件失败"));
         return -2;
     }
     if (TarvixUtil::FileExist(m_backupCfgPath))
         TarvixUtil::FileDelete(m_backupCfgPath);
+    // The bytes received are the controller's file as read: what a save checks it against.
+    std::string bytes;
+    if (TarvixUtil::ReadAllTextFromFile(m_localCfgPath, bytes, TarvixUtil::JsonObjOp::MaxFileBytes))
+        m_controllerFile = std::move(bytes);
+    else
+        m_controllerFile.reset();
     return 0;
 }
 
 int CVisionCalibrationFunc::uploadCalibCfgFile()
+{
+    const int rt = upload(m_controllerFile);
+    if (rt == 0) {
+        std::string bytes;
+        if (TarvixUtil::ReadAllTextFromFile(m_localCfgPath, bytes, TarvixUtil::JsonObjOp::MaxFileBytes))
+            m_controllerFile = std::move(bytes);
+    }
+    return rt;
+}
+
+int CVisionCalibrationFunc::upload(const ControllerFileSnapshot& read)
 {
     ftp::client client(0, 0, true);
     if (!login(client, m_account)) {
         popErrorMessage(MsgAll, pendaraTr("下发视觉标定配置文件到控制器失败,ftp登录失败"));
         return -1;
     }
-    // Sent under a temporary name and renamed over the controller's file once complete:
-    // a cut-off transfer never leaves the controller a damaged file.
-    if (!client.upload_file_replacing(m_localCfgPath, m_controllerCfgPath)) {
-        popErrorMessage(MsgAll, pendaraTr("下发视觉标定配置文件到控制器失败,ftp下发文件失败"));
+    // Sent only over the file memory was read from, under a temporary name renamed over it
+    // once complete: a cut-off transfer never leaves the controller a damaged file.
+    ControllerFileGuard guard(client, m_controllerCfgPath, TarvixUtil::JsonObjOp::MaxFileBytes,
+                              m_backupCfgPath + ".check");
+    const ControllerFileGuard::Result sent = guard.replace(m_localCfgPath, read);
+    switch (sent.outcome) {
+    case ControllerFileGuard::Outcome::Sent:
+        return 0;
+    case ControllerFileGuard::Outcome::Changed:
+        popErrorMessage(MsgAll, pendaraTr("控制器上的视觉标定配置文件已被修改，标定数据未下发，请重新读取"));
+        return UploadFileChanged;
+    case ControllerFileGuard::Outcome::NotChecked:
+        popErrorMessage(MsgAll, pendaraTr("无法确认控制器上的视觉标定配置文件是否已被修改，标定数据未下发"));
         return -2;
+    case ControllerFileGuard::Outcome::Unknown:
+        popErrorMessage(MsgAll,
+                        pendaraTr("视觉标定配置文件已发出，但未收到控制器的确认，不知控制器是否已保存，请重新读取"));
+        return UploadOutcomeUnknown;
+    case ControllerFileGuard::Outcome::NotSent:
+        break;
     }
-    return 0;
+    popErrorMessage(MsgAll, uploadFailureText(sent.failure));
+    return -2;
 }
 
 CVisionCalibrationFunc::ControllerFile CVisionCalibrationFunc::calibCfgFileOnController()

@@ -12,6 +12,7 @@
 #include "CameraLink.h"
 #include "VisionCalibConfig.h"
 
+#include <ControllerFileGuard.h>
 #include <ControllerFtpAccount.h>
 
 #include <array>
@@ -100,10 +101,37 @@ public:
     CfgState cfgState() const { return m_cfgState; }
     void setCfgState(CfgState state) { m_cfgState = state; }
 
+    // Results of the upload beyond 0, -1 (login failed) and -2 (not sent: the transfer failed
+    // or the controller's file could not be checked; it is as it was).
+    enum : int { UploadFileChanged = -5, UploadOutcomeUnknown = -6 };
+
     int readCalibCfgFile();          // 0; -1 not readable; -2 not parsed; -4 exception
+    // With the controller's version and robot name, asked on the caller's thread.
     int writeCalibCfgFile();         // 0; -1 not serialised; -2 not written; -4 exception
-    int downloadCalibCfgFile();      // 0; -1 login failed; -2 transfer failed (backup restored)
-    int uploadCalibCfgFile();        // 0; -1 login failed; -2 transfer failed
+    // 0; -1 login failed; -2 transfer failed (backup restored).  On success the bytes
+    // received are what the controller holds (controllerFile()).
+    int downloadCalibCfgFile();
+    // Sends the local file over the controller's while that still holds controllerFile():
+    // 0 (then it does), -1, -2, UploadFileChanged (it changed since it was read: nothing
+    // sent), UploadOutcomeUnknown (sent, no answer to the rename), each said in words.
+    int uploadCalibCfgFile();
+
+    // The whole configuration as the page holds it now, for a worker to send.
+    VisionCalibConfig configCopy() const;
+    // On a worker: stamps `cfg` with the controller's version and robot name, writes it to
+    // the local file and sends that over the controller's file while that still holds
+    // `read`.  The result of uploadCalibCfgFile (or writeCalibCfgFile's when nothing was
+    // written), and the bytes sent.
+    struct Sent {
+        int result = -2;
+        std::string bytes;
+        VisionCalibConfig cfg;
+    };
+    Sent sendCalibCfg(VisionCalibConfig cfg, const ControllerFileSnapshot& read);
+    // What the controller holds as far as this page knows: the bytes last read or sent, or
+    // none (it had no file).
+    const ControllerFileSnapshot& controllerFile() const { return m_controllerFile; }
+    void setControllerFile(ControllerFileSnapshot file) { m_controllerFile = std::move(file); }
     // Present as the controller answered; Absent only on an answer that proves the file
     // missing (a listing without it, or its download refused with 550); Unknown for any
     // other outcome (login refused, SIZE or NLST refused, no answer), with the reason shown.
@@ -175,8 +203,11 @@ private:
     bool pause(int ms, bool watchVisionFlag = false) const;
     int triggerCamera(const CameraInfo& info);
 
+    int upload(const ControllerFileSnapshot& read);
+
     VisionCalibConfig m_cfg;
     CfgState m_cfgState = CfgState::NotRead;
+    ControllerFileSnapshot m_controllerFile;
     int m_curCoordNo = 0;
     bool m_autoCameraPointState = false;
     std::map<int, std::string> m_installMethodTexts;

@@ -180,8 +180,7 @@ Item {
                         _calib.disconnectCamera()
                     } else {
                         root.record(root.logPrefix + "连接相机")
-                        _calib.writeAllCalibConfig()
-                        _calib.connectCamera()
+                        _calib.connectCameraWithConfig()
                     }
                     root.refreshConnected()
                 }

@@ -40,6 +40,20 @@ Rectangle {
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: if (visible) refresh()
 
+    // The controller's file may change while the link is down: memory read before the drop
+    // is not the controller's any more, and the wizard reads again before it opens.  (The
+    // shell's link state; a page shown without the shell has none.)
+    Connections {
+        target: typeof _state !== "undefined" ? _state : null
+        ignoreUnknownSignals: true
+        function onSigConnectStsChanged(connected) {
+            if (connected)
+                return
+            _calib.forgetControllerFile()
+            root.cfgState = _calib.getCalibCfgState()
+        }
+    }
+
     // Clicks never reach the pages below.
     MouseArea { anchors.fill: parent }
 
