@@ -4,6 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PENDARA_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
+"$root/scripts/unpack-test-peers.sh"
 "$root/scripts/build.sh"
 cd "$build"
 ctest --output-on-failure --parallel "${PENDARA_TEST_JOBS:-$(nproc)}" "$@"

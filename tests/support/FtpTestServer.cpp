@@ -126,8 +126,10 @@ int closedPort()
 // ---------------------------------------------------------------- pure-ftpd
 
 namespace {
-const char kPureFtpd[] = "/usr/sbin/pure-ftpd";
-const char kPurePw[] = "/usr/bin/pure-pw";
+// Debian's package unpacked by scripts/install-deps.sh, never installed: an installed one
+// would start an FTP service for the machine's accounts on port 21.
+const char kPureFtpd[] = PURE_FTPD_ROOT "/usr/sbin/pure-ftpd";
+const char kPurePw[] = PURE_FTPD_ROOT "/usr/bin/pure-pw";
 const uid_t kNobody = 65534;
 
 // Whether something on 127.0.0.1:`port` sends a first line (the server's greeting).
@@ -172,7 +174,7 @@ PureFtpdServer::~PureFtpdServer()
 QString PureFtpdServer::unavailableReason()
 {
     if (!QFileInfo(QString::fromLatin1(kPureFtpd)).isExecutable() || !QFileInfo(QString::fromLatin1(kPurePw)).isExecutable())
-        return QStringLiteral("pure-ftpd is not installed (Debian package pure-ftpd)");
+        return QStringLiteral("pure-ftpd is not unpacked in " PURE_FTPD_ROOT " (scripts/install-deps.sh)");
     if (::geteuid() != 0)
         return QStringLiteral("pure-ftpd maps its users to system accounts only when started by root");
     return QString();
