@@ -46,19 +46,18 @@ class tst_PointPanelInShell : public QObject
     // Row 2 of a point table in the table's own coordinates: below the 40-pixel header row,
     // in the middle of the 40-pixel row.
     static QPointF rowTwo() { return QPointF(40, 40 + 40 * 2 + 20); }
-    // Row 2 selected as the operator taps it (again if a closing overlay took the tap, a
-    // second apart, so never a double tap).
+    // Row 2 selected as the operator taps it: once, where the table has been drawn.  A tap
+    // that selects nothing (an overlay or a tip that took it) is a failure.
     static bool tapRowTwo(QQuickItem *table)
     {
         if (!settle(table))
             return false;
         QTest::mouseMove(window(), table->mapToScene(rowTwo()).toPoint());
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!tapAt(table, rowTwo()))
-                return false;
-            if (QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000))
-                return true;
-        }
+        if (!tapAt(table, rowTwo()))
+            return false;
+        if (QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, kWaitMs))
+            return true;
+        qWarning("the tap on row 2 selected nothing (selected row: %d)", table->property("selectRow").toInt());
         return false;
     }
     static bool said(MessageRecorder &messages, const QString &text)
@@ -191,21 +190,14 @@ private slots:
         // The loading overlay (shown late, closed with a transition) takes no taps.
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
         // Row 2, as the operator taps it; then 编辑 (or, with a program running, a double tap).
-        QVERIFY(settle(table));
-        const QPoint row2 = table->mapToScene(rowTwo()).toPoint();
-        QTest::mouseMove(window(), row2);
         if (hot) {
+            QVERIFY(settle(table));
+            const QPoint row2 = table->mapToScene(rowTwo()).toPoint();
+            QTest::mouseMove(window(), row2);
             QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, row2);
         } else {
-            // A tap that a just-closed overlay swallowed is tapped again, as an operator would
-            // (a second apart, so never a double tap).
-            bool selected = false;
-            for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-                QVERIFY(tapAt(table, rowTwo()));
-                selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
-            }
-            QVERIFY(selected);
-            QMetaObject::invokeMethod(item("pointEditorToolBar"), "editClicked");
+            QVERIFY(tapRowTwo(table));
+            QVERIFY(tap(itemIn(item("pointEditorToolBar"), QStringLiteral("pointEditButton"))));
         }
         QQuickItem *panel = item("robotPointSetting");
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
@@ -261,15 +253,8 @@ private slots:
         QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
         QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == 20, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
-        QVERIFY(settle(table));
-        QTest::mouseMove(window(), table->mapToScene(rowTwo()).toPoint());
-        bool selected = false;
-        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-            QVERIFY(tapAt(table, rowTwo()));
-            selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
-        }
-        QVERIFY(selected);
-        QMetaObject::invokeMethod(itemIn(page, QStringLiteral("pointEditorToolBar")), "editClicked");
+        QVERIFY(tapRowTwo(table));
+        QVERIFY(tap(itemIn(itemIn(page, QStringLiteral("pointEditorToolBar")), QStringLiteral("pointEditButton"))));
         QQuickItem *panel = item("jointPointSetting");
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
         const QRectF p = sceneRect(panel);
