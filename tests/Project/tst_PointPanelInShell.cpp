@@ -6,6 +6,7 @@
 // folder under a real X server (xvfb-run).
 
 #include <MessageRecorder.h>
+#include <PointRecordsCompare.h>
 #include <ShellTestKit.h>
 
 #include <Simulator/Sim.h>
@@ -75,16 +76,6 @@ class tst_PointPanelInShell : public QObject
         if (!on)
             return !block.exists() || block.remove();
         return block.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
-    static bool sameRobotPoints(const std::vector<TarvixBusiness::RobotPointRecord> &a,
-                                const std::vector<TarvixBusiness::RobotPointRecord> &b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i].number != b[i].number || a[i].description != b[i].description || qAbs(a[i].x - b[i].x) > 1e-6)
-                return false;
-        return true;
     }
     static QVariantMap rowOf(QQuickItem *page, int row)
     {
@@ -381,7 +372,7 @@ private slots:
         messages.clear();
         QVERIFY(tap(item("robotPointSaveButton")));
         QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
-        QVERIFY(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held));
+        QCOMPARE(PointRecords::difference(sim::projects::robotPoints("Demo", "tray.pts"), held), QString());
         QQuickItem *box = item("robotPointCloseBox");
         const int tab = call(item("robotPointTabPage"), "indexOf", QStringLiteral("tray.pts")).toInt();
         QVERIFY(tab >= 0);
@@ -399,8 +390,8 @@ private slots:
         messages.clear();
         QVERIFY(tap(item("robotPointSaveAllButton")));
         QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("全部下发成功")), 20000);
-        QVERIFY2(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held),
-                 "a dropped edit reached the controller's tray.pts");
+        // A dropped edit never reaches the controller's tray.pts.
+        QCOMPARE(PointRecords::difference(sim::projects::robotPoints("Demo", "tray.pts"), held), QString());
         QVERIFY(tap(item("robotPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
     }
@@ -440,11 +431,8 @@ private slots:
         messages.clear();
         QVERIFY(tap(item("jointPointSaveButton")));
         QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发成功")), 20000);
-        const auto now = sim::projects::jointPoints("Demo");
-        QCOMPARE(now.size(), held.size());
-        for (size_t i = 0; i < now.size(); ++i)
-            QVERIFY2(now[i].number == held[i].number && qAbs(now[i].joints[0] - held[i].joints[0]) < 1e-6,
-                     "a dropped point reached the controller's JP.pts");
+        // A dropped point never reaches the controller's JP.pts.
+        QCOMPARE(PointRecords::difference(sim::projects::jointPoints("Demo"), held), QString());
         QVERIFY(tap(item("jointPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
     }
