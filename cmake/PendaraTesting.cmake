@@ -11,7 +11,7 @@ set(PENDARA_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/tests/runtime")
 file(MAKE_DIRECTORY "${PENDARA_TEST_RUNTIME_DIR}")
 file(CHMOD "${PENDARA_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-set(PENDARA_TEST_ENV
+set(PENDARA_TEST_BASE_ENV
     "XDG_RUNTIME_DIR=${PENDARA_TEST_RUNTIME_DIR}"
     "QT_QPA_PLATFORM=offscreen"
     "QT_QUICK_BACKEND=software"
@@ -39,24 +39,103 @@ elseif(PENDARA_SANITIZE STREQUAL "thread")
     set(PENDARA_TEST_SANITIZER_ENV "TSAN_OPTIONS=${_pendara_tsan_options}")
     # A suite that may run a QML engine also has the engine's type loader thread, for which
     # Qt's core library copies and frees strings and tables through unexported functions on
-    # both threads: those reports carry no name any suppression could match.  There, and only
-    # there, what uninstrumented libraries do through the C library is left unchecked (which
-    # also leaves out a std::call_once body's accesses in those suites); the suites without
-    # a QML engine, and tst_sanitizer_reports, check it.
+    # both threads: those reports carry no name any suppression could match.  So does a
+    # suite whose own thread reads the queued arguments of another thread's signals (Qt's
+    # core library allocates each queued copy on the sending thread, and the reading end is
+    # the suite's own code).  There, and only there,
+    # what uninstrumented libraries do through the C library is left unchecked (which also
+    # leaves out a std::call_once body's accesses in those suites); the other suites, and
+    # tst_sanitizer_reports, check it.
     set(PENDARA_TEST_QML_TSAN_ENV "TSAN_OPTIONS=${_pendara_tsan_options}:ignore_noninstrumented_modules=1")
 endif()
-list(APPEND PENDARA_TEST_ENV ${PENDARA_TEST_SANITIZER_ENV})
+# The environment with the general options, for a run registered by hand; a run of a suite
+# that may run a QML engine sets PENDARA_TEST_QML_TSAN_ENV after it (the later value holds).
+set(PENDARA_TEST_ENV ${PENDARA_TEST_BASE_ENV} ${PENDARA_TEST_SANITIZER_ENV})
 
 find_package(GTest QUIET)
 
+# Whether one of `wanted` (a list) is among the libraries `libs...` link, directly or through
+# the libraries they link (the shell, the test kits, the QML modules' back ends).  Read from
+# the targets themselves, so a suite that moves to another library keeps the right options.
+function(_pendara_links_any out wanted)
+    set(pending ${ARGN})
+    set(seen "")
+    set(found OFF)
+    while(pending)
+        list(POP_FRONT pending lib)
+        # $<LINK_ONLY:x> is still linked; any other generator expression is left out.
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+        if(lib MATCHES "^\\$<" OR lib IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen "${lib}")
+        if(lib IN_LIST wanted)
+            set(found ON)
+            break()
+        endif()
+        if(NOT TARGET "${lib}")
+            continue()
+        endif()
+        get_target_property(aliased "${lib}" ALIASED_TARGET)
+        if(aliased)
+            list(APPEND pending "${aliased}")
+            continue()
+        endif()
+        get_target_property(type "${lib}" TYPE)
+        get_target_property(interface "${lib}" INTERFACE_LINK_LIBRARIES)
+        if(interface)
+            list(APPEND pending ${interface})
+        endif()
+        get_target_property(imported "${lib}" IMPORTED)
+        if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(linked "${lib}" LINK_LIBRARIES)
+            if(linked)
+                list(APPEND pending ${linked})
+            endif()
+        endif()
+    endwhile()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The sanitizer's options of a run of the test program `target` (made by pendara_add_test):
+# those of a suite that may run a QML engine where it does (or is marked so), else the
+# general ones.
+function(_pendara_sanitizer_env out target)
+    get_target_property(qml ${target} PENDARA_TEST_QML_OPTIONS)
+    if(qml AND PENDARA_TEST_QML_TSAN_ENV)
+        set(${out} ${PENDARA_TEST_SANITIZER_ENV} ${PENDARA_TEST_QML_TSAN_ENV} PARENT_SCOPE)
+    else()
+        set(${out} ${PENDARA_TEST_SANITIZER_ENV} PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The labels of a run of `target`: the program's own (tsan among them where it starts
+# threads) and the run's.
+function(_pendara_run_labels out target)
+    get_target_property(labels ${target} PENDARA_TEST_LABELS)
+    if(NOT labels)
+        set(labels "")
+    endif()
+    list(APPEND labels ${ARGN})
+    list(REMOVE_DUPLICATES labels)
+    set(${out} "${labels}" PARENT_SCOPE)
+endfunction()
+
 # pendara_add_test(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]
-#                  [LABELS <labels...>] [TIMEOUT <s>] [GTEST])
+#                  [LABELS <labels...>] [TIMEOUT <s>] [GTEST] [QUEUED_LIBRARY_SIGNALS])
 # Builds one test program and registers it with CTest.  GTEST links GoogleTest's main.
+# A suite that links Qt's QML library gets the thread build's options of a suite that may run
+# a QML engine (PENDARA_TEST_QML_TSAN_ENV), and so does one that links the queued signal spy
+# (it reads on the suite's thread what another thread's signals queued); QUEUED_LIBRARY_SIGNALS
+# gives them to a suite whose own slots take queued signals from the maker's libraries'
+# threads (the log's texts, say).
 # Label "tsan" marks a suite that starts threads, for a run of a -DPENDARA_SANITIZE=thread
 # build (ctest -L tsan).  A suite on the simulated controller always does (its controller
 # thread), so linking PendaraSim (or the shell test kit, which brings it) adds the label.
+# The program's other runs (pendara_add_xvfb_test, pendara_add_test_group) take its labels
+# and its sanitizer options.
 function(pendara_add_test name)
-    cmake_parse_arguments(T "GTEST" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
+    cmake_parse_arguments(T "GTEST;QUEUED_LIBRARY_SIGNALS" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
     if(("PendaraSim" IN_LIST T_LIBS OR "PendaraShellTestKit" IN_LIST T_LIBS) AND NOT "tsan" IN_LIST T_LABELS)
         list(APPEND T_LABELS tsan)
     endif()
@@ -71,6 +150,13 @@ function(pendara_add_test name)
     if(T_GTEST)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     endif()
+    # Qt's QML library (a QML engine), or the queued signal spy (queued arguments from another
+    # thread read on the suite's own).
+    _pendara_links_any(qml "Qt5::Qml;PendaraQueuedSpy" ${T_LIBS})
+    if(T_QUEUED_LIBRARY_SIGNALS)
+        set(qml ON)
+    endif()
+    set_target_properties(${name} PROPERTIES PENDARA_TEST_QML_OPTIONS ${qml} PENDARA_TEST_LABELS "${T_LABELS}")
     set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${name}")
     file(MAKE_DIRECTORY "${sandbox}")
     add_test(NAME ${name} COMMAND ${name} ${T_ARGS}
@@ -78,20 +164,9 @@ function(pendara_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
-    set(env ${PENDARA_TEST_ENV})
-    if(PENDARA_TEST_QML_TSAN_ENV)
-        foreach(lib PendaraShell PendaraShellTestKit PendaraOperatorTap Zondrel project MarlishCore TernovalCore Quorbel ControlsTestHarness
-                    Qt5::Qml Qt5::Quick)
-            if(lib IN_LIST T_LIBS)
-                set(qml_engine ON)
-            endif()
-        endforeach()
-        if(qml_engine)
-            list(APPEND env ${PENDARA_TEST_QML_TSAN_ENV})
-        endif()
-    endif()
+    _pendara_sanitizer_env(sanitizer_env ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${env};PENDARA_SANDBOX=${sandbox};${T_ENV}"
+        ENVIRONMENT "${PENDARA_TEST_BASE_ENV};${sanitizer_env};PENDARA_SANDBOX=${sandbox};${T_ENV}"
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}")
 endfunction()
@@ -100,7 +175,8 @@ endfunction()
 #                       [LABELS <labels...>])
 # Runs the test program <test> once more on an X server of its own (xvfb-run, the xcb
 # platform), where its pages are drawn as on the pendant and it saves its screenshots.
-# Nothing is added where xvfb-run is missing.
+# The run has the program's labels and sanitizer options, so the thread build's `tsan` label
+# covers the running shell on the X server too.  Nothing is added where xvfb-run is missing.
 find_program(PENDARA_XVFB_RUN xvfb-run)
 function(pendara_add_xvfb_test target)
     cmake_parse_arguments(X "" "NAME;TIMEOUT" "ENV;ARGS;LABELS" ${ARGN})
@@ -121,15 +197,18 @@ function(pendara_add_xvfb_test target)
     set(env "XDG_RUNTIME_DIR=${PENDARA_TEST_RUNTIME_DIR}" "QT_QPA_PLATFORM=xcb" "QT_QUICK_BACKEND=software"
         "QML2_IMPORT_PATH=${PENDARA_QML_DIR}" "QT_PLUGIN_PATH=${PENDARA_PLUGIN_DIR}"
         "PENDARA_SANDBOX=${sandbox}")
-    list(APPEND env ${PENDARA_TEST_SANITIZER_ENV} ${X_ENV})
+    _pendara_sanitizer_env(sanitizer_env ${target})
+    _pendara_run_labels(labels ${target} ${X_LABELS})
+    list(APPEND env ${sanitizer_env} ${X_ENV})
     set_tests_properties(${X_NAME} PROPERTIES TIMEOUT ${X_TIMEOUT} ENVIRONMENT "${env}"
-                         LABELS "${X_LABELS}")
+                         LABELS "${labels}")
 endfunction()
 
 # pendara_add_test_group(<target> NAME <name> FILTER <gtest filter> [TIMEOUT <s>]
 #                        [ENV <VAR=value...>] [LABELS <labels...>])
 # One more CTest entry for a GoogleTest program of pendara_add_test that runs only the
 # cases of the filter: a suite that needs minutes runs as groups, each within its limit.
+# The entry has the program's labels and sanitizer options.
 function(pendara_add_test_group target)
     cmake_parse_arguments(G "" "NAME;FILTER;TIMEOUT" "ENV;LABELS" ${ARGN})
     set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${G_NAME}")
@@ -139,8 +218,10 @@ function(pendara_add_test_group target)
     if(NOT G_TIMEOUT)
         set(G_TIMEOUT 300)
     endif()
+    _pendara_sanitizer_env(sanitizer_env ${target})
+    _pendara_run_labels(labels ${target} ${G_LABELS})
     set_tests_properties(${G_NAME} PROPERTIES
-        ENVIRONMENT "${PENDARA_TEST_ENV};PENDARA_SANDBOX=${sandbox};${G_ENV}"
+        ENVIRONMENT "${PENDARA_TEST_BASE_ENV};${sanitizer_env};PENDARA_SANDBOX=${sandbox};${G_ENV}"
         TIMEOUT ${G_TIMEOUT}
-        LABELS "${G_LABELS}")
+        LABELS "${labels}")
 endfunction()

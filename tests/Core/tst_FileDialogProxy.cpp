@@ -37,7 +37,8 @@ private:
     static void whenOpen(std::function<void(QFileDialog*)> act,
                          std::function<bool(QFileDialog*)> ready = [](QFileDialog*) { return true; })
     {
-        auto* poll = new QTimer;
+        // Owned by the application, so that a poll whose chooser never closed goes with it.
+        auto* poll = new QTimer(qApp);
         auto since = std::make_shared<QElapsedTimer>();
         auto firstAct = std::make_shared<QElapsedTimer>();
         auto lastAct = std::make_shared<QElapsedTimer>();

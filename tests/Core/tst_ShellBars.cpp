@@ -8,6 +8,7 @@
 #include "Common/RunAndWait.h"
 #include "Proxy/CStateProxy.h"
 
+#include <QueuedSignalSpy.h>
 #include <ShellTestKit.h>
 
 #include <Ambrel/GlobalContext.h>
@@ -371,15 +372,24 @@ private slots:
             s.versionList.assign(std::size_t(count), "v");
             s.versionList[4] = differs ? "TP_V0.0.1" : pendant;
         });
-        QSignalSpy goTo(proxy("_state"), SIGNAL(sigGoToVersionPage()));
+        // The question comes from the controller's thread: the spy records it on this one.
+        QueuedSignalSpy goTo(proxy("_state"), SIGNAL(sigGoToVersionPage()));
+        QVERIFY(goTo.isValid());
         sim::link::runCallbacks();
         QVERIFY(sim::waitForCall("IConnection::callbacks", 5000));
-        sim::flush();
-        QTest::qWait(0);
-        if (asked)
-            QTRY_COMPARE_WITH_TIMEOUT(goTo.count(), 1, 5000);
-        else
-            QCOMPARE(goTo.count(), 0);
+        QVERIFY(sim::flush());
+        if (!asked) {
+            // A later pass that asks is the marker: questions reach this thread in the order
+            // they were asked, so once its question is in, one of the first pass would be too.
+            sim::update([&](sim::State &s) {
+                s.versionList.assign(8, "v");
+                s.versionList[4] = "TP_V0.0.1";
+            });
+            sim::link::runCallbacks();
+            QVERIFY(sim::waitForCall("IConnection::callbacks", 5000, 2));
+            QVERIFY(sim::flush());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(goTo.count(), 1, 30000);
     }
 
     // A state proxy that goes leaves no callback behind in the connection's list.

@@ -9,6 +9,7 @@
 
 #include <MessageRecorder.h>
 #include <OperatorTap.h>
+#include <PointRecordsCompare.h>
 
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
@@ -276,32 +277,6 @@ class tst_PointPages : public QObject
         click(childItem(box, button));
         QTRY_VERIFY_WITH_TIMEOUT(!box->property("visible").toBool(), 5000);
     }
-    bool sameRobotPoints(const std::vector<TarvixBusiness::RobotPointRecord> &a,
-                         const std::vector<TarvixBusiness::RobotPointRecord> &b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i].number != b[i].number || a[i].description != b[i].description || qAbs(a[i].x - b[i].x) > 1e-6)
-                return false;
-        return true;
-    }
-
-    static bool sameJointPoints(const std::vector<TarvixBusiness::JointPointRecord> &a,
-                                const std::vector<TarvixBusiness::JointPointRecord> &b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (a[i].number != b[i].number || a[i].label != b[i].label || a[i].description != b[i].description)
-                return false;
-            for (int j = 0; j < 8; ++j)
-                if (qAbs(a[i].joints[j] - b[i].joints[j]) > 1e-6)
-                    return false;
-        }
-        return true;
-    }
-
     MessageRecorder m_messages;
     bool said(const QString &text)
     {
@@ -629,7 +604,7 @@ private slots:
         click(item(save.toLatin1().constData()));
         QTRY_VERIFY2_WITH_TIMEOUT(said(QStringLiteral("下发失败")), qPrintable(m_shell.operations.join('|') + " / " + m_shell.tips.join('|')), 10000);
         QVERIFY(fileModified(QStringLiteral("tray.pts")));
-        QVERIFY(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held));
+        QCOMPARE(PointRecords::difference(sim::projects::robotPoints("Demo", "tray.pts"), held), QString());
         QCOMPARE(rows(page), edit == "add" ? 61 : 60);   // the edits stay shown
 
         QObject *box = find("robotPointCloseBox");
@@ -656,8 +631,8 @@ private slots:
         m_messages.clear();
         click(item("robotPointSaveButton"));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("保存成功")), 10000);
-        QVERIFY2(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held),
-                 "a dropped edit reached the controller's tray.pts");
+        // A dropped edit never reaches the controller's tray.pts.
+        QCOMPARE(PointRecords::difference(sim::projects::robotPoints("Demo", "tray.pts"), held), QString());
         sim::projects::seedSample();
     }
 
@@ -677,7 +652,7 @@ private slots:
         click(item("jointPointSaveButton"));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("下发失败")), 10000);
         QVERIFY(jointsModified());
-        QVERIFY(sameJointPoints(sim::projects::jointPoints("Demo"), held));
+        QCOMPARE(PointRecords::difference(sim::projects::jointPoints("Demo"), held), QString());
         click(item("jointPointCloseButton"));
         answer(find("jointPointCloseBox"), "cancelButton");
         QVERIFY(!tab->property("visible").toBool());
@@ -689,7 +664,8 @@ private slots:
         m_messages.clear();
         click(item("jointPointSaveButton"));   // a save of the file as the controller holds it
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("下发成功")), 10000);
-        QVERIFY2(sameJointPoints(sim::projects::jointPoints("Demo"), held), "a dropped edit reached the controller's JP.pts");
+        // A dropped edit never reaches the controller's JP.pts.
+        QCOMPARE(PointRecords::difference(sim::projects::jointPoints("Demo"), held), QString());
         click(item("jointPointCloseButton"));
         sim::projects::seedSample();
     }

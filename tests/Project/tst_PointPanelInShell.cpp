@@ -6,6 +6,7 @@
 // folder under a real X server (xvfb-run).
 
 #include <MessageRecorder.h>
+#include <PointRecordsCompare.h>
 #include <ShellTestKit.h>
 
 #include <Simulator/Sim.h>
@@ -46,19 +47,18 @@ class tst_PointPanelInShell : public QObject
     // Row 2 of a point table in the table's own coordinates: below the 40-pixel header row,
     // in the middle of the 40-pixel row.
     static QPointF rowTwo() { return QPointF(40, 40 + 40 * 2 + 20); }
-    // Row 2 selected as the operator taps it (again if a closing overlay took the tap, a
-    // second apart, so never a double tap).
+    // Row 2 selected as the operator taps it: once, where the table has been drawn.  A tap
+    // that selects nothing (an overlay or a tip that took it) is a failure.
     static bool tapRowTwo(QQuickItem *table)
     {
         if (!settle(table))
             return false;
         QTest::mouseMove(window(), table->mapToScene(rowTwo()).toPoint());
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!tapAt(table, rowTwo()))
-                return false;
-            if (QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000))
-                return true;
-        }
+        if (!tapAt(table, rowTwo()))
+            return false;
+        if (QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, kWaitMs))
+            return true;
+        qWarning("the tap on row 2 selected nothing (selected row: %d)", table->property("selectRow").toInt());
         return false;
     }
     static bool said(MessageRecorder &messages, const QString &text)
@@ -76,16 +76,6 @@ class tst_PointPanelInShell : public QObject
         if (!on)
             return !block.exists() || block.remove();
         return block.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
-    static bool sameRobotPoints(const std::vector<TarvixBusiness::RobotPointRecord> &a,
-                                const std::vector<TarvixBusiness::RobotPointRecord> &b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i].number != b[i].number || a[i].description != b[i].description || qAbs(a[i].x - b[i].x) > 1e-6)
-                return false;
-        return true;
     }
     static QVariantMap rowOf(QQuickItem *page, int row)
     {
@@ -191,21 +181,14 @@ private slots:
         // The loading overlay (shown late, closed with a transition) takes no taps.
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
         // Row 2, as the operator taps it; then 编辑 (or, with a program running, a double tap).
-        QVERIFY(settle(table));
-        const QPoint row2 = table->mapToScene(rowTwo()).toPoint();
-        QTest::mouseMove(window(), row2);
         if (hot) {
+            QVERIFY(settle(table));
+            const QPoint row2 = table->mapToScene(rowTwo()).toPoint();
+            QTest::mouseMove(window(), row2);
             QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, row2);
         } else {
-            // A tap that a just-closed overlay swallowed is tapped again, as an operator would
-            // (a second apart, so never a double tap).
-            bool selected = false;
-            for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-                QVERIFY(tapAt(table, rowTwo()));
-                selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
-            }
-            QVERIFY(selected);
-            QMetaObject::invokeMethod(item("pointEditorToolBar"), "editClicked");
+            QVERIFY(tapRowTwo(table));
+            QVERIFY(tap(itemIn(item("pointEditorToolBar"), QStringLiteral("pointEditButton"))));
         }
         QQuickItem *panel = item("robotPointSetting");
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
@@ -261,15 +244,8 @@ private slots:
         QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
         QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == 20, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
-        QVERIFY(settle(table));
-        QTest::mouseMove(window(), table->mapToScene(rowTwo()).toPoint());
-        bool selected = false;
-        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-            QVERIFY(tapAt(table, rowTwo()));
-            selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
-        }
-        QVERIFY(selected);
-        QMetaObject::invokeMethod(itemIn(page, QStringLiteral("pointEditorToolBar")), "editClicked");
+        QVERIFY(tapRowTwo(table));
+        QVERIFY(tap(itemIn(itemIn(page, QStringLiteral("pointEditorToolBar")), QStringLiteral("pointEditButton"))));
         QQuickItem *panel = item("jointPointSetting");
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
         const QRectF p = sceneRect(panel);
@@ -396,7 +372,7 @@ private slots:
         messages.clear();
         QVERIFY(tap(item("robotPointSaveButton")));
         QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
-        QVERIFY(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held));
+        QCOMPARE(PointRecords::difference(sim::projects::robotPoints("Demo", "tray.pts"), held), QString());
         QQuickItem *box = item("robotPointCloseBox");
         const int tab = call(item("robotPointTabPage"), "indexOf", QStringLiteral("tray.pts")).toInt();
         QVERIFY(tab >= 0);
@@ -414,8 +390,8 @@ private slots:
         messages.clear();
         QVERIFY(tap(item("robotPointSaveAllButton")));
         QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("全部下发成功")), 20000);
-        QVERIFY2(sameRobotPoints(sim::projects::robotPoints("Demo", "tray.pts"), held),
-                 "a dropped edit reached the controller's tray.pts");
+        // A dropped edit never reaches the controller's tray.pts.
+        QCOMPARE(PointRecords::difference(sim::projects::robotPoints("Demo", "tray.pts"), held), QString());
         QVERIFY(tap(item("robotPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
     }
@@ -455,11 +431,8 @@ private slots:
         messages.clear();
         QVERIFY(tap(item("jointPointSaveButton")));
         QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发成功")), 20000);
-        const auto now = sim::projects::jointPoints("Demo");
-        QCOMPARE(now.size(), held.size());
-        for (size_t i = 0; i < now.size(); ++i)
-            QVERIFY2(now[i].number == held[i].number && qAbs(now[i].joints[0] - held[i].joints[0]) < 1e-6,
-                     "a dropped point reached the controller's JP.pts");
+        // A dropped point never reaches the controller's JP.pts.
+        QCOMPARE(PointRecords::difference(sim::projects::jointPoints("Demo"), held), QString());
         QVERIFY(tap(item("jointPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("jointPointTabPage")), 10000);
     }

@@ -224,16 +224,10 @@ private slots:
         QGuiApplication::sendEvent(window(), &down);
         QTRY_VERIFY(body->property("contentY").toReal() > 0);
         body->setProperty("contentY", 0);
-        // Row 2, as the operator taps it (again if a closing overlay took the tap), then 编辑.
-        const QRectF t = sceneRect(table);
-        const QPoint row2(int(t.left() + 40), int(t.top() + 40 + 40 * 2 + 20));
-        bool selected = false;
-        for (int i = 0; i < 3 && !selected; ++i) {
-            QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, row2);
-            selected = QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, 1000);
-        }
-        QVERIFY(selected);
-        QVERIFY(QMetaObject::invokeMethod(item("pointEditorToolBar"), "editClicked"));
+        // Row 2, as the operator taps it (once: a tap an overlay took is a failure), then 编辑.
+        QVERIFY(tapAt(table, QPointF(40, 40 + 40 * 2 + 20)));
+        QTRY_COMPARE_WITH_TIMEOUT(table->property("selectRow").toInt(), 2, kWaitMs);
+        QVERIFY(tap(itemIn(item("pointEditorToolBar"), QStringLiteral("pointEditButton"))));
         QQuickItem *panel = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel = item("robotPointSetting")), 10000);
         // Over the panel's bottom-left corner beside its buttons, where no field scrolls and

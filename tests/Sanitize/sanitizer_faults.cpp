@@ -2,11 +2,13 @@
 // still see the program's own faults through the suppressions of Qt's.  Each run ends at
 // once; the checker's exit code tells the result.
 //
-// Races: each fault touches one counter from the program's own code on a path where Qt
-// stands right below it (work run through runAndWait, a lambda slot, a call_once body, pool
-// work the waiting thread runs itself, a copy a future's result store or QVariant makes),
+// Races: each fault touches the program's own data from the program's own code on a path
+// where Qt stands right below it (work run through runAndWait, a lambda slot, a call_once
+// body, pool work the waiting thread runs itself, a copy a future's result store or QVariant
+// makes, Qt's copy of a queued argument, the destruction of what a queued lambda captured),
 // while a contending thread touches it too.
-// Leaks: blocks the program allocates itself, or has Qt allocate for it, and loses.
+// Leaks: blocks the program allocates itself, or has Qt allocate for it, and loses; objects
+// of QObject and of a subclass of it among them.
 // Heap errors: a block read after it was freed, whose report must show where it was freed.
 
 #include "PoolRun.h"
@@ -22,12 +24,14 @@
 #include <QtCore/QVariant>
 
 #include <atomic>
-#include <map>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -85,9 +89,28 @@ struct CopiedArgument {
     int value = 0;
 };
 
+// Trivially copyable: QMetaType's helper copies it bytewise, no code of the type runs.
+struct PlainRecord {
+    int state = 0;
+    int speed = 0;
+    double values[6] = {};
+};
+
+// What a log channel hands out: texts a thread adds under the channel's lock.
+struct BatchEntry {
+    std::string time;
+    int type = 0;
+    std::string text;
+};
+using Batch = std::vector<BatchEntry>;
+
+PlainRecord g_record;  // written without a lock on purpose
+
 } // namespace
 
 Q_DECLARE_METATYPE(CopiedArgument)
+Q_DECLARE_METATYPE(PlainRecord)
+Q_DECLARE_METATYPE(Batch)
 
 namespace {
 
@@ -104,6 +127,30 @@ __attribute__((noinline)) void leakFromMetaTypeCreate()
 {
     const QString text = QStringLiteral("made by QMetaType for the caller");
     g_lastBlock = QMetaType::create(QMetaType::QString, &text);
+    g_lastBlock = nullptr;
+}
+
+// A lost object: Qt allocates its private part in QObject's constructor, the program the
+// object itself (with what it holds).
+class HeldValues : public QObject
+{
+public:
+    int values[1000] = {};
+};
+
+__attribute__((noinline)) void leakLostObject()
+{
+    auto *object = new QObject;
+    object->setObjectName(QStringLiteral("lost"));
+    g_lastBlock = object;
+    g_lastBlock = nullptr;
+}
+
+__attribute__((noinline)) void leakLostObjectOfASubclass()
+{
+    auto *object = new HeldValues;
+    object->values[999] = 1;
+    g_lastBlock = object;
     g_lastBlock = nullptr;
 }
 
@@ -215,6 +262,98 @@ __attribute__((noinline)) void raceInVariantCopy()
     }
 }
 
+__attribute__((noinline)) void writeRecordForAWhile()
+{
+    for (int i = 0; i < 50; ++i) {
+        g_record.speed = i;
+        g_record.values[2] = i;
+        sleepMs(1);
+    }
+}
+
+__attribute__((noinline)) void raceInVariantCopyOfAPlainStruct()
+{
+    std::thread writer(writeRecordForAWhile);
+    for (int i = 0; i < 20; ++i) {
+        const QVariant copy = QVariant::fromValue(g_record);
+        sleepMs(1);
+    }
+    writer.join();
+}
+
+// A batch a thread fills under the lock, emitted by value through a queued connection
+// outside it: Qt copies the member on the emitting thread while the other thread changes it.
+class BatchChannel : public QObject
+{
+    Q_OBJECT
+public:
+    __attribute__((noinline)) void addUnderTheLock(int i)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_batch.push_back({"12:00:00", i % 3, "entry " + std::to_string(i)});
+        if (m_batch.size() > 8)
+            m_batch.erase(m_batch.begin());
+    }
+    __attribute__((noinline)) void publishOutsideTheLock() { emit batchReady(m_batch); }
+
+signals:
+    void batchReady(const Batch &batch);
+
+private:
+    std::mutex m_mutex;
+    Batch m_batch;
+};
+
+__attribute__((noinline)) void raceInQueuedCopy()
+{
+    QThread worker;
+    QObject receiver;
+    receiver.moveToThread(&worker);
+    worker.start();
+    BatchChannel channel;
+    QObject::connect(&channel, &BatchChannel::batchReady, &receiver, [](const Batch &batch) {
+        g_calls = g_calls + int(batch.size());
+    }, Qt::QueuedConnection);
+    std::thread filler([&channel] {
+        for (int i = 0; i < 50; ++i) {
+            channel.addUnderTheLock(i);
+            sleepMs(1);
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        channel.publishOutsideTheLock();
+        sleepMs(1);
+    }
+    filler.join();
+    worker.quit();
+    worker.wait();
+}
+
+// What a queued lambda captured is destroyed with Qt's call event on the receiving thread.
+struct CapturedState {
+    CapturedState() = default;
+    CapturedState(const CapturedState &) = default;
+    __attribute__((noinline)) ~CapturedState() { ++g_shared; }
+    int value = 0;
+};
+
+__attribute__((noinline)) void raceInQueuedLambdaCaptureDestructor()
+{
+    QThread worker;
+    QObject target;
+    target.moveToThread(&worker);
+    worker.start();
+    for (int i = 0; i < 50; ++i) {
+        CapturedState state;
+        state.value = i;
+        QMetaObject::invokeMethod(&target, [state] { g_calls = g_calls + state.value; }, Qt::QueuedConnection);
+        ++g_shared;
+        sleepMs(1);
+    }
+    worker.quit();
+    worker.wait();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -226,6 +365,8 @@ int main(int argc, char **argv)
         {"leak-in-timer-slot", leakInTimerSlot},
         {"leak-from-metatype-create", leakFromMetaTypeCreate},
         {"leak-from-runnable-create", leakFromRunnableCreate},
+        {"leak-lost-object", leakLostObject},
+        {"leak-lost-object-of-a-subclass", leakLostObjectOfASubclass},
         {"use-after-free", useAfterFree},
         {"race-in-runandwait", raceInRunAndWait},
         {"race-in-lambda-slot", raceInLambdaSlot},
@@ -233,6 +374,9 @@ int main(int argc, char **argv)
         {"race-in-work-run-by-the-waiter", raceInWorkRunByTheWaiter},
         {"race-in-result-store-copy", raceInResultStoreCopy},
         {"race-in-variant-copy", raceInVariantCopy},
+        {"race-in-variant-copy-of-a-plain-struct", raceInVariantCopyOfAPlainStruct},
+        {"race-in-queued-copy", raceInQueuedCopy},
+        {"race-in-queued-lambda-capture-destructor", raceInQueuedLambdaCaptureDestructor},
     };
     const auto found = faults.find(fault);
     if (found == faults.end()) {
@@ -245,3 +389,5 @@ int main(int argc, char **argv)
     });
     return app.exec();
 }
+
+#include "sanitizer_faults.moc"

@@ -29,6 +29,11 @@ void TestSanitizerReports::faultIsReported_data()
         << "leak-from-metatype-create" << leak << "QMetaType::create(";
     QTest::newRow("leak of what QRunnable::create made")
         << "leak-from-runnable-create" << leak << "QRunnable::create(";
+    // Qt allocates a QObject's private part, which points back at the object: both are lost,
+    // and the object is reported where the program made it.
+    QTest::newRow("lost QObject") << "leak-lost-object" << leak << "leakLostObject";
+    QTest::newRow("lost object of a QObject subclass")
+        << "leak-lost-object-of-a-subclass" << leak << "leakLostObjectOfASubclass";
 #endif
 #if defined(PENDARA_CHECK_HEAP)
     // The stack where the block was freed reaches past the function that freed it.
@@ -47,6 +52,16 @@ void TestSanitizerReports::faultIsReported_data()
         << "race-in-result-store-copy" << race << "CopiedResult";
     QTest::newRow("race in a copy QVariant makes")
         << "race-in-variant-copy" << race << "CopiedArgument";
+    // A trivially copyable type: QMetaType's helper copies it, no code of the type runs, so
+    // the helper is the copying side's top frame.
+    QTest::newRow("race in a copy QVariant makes of a plain struct")
+        << "race-in-variant-copy-of-a-plain-struct" << race << "qmetatype.h";
+    // A member emitted by value through a queued connection outside the lock that guards it:
+    // Qt's copy of the argument on the emitting thread races with the thread that changes it.
+    QTest::newRow("race in Qt's copy of a queued argument")
+        << "race-in-queued-copy" << race << "QMetaType::create(";
+    QTest::newRow("race in the destructor of what a queued lambda captured")
+        << "race-in-queued-lambda-capture-destructor" << race << "~CapturedState";
 #endif
 }
 

@@ -96,6 +96,15 @@ class tst_NinePointRun : public QObject
 
     int movesStarted() { return sim::callCount("Technology::Motion_MoveToPtInVC"); }
 
+    // Nine usable points: distinct joints, camera points on a 3 x 3 grid.
+    void usablePoints()
+    {
+        for (int k = 0; k < 9; ++k) {
+            m_entry.ListRobotPoint[size_t(k)] = joints(k % 3 * 5.0, k / 3 * 5.0, 10);
+            m_entry.ListVisionPoint[size_t(k)] = {100.0 + k % 3 * 50, 200.0 + k / 3 * 50};
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -508,15 +517,6 @@ private slots:
     }
 
     // --- the result ------------------------------------------------------------------------
-
-    // Nine usable points: distinct joints, camera points on a 3 x 3 grid.
-    void usablePoints()
-    {
-        for (int k = 0; k < 9; ++k) {
-            m_entry.ListRobotPoint[size_t(k)] = joints(k % 3 * 5.0, k / 3 * 5.0, 10);
-            m_entry.ListVisionPoint[size_t(k)] = {100.0 + k % 3 * 50, 200.0 + k / 3 * 50};
-        }
-    }
 
     void resultRefused_data()
     {
