@@ -215,8 +215,10 @@ Item {
         parent: Overlay.overlay
         z: 100000
         // Over the view wherever the window's frame places it (the overlay spans the window).
-        x: view.mapToItem(null, (view.width - width) / 2 + 0 * (view.x + view.y), 0).x
-        y: view.mapToItem(null, 0, 0 * (view.x + view.y)).y
+        // mapToItem() makes no binding dependency: the view's position is read so that the
+        // tips follow it.
+        x: { void view.x; void view.y; return view.mapToItem(null, (view.width - width) / 2, 0).x }
+        y: { void view.x; void view.y; return view.mapToItem(null, 0, 0).y }
     }
 
     Log {
