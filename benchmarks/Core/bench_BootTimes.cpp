@@ -1,14 +1,16 @@
 // Time from the start of the process to the first frame of the boot screen and to the body
 // being shown (the home page), with the simulated controller answering at once, and the
-// process's memory at the home page beside that of a minimal window in a process with the
-// program's application attributes (the shared setApplicationAttributes), by kind of memory.
-// Offscreen with the software scene graph, and again on an X server under xvfb-run when that
-// is installed. Run by hand from a prepared working folder (the build's bin folder; the QML
-// modules and plug-ins are found beside it):
+// process's memory at the home page beside that of the floor: a minimal window in a program
+// of its own that links only Qt, with the program's application attributes (bench_MinimalWindow),
+// by kind of memory. Offscreen with the software scene graph, and again on an X server under
+// xvfb-run when that is installed. Run by hand from a prepared working folder (the build's bin
+// folder; the QML modules and plug-ins are found beside it):
 //   cd build/bin && PENDARA_SANDBOX=/tmp/bench ../benchmarks/bench_BootTimes [runs]
-// Each run is a fresh copy of this program, so every figure includes the whole start-up.
+// Each run is a fresh copy of each program, so every figure includes the whole start-up. The
+// machine's load average is printed before and after.
 
 #include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "BenchProcess.h"
 #include "CMainWindow.h"
 #include "InitLog.h"
@@ -21,6 +23,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QResource>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlApplicationEngine>
@@ -37,11 +41,32 @@
 namespace {
 
 QElapsedTimer g_clock;
+QString g_workingFolder;
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+// The program's fonts as registered: the bytes of its resources.
+std::vector<bench::Region> fontRegions()
+{
+    std::vector<bench::Region> regions;
+    for (const QString& path : Pendara::applicationFontFiles()) {
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            regions.push_back({resource.data(), std::size_t(resource.size())});
+    }
+    return regions;
+}
 
 // The memory by kind as the children print it: five fields.
 QByteArray kindsLine()
 {
-    const bench::MemoryByKind k = bench::memoryByKind();
+    const bench::MemoryByKind k = bench::memoryByKind(fontRegions());
     return QByteArray::number(k.heap, 'f', 1) + ' ' + QByteArray::number(k.qmlEngine, 'f', 1) + ' '
            + QByteArray::number(k.fonts, 'f', 1) + ' ' + QByteArray::number(k.libraries, 'f', 1) + ' '
            + QByteArray::number(k.other, 'f', 1);
@@ -132,33 +157,11 @@ int runOnce()
             });
             poll.stop();
         } else if (g_clock.elapsed() > 60000) {
+            std::fprintf(stderr, "the home page was not shown within 60 s\n");
             QCoreApplication::exit(1);
         }
     });
     poll.start();
-    return QCoreApplication::exec();
-}
-
-// The baseline: a minimal window with the program's attributes, measured after its first
-// frame and the same settling time.
-int runMinimal()
-{
-    QQmlApplicationEngine engine;
-    bench::loadMinimalWindow(engine);
-    auto *root = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-    if (!root)
-        return 1;
-    bool measuring = false;
-    QObject::connect(root, &QQuickWindow::frameSwapped, root, [&measuring] {
-        if (measuring)
-            return;
-        measuring = true;
-        QTimer::singleShot(1000, [] {
-            const bench::ProcessMemory memory = bench::processMemory();
-            std::printf("%.1f %.1f %s\n", memory.rssMiB, memory.pssMiB, kindsLine().constData());
-            QCoreApplication::exit(0);
-        });
-    });
     return QCoreApplication::exec();
 }
 
@@ -169,12 +172,25 @@ struct Platform {
     QString wrapper;   // empty: the child is started directly
 };
 
-// Starts this program once more in the given mode; its last output line, split in fields.
+// The floor program beside this one.
+QString floorProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/bench_MinimalWindow");
+}
+
+// Starts this program once more in the given mode, or the floor for "minimal"; its last output
+// line, split in fields.
 QList<QByteArray> runChild(const Platform &platform, const QString &mode)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("BENCH_CHILD"), mode);
+    const bool floor = mode == QLatin1String("minimal");
+    // The floor is a plain Qt Quick window: no input method of the program's.
+    if (floor)
+        env.remove(QStringLiteral("QT_IM_MODULE"));
+    const QString program = floor ? floorProgram() : QCoreApplication::applicationFilePath();
+    const QStringList arguments = floor ? QStringList{QStringLiteral("--memory")} : QStringList();
     if (platform.wrapper.isEmpty()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
@@ -184,13 +200,20 @@ QList<QByteArray> runChild(const Platform &platform, const QString &mode)
     }
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setWorkingDirectory(g_workingFolder);
     if (platform.wrapper.isEmpty())
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        child.start(program, arguments);
     else
-        child.start(platform.wrapper, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x480x24"),
-                                       QCoreApplication::applicationFilePath()});
-    if (!child.waitForFinished(90000) || child.exitCode() != 0)
+        child.start(platform.wrapper, QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                                  QStringLiteral("-screen 0 800x480x24"), program}
+                                          + arguments);
+    if (!child.waitForFinished(90000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s (%s) %s\n", floor ? "the floor" : "the program", qPrintable(mode),
+                     child.state() != QProcess::NotRunning ? "did not end within 90 s"
+                                                           : qPrintable(QStringLiteral("ended with exit code %1")
+                                                                            .arg(child.exitCode())));
         return {};
+    }
     return child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
 }
 
@@ -219,10 +242,18 @@ int main(int argc, char **argv)
         Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
         Pendara::setApplicationAttributes();
         QApplication app(argc, argv);
-        return mode == "minimal" ? runMinimal() : runOnce();
+        return runOnce();
     }
 
     QCoreApplication app(argc, argv);
+    if (!QFile::exists(floorProgram())) {
+        std::fprintf(stderr, "the floor program %s is missing: build the benchmarks\n", qPrintable(floorProgram()));
+        return 1;
+    }
+    g_workingFolder = bench::programWorkingFolder(PENDARA_BENCH_BIN_DIR);
+    if (g_workingFolder.isEmpty())
+        return 1;
+    std::printf("load average (1, 5, 15 min) before: %s\n", loadAverage().constData());
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     std::vector<Platform> platforms{{"offscreen", QString()}};
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
@@ -251,12 +282,14 @@ int main(int argc, char **argv)
         const std::vector<double> m = columnMedians(minimal, 0, 7);
         std::printf("%s, runs %zu: first boot-screen frame %.0f ms, body shown %.0f ms (medians)\n", platform.name,
                     pendara.size(), times[0], times[1]);
-        std::printf("%s: memory at the home page: RSS %.1f MiB, PSS %.1f MiB; minimal window with the same "
-                    "attributes: RSS %.1f MiB, PSS %.1f MiB; ratio RSS %.2f, PSS %.2f (medians)\n",
+        std::printf("%s: memory at the home page: RSS %.1f MiB, PSS %.1f MiB; floor (minimal window linking only Qt, same "
+                    "attributes): RSS %.1f MiB, PSS %.1f MiB; ratio RSS %.2f, PSS %.2f (medians)\n",
                     platform.name, p[0], p[1], m[0], m[1], p[0] / m[0], p[1] / m[1]);
         std::printf("%s: resident by kind (MiB, program / minimal): heap and anonymous %.1f / %.1f, "
                     "QML engine %.1f / %.1f, fonts %.1f / %.1f, libraries %.1f / %.1f, other %.1f / %.1f\n",
                     platform.name, p[2], m[2], p[3], m[3], p[4], m[4], p[5], m[5], p[6], m[6]);
     }
+    std::printf("load average (1, 5, 15 min) after: %s; the machine may be shared with other work\n",
+                loadAverage().constData());
     return measured ? 0 : 1;
 }
