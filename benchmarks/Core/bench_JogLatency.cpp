@@ -13,6 +13,7 @@
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_JogLatency [presses per phase] [slow rounds]
 
 #include "BenchEnvironment.h"
+#include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
 
@@ -164,6 +165,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
     QGuiApplication app(argc, argv);
+    bench::printLoadAverage("before");
     std::unique_ptr<CMainWindow> window;
     if (!startWindow(window, {}, Pendara::kDefaultLogLevel)) {
         std::fprintf(stderr, "the window did not start\n");
@@ -226,6 +228,7 @@ int main(int argc, char **argv)
     report("under a flood of 10,000 messages/s", flooded);
     reportSlow(slow, kSlowStopMs);
     std::printf("missing stops recorded by the controller: %d\n", int(violations().size()));
+    bench::printLoadAverage("after");
     window.reset();
     return 0;
 }
