@@ -125,7 +125,8 @@ private slots:
         QVariant selected;
         QVERIFY(QMetaObject::invokeMethod(group, "getCurrPageName", Q_RETURN_ARG(QVariant, selected)));
         QCOMPARE(selected.toString(), QStringLiteral("连接控制器"));
-        QVERIFY(group->property("allLoaded").toBool());
+        // The group is made when first shown; its sub-pages load after it.
+        QTRY_VERIFY_WITH_TIMEOUT(group->property("allLoaded").toBool(), 30000);
         if (picturesTaken()) {
             QVERIFY(colourCount(grab(QStringLiteral("body.png"))) > 4);
         }

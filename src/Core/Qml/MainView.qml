@@ -185,9 +185,12 @@ Item {
                         view.record("返回首页")
                         view.showHome()
                     })
-                    // All pages may have loaded before these connections.
-                    if (frame.allLoaded)
+                    // The frame is ready as soon as it knows its pages (it makes them when
+                    // they are first shown), which may be before these connections.
+                    if (frame.allLoaded) {
+                        boot.setprogressValue(frame.pageModel.length)
                         boot.setLoaded()
+                    }
                 }
             }
         }
