@@ -1,4 +1,5 @@
 #include "CMainWindow.h"
+#include "AppFonts.h"
 
 #include "Proxy/CBodyProxy.h"
 #include "Proxy/CBootProxy.h"
@@ -161,4 +162,11 @@ void CMainWindow::processAferMainWindowLoadOver()
         return;
     if (QObject* overlay = window->property("_q_QQuickOverlay").value<QObject*>())
         window->removeEventFilter(overlay);
+    // The first frame of the content reads the fonts' faces whole; afterwards only the pages
+    // of the glyphs drawn are needed.
+    auto* once = new QObject(window);
+    connect(window, &QQuickWindow::frameSwapped, once, [once] {
+        Pendara::releaseApplicationFontPages();
+        once->deleteLater();
+    }, Qt::QueuedConnection);
 }
