@@ -244,7 +244,9 @@ int main(int argc, char **argv)
     delete producer;
 
     std::printf("message flood: %d entries/s for %d s\n", kPerSecond, seconds);
-    std::printf("  largest number of entries held: %d (bound %d)\n", largest, CPrintInfoBar::kMaxEntries);
+    std::printf("  largest number of entries held: %d (bound %d: past %d the oldest go in steps of %d)\n", largest,
+                CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep, CPrintInfoBar::kMaxEntries,
+                CPrintInfoBar::kTrimStep);
     std::printf("  peak resident memory: %ld KiB\n", residentPeakKiB());
     std::printf("  longest gap between two frames: %lld ms (goal < 50 ms, ratio %.2f); %d of %d gaps at 50 ms or more\n",
                 static_cast<long long>(longestGap), longestGap / 50.0, gapsOverGoal, std::max(frames - 1, 0));
