@@ -72,6 +72,10 @@ Item {
     BootFrame {
         id: boot
         visible: view.page === 0
+        onVisibleChanged: {
+            if (!visible && typeof _mainWindow !== "undefined" && _mainWindow)
+                _mainWindow.processAfterBootScreen()
+        }
         onSigSkip: {
             view.page = 1
             view.showHome()
