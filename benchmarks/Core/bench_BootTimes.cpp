@@ -72,6 +72,34 @@ QByteArray kindsLine()
            + QByteArray::number(k.other, 'f', 1);
 }
 
+// Shows each first-level page of the body once, the home page between two, and prints what
+// making it cost: the showing call's time and the memory it added, with a frame drawn after it.
+void makeEachPage(QQuickWindow *root)
+{
+    QObject *frame = root->findChild<QObject *>(QStringLiteral("bodyFrame"));
+    QObject *view = root->findChild<QObject *>(QStringLiteral("mainView"));
+    if (!frame || !view)
+        return;
+    const QVariantList model = frame->property("pageModel").toList();
+    for (int i = 0; i < model.size(); ++i) {
+        const QString title = model.at(i).toMap().value(QStringLiteral("title")).toString();
+        const double before = bench::processMemory().rssMiB;
+        QElapsedTimer call;
+        call.start();
+        QVariant shown;
+        QMetaObject::invokeMethod(view, "switchWindowsByName", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, title));
+        const double ms = call.nsecsElapsed() / 1e6;
+        // Its first frame, and the sub-pages of a group that load after it.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::fprintf(stderr, "page %2d %-12s made in %7.1f ms, %+6.1f MiB%s\n", i, qPrintable(title), ms,
+                     bench::processMemory().rssMiB - before, shown.toBool() ? "" : " (not shown)");
+        QMetaObject::invokeMethod(view, "showHome");
+    }
+}
+
 int runOnce()
 {
     initLog();
@@ -96,49 +124,27 @@ int runOnce()
         if (bootFrame < 0 && root->findChild<QObject *>(QStringLiteral("bootFrame")))
             bootFrame = g_clock.elapsed();
     });
-    // With BENCH_PAGES set, the memory after each page of the body has loaded, on standard
-    // error: what each page holds from the start.
+    // With BENCH_PAGES set, after the memory at the home page was read: each first-level page
+    // of the body made by showing it, on standard error with the time the showing call took
+    // (the page is made on it) and what the page added to the memory.
     const bool perPage = qEnvironmentVariableIsSet("BENCH_PAGES");
-    int pagesSeen = -1;
-    double lastRss = bench::processMemory().rssMiB;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&]() {
-        if (perPage) {
-            if (QObject *frame = root->findChild<QObject *>(QStringLiteral("bodyFrame"))) {
-                const int pages = frame->property("loadCount").toInt() + frame->property("subCount").toInt();
-                if (pagesSeen < 0) {
-                    // The page model's titles, in loading order.
-                    const QVariantList model = frame->property("pageModel").toList();
-                    for (int i = 0; i < model.size(); ++i)
-                        std::fprintf(stderr, "page %d: %s\n", i,
-                                     qPrintable(model.at(i).toMap().value(QStringLiteral("title")).toString()));
-                }
-                if (pages != pagesSeen) {
-                    const double rss = bench::processMemory().rssMiB;
-                    std::fprintf(stderr, "pages %3d (first-level %3d): RSS %7.1f MiB (%+6.1f), %d objects\n", pages,
-                                 frame->property("loadCount").toInt(), rss, rss - lastRss,
-                                 int(root->findChildren<QObject *>().size()));
-                    pagesSeen = pages;
-                    lastRss = rss;
-                }
-            }
-        }
         auto *main = qobject_cast<QQuickItem *>(root->findChild<QObject *>(QStringLiteral("mainItem")));
         if (main && main->isVisible()) {
             const qint64 bodyShown = g_clock.elapsed();
-            if (perPage)
-                std::fprintf(stderr, "home page shown: RSS %7.1f MiB, %d objects in the window\n",
-                             bench::processMemory().rssMiB, int(root->findChildren<QObject *>().size()));
             // With BENCH_SHOT set to a PNG path, a picture of the home page with the message
             // bar open over it, taken after the memory was read: what the operator sees.
             const QString shot = qEnvironmentVariable("BENCH_SHOT");
             // The home page has drawn itself; then the memory it holds.
-            QTimer::singleShot(1000, [bodyShown, &bootFrame, shot, root] {
+            QTimer::singleShot(1000, [bodyShown, &bootFrame, shot, root, perPage] {
                 const bench::ProcessMemory memory = bench::processMemory();
                 std::printf("%lld %lld %.1f %.1f %s\n", bootFrame, bodyShown, memory.rssMiB, memory.pssMiB,
                             kindsLine().constData());
                 std::fflush(stdout);
+                if (perPage)
+                    makeEachPage(root);
                 if (shot.isEmpty()) {
                     QCoreApplication::exit(0);
                     return;
