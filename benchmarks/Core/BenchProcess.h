@@ -1,29 +1,20 @@
 #pragma once
-// Helpers of the start-up benchmarks: the minimal window they compare the program with, the
-// process's memory (in all and by kind), and the median of a run of samples.
+// Helpers of the start-up benchmarks: the process's memory (in all and by kind) and the
+// median of a run of samples. The minimal window they compare the program with is a program
+// of its own (MinimalWindow.cpp), which links only Qt.
 
-#include "ApplicationAttributes.h"
-
+#include <QDir>
 #include <QFile>
-#include <QQmlApplicationEngine>
+#include <QString>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
-
-// The baseline: one empty 800 x 480 Qt Quick window, in a process with the program's own
-// application attributes (call before the application object exists).
-inline void setMinimalWindowAttributes()
-{
-    Pendara::setApplicationAttributes();
-}
-
-inline void loadMinimalWindow(QQmlApplicationEngine& engine)
-{
-    engine.loadData("import QtQuick 2.14\nimport QtQuick.Window 2.14\n"
-                    "Window { width: 800; height: 480; visible: true; color: \"#1d2b3a\" }\n");
-}
 
 struct ProcessMemory {
     double rssMiB = -1; // resident pages, shared libraries counted whole
@@ -50,9 +41,38 @@ inline ProcessMemory processMemory()
     return memory;
 }
 
+// A range of the process's memory, such as a font held in the resources of a library.
+struct Region {
+    const void* start = nullptr;
+    std::size_t length = 0;
+};
+
+// The bytes of the region whose pages are resident in this process (Linux:
+// /proc/self/pagemap, whose "present" bit every process may read of itself).
+inline double residentBytes(const Region& region)
+{
+    const int pagemap = ::open("/proc/self/pagemap", O_RDONLY);
+    if (pagemap < 0 || region.length == 0)
+        return 0;
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = std::uintptr_t(region.start) / page;
+    const std::uintptr_t last = (std::uintptr_t(region.start) + region.length - 1) / page;
+    std::vector<std::uint64_t> entries(last - first + 1);
+    const ssize_t got = pread(pagemap, entries.data(), entries.size() * sizeof(std::uint64_t),
+                              off_t(first * sizeof(std::uint64_t)));
+    ::close(pagemap);
+    double bytes = 0;
+    for (std::size_t i = 0; got > 0 && i < std::size_t(got) / sizeof(std::uint64_t); ++i)
+        if (entries[i] >> 63)
+            bytes += double(page);
+    return bytes;
+}
+
 // The resident memory by what holds it (Linux: /proc/self/smaps), in MiB: the C++ heap and
 // other anonymous memory, the QML engine's own mappings (its JavaScript heap and compiled
-// code), font files and shared libraries.
+// code), fonts and shared libraries. Fonts are font files mapped whole, and the given regions
+// (fonts registered from the bytes of the resources, which lie in a library or the
+// executable): their resident pages count as fonts, not as the mapping that holds them.
 struct MemoryByKind {
     double heap = 0;
     double qmlEngine = 0;
@@ -61,13 +81,14 @@ struct MemoryByKind {
     double other = 0;
 };
 
-inline MemoryByKind memoryByKind()
+inline MemoryByKind memoryByKind(const std::vector<Region>& fontRegions = {})
 {
     MemoryByKind kinds;
     QFile file(QStringLiteral("/proc/self/smaps"));
     if (!file.open(QIODevice::ReadOnly))
         return kinds;
     double* current = &kinds.other;
+    double movedToFonts = 0; // MiB of the current mapping that the font regions hold
     // Read whole: the file's size is 0 to QFile, and it changes while being read.
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (const QByteArray& line : lines) {
@@ -86,11 +107,41 @@ inline MemoryByKind memoryByKind()
                 current = &kinds.libraries;
             else
                 current = &kinds.other;
+            const QList<QByteArray> bounds = fields.at(0).split('-');
+            const std::uintptr_t begin = std::uintptr_t(bounds.value(0).toULongLong(nullptr, 16));
+            const std::uintptr_t end = std::uintptr_t(bounds.value(1).toULongLong(nullptr, 16));
+            movedToFonts = 0;
+            for (const Region& region : fontRegions) {
+                const std::uintptr_t from = std::max(begin, std::uintptr_t(region.start));
+                const std::uintptr_t to = std::min(end, std::uintptr_t(region.start) + region.length);
+                if (from < to && current != &kinds.fonts)
+                    movedToFonts += residentBytes({reinterpret_cast<const void*>(from), to - from}) / (1024.0 * 1024.0);
+            }
         } else if (fields.at(0) == "Rss:" && fields.size() >= 2) {
-            *current += fields.at(1).toDouble() / 1024.0;
+            *current += fields.at(1).toDouble() / 1024.0 - movedToFonts;
+            kinds.fonts += movedToFonts;
         }
     }
     return kinds;
+}
+
+// The folder the program is started in: it reads its layout files from
+// "static_config/layout/" there. The current folder when it holds them, else the build's own
+// program folder (given at build time) when that does; empty, with a word on what is missing,
+// when neither does.
+inline QString programWorkingFolder(const char* buildProgramFolder)
+{
+    const QString layout = QStringLiteral("static_config/layout");
+    if (QDir::current().exists(layout))
+        return QDir::currentPath();
+    const QDir build(QString::fromLocal8Bit(buildProgramFolder));
+    if (build.exists(layout))
+        return build.absolutePath();
+    std::fprintf(stderr, "no layout files: neither %s/%s nor %s/%s exists; build the program (target "
+                         "PendaraLayoutFiles) or run from its folder\n",
+                 qPrintable(QDir::currentPath()), qPrintable(layout), qPrintable(build.absolutePath()),
+                 qPrintable(layout));
+    return QString();
 }
 
 inline double median(std::vector<double> values)

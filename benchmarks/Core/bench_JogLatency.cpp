@@ -2,17 +2,20 @@
 // controller receiving the jog command, and from the release to the stop, in the PC layout
 // at the program's default log level: first with the program idle, then under a flood of
 // 10,000 message-bar entries a second from a worker thread, as the controller side sends
-// them.  A last phase has the controller take 3 s over every jog stop: the key is released
+// them, with the message bar open so that its lines are drawn.  A last phase has the controller take 3 s over every jog stop: the key is released
 // and the emergency stop tapped 100 ms later, and the times from the release to the stop
 // reaching the controller and from the tap to the emergency request are taken.  The touches
 // come from a thread of their own through the window system interface, as a touch screen
 // driver delivers them, so the time the GUI thread is busy before the event reaches the
-// window is counted.  Prints median, 99th percentile and worst of each; goals: release ->
+// window is counted.  The stop of each press is the next jog call: each phase checks that it
+// is the release of the axis and direction pressed.  Prints median, 99th percentile and worst
+// of each; goals: release ->
 // stop worst below 50 ms under the flood, emergency tap -> request worst below 200 ms with
 // the slow controller.  Run by hand:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_JogLatency [presses per phase] [slow rounds]
 
 #include "BenchEnvironment.h"
+#include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
 
@@ -56,7 +59,27 @@ double msUntilJogCalls(int count, Clock::time_point from)
 
 struct Phase {
     std::vector<double> press, release;
+    int wrongStops = 0; // jog calls after a press that were not the release of its axis
 };
+
+// The jog calls from the given index on, in pairs: each press ("axis,dir,1") followed by the
+// release of the same axis and direction ("axis,dir,0"); the pairs that are not.
+int wrongStops(std::size_t firstJog)
+{
+    std::vector<QStringList> jogs;
+    for (const sim::Call &call : sim::calls())
+        if (call.name == "IJogService::jog" && !call.signal)
+            jogs.push_back(QString::fromStdString(call.args).remove(QLatin1Char(' ')).split(QLatin1Char(',')));
+    int wrong = 0;
+    for (std::size_t i = firstJog; i + 1 < jogs.size(); i += 2) {
+        const QStringList &press = jogs[i], &release = jogs[i + 1];
+        const bool pair = press.size() == 3 && release.size() == 3 && press.at(2) == QLatin1String("1")
+                          && release.at(2) == QLatin1String("0") && press.at(0) == release.at(0)
+                          && press.at(1) == release.at(1);
+        wrong += pair ? 0 : 1;
+    }
+    return wrong;
+}
 
 // `global`: the key's centre in screen coordinates.
 void touch(QWindow *window, QTouchDevice *device, QPointF global, Qt::TouchPointState state)
@@ -73,6 +96,7 @@ void touch(QWindow *window, QTouchDevice *device, QPointF global, Qt::TouchPoint
 Phase run(QWindow *window, QTouchDevice *device, QPointF at, int rounds)
 {
     Phase phase;
+    const std::size_t firstJog = std::size_t(sim::callCount("IJogService::jog"));
     for (int i = 0; i < rounds; ++i) {
         const int before = sim::callCount("IJogService::jog");
         Clock::time_point t = Clock::now();
@@ -86,6 +110,7 @@ Phase run(QWindow *window, QTouchDevice *device, QPointF at, int rounds)
         if (i % 50 == 0)
             sim::update([](sim::State &s) { s.joints[0] = 0; });   // stay inside the range
     }
+    phase.wrongStops = wrongStops(firstJog);
     return phase;
 }
 
@@ -153,6 +178,7 @@ void report(const char *name, const Phase &p)
     std::printf("  release -> stop:      median %.2f ms, p99 %.2f ms, worst %.2f ms%s\n", percentile(p.release, 0.5),
                 percentile(p.release, 0.99), percentile(p.release, 1.0),
                 percentile(p.release, 1.0) < 50 ? "" : "  (goal: worst below 50 ms)");
+    std::printf("  stops that were not the release of the axis pressed: %d\n", p.wrongStops);
 }
 
 } // namespace
@@ -164,6 +190,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
     QGuiApplication app(argc, argv);
+    bench::printLoadAverage("before");
     std::unique_ptr<CMainWindow> window;
     if (!startWindow(window, {}, Pendara::kDefaultLogLevel)) {
         std::fprintf(stderr, "the window did not start\n");
@@ -197,8 +224,26 @@ int main(int argc, char **argv)
                     QThread::usleep(200);
         }
     });
+    // The message bar open, as an operator who watches the messages has it; on the GUI thread.
+    std::atomic<bool> barOpen{false};
+    auto openBar = [&] {
+        QMetaObject::invokeMethod(&app, [&barOpen] {
+            QQuickItem *bar = item("printInfoBar");
+            if (bar && !bar->isVisible())
+                QMetaObject::invokeMethod(contextObject("_printInfo"), "changePrintInfoBarVisible");
+        }, Qt::BlockingQueuedConnection);
+        for (int i = 0; i < 200 && !barOpen; ++i) {
+            QMetaObject::invokeMethod(&app, [&barOpen] {
+                QQuickItem *bar = item("printInfoBar");
+                barOpen = bar && bar->isVisible();
+            }, Qt::BlockingQueuedConnection);
+            if (!barOpen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
     QThread *touches = QThread::create([&] {
         idle = run(win, device, at, rounds);
+        openBar();
         flooding = true;
         std::this_thread::sleep_for(std::chrono::seconds(1));   // the flood under way
         flooded = run(win, device, at, rounds);
@@ -223,9 +268,11 @@ int main(int argc, char **argv)
 
     std::printf("jog key latency, PC layout, log level %d\n", Pendara::kDefaultLogLevel);
     report("idle", idle);
-    report("under a flood of 10,000 messages/s", flooded);
+    report(barOpen ? "under a flood of 10,000 messages/s, message bar open"
+                   : "under a flood of 10,000 messages/s (the message bar did NOT open)", flooded);
     reportSlow(slow, kSlowStopMs);
     std::printf("missing stops recorded by the controller: %d\n", int(violations().size()));
+    bench::printLoadAverage("after");
     window.reset();
     return 0;
 }

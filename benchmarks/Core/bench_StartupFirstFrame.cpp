@@ -1,13 +1,15 @@
 // Time from the start of the process to what the operator waits for: the first frame of the
 // boot screen and the first frame of the home page (the simulated controller answering at
-// once), against the first frame of a minimal Qt Quick window in a process with the same
-// application attributes and application class. Each sample is a fresh process, as start-up
-// only happens once per process. Prints the medians, the ratios to the minimal window and
-// the load average.
+// once), against the first frame of the floor: a minimal Qt Quick window in a program of its
+// own that links only Qt, with the same application attributes and application class
+// (bench_MinimalWindow). Each sample is a fresh process, as start-up only happens once per
+// process. Prints the medians, the ratios to the floor and the load average. The program runs
+// in the working folder when that holds its layout files, else in the build's program folder.
 //
 //   bench_StartupFirstFrame [runs]      (default 5; runs offscreen unless a display is set)
 
 #include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "BenchProcess.h"
 #include "CMainWindow.h"
 #include "InitLog.h"
@@ -19,6 +21,7 @@
 #include <TarvixLog/Knobs.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -55,21 +58,6 @@ bool shown(QQuickWindow* window, const char* name)
     return item && item->isVisible();
 }
 
-// Prints the milliseconds to the first frame of the minimal window, then quits.
-int reportFirstFrame(QQmlApplicationEngine* engine)
-{
-    QQuickWindow* window = firstWindow(engine);
-    if (!window)
-        return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
-        std::printf("%.3f\n", g_sinceStart.nsecsElapsed() / 1e6);
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    }, Qt::QueuedConnection);
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });
-    return QCoreApplication::exec();
-}
-
 // Prints the milliseconds to the first frame that holds the boot screen and to the first that
 // holds the home page, then quits. A frame counts from the moment it was on screen.
 int reportBootAndHome(QQmlApplicationEngine* engine)
@@ -93,17 +81,12 @@ int reportBootAndHome(QQmlApplicationEngine* engine)
     QTimer frames;
     QObject::connect(&frames, &QTimer::timeout, window, &QQuickWindow::update);
     frames.start(16);
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(2); });
+    QTimer::singleShot(60000, [window] {
+        std::fprintf(stderr, "the home page was not shown within 60 s (boot screen %s)\n",
+                     shown(window, "bootFrame") ? "shown" : "never shown");
+        QCoreApplication::exit(2);
+    });
     return QCoreApplication::exec();
-}
-
-int runMinimal(int argc, char** argv)
-{
-    bench::setMinimalWindowAttributes();
-    QApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    bench::loadMinimalWindow(engine);
-    return reportFirstFrame(&engine);
 }
 
 int runPendara(int argc, char** argv)
@@ -137,13 +120,19 @@ int runPendara(int argc, char** argv)
 int main(int argc, char** argv)
 {
     g_sinceStart.start();
-    if (argc > 1 && QByteArray(argv[1]) == "--minimal")
-        return runMinimal(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--pendara")
         return runPendara(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const QString workingFolder = bench::programWorkingFolder(PENDARA_BENCH_BIN_DIR);
+    if (workingFolder.isEmpty())
+        return 1;
+    const QString floor = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_MinimalWindow");
+    if (!QFile::exists(floor)) {
+        std::fprintf(stderr, "the floor program %s is missing: build the benchmarks\n", qPrintable(floor));
+        return 1;
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QStringLiteral("DISPLAY"))) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -154,17 +143,29 @@ int main(int argc, char** argv)
     std::vector<std::vector<double>> samples(3);
     for (int i = 0; i < runs; ++i) {
         for (const char* mode : {"--minimal", "--pendara"}) {
+            const bool minimal = qstrcmp(mode, "--minimal") == 0;
             QProcess child;
-            child.setProcessEnvironment(env);
+            QProcessEnvironment childEnv = env;
+            // The floor is a plain Qt Quick window: no input method of the program's.
+            if (minimal)
+                childEnv.remove(QStringLiteral("QT_IM_MODULE"));
+            child.setProcessEnvironment(childEnv);
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
-            if (!child.waitForFinished(90000) || child.exitCode() != 0) {
-                std::fprintf(stderr, "%s: run %d failed\n", mode, i);
+            child.setWorkingDirectory(workingFolder);
+            if (minimal)
+                child.start(floor, {QStringLiteral("--first-frame")});
+            else
+                child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+            const bool ended = child.waitForFinished(90000);
+            if (!ended || child.exitCode() != 0) {
+                std::fprintf(stderr, "%s: run %d failed: %s\n", minimal ? "floor" : "program", i,
+                             !ended ? "it did not end within 90 s"
+                                    : qPrintable(QStringLiteral("exit code %1 (its messages are above)")
+                                                     .arg(child.exitCode())));
                 return 1;
             }
             const QList<QByteArray> fields =
                 child.readAllStandardOutput().trimmed().split('\n').last().trimmed().split(' ');
-            const bool minimal = qstrcmp(mode, "--minimal") == 0;
             if (fields.size() != (minimal ? 1 : 2)) {
                 std::fprintf(stderr, "%s: run %d printed no time\n", mode, i);
                 return 1;
@@ -174,14 +175,14 @@ int main(int argc, char** argv)
         }
     }
     const double peer = bench::median(samples[0]);
-    const char* names[3] = {"minimal window, first frame", "boot screen, first frame", "home page, first frame"};
+    const char* names[3] = {"floor window, first frame", "boot screen, first frame", "home page, first frame"};
     for (int c = 0; c < 3; ++c) {
         const double m = bench::median(samples[size_t(c)]);
         std::printf("%-28s %9.1f ms (median of %d, min %.1f, max %.1f)", names[c], m, runs,
                     *std::min_element(samples[size_t(c)].begin(), samples[size_t(c)].end()),
                     *std::max_element(samples[size_t(c)].begin(), samples[size_t(c)].end()));
         if (c > 0)
-            std::printf("; %.2f times the minimal window", m / peer);
+            std::printf("; %.2f times the floor", m / peer);
         std::printf("\n");
     }
     std::printf("the home page includes the boot screen's pause of one second after the connection\n");

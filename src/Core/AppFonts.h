@@ -21,6 +21,11 @@ int addApplicationFontInPlace(const QString& path);
 // to `refused`. Afterwards the default family resolves to the compiled-in face.
 void registerApplicationFonts(void (*refused)(const QString& path));
 
+// Lets go of the pages of the compiled-in fonts that this process holds resident: the first
+// frame that draws text reads the faces whole, drawing afterwards needs only the pages of the
+// glyphs drawn, and a page let go is read again from the program's file when a glyph needs it.
+void releaseApplicationFontPages();
+
 // Sets the application's default font: the default family, normal weight.
 void setApplicationDefaultFont();
 

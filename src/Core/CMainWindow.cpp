@@ -1,4 +1,5 @@
 #include "CMainWindow.h"
+#include "AppFonts.h"
 
 #include "Proxy/CBodyProxy.h"
 #include "Proxy/CBootProxy.h"
@@ -161,4 +162,25 @@ void CMainWindow::processAferMainWindowLoadOver()
         return;
     if (QObject* overlay = window->property("_q_QQuickOverlay").value<QObject*>())
         window->removeEventFilter(overlay);
+    releaseFontPagesAfterNextFrame(window);
+}
+
+void CMainWindow::processAfterBootScreen()
+{
+    if (m_engine && !m_engine->rootObjects().isEmpty())
+        releaseFontPagesAfterNextFrame(qobject_cast<QQuickWindow*>(m_engine->rootObjects().first()));
+}
+
+// The first uses of the fonts' faces during the boot (the content's first frame, the first
+// frame of the main item) read them whole; afterwards drawing needs only the pages of the
+// glyphs it draws, which come back from the program's file when needed.
+void CMainWindow::releaseFontPagesAfterNextFrame(QQuickWindow* window)
+{
+    if (!window)
+        return;
+    auto* once = new QObject(window);
+    connect(window, &QQuickWindow::frameSwapped, once, [once] {
+        Pendara::releaseApplicationFontPages();
+        once->deleteLater();
+    }, Qt::QueuedConnection);
 }

@@ -27,6 +27,8 @@ class QQmlApplicationEngine;
 
 // Creates and owns the shell's proxies, loads the root QML into the one engine and handles
 // the engine's quit request.
+class QQuickWindow;
+
 class CMainWindow : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,9 @@ public:
     void init();
 
     Q_INVOKABLE void processAferMainWindowLoadOver();
+    // The boot screen has given way to the main item: after its next frame the fonts' pages
+    // read during the boot are let go.
+    Q_INVOKABLE void processAfterBootScreen();
 
     // The same way out as the window's close button: the engine's quit request.
     void requestQuit();
@@ -53,6 +58,8 @@ private slots:
     void onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status);
 
 private:
+    void releaseFontPagesAfterNextFrame(QQuickWindow* window);
+
     // Declaration order decides the order of release (reverse). The shell's other proxies
     // take their places here as they are built.
     std::shared_ptr<CBodyProxy> m_body;

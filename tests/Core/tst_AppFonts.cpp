@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QResource>
 #include <QTemporaryDir>
 #include <QSet>
 #include <QtTest>
+
+#include <vector>
 
 using namespace Pendara;
 
@@ -94,6 +97,42 @@ private slots:
         for (quint32 glyph : glyphs) {
             QVERIFY(glyph != 0);
             QVERIFY(!raw.alphaMapForGlyph(glyph).isNull());
+        }
+    }
+
+    // Letting go of the resident pages of the fonts keeps their bytes and their glyphs: the
+    // pages come back from the program's file when read.
+    void releasedPagesKeepTheBytesAndTheGlyphs()
+    {
+        QFont font(defaultFontStandIn());
+        font.setPixelSize(16);
+        const QRawFont before = QRawFont::fromFont(font);
+        QVERIFY(before.isValid());
+        const QVector<quint32> glyphs = before.glyphIndexesForString(QStringLiteral("控制器已连接"));
+        QCOMPARE(glyphs.size(), 6);
+        std::vector<QImage> drawn;
+        for (quint32 glyph : glyphs)
+            drawn.push_back(before.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing));
+        std::vector<QByteArray> copies;
+        for (const QString& path : applicationFontFiles()) {
+            const QResource resource(path);
+            copies.emplace_back(reinterpret_cast<const char*>(resource.data()), int(resource.size()));
+        }
+
+        releaseApplicationFontPages();
+
+        for (int i = 0; i < applicationFontFiles().size(); ++i) {
+            const QResource resource(applicationFontFiles().at(i));
+            QVERIFY(QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), int(resource.size()))
+                    == copies.at(std::size_t(i)));
+        }
+        font.setPixelSize(17); // a new size: the glyphs are drawn afresh from the face
+        const QRawFont after = QRawFont::fromFont(font);
+        QVERIFY(after.isValid());
+        for (int i = 0; i < glyphs.size(); ++i) {
+            QVERIFY(!drawn.at(std::size_t(i)).isNull());
+            QVERIFY(!after.alphaMapForGlyph(glyphs.at(i), QRawFont::PixelAntialiasing).isNull());
+            QVERIFY(!after.pathForGlyph(glyphs.at(i)).isEmpty());
         }
     }
 

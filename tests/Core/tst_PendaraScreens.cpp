@@ -105,6 +105,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((frame = find("bodyFrame")) && frame->property("allLoaded").toBool(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("mainItem")), 15000);
         QVERIFY(!shown(boot));
+        // The pictures of the start and of the boot screen are let go once they have hidden.
+        for (const char *picture : {"startPicture", "bootPicture", "bootLogo"}) {
+            QObject *image = find(picture);
+            QVERIFY2(image, picture);
+            QTRY_COMPARE(image->property("status").toInt(), 0); // Image.Null: no picture held
+        }
         QCOMPARE(boot->property("code").toInt(), 1);
         QCOMPARE(boot->property("progressValue").toReal(), 100.0);
         QCOMPARE(sim::state().link, 2);
@@ -125,7 +131,8 @@ private slots:
         QVariant selected;
         QVERIFY(QMetaObject::invokeMethod(group, "getCurrPageName", Q_RETURN_ARG(QVariant, selected)));
         QCOMPARE(selected.toString(), QStringLiteral("连接控制器"));
-        QVERIFY(group->property("allLoaded").toBool());
+        // The group is made when first shown; its sub-pages load after it.
+        QTRY_VERIFY_WITH_TIMEOUT(group->property("allLoaded").toBool(), 30000);
         if (picturesTaken()) {
             QVERIFY(colourCount(grab(QStringLiteral("body.png"))) > 4);
         }

@@ -6,6 +6,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include "LoadAverage.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtQml/QJSValue>
 #include <QtQml/QQmlComponent>
@@ -108,6 +110,15 @@ Times measure(QQuickView &view, QQmlEngine &engine, const QString &type, QObject
 
 int main(int argc, char **argv)
 {
+    // Without a display it runs offscreen with the software scene graph.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+        std::printf("no display: offscreen with the software scene graph\n");
+    }
+    bench::printLoadAverage("before");
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QQmlEngine engine;
@@ -149,6 +160,7 @@ int main(int argc, char **argv)
         delete header;
     }
     std::printf("goal: the list within 1.5x of the table\n");
+    bench::printLoadAverage("after");
     return 0;
 }
 

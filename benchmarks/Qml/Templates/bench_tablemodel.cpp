@@ -1,3 +1,5 @@
+#include "LoadAverage.h"
+
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QScopedPointer>
 #include <QtQml/QJSValue>
@@ -13,6 +15,7 @@ class BenchTableModel : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase() { bench::printLoadAverage("after"); }
     void setRows_data();
     void setRows();
     void readAllCells_data();
@@ -34,6 +37,7 @@ static const int Columns = 8;
 void BenchTableModel::initTestCase()
 {
     m_engine.addImportPath(QStringLiteral(PENDARA_QML_DIR));
+    bench::printLoadAverage("before");
 }
 
 QAbstractItemModel *BenchTableModel::create(const QString &kind)

@@ -7,6 +7,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include "LoadAverage.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QInputMethod>
 #include <QtQml/QQmlContext>
@@ -150,6 +152,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 20;
     int result = 0;
+    bench::printLoadAverage("before");
     for (const char *which : {"tp", "qt"}) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -167,6 +170,7 @@ int main(int argc, char **argv)
         child.waitForFinished(600000);
         result |= child.exitCode();
     }
+    bench::printLoadAverage("after");
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Speed of the SCP upload against OpenSSH's scp to the same server, and of packing the
 // update package against Debian's zip at the same level.  Run by hand; prints the ratios.
 
+#include "LoadAverage.h"
 #include "SshTransport.h"
 #include "SshdServer.h"
 #include "TestFolder.h"
@@ -43,6 +44,7 @@ std::string payload(std::size_t size)
 
 int main()
 {
+    bench::printLoadAverage("before");
     boardemu::TestFolder folder;
     constexpr std::size_t kSize = 64u << 20;
     boardemu::writeText(folder.file("package.bin"), payload(kSize));
@@ -99,5 +101,6 @@ int main()
     std::printf("Packing 64 MiB at level 6: ours %.3f s (%ju bytes), zip %.3f s (%ju bytes), ratio ours/zip %.2f\n", packOurs,
                 std::uintmax_t(fs::file_size(folder.file("ours.zip"))), packZip, std::uintmax_t(fs::file_size(folder.file("theirs.zip"))),
                 packOurs / packZip);
+    bench::printLoadAverage("after");
     return 0;
 }

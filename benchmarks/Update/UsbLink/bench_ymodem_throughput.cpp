@@ -12,9 +12,9 @@
 //    emulated device's bulk endpoints).
 // The rate of the data blocks runs from the line's taking the first full data frame to its
 // taking the last, so that neither the receiver's start nor the batch's end is in it: rb
-// often loses its last acknowledgement (see runSz), and our sender then waits out its
-// patience of ten silent polls (ten seconds at the 1000 ms read), which the whole upload's
-// time shows.  The driver keeps the library's own 1000 ms time-out.  A run that moves
+// often loses its last acknowledgement (see runSz); our sender then takes the console's
+// prompt after rb's end as the batch's end.  The whole uploads of the two senders are set
+// side by side as a ratio.  The driver keeps the library's own 1000 ms time-out.  A run that moves
 // nothing for kStallLimit, or runs past a limit scaled to the file, is reported, ended and
 // counted as a failure: a hung peer costs seconds, not minutes.
 //
@@ -521,6 +521,8 @@ bool runAgainstRb(const fs::path &folder, const fs::path &file, const std::vecto
     ceiling.roundTrip = lineRoundTrip(folder, UsbBoardEmu::ReceiverLine::Terminal, 1024 + 5, 60);
     printRun("our sender", "lrzsz's rb --ymodem (pseudo-terminal)", 1024, size, ours, oursIntact, ceiling);
     printRun("sz --ymodem", "lrzsz's rb --ymodem (pseudo-terminal)", 1024, size, sz, szIntact, ceiling, false);
+    if (ours.seconds > 0 && sz.seconds > 0)
+        std::printf("%-11s   whole upload, ours / sz: %.2f\n", "", ours.seconds / sz.seconds);
     if (ours.dataSeconds > 0 && sz.dataSeconds > 0)
         std::printf("%-11s   data blocks, ours / sz throughput: %.3f\n", "", sz.dataSeconds / ours.dataSeconds);
     return ours.seconds > 0 && sz.seconds > 0 && oursIntact && szIntact;

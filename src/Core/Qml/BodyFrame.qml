@@ -5,21 +5,21 @@ import TPControls 1.0
 import TPSingleton 1.0
 import "qrc:/Qml/uidef.js" as DEF
 
-// The body area: one page per top-level menu item, loaded one after the other in menu
-// order; a group becomes a second-level page with a left menu of its items.
+// The body area: one page per top-level menu item, made when it is first shown and kept from
+// then on; a group becomes a second-level page with a left menu of its items. Nothing of the
+// body is made at boot: the frame is ready once it knows its pages.
 Rectangle {
     id: root
     objectName: "bodyFrame"
 
     property var pageModel: []
+    // Title to index of every first-level page, made or not.
     property var pageMap: ({})
+    // Pages made so far (first-level pages, and the sub-pages of the groups made).
     property int loadCount: 0
     property int subCount: 0
     property bool allLoaded: false
     property int currentIndex: -1
-    // A page that never reports (no sigLoaded, lost signal, failed load) does not hold up
-    // the pages after it longer than this.
-    property int pageTimeoutMs: 10000
     property string layoutText: ""
 
     signal sigShowHome()
@@ -37,14 +37,35 @@ Rectangle {
         subCount = 0
         allLoaded = false
         currentIndex = -1
-        pageModel = [].concat(layout.InfoArea || [], layout.CoreArea || [],
+        var model = [].concat(layout.InfoArea || [], layout.CoreArea || [],
                               layout.MonitorArea || [], layout.SettingArea || [])
+        var map = {}
+        for (var i = 0; i < model.length; ++i)
+            map[model[i].title] = i
+        pageModel = model
+        pageMap = map
+        if (model.length > 0) {
+            allLoaded = true
+            sigLoadedVal(model.length)
+            sigLoaded()
+        }
     }
+    // The page at the index when it has been made, else null.
     function pageAt(index) {
         var loader = stack.itemAt(index)
         return loader ? loader.item : null
     }
+    // Makes the page at the index when it has not been made yet (at once, on this call) and
+    // returns it; null for a page without a page file.
+    function makePage(index) {
+        var loader = stack.itemAt(index)
+        if (!loader)
+            return null
+        loader.wanted = true
+        return loader.item
+    }
     function switchWindow(id) {
+        makePage(id)
         currentIndex = id
         return true
     }
@@ -63,7 +84,7 @@ Rectangle {
             if (pageMap[name] === undefined)
                 return false
             var index = pageMap[name]
-            var page = pageAt(index)
+            var page = makePage(index)
             if (isGroup(index) && page && !page.getCurrSubPageLayout())
                 Singleton.sigEveryThing(0, page.getCurrSubPageName(), "outPage", "subPage")
             switchWindow(index)
@@ -75,7 +96,7 @@ Rectangle {
         if (pageMap[group] === undefined)
             return false
         var groupIndex = pageMap[group]
-        var groupPage = pageAt(groupIndex)
+        var groupPage = makePage(groupIndex)
         if (!groupPage)
             return false
         var menuShown = groupPage.getCurrSubPageLayout()
@@ -97,14 +118,6 @@ Rectangle {
     height: DEF.SCREEN_H - DEF.HEADER_H
     color: GColor.bGray1
 
-    onLoadCountChanged: {
-        sigLoadedVal(loadCount + subCount)
-        if (pageModel.length > 0 && loadCount === pageModel.length && !allLoaded) {
-            allLoaded = true
-            sigLoaded()
-        }
-    }
-
     Repeater {
         id: stack
         model: root.pageModel
@@ -114,13 +127,14 @@ Rectangle {
 
             readonly property var entry: modelData
             readonly property bool group: entry.items !== undefined
+            // Set once the page is first asked for; it stays made from then on.
+            property bool wanted: false
             property bool counted: false
 
             function markLoaded(reason) {
                 if (counted)
                     return
                 counted = true
-                watchdog.stop()
                 if (reason !== "")
                     console.error("page", entry.title, reason)
                 root.loadCount += 1
@@ -140,14 +154,14 @@ Rectangle {
                     markLoaded("has no page file")
                     return
                 }
-                watchdog.start()
             }
 
             width: root.width
             height: root.height
             visible: root.currentIndex === index
-            asynchronous: true
-            active: index <= root.loadCount
+            // Made on the call that shows it, so that the caller finds it made.
+            asynchronous: false
+            active: wanted
 
             onActiveChanged: if (active && status === Loader.Null) begin()
             Component.onCompleted: if (active) begin()
@@ -162,15 +176,8 @@ Rectangle {
                 var page = item
                 if (page.pageTitle !== undefined)
                     page.pageTitle = entry.title
-                if (page.sigPageLoaded !== undefined) {
-                    page.sigPageLoaded.connect(function() {
-                        root.subCount += 1
-                        root.sigLoadedVal(root.loadCount + root.subCount)
-                    })
-                }
-                var map = root.pageMap
-                map[entry.title] = index
-                root.pageMap = map
+                if (page.sigPageLoaded !== undefined)
+                    page.sigPageLoaded.connect(function() { root.subCount += 1 })
                 if (page.sigGoBack !== undefined)
                     page.sigGoBack.connect(function() { root.sigShowHome() })
                 if (group && page.sigLoaded !== undefined) {
@@ -181,12 +188,6 @@ Rectangle {
                 } else {
                     markLoaded("")
                 }
-            }
-
-            Timer {
-                id: watchdog
-                interval: root.pageTimeoutMs
-                onTriggered: pageLoader.markLoaded("did not report loaded within " + interval + " ms")
             }
         }
     }

@@ -110,7 +110,8 @@ Rectangle {
                 width: area.width
                 height: area.height
                 asynchronous: true
-                active: index <= page.loadedCount
+                // One after another, the chosen one first.
+                active: index <= page.loadedCount || index === menu.currentIndex
                 source: active ? modelData : ""
                 visible: menu.currentIndex === index
                 enabled: index < page.enableArray.length ? page.enableArray[index] : true
@@ -159,4 +160,11 @@ Rectangle {
             sigLoaded()
     }
     onVisibleChanged: if (visible) refreshEnabled()
+    // Every sub-page can be chosen by its title before it has loaded.
+    Component.onCompleted: {
+        var map = {}
+        for (var i = 0; i < menuList.length; ++i)
+            map[menuList[i]] = i
+        pageMap = map
+    }
 }

@@ -64,15 +64,21 @@ Rectangle {
     height: DEF.SCREEN_H
     color: GColor.bGray1
 
+    // The boot screen shows once: its pictures are not kept in the image cache, and they are
+    // let go when it hides.
     Image {
+        id: bootPicture
+        objectName: "bootPicture"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 140
-        source: "qrc:/../../resource/boot.png"
+        cache: false
+        source: root.visible ? "qrc:/../../resource/boot.png" : ""
     }
     Image {
+        objectName: "bootLogo"
         width: 168
         height: 32
         anchors.bottom: parent.bottom
@@ -80,7 +86,8 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        source: "qrc:/../../resource/logo.png"
+        cache: false
+        source: root.visible ? "qrc:/../../resource/logo.png" : ""
     }
     Button {
         id: skipButton

@@ -49,6 +49,8 @@ FramelessWindow {
         y: mainWindow.topMargin
         width: mainWindow.viewWidth
         height: mainWindow.viewHeight
+        // Shown once: not kept in the image cache, and let go once the content is there.
+        cache: false
         source: "qrc:/Resource/startWallpaper.png"
     }
 
@@ -59,6 +61,7 @@ FramelessWindow {
         anchors.fill: parent
         onLoaded: {
             startPicture.visible = false
+            startPicture.source = ""
             _mainWindow.processAferMainWindowLoadOver()
         }
     }

@@ -72,6 +72,10 @@ Item {
     BootFrame {
         id: boot
         visible: view.page === 0
+        onVisibleChanged: {
+            if (!visible && typeof _mainWindow !== "undefined" && _mainWindow)
+                _mainWindow.processAfterBootScreen()
+        }
         onSigSkip: {
             view.page = 1
             view.showHome()
@@ -185,9 +189,12 @@ Item {
                         view.record("返回首页")
                         view.showHome()
                     })
-                    // All pages may have loaded before these connections.
-                    if (frame.allLoaded)
+                    // The frame is ready as soon as it knows its pages (it makes them when
+                    // they are first shown), which may be before these connections.
+                    if (frame.allLoaded) {
+                        boot.setprogressValue(frame.pageModel.length)
                         boot.setLoaded()
+                    }
                 }
             }
         }

@@ -386,10 +386,16 @@ void Ymodem::stepFinished(std::uint8_t code)
             giveUp(StatusError);
         return;
     }
-    // The receiver confirmed the file by asking for the next header after the EOT; only
-    // the acknowledgement of the closing empty block is missing.  The batch is complete,
-    // and the block is not sent again to a receiver that has already gone.
-    if (++m_timeCount > m_finishPatience) {
+    // The receiver confirmed the file by asking for the next header after the EOT: it had
+    // closed the file.  Only the acknowledgement of the closing empty block is missing, which
+    // a receiver on a terminal often loses as it leaves (it flushes the line's queues on its
+    // way out).  Console text in its place (the shell's prompt after the receiver's end) says
+    // that the receiver has gone, at once; silence says so after the patience.  Either way the
+    // batch is complete, and the block is not sent again to a receiver that has gone.
+    const bool frame = code == CodeSoh || code == CodeStx;
+    const bool cancelCode = code == CodeCan || code == CodeA || code == CodeSmallA;
+    const bool consoleText = code != CodeNone && !frame && !cancelCode;
+    if (consoleText || ++m_timeCount > m_finishPatience) {
         reset();
         callback(StatusFinish, m_transmitFrame + 3, length);
     }

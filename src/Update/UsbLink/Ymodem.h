@@ -64,7 +64,8 @@ public:
     // standard YMODEM receiver.  Clamped to 129 .. 131072.
     void setLongBlockSize(int bytes);
     int longBlockSize() const { return m_longBlock; }
-    // Silent polls after the closing empty block 0 before the batch counts as finished.
+    // Silent polls after the closing empty block 0 before the batch counts as finished
+    // (console text in place of its acknowledgement ends the batch at once).
     void setFinishPatience(int polls) { m_finishPatience = polls; }
 
     // The receiver has already asked for block 0 (its "C" was read with the console's

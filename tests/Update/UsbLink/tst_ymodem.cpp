@@ -369,6 +369,55 @@ const FaultCase kFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Receiver, ReceiverFaults, ::testing::ValuesIn(kFaults),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A receiver that leaves without acknowledging the closing empty block 0 (rb on a terminal
+// often loses that answer as it flushes the line on its way out) is followed by the console's
+// prompt: the batch ends on it, without waiting out any patience, and the file is whole.
+struct LostLastAckCase
+{
+    const char *name;
+    bool boardReceiver; // the test tree's receiver told to drop that answer, else lrzsz's rb
+    ReceiverLine line;
+};
+
+class LostLastAck : public UploadTest, public ::testing::WithParamInterface<LostLastAckCase>
+{
+};
+
+TEST_P(LostLastAck, ThePromptAfterTheReceiverEndsTheBatch)
+{
+    const LostLastAckCase &c = GetParam();
+    if (c.boardReceiver)
+        plugAndOpen(boardReceiver(c.line), Ymodem::kLongBlock);
+    else
+        plugAndOpen(DeviceSpec{}, 1024);
+    // No silence ends this batch: only an acknowledgement or the console's text can.
+    m_sender->setFinishPatience(1 << 30);
+    const auto bytes = randomBytes(3 * 1024 + 100, 22);
+    const fs::path source = hostFile("last-ack.bin", bytes);
+    if (c.boardReceiver) {
+        m_terminal->write("lrz --ymodem --overwrite --drop-final-ack\r\n");
+        waitForReceiverStart();
+        const std::string text = source.string();
+        m_sender->setPath(text.c_str(), static_cast<int>(text.size() + 1));
+        ASSERT_TRUE(m_sender->start());
+        EXPECT_EQ(waitForOutcome(120), StatusFinish) << receiverLog();
+    } else {
+        EXPECT_EQ(upload(source, 120), StatusFinish);
+    }
+    const fs::path received = boardRoot(1) / "last-ack.bin";
+    ASSERT_TRUE(fs::exists(received));
+    EXPECT_TRUE(readFile(received) == bytes);
+}
+
+const LostLastAckCase kLostLastAcks[] = {
+    {"Rb", false, ReceiverLine::Terminal},
+    {"BoardReceiverOnTheTerminal", true, ReceiverLine::Terminal},
+    {"BoardReceiverOnItsSocket", true, ReceiverLine::Socket},
+};
+
+INSTANTIATE_TEST_SUITE_P(Receivers, LostLastAck, ::testing::ValuesIn(kLostLastAcks),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // With the library's own pacing (1000 ms reads, 500 polls to a resend period) a receiver
 // that sends one cancel code and then nothing ends the upload as cancelled within its
 // limit of silence, not after a resend period of more than eight minutes.
