@@ -252,6 +252,13 @@ void VirtualPanelProxy::endEnablingForAlarm()
 
 void VirtualPanelProxy::setAlarmFact(const QString &key, const QString &text)
 {
+    // The facts of an alarm that is over (every stop taken, the safety requests settled)
+    // make way for the new one's.
+    const QStringList overdue = m_line->overdueStops();
+    const bool stopsOver = overdue.isEmpty()
+        || (overdue.size() == 1 && key == QStringLiteral("stop ") + overdue.first());
+    if (stopsOver && !(m_enable && m_enable->pending()) && !(m_emergency && m_emergency->pending()))
+        m_alarmFacts.clear();
     for (auto &fact : m_alarmFacts) {
         if (fact.first == key) {
             fact.second = text;
@@ -267,8 +274,13 @@ void VirtualPanelProxy::showAlarm()
     const QStringList overdue = m_line->overdueStops();
     QStringList lines;
     std::vector<std::pair<QString, QString>> kept;
-    for (const auto &fact : m_alarmFacts) {
+    for (auto fact : m_alarmFacts) {
         if (fact.first.startsWith(QStringLiteral("stop ")) && !overdue.contains(fact.first.mid(5)))
+            continue;
+        // What was asked for and is taken now is said as done.
+        if (fact.first == QStringLiteral("enable") && m_enable && !m_enable->pending() && !m_enable->wanted())
+            fact.second = pendaraTr("使能已取消。");
+        if (fact.first == QStringLiteral("emergency") && m_emergency && !m_emergency->pending())
             continue;
         kept.push_back(fact);
         lines << fact.second;
