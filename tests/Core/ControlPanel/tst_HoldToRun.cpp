@@ -20,6 +20,8 @@
 #include <TarvixBusiness/Types.h>
 
 #include <QQmlEngine>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -861,6 +863,74 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sim::state().programRunning, 5000);
         QCOMPARE(callsFrom(released, startName(control)), 0);
         QCOMPARE(guiThreadCalls({startName(control), stopName(control)}), QStringList());
+    }
+
+    // The start's answer comes back after the press returned: a trajectory-recovery case
+    // still asks the operator, a refused start is said in words.
+    void theStartsAnswerComesAfterThePress_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("recoveryCase");
+        QTest::newRow("start, recovery case 2") << "start" << 2;
+        QTest::newRow("step, recovery case 1") << "step" << 1;
+        QTest::newRow("start refused") << "start" << -1;
+    }
+    void theStartsAnswerComesAfterThePress()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, recoveryCase);
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        sim::update([recoveryCase](sim::State &s) { s.recoveryCase = recoveryCase; });
+        sim::flush();
+        if (recoveryCase < 0)
+            sim::script(startName(control)).failNext(1);
+        sim::script(startName(control)).delay(300);
+        QSignalSpy asked(item("virtualPanel"), SIGNAL(sigCheckTrajectoryRecovery(int)));
+        Tips tips;
+        pressOn(hold);
+        QCOMPARE(asked.count(), 0);   // the press returned before the answer
+        if (recoveryCase > 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
+            QCOMPARE(asked.first().first().toInt(), recoveryCase);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("控制器未确认程序运行的启动")), 5000);
+            QCOMPARE(asked.count(), 0);
+        }
+        releaseOn(hold);
+        if (recoveryCase > 0) {
+            QQuickItem *question = item("trajectoryBox");
+            QTRY_VERIFY_WITH_TIMEOUT(question && question->isVisible(), 5000);   // the operator is asked
+            QVERIFY(settleLayout());
+            clickOn(findItem(question, QStringLiteral("cancelButton")));   // and declines
+            QTRY_VERIFY_WITH_TIMEOUT(!question->isVisible(), 5000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().programRunning, 5000);
+        sim::update([](sim::State &s) { s.recoveryCase = -1; });
+    }
+
+    // The emergency and enabling requests have threads nobody else fills: with Qt's global
+    // pool busy, a tap still reaches the controller at once.
+    void theSafetyKeysDoNotWaitForABusyPool()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QSemaphore gate;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool->start([&gate] { gate.acquire(); });
+        QQuickItem *key = item("emergencyArea");
+        QVERIFY(settleLayout());
+        clickOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().emergencyStop, 1000);
+        gate.release(threads);
+        pool->waitForDone(10000);
+        clickOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
     }
 
     // Taps let go before their start went out send nothing: against stops of 300 ms ten

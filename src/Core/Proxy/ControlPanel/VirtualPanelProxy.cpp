@@ -616,8 +616,7 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
             if (ok)
                 return;
             if (refusal->isEmpty())
-                popWarningMessage(ToPrintInfo | ToLog | ToTip,
-                                  pendaraTr("控制器对点动回答了失败，但机器人正在运动；松开按键即停止"));
+                HoldToRunLine::sayStartNotConfirmed(pendaraTr("点动"));   // the robot moves all the same
             else
                 popWarningMessage(ToPrintInfo | ToTip, pendaraTr("点动未执行: {}"), *refusal);
         };
