@@ -312,7 +312,8 @@ const std::vector<Row> &rows()
                      r.stopKey("P");
                  else
                      r.line->stopNow("P", "P", r.controller.call("P.stop"));
-                 QTest::qWaitFor([&] { return !r.escalations.empty(); }, 300);
+                 if (QTest::qWaitFor([&] { return !r.escalations.empty(); }, 300))
+                     break;   // tapped every 300 ms until it came
              }
              QVERIFY(r.escalated());
              r.controller.set("P.stop", {});

@@ -1080,7 +1080,8 @@ private slots:
             }
             ++taps;
             QTRY_VERIFY_WITH_TIMEOUT(!argsOf("IDebuger::stopDebugRun").isEmpty(), 5000);
-            QTest::qWaitFor([] { return argsOf("IControlService::setEnable").contains("0"); }, 500);
+            if (QTest::qWaitFor([] { return argsOf("IControlService::setEnable").contains("0"); }, 500))
+                break;   // tapped every 500 ms until the enabling ended
         }
         // Tapped at 0, 0.5 and 1 s: the enabling ended from the first tap's clock.
         QVERIFY2(argsOf("IControlService::setEnable").contains("0"), "the enabling never ended");
