@@ -257,6 +257,9 @@ private slots:
                                  "IControlService::setEmergencyStop"})
             sim::script(name).clear();
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 30000);
+        // The enabling's and the emergency stop's requests settle too (a safe value is sent
+        // once more after a request the other way).
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
         QVERIFY2(violations().isEmpty(), qPrintable(violations().join("; ")));
         if (rootWindow()->isVisible() && !rootWindow()->isActive()) {
             rootWindow()->requestActivate();
@@ -390,6 +393,8 @@ private slots:
         QFETCH(int, holdMs);
         sim::update([](sim::State &s) { s.enabled = false; });
         sim::flush();
+        // The last row's enabling's end may still be sent once more (after its "on").
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
         if (answerMs)
             sim::script("IControlService::setEnable").delay(answerMs);
         QQuickItem *key = item("enableHold");
