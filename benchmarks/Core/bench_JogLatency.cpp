@@ -4,7 +4,9 @@
 // 10,000 message-bar entries a second from a worker thread, as the controller side sends
 // them, with the message bar open so that its lines are drawn.  A last phase has the controller take 3 s over every jog stop: the key is released
 // and the emergency stop tapped 100 ms later, and the times from the release to the stop
-// reaching the controller and from the tap to the emergency request are taken.  The touches
+// reaching the controller and from the tap to the emergency request are taken.  A hanging
+// phase has the controller never answer the jog stop: the time from the release to the
+// enabling's end reaching the controller is taken (goal: worst below 1200 ms).  The touches
 // come from a thread of their own through the window system interface, as a touch screen
 // driver delivers them, so the time the GUI thread is busy before the event reaches the
 // window is counted.  The stop of each press is the next jog call: each phase checks that it
@@ -161,6 +163,46 @@ SlowPhase runSlow(QWindow *window, QTouchDevice *device, QPointF key, QPointF em
     return phase;
 }
 
+// The controller never answers the jog stop (until the round lets it go): the time from the
+// release to the enabling's end reaching the controller, which the escalation's clock counts
+// from the release whatever the worker is blocked in.
+std::vector<double> runHanging(QWindow *window, QTouchDevice *device, QPointF key, int rounds, HoldToRunLine *line,
+                               QObject *alarm)
+{
+    std::vector<double> ended;
+    for (int i = 0; i < rounds; ++i) {
+        const int jogs = sim::callCount("IJogService::jog");
+        touch(window, device, key, Qt::TouchPointPressed);
+        msUntilJogCalls(jogs + 1, Clock::now());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // answered, held
+        sim::script("IJogService::jog").block();
+        const int enables = sim::callCount("IControlService::setEnable");
+        const Clock::time_point t = Clock::now();
+        touch(window, device, key, Qt::TouchPointReleased);
+        ended.push_back(msUntilCalls("IControlService::setEnable", enables + 1, t));
+        // The stop is let go, taken, and the enabling is back for the next round.
+        sim::script("IJogService::jog").release();
+        sim::script("IJogService::jog").clear();
+        while (!line->idle() || !line->overdueStops().isEmpty() || sim::state().enabled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QMetaObject::invokeMethod(alarm, "close", Qt::BlockingQueuedConnection);
+        sim::update([](sim::State &s) {
+            s.enabled = true;
+            s.joints[0] = 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return ended;
+}
+
+void reportHanging(const std::vector<double> &ended)
+{
+    std::printf("controller never answering the jog stop, %zu rounds\n", ended.size());
+    std::printf("  release -> enabling ended at the controller: median %.2f ms, worst %.2f ms%s\n",
+                percentile(ended, 0.5), percentile(ended, 1.0),
+                percentile(ended, 1.0) < 1200 ? "" : "  (goal: worst below 1200 ms)");
+}
+
 void reportSlow(const SlowPhase &p, int stopMs)
 {
     std::printf("controller taking %d ms over each jog stop, %zu rounds\n", stopMs, p.release.size());
@@ -208,6 +250,8 @@ int main(int argc, char **argv)
 
     Phase idle, flooded;
     SlowPhase slow;
+    std::vector<double> hanging;
+    QObject *alarm = item("holdToRunAlarmBox");
     std::atomic<bool> flooding{false};
     std::atomic<bool> finished{false};
     QThread *flood = QThread::create([&] {
@@ -249,6 +293,7 @@ int main(int argc, char **argv)
         flooded = run(win, device, at, rounds);
         flooding = false;
         slow = runSlow(win, device, at, emergencyAt, slowRounds, kSlowStopMs, line);
+        hanging = runHanging(win, device, at, slowRounds, line, alarm);
         finished = true;
     });
     flood->start();
@@ -271,6 +316,7 @@ int main(int argc, char **argv)
     report(barOpen ? "under a flood of 10,000 messages/s, message bar open"
                    : "under a flood of 10,000 messages/s (the message bar did NOT open)", flooded);
     reportSlow(slow, kSlowStopMs);
+    reportHanging(hanging);
     std::printf("missing stops recorded by the controller: %d\n", int(violations().size()));
     bench::printLoadAverage("after");
     window.reset();

@@ -187,6 +187,11 @@ Script& Script::delay(int ms)
     core().editScript(m_name, [ms](ScriptData& s) { s.delayMs = ms; });
     return *this;
 }
+Script& Script::delayRefusals(bool on)
+{
+    core().editScript(m_name, [on](ScriptData& s) { s.delayRefusals = on; });
+    return *this;
+}
 Script& Script::block()
 {
     core().editScript(m_name, [](ScriptData& s) { s.block = true; s.releases = 0; });

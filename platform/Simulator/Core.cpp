@@ -268,6 +268,7 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
     record(name, args, false);
     Outcome o;
     int delay = 0;
+    bool slowRefusal = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (service >= 0 && service < Service_Count && m_unavailable[service]) {
@@ -305,6 +306,7 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
                     o.result = s2.result;
                 }
                 delay = s2.delayMs;
+                slowRefusal = o.fail && s2.delayRefusals;
             }
         }
         if (!o.fail && needsLink && m_state.link != 2) {
@@ -312,7 +314,7 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
             o.code = NotConnected;
         }
     }
-    if (delay > 0 && !o.fail)
+    if (delay > 0 && (!o.fail || slowRefusal))
         sleepScaled(delay, generation);
     if (!o.fail && m_linkGeneration.load() != generation && needsLink) {
         o.fail = true;

@@ -35,6 +35,7 @@ struct ScriptData {
     bool failAlways = false;
     int failCode = Refused;
     int delayMs = 0;
+    bool delayRefusals = false;  // a scripted failure takes the delay as well
     bool block = false;
     int releases = 0;            // calls let through while blocked
     bool writeOut = false;

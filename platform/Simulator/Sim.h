@@ -306,6 +306,7 @@ public:
     Script& failNext(int count, int code = Refused);
     Script& failAlways(int code = Refused);
     Script& delay(int ms);
+    Script& delayRefusals(bool on = true);   // a scripted refusal takes the delay too
     Script& block();                 // calls wait until release()
     Script& release();
     Script& writeOutOnFailure(bool on = true);

@@ -16,6 +16,8 @@
 #include "Proxy/ControlPanel/CFuncSafePasswardProxy.h"
 #include "Proxy/ControlPanel/CtrlAuthorityProxy.h"
 #include "Proxy/ControlPanel/VirtualPanelProxy.h"
+
+#include <HoldToRunLine.h>
 #include "Proxy/FileDialogProxy.h"
 
 #include <Ambrel/GlobalContext.h>
@@ -136,6 +138,10 @@ void CMainWindow::exitProgram()
         if (auto* window = qobject_cast<QWindow*>(m_engine->rootObjects().first()))
             window->hide();
     }
+    // Held presses end and their stops (and the enabling's end) are taken while the link is
+    // still there; only then is it closed.
+    if (m_virtualPanel)
+        m_virtualPanel->releaseForExit(HoldToRunLine::kStopsAtQuitMs);
     if (!m_connection)
         return;
     if (m_connection->connectionStatus() == TarvixBusiness::ConnStatus_Connected)

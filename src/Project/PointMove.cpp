@@ -14,17 +14,16 @@ void followLink(QObject *owner, IConnection *connection)
 {
     if (!connection)
         return;
+    Q_UNUSED(owner)
     qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
-    QObject::connect(connection, &IConnection::connectionStatusChanged, owner, [](ControllerConnectionStatus status) {
-        if (status == ConnStatus_Connected || status == ConnStatus_NotConnected)
-            HoldToRunLine::instance()->setLinkUp(status == ConnStatus_Connected);
-    });
+    // The line's one follower of the link, made by whichever page asks first.
+    HoldToRunLine::instance()->followLink(connection, ConnStatus_Connected, ConnStatus_NotConnected);
 }
 
 HoldToRunLine::Press press(QObject *owner, IJogService *motion, HoldToRunLine::Call start, std::string what)
 {
     HoldToRunLine::Press out;
-    out.key = QStringLiteral("move to point");
+    out.key = HoldToRunKey::moveToPoint();
     out.what = ProjectPage::tr("运动到点");
     out.start = std::move(start);
     out.stop = [motion] { return motion->stopMotion(1) == 0; };
@@ -33,7 +32,7 @@ HoldToRunLine::Press press(QObject *owner, IJogService *motion, HoldToRunLine::C
         writeLog<spdlog::level::info>("move to {}: {}", what, started ? "started" : "answered false");
         // Held all the same: a start answered false may have moved, and the release stops it.
         if (!started)
-            popWarningMessage(5, ProjectPage::tr("控制器未确认运动到点的启动；松开按键时仍会发送停止"));
+            HoldToRunLine::sayStartNotConfirmed(ProjectPage::tr("运动到点"));
     };
     return out;
 }

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -31,17 +33,24 @@ struct HoldToRunLine::Shared {
         Call call;
         std::function<void(bool)> answered;
         QPointer<QObject> owner;
+        Clock::time_point due;             // a stop: when it was due
     };
     struct Held {
         QString key;
         QString what;
         Call stop;
+        bool started = false;              // its start has left the queue
     };
     struct Pending {
         QString what;
         Call stop;
-        bool refused = false;              // false: it only waited for the link
-        Clock::time_point refusedSince;
+        Clock::time_point due;
+        bool refused = false;              // false: under way, or waiting for the link
+    };
+    // The stops of a key that were due and are not taken yet: the escalation's clock.
+    struct Owed {
+        QString what;
+        std::deque<Clock::time_point> dues;
         bool escalated = false;
     };
 
@@ -51,15 +60,28 @@ struct HoldToRunLine::Shared {
     std::deque<Task> queue;
     std::map<int, Held> held;              // token -> held press
     std::map<QString, Pending> pending;    // key -> stop the controller has still to take
+    std::map<QString, Owed> owed;          // key -> stops due and not taken
     std::set<int> cancelled;               // released presses refused on the worker: nothing to stop
     int queuedStops = 0;
     bool busy = false;
     bool linkUp = true;
     bool quit = false;
+    bool workerDone = false;
     int nextToken = 1;
     Clock::time_point nextRetry;
     std::deque<std::function<void()>> outbox;   // for the GUI thread
+    QObject *receiver = nullptr;                // the line, while it lives
     std::thread worker;
+
+    void postLocked(std::function<void()> onGui)
+    {
+        if (!receiver)
+            return;
+        outbox.push_back(std::move(onGui));
+        // Qt's queue carries only the call that takes the next piece from the outbox, by
+        // name: a functor's slot object would be let go of on whichever thread drops it last.
+        QMetaObject::invokeMethod(receiver, "takeFromOutbox", Qt::QueuedConnection);
+    }
 
     // A press refused on the worker sent nothing: still held, its release finds nothing to
     // stop; released already, its queued stop is dropped when its turn comes.
@@ -68,6 +90,45 @@ struct HoldToRunLine::Shared {
         if (!held.erase(token))
             cancelled.insert(token);
     }
+
+    void owe(const QString &key, const QString &what, Clock::time_point due)
+    {
+        Owed &o = owed[key];
+        o.what = what;
+        o.dues.push_back(due);
+    }
+    // A stop of `key` due at `due` was taken: it and every earlier one of the key are settled.
+    // True when the key owed nothing more and had escalated.
+    bool settle(const QString &key, Clock::time_point due)
+    {
+        const auto it = owed.find(key);
+        if (it == owed.end())
+            return false;
+        auto &dues = it->second.dues;
+        dues.erase(std::remove_if(dues.begin(), dues.end(), [due](Clock::time_point d) { return d <= due; }),
+                   dues.end());
+        if (!dues.empty())
+            return false;
+        const bool escalated = it->second.escalated;
+        owed.erase(it);
+        return escalated;
+    }
+    // A stop dropped unsent (its press was refused): it is owed no more.
+    void forget(const QString &key, Clock::time_point due)
+    {
+        const auto it = owed.find(key);
+        if (it == owed.end())
+            return;
+        auto &dues = it->second.dues;
+        const auto d = std::find(dues.begin(), dues.end(), due);
+        if (d != dues.end())
+            dues.erase(d);
+        if (dues.empty())
+            owed.erase(it);
+    }
+
+    static void work(const std::shared_ptr<Shared> &shared);
+    void sendStop(std::unique_lock<std::mutex> &lock, const QString &key);
 };
 
 HoldToRunLine *HoldToRunLine::instance()
@@ -87,30 +148,34 @@ HoldToRunLine *HoldToRunLine::instance()
 HoldToRunLine::HoldToRunLine()
     : m_shared(std::make_shared<Shared>())
 {
-    m_shared->worker = std::thread([this] { work(); });
+    m_shared->receiver = this;
+    std::shared_ptr<Shared> shared = m_shared;
+    m_shared->worker = std::thread([shared] { Shared::work(shared); });
 }
 
 HoldToRunLine::~HoldToRunLine()
 {
+    Shared &s = *m_shared;
+    bool done = false;
     {
-        std::lock_guard<std::mutex> lock(m_shared->mutex);
-        m_shared->quit = true;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.quit = true;
+        s.receiver = nullptr;
+        s.wake.notify_all();
+        // The stops still queued leave before the line goes; a call the controller never
+        // answers does not keep the program from ending (the worker keeps the shared state).
+        done = s.drained.wait_for(lock, std::chrono::milliseconds(kStopsAtExitMs), [&s] { return s.workerDone; });
     }
-    m_shared->wake.notify_all();
-    // The stops still queued leave before the line goes.
-    if (m_shared->worker.joinable())
-        m_shared->worker.join();
+    if (done)
+        s.worker.join();
+    else
+        s.worker.detach();
 }
 
 void HoldToRunLine::post(std::function<void()> onGui)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_shared->mutex);
-        m_shared->outbox.push_back(std::move(onGui));
-    }
-    // Qt's queue carries only the call that takes the next piece from the outbox, by name:
-    // a functor's slot object would be let go of on whichever thread drops it last.
-    QMetaObject::invokeMethod(this, "takeFromOutbox", Qt::QueuedConnection);
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->postLocked(std::move(onGui));
 }
 
 void HoldToRunLine::takeFromOutbox()
@@ -124,6 +189,11 @@ void HoldToRunLine::takeFromOutbox()
         m_shared->outbox.pop_front();
     }
     next();
+}
+
+void HoldToRunLine::sayStartNotConfirmed(const QString &what)
+{
+    popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未确认{}的启动；松开按键时仍会发送停止"), what);
 }
 
 int HoldToRunLine::press(Press p)
@@ -140,7 +210,9 @@ int HoldToRunLine::press(Press p)
         }
     }
     const int token = s.nextToken++;
-    s.held[token] = Shared::Held{p.key, p.what, p.stop};
+    s.held[token] = Shared::Held{p.key, p.what, p.stop, false};
+    // Behind a call under way, other calls, or a stop of its own key still to be taken.
+    const bool waits = s.busy || !s.queue.empty() || s.pending.count(p.key) != 0;
     Shared::Task task;
     task.token = token;
     task.key = p.key;
@@ -151,28 +223,48 @@ int HoldToRunLine::press(Press p)
     s.queue.push_back(std::move(task));
     lock.unlock();
     s.wake.notify_all();
+    if (waits)
+        popInfoMessage(ToPrintInfo | ToTip, pendaraTr("{}等待发送: 控制器仍在处理上一条命令；此前松开按键则不发送"), p.what);
     return token;
 }
 
 void HoldToRunLine::release(int token)
 {
     Shared &s = *m_shared;
+    QString droppedWhat;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         const auto held = s.held.find(token);
         if (held == s.held.end())
             return;
-        Shared::Task task;
-        task.isStop = true;
-        task.token = token;
-        task.key = held->second.key;
-        task.what = held->second.what;
-        task.call = std::move(held->second.stop);
-        s.held.erase(held);
-        s.queue.push_back(std::move(task));
-        ++s.queuedStops;
+        if (!held->second.started) {
+            // Let go before its start went out: nothing was sent, nothing is.
+            droppedWhat = held->second.what;
+            s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
+                                         [token](const Shared::Task &t) { return !t.isStop && t.token == token; }),
+                          s.queue.end());
+            s.held.erase(held);
+        } else {
+            Shared::Task task;
+            task.isStop = true;
+            task.token = token;
+            task.key = held->second.key;
+            task.what = held->second.what;
+            task.call = std::move(held->second.stop);
+            task.due = Clock::now();
+            s.owe(task.key, task.what, task.due);
+            s.held.erase(held);
+            s.queue.push_back(std::move(task));
+            ++s.queuedStops;
+        }
+    }
+    if (!droppedWhat.isEmpty()) {
+        s.drained.notify_all();
+        popInfoMessage(ToPrintInfo, pendaraTr("{}已松开，未发送"), droppedWhat);
+        return;
     }
     s.wake.notify_all();
+    scheduleCheck(kEscalateMs);
 }
 
 void HoldToRunLine::stopNow(const QString &key, const QString &what, Call stop)
@@ -185,10 +277,13 @@ void HoldToRunLine::stopNow(const QString &key, const QString &what, Call stop)
         task.key = key;
         task.what = what;
         task.call = std::move(stop);
+        task.due = Clock::now();
+        s.owe(key, what, task.due);
         s.queue.push_back(std::move(task));
         ++s.queuedStops;
     }
     s.wake.notify_all();
+    scheduleCheck(kEscalateMs);
 }
 
 bool HoldToRunLine::isHeld(int token) const
@@ -197,10 +292,30 @@ bool HoldToRunLine::isHeld(int token) const
     return m_shared->held.count(token) != 0;
 }
 
+bool HoldToRunLine::isWaiting(int token) const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    const auto it = m_shared->held.find(token);
+    return it != m_shared->held.end() && !it->second.started;
+}
+
 int HoldToRunLine::heldCount() const
 {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     return int(m_shared->held.size());
+}
+
+int HoldToRunLine::releaseAll()
+{
+    std::vector<int> tokens;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        for (const auto &h : m_shared->held)
+            tokens.push_back(h.first);
+    }
+    for (int token : tokens)
+        release(token);
+    return int(tokens.size());
 }
 
 int HoldToRunLine::setLinkUp(bool up)
@@ -213,9 +328,20 @@ int HoldToRunLine::setLinkUp(bool up)
             return 0;
         s.linkUp = up;
         s.nextRetry = Clock::now();
-        if (!up)
+        if (up) {
+            // The stops that waited for the link are due from now.
+            const Clock::time_point now = Clock::now();
+            for (auto &o : s.owed)
+                std::fill(o.second.dues.begin(), o.second.dues.end(), now);
+            for (auto &p : s.pending)
+                p.second.due = now;
+            for (auto &t : s.queue)
+                if (t.isStop)
+                    t.due = now;
+        } else {
             for (const auto &h : s.held)
                 ended.push_back(h.first);
+        }
     }
     // The controller's watchdog stops the motion; the presses end here too, and their stops
     // wait for the link.
@@ -224,7 +350,16 @@ int HoldToRunLine::setLinkUp(bool up)
     if (!ended.empty())
         popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("与控制器的连接已断开，按下的按键已结束，请重新按下"));
     s.wake.notify_all();
+    if (up)
+        scheduleCheck(kEscalateMs);
+    emit linkChanged(up, int(ended.size()));
     return int(ended.size());
+}
+
+bool HoldToRunLine::linkUp() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->linkUp;
 }
 
 int HoldToRunLine::pendingStops() const
@@ -233,126 +368,199 @@ int HoldToRunLine::pendingStops() const
     return m_shared->queuedStops + int(m_shared->pending.size());
 }
 
+QStringList HoldToRunLine::overdueStops() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    QStringList out;
+    for (const auto &o : m_shared->owed)
+        if (o.second.escalated)
+            out << o.second.what;
+    return out;
+}
+
+QStringList HoldToRunLine::untakenStops() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    QStringList out;
+    for (const auto &o : m_shared->owed)
+        out << o.second.what;
+    return out;
+}
+
 bool HoldToRunLine::idle() const
 {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     return m_shared->queue.empty() && !m_shared->busy && m_shared->pending.empty();
 }
 
-bool HoldToRunLine::drain(int ms)
+bool HoldToRunLine::drain(int ms, bool stopsTaken)
 {
-    std::unique_lock<std::mutex> lock(m_shared->mutex);
-    return m_shared->drained.wait_for(lock, std::chrono::milliseconds(ms),
-                                      [this] { return m_shared->queue.empty() && !m_shared->busy; });
+    Shared &s = *m_shared;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    return s.drained.wait_for(lock, std::chrono::milliseconds(ms), [&s, stopsTaken] {
+        return s.queue.empty() && !s.busy && (!stopsTaken || s.pending.empty());
+    });
+}
+
+// --- the escalation's clock, on the GUI thread ------------------------------------------
+
+void HoldToRunLine::scheduleCheck(int ms)
+{
+    QTimer::singleShot(std::max(1, ms), Qt::PreciseTimer, this, &HoldToRunLine::checkOverdue);
+}
+
+void HoldToRunLine::checkOverdue()
+{
+    Shared &s = *m_shared;
+    std::vector<std::pair<QString, bool>> raise;
+    int nextMs = -1;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        // Without a link no stop can go out and the controller's watchdog stops the motion;
+        // the clock starts again when the link returns.
+        if (!s.linkUp)
+            return;
+        const Clock::time_point now = Clock::now();
+        for (auto &o : s.owed) {
+            if (o.second.escalated || o.second.dues.empty())
+                continue;
+            const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - o.second.dues.front()).count();
+            if (age >= kEscalateMs) {
+                o.second.escalated = true;
+                const auto p = s.pending.find(o.first);
+                raise.emplace_back(o.second.what, p != s.pending.end() && p->second.refused);
+            } else {
+                const int left = int(kEscalateMs - age);
+                nextMs = nextMs < 0 ? left : std::min(nextMs, left);
+            }
+        }
+    }
+    if (nextMs >= 0)
+        scheduleCheck(nextMs);
+    for (const auto &r : raise) {
+        writeLog<spdlog::level::err>("hold-to-run: {} stop not taken {} ms after it was due ({})", r.first.toStdString(),
+                                     kEscalateMs, r.second ? "refused" : "not answered");
+        emit stopOverdue(r.first, r.second);
+    }
 }
 
 // --- the worker ---------------------------------------------------------------------------
 
-void HoldToRunLine::work()
+// Sends the pending stop of `key` once; with the lock held on entry and on return.
+void HoldToRunLine::Shared::sendStop(std::unique_lock<std::mutex> &lock, const QString &key)
+{
+    const auto it = pending.find(key);
+    if (it == pending.end() || !linkUp)
+        return;
+    Call stop = it->second.stop;
+    const Clock::time_point due = it->second.due;
+    busy = true;
+    lock.unlock();
+    const bool taken = stop();
+    lock.lock();
+    busy = false;
+    const auto now = pending.find(key);
+    if (now == pending.end())
+        return;
+    Pending &p = now->second;
+    const QString what = p.what;
+    if (taken) {
+        const bool wasRefused = p.refused;
+        pending.erase(now);
+        const bool escalated = settle(key, due);
+        if (wasRefused || escalated)
+            postLocked([what] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("{}已停止"), what); });
+        return;
+    }
+    if (!p.refused) {
+        p.refused = true;
+        // The motion may go on: the operator must know, and the stop goes out again.
+        postLocked([what] {
+            popErrorMessage(ToPrintInfo | ToLog | ToTip,
+                            pendaraTr("{}停止未被控制器接受，机器人可能仍在运动，正在重新发送停止"), what);
+        });
+    }
+    nextRetry = Clock::now() + std::chrono::milliseconds(kRetryMs);
+}
+
+void HoldToRunLine::Shared::work(const std::shared_ptr<Shared> &shared)
 {
     // Named for the logs and for the checks that no press runs on the panel's thread.
-    QThread::currentThread()->setObjectName(QStringLiteral("hold-to-run"));
-    Shared &s = *m_shared;
+    if (QThread *thread = QThread::currentThread())
+        thread->setObjectName(QStringLiteral("hold-to-run"));
+    Shared &s = *shared;
     std::unique_lock<std::mutex> lock(s.mutex);
     for (;;) {
+        // Once the line is going, refused stops are not resent: the program's end drained
+        // them while the link was still there.
         const bool retrying = s.linkUp && !s.pending.empty() && !s.quit;
         if (s.queue.empty()) {
             s.drained.notify_all();
-            if (s.quit)
+            if (s.quit) {
+                s.workerDone = true;
+                s.drained.notify_all();
                 return;
+            }
             if (retrying)
                 s.wake.wait_until(lock, s.nextRetry);
             else
                 s.wake.wait(lock);
         }
         if (!s.queue.empty()) {
-            Shared::Task task = std::move(s.queue.front());
+            Task task = std::move(s.queue.front());
             s.queue.pop_front();
-            s.busy = true;
             if (task.isStop) {
                 --s.queuedStops;
                 if (task.token && s.cancelled.erase(task.token)) {
-                    s.busy = false;
+                    s.forget(task.key, task.due);
                     continue;   // its press was refused: nothing went out to stop
                 }
-                if (!s.linkUp) {
-                    s.pending[task.key] = Shared::Pending{task.what, task.call, false, {}, false};
-                    s.busy = false;
-                    continue;
-                }
-                // In the pending list while under way, so that it counts as not yet taken.
-                s.pending[task.key] = Shared::Pending{task.what, task.call, false, {}, false};
-                lock.unlock();
-                const bool taken = task.call();
-                lock.lock();
-                if (taken) {
-                    s.pending.erase(task.key);
-                } else {
-                    Shared::Pending &p = s.pending[task.key];
-                    p.refused = true;
-                    p.refusedSince = Clock::now();
-                    s.nextRetry = p.refusedSince + std::chrono::milliseconds(kRetryMs);
-                    const QString what = task.what;
-                    lock.unlock();
-                    // The motion may go on: the operator must know, and the stop goes out again.
-                    post([what] {
-                        popErrorMessage(ToPrintInfo | ToLog | ToTip,
-                                        pendaraTr("{}停止未被控制器接受，机器人可能仍在运动，正在重新发送停止"), what);
-                    });
-                    lock.lock();
-                }
-                s.busy = false;
+                // In the pending list while under way, so that it counts as not yet taken; a
+                // later stop of the key replaces an earlier one (it stops the same motion).
+                s.pending[task.key] = Pending{task.what, task.call, task.due, false};
+                if (s.linkUp)
+                    s.sendStop(lock, task.key);
                 continue;
             }
             // A press.  None starts once the line is going: only stops leave then.
             if (s.quit) {
                 s.refuse(task.token);
-                s.busy = false;
                 continue;
             }
+            const auto held = s.held.find(task.token);
+            if (held != s.held.end())
+                held->second.started = true;
             // A stop of its key still to be taken goes first.
-            const auto earlier = s.pending.find(task.key);
-            if (earlier != s.pending.end()) {
-                bool taken = false;
-                if (s.linkUp) {
-                    Call stop = earlier->second.stop;
-                    lock.unlock();
-                    taken = stop();
-                    lock.lock();
-                }
-                if (taken) {
-                    s.pending.erase(task.key);
-                } else {
+            if (s.pending.count(task.key)) {
+                s.sendStop(lock, task.key);
+                if (s.pending.count(task.key)) {
                     s.refuse(task.token);
-                    s.busy = false;
                     const QString what = task.what;
                     const QString reason = s.linkUp ? pendaraTr("控制器仍未接受上一次的停止")
                                                     : pendaraTr("与控制器的连接已断开");
                     auto answered = std::move(task.answered);
                     QPointer<QObject> owner = task.owner;
-                    lock.unlock();
-                    post([what, reason, answered, owner] {
+                    s.postLocked([what, reason, answered, owner] {
                         popWarningMessage(ToPrintInfo | ToTip, pendaraTr("{}未执行: {}"), what, reason);
                         if (answered && owner)
                             answered(false);
                     });
-                    lock.lock();
                     continue;
                 }
             }
+            s.busy = true;
             lock.unlock();
             const bool ok = task.call ? task.call() : false;
-            {
-                auto answered = std::move(task.answered);
-                QPointer<QObject> owner = task.owner;
-                if (answered)
-                    post([answered, owner, ok] {
-                        if (owner)
-                            answered(ok);
-                    });
-            }
             lock.lock();
             s.busy = false;
+            if (task.answered) {
+                auto answered = std::move(task.answered);
+                QPointer<QObject> owner = task.owner;
+                s.postLocked([answered, owner, ok] {
+                    if (owner)
+                        answered(ok);
+                });
+            }
             continue;
         }
         if (!retrying || Clock::now() < s.nextRetry)
@@ -361,48 +569,8 @@ void HoldToRunLine::work()
         std::vector<QString> keys;
         for (const auto &p : s.pending)
             keys.push_back(p.first);
-        for (const QString &key : keys) {
-            const auto it = s.pending.find(key);
-            if (it == s.pending.end() || !s.linkUp)
-                continue;
-            Call stop = it->second.stop;
-            s.busy = true;
-            lock.unlock();
-            const bool taken = stop();
-            lock.lock();
-            s.busy = false;
-            const auto now = s.pending.find(key);
-            if (now == s.pending.end())
-                continue;
-            Shared::Pending &p = now->second;
-            const QString what = p.what;
-            if (taken) {
-                const bool wasRefused = p.refused;
-                s.pending.erase(now);
-                if (wasRefused) {
-                    lock.unlock();
-                    post([what] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("{}已停止"), what); });
-                    lock.lock();
-                }
-                continue;
-            }
-            const auto at = Clock::now();
-            if (!p.refused) {
-                p.refused = true;
-                p.refusedSince = at;
-                lock.unlock();
-                post([what] {
-                    popErrorMessage(ToPrintInfo | ToLog | ToTip,
-                                    pendaraTr("{}停止未被控制器接受，机器人可能仍在运动，正在重新发送停止"), what);
-                });
-                lock.lock();
-            } else if (!p.escalated && at - p.refusedSince >= std::chrono::milliseconds(kEscalateMs)) {
-                p.escalated = true;
-                lock.unlock();
-                post([this, what] { emit stopsRefusedTooLong(what); });
-                lock.lock();
-            }
-        }
+        for (const QString &key : keys)
+            s.sendStop(lock, key);
         s.nextRetry = Clock::now() + std::chrono::milliseconds(kRetryMs);
     }
 }

@@ -5,16 +5,22 @@
 // calibration's move all press and release through it.
 //
 // Every controller call of a press and of its stop runs on the line's own worker thread, in
-// the order the operator gave them: a release returns at once and its stop goes out after
-// the press it ends, never before it, so the panel's thread never waits for the controller.
+// the order the operator gave them: a press and a release return at once and a stop goes
+// out after the press it ends, never before it, so the panel's thread never waits for the
+// controller.
 //
+// - A press whose release comes before its start went out sends nothing, neither start nor
+//   stop; while it waits behind another call the operator is told so.  A key has at most
+//   one press in the line (a press whose key is held is refused).
 // - What a press sent is kept whatever the controller answered (a press answered false may
 //   have moved all the same): its release always sends the stop.
 // - A refused stop is reported in words and sent again every kRetryMs until the controller
 //   takes it; while the link is down nothing is sent, and the stop goes out at once when the
 //   link returns.  A lost link ends every held press.
-// - Stops refused for kEscalateMs raise stopsRefusedTooLong() (the program ends the
-//   enabling and tells the operator to press the emergency stop); the resending goes on.
+// - A stop not taken kEscalateMs after it was due (the release, the stop key, the link's
+//   return) raises stopOverdue(): refused, slow or hanging, the clock runs on the GUI
+//   thread and never waits for the worker.  A key's earliest stop not yet taken keeps its
+//   clock; a later stop of the key does not restart it.  The resending goes on.
 // - Presses that share a key (an axis code, a kind of move) never overlap: a press whose key
 //   is held is refused, and a press whose key has a stop still to be taken first sends that
 //   stop; refused again, the press is refused with its reason.
@@ -27,9 +33,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+
+// The keys of the presses that must never overlap.
+namespace HoldToRunKey {
+inline QString programRun() { return QStringLiteral("program run"); }
+inline QString backToZero() { return QStringLiteral("back to zero"); }
+inline QString align() { return QStringLiteral("align"); }
+inline QString moveToPoint() { return QStringLiteral("move to point"); }
+// Jog keys that send the same axis code share one key: the stop of one ends the other's motion.
+inline QString jogAxis(int axis) { return QStringLiteral("jog axis %1").arg(axis); }
+} // namespace HoldToRunKey
 
 class ZONDREL_EXPORT HoldToRunLine : public QObject
 {
@@ -40,11 +57,12 @@ public:
     using Call = std::function<bool()>;
 
     struct Press {
-        QString key;                       // presses of one key never overlap
+        QString key;                       // presses of one key never overlap (HoldToRunKey)
         QString what;                      // the motion's name in messages ("点动", "回零")
         Call start;
         Call stop;
-        // On the GUI thread when the start was answered, while `owner` lives.
+        // On the GUI thread when the start was answered, while `owner` lives; not called for
+        // a press let go before its start went out.
         std::function<void(bool answered)> answered;
         QPointer<QObject> owner;
     };
@@ -55,41 +73,79 @@ public:
     // Returns the press's token for its release, or 0 when refused at once (its key is held
     // by another press; the operator is told).  Returns without waiting for the controller.
     int press(Press press);
-    // Ends the press: its stop is queued after it.  A token already ended does nothing.
+    // Ends the press: its stop is queued after it, or, when its start has not gone out yet,
+    // the press is dropped and nothing is sent.  A token already ended does nothing.
     void release(int token);
     // A stop that belongs to no press (the stop key): sent in turn, resent until taken.
     void stopNow(const QString &key, const QString &what, Call stop);
     bool isHeld(int token) const;
+    // Held and its start not gone out yet: waiting behind other calls.
+    bool isWaiting(int token) const;
     int heldCount() const;
+    // Ends every held press (whoever pressed it); the number ended.
+    int releaseAll();
     // Down: every held press ends (its stop waits for the link) and the number ended is
-    // returned; up: every stop that waits goes out at once.
+    // returned; up: every stop that waits goes out at once, due from now.
     int setLinkUp(bool up);
+    bool linkUp() const;
     // Stops queued, under way or refused that the controller has still to take.
     int pendingStops() const;
+    // The motions whose stop is overdue (stopOverdue() raised) and still not taken.
+    QStringList overdueStops() const;
+    // The motions whose stop the controller has still to take.
+    QStringList untakenStops() const;
     // Nothing queued or under way and no stop left to take.
     bool idle() const;
-    // Waits (on the calling thread, without an event loop) until the queue is worked off, up
-    // to `ms`; for the owners' destructors, whose stops must leave before the program ends.
-    bool drain(int ms);
+    // Waits (on the calling thread, without an event loop) up to `ms` until no call is
+    // queued or under way; with `stopsTaken`, also until every stop was taken.  For the end
+    // of the program, whose stops must leave before the link closes.
+    bool drain(int ms, bool stopsTaken = false);
+
+    // Follows the controller's link: one follower for the whole program, however many
+    // owners ask (the first connection given wins).  `Connection` has the signal
+    // connectionStatusChanged(status); `up` and `down` are its connected and not connected
+    // values.
+    template <class Connection, class Status>
+    void followLink(Connection *connection, Status up, Status down)
+    {
+        if (!connection || m_linkSource)
+            return;
+        m_linkSource = connection;
+        connect(connection, &Connection::connectionStatusChanged, this, [this, up, down](Status status) {
+            if (status == up || status == down)
+                setLinkUp(status == up);
+        });
+    }
 
     // Runs `onGui` on the GUI thread in turn; for a call on the worker with something to say
     // to the operator.
     void post(std::function<void()> onGui);
 
+    // The one text for a start the controller did not confirm; its release still stops it.
+    static void sayStartNotConfirmed(const QString &what);
+
     static constexpr int kRetryMs = 100;
     static constexpr int kEscalateMs = 1000;
     // How long an owner's destructor lets its last stops take (drain()).
     static constexpr int kStopsAtExitMs = 3000;
+    // How long the end of the program waits for the stops of the presses held as it ends.
+    static constexpr int kStopsAtQuitMs = 1000;
 
 signals:
-    // A stop refused for kEscalateMs; once per stop.  `what` names the motion.
-    void stopsRefusedTooLong(const QString &what);
+    // A stop not taken kEscalateMs after it was due; once per key until its stops are
+    // taken.  `what` names the motion; `refused`: the controller answered no (else it has
+    // not answered, or the stop could not go out yet).
+    void stopOverdue(const QString &what, bool refused);
+    // The line's view of the link changed; `ended` presses ended with its loss.
+    void linkChanged(bool up, int ended);
 
 private:
     HoldToRunLine();
     struct Shared;
-    void work();
     Q_INVOKABLE void takeFromOutbox();
+    void checkOverdue();
+    void scheduleCheck(int ms);
 
     std::shared_ptr<Shared> m_shared;
+    QPointer<QObject> m_linkSource;
 };

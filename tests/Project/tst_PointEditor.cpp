@@ -990,6 +990,8 @@ private slots:
         QCOMPARE(sim::callCount("IJogService::moveAbsJToPoint"), 0);
 
         QVERIFY(m_joint->moveToPoint(0));
+        // Out before the release: a press let go before its start went out sends nothing.
+        QVERIFY(sim::waitForCall("IJogService::moveAbsJToPoint", 10000));
         QTRY_VERIFY_WITH_TIMEOUT(joint(0) > 0.1, 20000);
         m_joint->stopMove();
         QVERIFY(sim::waitForCall("IJogService::stopMotion", 10000));

@@ -9,10 +9,12 @@ import "ControlPanel"
 // pendant's program keys ("m_device") press its keys, so both behave alike.
 //
 // The jog keys, the enabling key, start and forward are hold-to-run: their stop goes out on
-// every road a press can end (HoldToRun).  No handler calls the controller itself: the
-// enabling and emergency requests go to a worker, the jog, start and step presses and their
-// stops to the program's line of hold-to-run commands, so a release is never lost and always
-// returns at once.  Refusals and failed stops are reported by the proxy.
+// every road a press can end (HoldToRun).  No handler calls the controller itself or waits:
+// the enabling and emergency requests go to threads of their own, the jog, start and step
+// presses and their stops to the program's line of hold-to-run commands, so a release is
+// never lost and always returns at once; the start's answer comes back as a signal.  Every
+// key sends its request first and writes the operation log after it (the log writes a
+// file).  Refusals and failed stops are reported by the proxy.
 Item {
     id: panel
     objectName: "virtualPanel"
@@ -49,45 +51,40 @@ Item {
     function inEditor() {
         return Singleton.curWindowName === Singleton.editorWindowName
     }
+    // The press returns at once; the trajectory-recovery case comes with sigStartAnswered.
     function startPressed() {
-        record(true, "启动")
-        if (!hasPanel)
-            return
-        if (!inEditor()) {
-            m_VPanel.showRunningNeedInEditorView()
-            return
+        if (hasPanel) {
+            if (inEditor())
+                m_VPanel.startRun()
+            else
+                m_VPanel.showRunningNeedInEditorView()
         }
-        var result = m_VPanel.startRun()
-        if (result >= 1 && result <= 3)
-            sigCheckTrajectoryRecovery(result)
+        record(true, "启动")
     }
     function startReleased() {
-        record(false, "启动")
         // Stops exactly the run this key's press started (none outside the programming page).
         if (hasPanel)
             m_VPanel.releaseStartKey(false)
+        record(false, "启动")
     }
     function forwardPressed() {
-        record(true, "前进")
-        if (!hasPanel)
-            return
-        if (!inEditor()) {
-            m_VPanel.showRunningNeedInEditorView()
-            return
+        if (hasPanel) {
+            if (inEditor())
+                m_VPanel.nextStep()
+            else
+                m_VPanel.showRunningNeedInEditorView()
         }
-        var result = m_VPanel.nextStep()
-        if (result >= 1 && result <= 3)
-            sigCheckTrajectoryRecovery(result)
+        record(true, "前进")
     }
     function forwardReleased() {
-        record(false, "前进")
         if (hasPanel)
             m_VPanel.releaseStartKey(true)
+        record(false, "前进")
     }
     function stopPressed() {
-        record(true, "停止")
         if (hasPanel)
             m_VPanel.stopRun()
+        record(true, "停止")
     }
     function selectMode(mode) { selectedMode = mode }
 
@@ -163,14 +160,15 @@ Item {
             height: 68
             source: panel.imageRoot + (panel.foreign ? panel.foreign_emergency_btn : panel.chinese_emergency_btn)[panel.emergencyOn ? 1 : 0]
             // The request goes out without waiting (the proxy keeps the latest wish), so
-            // the release is seen and the next tap counts.
+            // the release is seen and the next tap counts: it toggles the operator's last
+            // wish while a request is under way.
             MouseArea {
                 objectName: "emergencyArea"
                 anchors.fill: parent
                 // The request first, the operation log after it (the log writes a file).
                 onPressed: {
                     if (panel.hasPanel)
-                        m_VPanel.setEmergency(!m_VPanel.getEmergency())
+                        m_VPanel.toggleEmergency()
                     panel.record(true, "快速停机")
                 }
             }
@@ -362,6 +360,10 @@ Item {
         }
         function onSigKeySwitchAndDeviceModeDiff() { panel.sigKswAndDevModeDiff() }
         function onSigKeySwitchAndDeviceModeSame() { panel.sigKswAndDevModeSame() }
+        function onSigStartAnswered(forward, result) {
+            if (result >= 1 && result <= 3)
+                panel.sigCheckTrajectoryRecovery(result)
+        }
     }
 
     // A hardware key held while its state changes behaves as the virtual key.

@@ -78,7 +78,7 @@ int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
         joints[size_t(i)] = posValues.at(i).toDouble();
     auto rt = std::make_shared<int>(0);
     HoldToRunLine::Press press;
-    press.key = QStringLiteral("move to point");
+    press.key = HoldToRunKey::moveToPoint();
     press.what = pendaraTr("运动到点");
     // On the line's worker: the position read and the start, and after them the release's stop.
     press.start = [joints, rt] {
@@ -91,12 +91,13 @@ int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
     press.answered = [rt](bool) {
         // Held whatever the answer: a start answered false may have moved, and the release
         // stops it.
-        if (*rt == CalibrationRun::MoveStartRefused)
-            popErrorMessage(ToPrintInfo | ToLog | ToTip,
-                            pendaraTr("控制器未确认运动到点的启动；松开按键时仍会发送停止"));
-        else if (*rt != 0)
-            popErrorMessage(ToPrintInfo | ToLog | ToTip,
-                            pendaraTr("运动到点失败，读取机器人当前位置失败，返回值{}"), *rt);
+        if (*rt == CalibrationRun::MoveStartRefused) {
+            HoldToRunLine::sayStartNotConfirmed(pendaraTr("运动到点"));
+        } else if (*rt != 0) {
+            // Words for the operator, the code for the log.
+            writeLog<spdlog::level::err>("vision calibration: move to point, position read failed: {}", *rt);
+            popErrorMessage(ToPrintInfo | ToTip, pendaraTr("运动到点失败，读取机器人当前位置失败"));
+        }
     };
     stopMoveToPos();
     m_movePress = HoldToRunLine::instance()->press(std::move(press));

@@ -20,6 +20,8 @@
 #include <TarvixBusiness/Types.h>
 
 #include <QQmlEngine>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -66,63 +68,56 @@ class TestHoldToRun : public QObject
         QVERIFY(QMetaObject::invokeMethod(panel, "switchControlPanalPage", Q_ARG(QVariant, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(item("backZeroHold") && item("backZeroHold")->isVisible(), 5000);
     }
-    static QQuickItem *holdOf(const QString &control)
+    // Every hold-to-run control of the panels: its press area, what its press and its
+    // release send, and what the controller holds while it is pressed.
+    struct Control {
+        const char *name;
+        const char *hold;
+        const char *start;
+        const char *stop;
+        const char *stopArgs;   // the stop among the calls of `stop`; empty: every call
+        enum Holds { Moving, Enabled, ProgramRuns } holds;
+    };
+    static const Control &controlOf(const QString &name)
     {
-        if (control == "jog")
-            return item("jogHold_moveYPostive");
-        if (control == "enable")
-            return item("enableHold");
-        if (control == "start")
-            return item("startHold");
-        if (control == "step")
-            return item("forwardHold");
-        if (control == "backZero")
-            return item("backZeroHold");
-        return item("alignHold");
+        static const Control table[] = {
+            {"jog", "jogHold_moveYPostive", "IJogService::jog", "IJogService::jog", ", 0$", Control::Moving},
+            {"enable", "enableHold", "IControlService::setEnable", "IControlService::setEnable", "^0$", Control::Enabled},
+            {"start", "startHold", "IDebuger::startDebugRun", "IDebuger::stopDebugRun", "", Control::ProgramRuns},
+            {"step", "forwardHold", "IDebuger::step", "IDebuger::stopDebugRun", "", Control::ProgramRuns},
+            // The virtual key the pendant's hardware key drives.
+            {"hardware start", "startHold", "IDebuger::startDebugRun", "IDebuger::stopDebugRun", "", Control::ProgramRuns},
+            {"backZero", "backZeroHold", "IJogService::backToZeroStart", "IJogService::backToZeroStop", "", Control::Moving},
+            {"align", "alignHold", "IJogService::alignStart", "IJogService::alignEnd", "", Control::Moving},
+        };
+        for (const Control &c : table)
+            if (name == QLatin1String(c.name))
+                return c;
+        qFatal("no hold-to-run control %s", qPrintable(name));
     }
+    static QQuickItem *holdOf(const QString &control) { return item(controlOf(control).hold); }
     // Whether the control's move (or the enabling) is on at the controller.
     static bool controllerHolds(const QString &control)
     {
-        if (control == "enable")
-            return sim::state().enabled;
-        if (control == "start" || control == "step" || control == "hardware start")
-            return sim::state().programRunning;
+        switch (controlOf(control).holds) {
+        case Control::Enabled: return sim::state().enabled;
+        case Control::ProgramRuns: return sim::state().programRunning;
+        case Control::Moving: break;
+        }
         return moving() == 1;
     }
     static VirtualPanelProxy *panelProxy() { return qobject_cast<VirtualPanelProxy *>(contextObject("m_VPanel")); }
     static CMechUnit *mechUnit() { return qobject_cast<CMechUnit *>(contextObject("_mechUnit")); }
     // The program's one line of hold-to-run commands holds every stop still to be taken.
     static int pendingStops() { return HoldToRunLine::instance()->pendingStops(); }
-    static const char *startName(const QString &control)
-    {
-        if (control == "jog")
-            return "IJogService::jog";
-        if (control == "backZero")
-            return "IJogService::backToZeroStart";
-        if (control == "start" || control == "hardware start")
-            return "IDebuger::startDebugRun";
-        if (control == "step")
-            return "IDebuger::step";
-        return "IJogService::alignStart";
-    }
-    static const char *stopName(const QString &control)
-    {
-        if (control == "jog")
-            return "IJogService::jog";
-        if (control == "backZero")
-            return "IJogService::backToZeroStop";
-        if (control == "start" || control == "step" || control == "hardware start")
-            return "IDebuger::stopDebugRun";
-        return "IJogService::alignEnd";
-    }
+    static const char *startName(const QString &control) { return controlOf(control).start; }
+    static const char *stopName(const QString &control) { return controlOf(control).stop; }
     // Shows the control's page (the mechanical-unit page, the align dialog) and returns its
     // press area, laid out where the operator sees it.
     QQuickItem *showControl(const QString &control)
     {
         if (isProgramKey(control))
             singleton()->setProperty("curWindowName", singleton()->property("editorWindowName"));
-        if (control == "hardware start")
-            return item("startHold");   // the virtual key the hardware key drives
         if (control == "backZero" || control == "align")
             openMechUnitPage();
         if (control == "align") {
@@ -131,6 +126,8 @@ class TestHoldToRun : public QObject
                 return nullptr;
         }
         QQuickItem *hold = holdOf(control);
+        if (control == "hardware start")
+            return hold;   // pressed from the device thread, drawn or not
         if (!hold || !hold->isVisible() || !settleLayout())
             return nullptr;
         return hold;
@@ -151,15 +148,9 @@ class TestHoldToRun : public QObject
     };
     static QStringList stopCalls(const QString &control)
     {
-        if (control == "jog")
-            return argsOf("IJogService::jog").filter(QRegularExpression(QStringLiteral(", 0$")));
-        if (control == "enable")
-            return argsOf("IControlService::setEnable").filter(QRegularExpression(QStringLiteral("^0$")));
-        if (control == "start" || control == "step" || control == "hardware start")
-            return argsOf("IDebuger::stopDebugRun");
-        if (control == "backZero")
-            return argsOf("IJogService::backToZeroStop");
-        return argsOf("IJogService::alignEnd");
+        const Control &c = controlOf(control);
+        const QStringList all = argsOf(c.stop);
+        return *c.stopArgs ? all.filter(QRegularExpression(QString::fromLatin1(c.stopArgs))) : all;
     }
 
     // The window as the operator sees it, into the sandbox, where a grab is possible (a real
@@ -172,10 +163,7 @@ class TestHoldToRun : public QObject
         const QString path = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")) + QLatin1Char('/') + name;
         QVERIFY2(shot.save(path), qPrintable(path));
     }
-    static bool isProgramKey(const QString &control)
-    {
-        return control == "start" || control == "step" || control == "hardware start";
-    }
+    static bool isProgramKey(const QString &control) { return controlOf(control).holds == Control::ProgramRuns; }
     // The hardware start key comes from the pendant's device thread; the others are touched.
     static void pressControl(const QString &control, QQuickItem *hold)
     {
@@ -201,6 +189,34 @@ class TestHoldToRun : public QObject
                     out << QString::fromStdString(c.name + "(" + c.args + ")");
         return out;
     }
+
+    // The position in the simulator's record of calls: what comes after it reached the
+    // controller later.
+    static int callMark() { return int(sim::calls().size()); }
+    // The calls of `name` with these arguments recorded from `from` on.
+    static int callsFrom(int from, const char *name, const QString &args = QString())
+    {
+        const std::vector<sim::Call> all = sim::calls();
+        int n = 0;
+        for (std::size_t i = std::size_t(from); i < all.size(); ++i)
+            if (!all[i].signal && all[i].name == name && (args.isNull() || QString::fromStdString(all[i].args) == args))
+                ++n;
+        return n;
+    }
+    static QTouchDevice *touchScreen()
+    {
+        static QTouchDevice *touch = QTest::createTouchDevice();
+        return touch;
+    }
+    static void touchPress(QQuickItem *it, int id = 0)
+    {
+        QTest::touchEvent(rootWindow(), touchScreen()).press(id, centreOf(it), rootWindow());
+    }
+    static void touchRelease(QQuickItem *it, int id = 0)
+    {
+        QTest::touchEvent(rootWindow(), touchScreen()).release(id, centreOf(it), rootWindow());
+    }
+    static QString alarmText() { return item("holdToRunAlarmBox")->property("content1").toString(); }
 
 private slots:
     void initTestCase()
@@ -236,12 +252,16 @@ private slots:
         singleton()->setProperty("curWindowName", QStringLiteral("首页"));
         if (item("holdToRunAlarmBox")->isVisible())
             QVERIFY(QMetaObject::invokeMethod(item("holdToRunAlarmBox"), "close"));
-        for (const char *name : {"IJogService::jog", "IDebuger::stopDebugRun", "IControlService::setEnable",
+        for (const char *name : {"IJogService::jog", "IDebuger::stopDebugRun", "IDebuger::startDebugRun", "IDebuger::step",
+                                 "IJogService::backToZeroStop", "IControlService::setEnable",
                                  "IControlService::setEmergencyStop"})
             sim::script(name).clear();
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 30000);
+        // The enabling's and the emergency stop's requests settle too (a safe value is sent
+        // once more after a request the other way).
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
         QVERIFY2(violations().isEmpty(), qPrintable(violations().join("; ")));
-        if (!rootWindow()->isActive()) {
+        if (rootWindow()->isVisible() && !rootWindow()->isActive()) {
             rootWindow()->requestActivate();
             QTRY_VERIFY_WITH_TIMEOUT(rootWindow()->isActive(), 5000);
         }
@@ -340,6 +360,8 @@ private slots:
             QSKIP("the jog keys are drawn in the PC layout only");
         auto *panel = contextObject("m_VPanel");
         QVERIFY(QMetaObject::invokeMethod(panel, "moveXPostive", Q_ARG(bool, true)));
+        // Gone out (a press let go before its start went out sends nothing at all).
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf("IJogService::jog").size(), 1, 5000);
         QVERIFY(QMetaObject::invokeMethod(panel, "moveXPostive", Q_ARG(bool, true)));
         QVERIFY(QMetaObject::invokeMethod(panel, "moveXPostive", Q_ARG(bool, false)));
         QVERIFY(QMetaObject::invokeMethod(panel, "moveXPostive", Q_ARG(bool, false)));
@@ -371,6 +393,8 @@ private slots:
         QFETCH(int, holdMs);
         sim::update([](sim::State &s) { s.enabled = false; });
         sim::flush();
+        // The last row's enabling's end may still be sent once more (after its "on").
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
         if (answerMs)
             sim::script("IControlService::setEnable").delay(answerMs);
         QQuickItem *key = item("enableHold");
@@ -388,7 +412,8 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
         QVERIFY(!sim::state().enabled);
-        QCOMPARE(argsOf("IControlService::setEnable").value(0), QStringLiteral("1"));
+        // Each press went out (the release may reach the controller first: it never waits).
+        QVERIFY(argsOf("IControlService::setEnable").contains(QStringLiteral("1")));
         QCOMPARE(argsOf("IControlService::setEnable").last(), QStringLiteral("0"));
 
         // One click at a time, each waited for: off after every release.
@@ -787,6 +812,376 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 5000);
     }
 
+    // ---- the controller slow or silent: the clock runs from the release ----------------------
+
+    // The start and step keys return from their press at once: their release is seen while
+    // the controller takes its time over the start, and stops the run.  A start queued
+    // behind a slow stop and let go before it went out is never sent.
+    void aStartKeyNeverLosesItsRelease_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("behindAStop");
+        QTest::newRow("start, the start answered in 1.5 s") << "start" << false;
+        QTest::newRow("step, the step answered in 1.5 s") << "step" << false;
+        QTest::newRow("hardware start, the start answered in 1.5 s") << "hardware start" << false;
+        QTest::newRow("start by touch, behind a jog stop of 2.5 s") << "start" << true;
+    }
+    void aStartKeyNeverLosesItsRelease()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, behindAStop);
+        if (control != "hardware start" && !isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        Tips tips;
+        if (behindAStop) {
+            QQuickItem *jog = item("jogHold_moveXPostive");
+            touchPress(jog);
+            QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+            sim::script("IJogService::jog").delay(2500);
+            touchRelease(jog);
+            QTRY_COMPARE_WITH_TIMEOUT(argsOf("IJogService::jog").size(), 2, 5000);   // the stop under way
+            touchPress(hold);
+            QVERIFY(hold->property("held").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("等待发送")), 5000);   // the operator sees it wait
+            QTest::qWait(200);   // the operator's hold
+            touchRelease(hold);
+            QVERIFY2(!hold->property("held").toBool(), "the release reached the key");
+            QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
+            // Let go before it went out: neither the start nor a stop of it was sent.
+            QCOMPARE(argsOf(startName(control)), QStringList());
+            QCOMPARE(stopCalls(control), QStringList());
+            QVERIFY(!sim::state().programRunning);
+            return;
+        }
+        sim::script(startName(control)).delay(1500);
+        pressControl(control, hold);
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf(startName(control)).size(), 1, 5000);
+        QTest::qWait(200);   // the operator's hold, while the controller still works on the start
+        releaseControl(control, hold);
+        const int released = callMark();
+        // Seen at once (the hardware key's release comes from the device thread).
+        QTRY_VERIFY_WITH_TIMEOUT(!hold->property("held").toBool(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(callsFrom(released, stopName(control)) >= 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().programRunning, 5000);
+        QCOMPARE(callsFrom(released, startName(control)), 0);
+        QCOMPARE(guiThreadCalls({startName(control), stopName(control)}), QStringList());
+    }
+
+    // The start's answer comes back after the press returned: a trajectory-recovery case
+    // still asks the operator, a refused start is said in words.
+    void theStartsAnswerComesAfterThePress_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("recoveryCase");
+        QTest::newRow("start, recovery case 2") << "start" << 2;
+        QTest::newRow("step, recovery case 1") << "step" << 1;
+        QTest::newRow("start refused") << "start" << -1;
+    }
+    void theStartsAnswerComesAfterThePress()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, recoveryCase);
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        sim::update([recoveryCase](sim::State &s) { s.recoveryCase = recoveryCase; });
+        sim::flush();
+        if (recoveryCase < 0)
+            sim::script(startName(control)).failNext(1);
+        sim::script(startName(control)).delay(300);
+        QSignalSpy asked(item("virtualPanel"), SIGNAL(sigCheckTrajectoryRecovery(int)));
+        Tips tips;
+        pressOn(hold);
+        QCOMPARE(asked.count(), 0);   // the press returned before the answer
+        if (recoveryCase > 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
+            QCOMPARE(asked.first().first().toInt(), recoveryCase);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("控制器未确认程序运行的启动")), 5000);
+            QCOMPARE(asked.count(), 0);
+        }
+        releaseOn(hold);
+        if (recoveryCase > 0) {
+            QQuickItem *question = item("trajectoryBox");
+            QTRY_VERIFY_WITH_TIMEOUT(question && question->isVisible(), 5000);   // the operator is asked
+            QVERIFY(settleLayout());
+            clickOn(findItem(question, QStringLiteral("cancelButton")));   // and declines
+            QTRY_VERIFY_WITH_TIMEOUT(!question->isVisible(), 5000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().programRunning, 5000);
+        sim::update([](sim::State &s) { s.recoveryCase = -1; });
+    }
+
+    // The emergency and enabling requests have threads nobody else fills: with Qt's global
+    // pool busy, a tap still reaches the controller at once.
+    void theSafetyKeysDoNotWaitForABusyPool()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QSemaphore gate;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool->start([&gate] { gate.acquire(); });
+        QQuickItem *key = item("emergencyArea");
+        QVERIFY(settleLayout());
+        clickOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().emergencyStop, 1000);
+        gate.release(threads);
+        pool->waitForDone(10000);
+        clickOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
+    }
+
+    // Taps let go before their start went out send nothing: against stops of 300 ms ten
+    // J1+ taps leave the joint standing right after the last one, and a J2+ tap behind a
+    // stop of 3 s is never sent.
+    void aPressLetGoBeforeItWentOutSendsNothing_data()
+    {
+        QTest::addColumn<int>("stopMs");
+        QTest::addColumn<int>("taps");
+        QTest::newRow("ten J1+ taps, 300 ms per call") << 300 << 10;
+        QTest::newRow("J2+ tapped behind a J1+ stop of 3 s") << 3000 << 1;
+    }
+    void aPressLetGoBeforeItWentOutSendsNothing()
+    {
+        if (!isPC())
+            QSKIP("the jog keys are drawn in the PC layout only");
+        QFETCH(int, stopMs);
+        QFETCH(int, taps);
+        QQuickItem *j1 = item("jogHold_moveXPostive");
+        QQuickItem *j2 = item("jogHold_moveYPostive");
+        QVERIFY(settleLayout());
+        if (taps == 1) {
+            touchPress(j1);
+            QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+            sim::script("IJogService::jog").delay(stopMs);
+            touchRelease(j1);
+            QTRY_COMPARE_WITH_TIMEOUT(argsOf("IJogService::jog").size(), 2, 5000);
+            touchPress(j2);
+            QTest::qWait(100);
+            touchRelease(j2);
+            QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
+            QCOMPARE(argsOf("IJogService::jog"), (QStringList{"1, 0, 1", "1, 0, 0"}));
+            return;
+        }
+        sim::script("IJogService::jog").delay(stopMs);
+        std::vector<std::pair<int, int>> marks;   // (before the press, after the release)
+        for (int i = 0; i < taps; ++i) {
+            const int pressed = callMark();
+            touchPress(j1);
+            QTest::qWait(100);
+            touchRelease(j1);
+            marks.emplace_back(pressed, callMark());
+            QTest::qWait(50);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        // No start after its own release: between a release and the next press none came.
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const int next = i + 1 < marks.size() ? marks[i + 1].first : callMark();
+            const int after = callsFrom(marks[i].second, "IJogService::jog", "1, 0, 1")
+                            - callsFrom(next, "IJogService::jog", "1, 0, 1");
+            QVERIFY2(after == 0, qPrintable(QStringLiteral("tap %1: a start after its release").arg(i + 1)));
+        }
+        const QStringList jogs = argsOf("IJogService::jog");
+        QVERIFY2(jogs.count("1, 0, 1") < taps, qPrintable(jogs.join("; ")));   // some never went out
+        QCOMPARE(jogs.count("1, 0, 0"), jogs.count("1, 0, 1"));                // each start has its stop
+    }
+
+    // A stop the controller leaves unanswered or refuses slowly: the enabling is asked off
+    // and the alarm shows a second after the release, while the stop is still under way;
+    // a new enabling is refused with the reason until the stop is taken.
+    void aStopNotTakenEscalatesFromTheRelease_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("jog stop hangs") << "jog" << "hangs";
+        QTest::newRow("jog stop refused in 800 ms each") << "jog" << "slow refusals";
+        QTest::newRow("program stop hangs") << "start" << "hangs";
+        QTest::newRow("back to zero stop hangs") << "backZero" << "hangs";
+    }
+    void aStopNotTakenEscalatesFromTheRelease()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, fault);
+        if (!isPC())
+            QSKIP("the enabling key is drawn in the PC layout only");
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        QQuickItem *alarm = item("holdToRunAlarmBox");
+        pressOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+        const int stopsBefore = stopCalls(control).size();
+        if (fault == "hangs")
+            sim::script(stopName(control)).block();
+        else
+            sim::script(stopName(control)).failAlways().delay(800).delayRefusals();
+        QElapsedTimer sinceRelease;
+        releaseOn(hold);
+        sinceRelease.start();
+        QTRY_VERIFY_WITH_TIMEOUT(argsOf("IControlService::setEnable").contains("0"), 10000);
+        const qint64 ended = sinceRelease.elapsed();
+        // The controller is still over the stop: the clock did not wait for its answer.
+        QVERIFY2(stopCalls(control).size() - stopsBefore <= 2, qPrintable(stopCalls(control).join("; ")));
+        QVERIFY(pendingStops() > 0);
+        qInfo("enabling asked off %lld ms after the release", ended);
+        QVERIFY(ended >= HoldToRunLine::kEscalateMs - 5);
+        QTRY_VERIFY_WITH_TIMEOUT(alarm->isVisible(), 5000);
+        QVERIFY2(alarmText().contains(QStringLiteral("急停")), qPrintable(alarmText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().enabled, 5000);
+
+        // A new enabling is refused while the stop is still not taken, and said why.
+        Tips tips;
+        QVERIFY(QMetaObject::invokeMethod(alarm, "close"));
+        QTRY_VERIFY_WITH_TIMEOUT(!alarm->isVisible(), 5000);
+        QQuickItem *enable = item("enableHold");
+        QVERIFY(settleLayout());
+        const int ons = argsOf("IControlService::setEnable").count("1");
+        pressOn(enable);
+        QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("使能未执行")), 5000);
+        releaseOn(enable);
+        QCOMPARE(argsOf("IControlService::setEnable").count("1"), ons);
+
+        if (fault == "hangs")
+            sim::script(stopName(control)).release();
+        sim::script(stopName(control)).clear();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+        QVERIFY(HoldToRunLine::instance()->overdueStops().isEmpty());
+    }
+
+    // The stop key tapped again and again while the controller refuses the program's stop:
+    // the earliest stop keeps its clock, and the enabling ends a second after the first tap.
+    void theStopKeyTappedAgainKeepsTheClock_data()
+    {
+        QTest::addColumn<bool>("hardware");
+        QTest::newRow("virtual stop key") << false;
+        QTest::newRow("hardware stop key") << true;
+    }
+    void theStopKeyTappedAgainKeepsTheClock()
+    {
+        QFETCH(bool, hardware);
+        if (!hardware && !isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        sim::update([](sim::State &s) { s.programRunning = true; });
+        sim::flush();
+        sim::script("IDebuger::stopDebugRun").failAlways();
+        QQuickItem *stopKey = item("stopKey");
+        if (!hardware)
+            QVERIFY(settleLayout());
+        int taps = 0;
+        while (taps < 6 && !argsOf("IControlService::setEnable").contains("0")) {
+            if (hardware) {
+                sim::device::pressProgramKey(sim::device::ProgramKey::Stop, 1);
+                sim::device::pressProgramKey(sim::device::ProgramKey::Stop, 0);
+            } else {
+                clickOn(stopKey);
+            }
+            ++taps;
+            QTRY_VERIFY_WITH_TIMEOUT(!argsOf("IDebuger::stopDebugRun").isEmpty(), 5000);
+            if (QTest::qWaitFor([] { return argsOf("IControlService::setEnable").contains("0"); }, 500))
+                break;   // tapped every 500 ms until the enabling ended
+        }
+        // Tapped at 0, 0.5 and 1 s: the enabling ended from the first tap's clock.
+        QVERIFY2(argsOf("IControlService::setEnable").contains("0"), "the enabling never ended");
+        QVERIFY2(taps <= 3, qPrintable(QStringLiteral("%1 taps").arg(taps)));
+        QTRY_VERIFY_WITH_TIMEOUT(item("holdToRunAlarmBox")->isVisible(), 5000);
+        sim::script("IDebuger::stopDebugRun").clear();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().programRunning, 5000);
+    }
+
+    // Engaged; the reset takes 2 s; a tap 300 ms later engages again at once, and the
+    // emergency stop stays engaged once both are answered.
+    void anEmergencyTapDuringASlowResetEngages()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        sim::update([](sim::State &s) { s.emergencyStop = true; });
+        sim::flush();
+        QTRY_VERIFY_WITH_TIMEOUT(item("virtualPanel")->property("emergencyOn").toBool(), 5000);
+        sim::script("IControlService::setEmergencyStop").delay(2000);
+        QQuickItem *key = item("emergencyArea");
+        QVERIFY(settleLayout());
+        clickOn(key);
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf("IControlService::setEmergencyStop"), QStringList{"0"}, 5000);
+        QTest::qWait(300);   // the operator changes their mind
+        clickOn(key);
+        // Sent while the reset is still under way: it does not wait behind it.
+        QTRY_VERIFY_WITH_TIMEOUT(argsOf("IControlService::setEmergencyStop").contains("1"), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+        QVERIFY(sim::state().emergencyStop);
+        QCOMPARE(argsOf("IControlService::setEmergencyStop").last(), QStringLiteral("1"));
+        sim::script("IControlService::setEmergencyStop").clear();
+        clickOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
+    }
+
+    // The enabling held 200 ms against a controller taking 2 s per request: "off" goes out
+    // at once, not behind "on", and the enabling is off in the end.
+    void theEnablingsReleaseNeverWaitsBehindItsOn()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        sim::update([](sim::State &s) { s.enabled = false; });
+        sim::flush();
+        sim::script("IControlService::setEnable").delay(2000);
+        QQuickItem *key = item("enableHold");
+        QVERIFY(settleLayout());
+        pressOn(key);
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf("IControlService::setEnable"), QStringList{"1"}, 5000);
+        QTest::qWait(200);   // the operator's hold
+        releaseOn(key);
+        // Well before the "on" is answered (2 s after it left).
+        QTRY_VERIFY_WITH_TIMEOUT(argsOf("IControlService::setEnable").contains("0"), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+        QVERIFY(!sim::state().enabled);
+        QCOMPARE(argsOf("IControlService::setEnable").last(), QStringLiteral("0"));
+    }
+
+    // The stop and the enabling's end both refused: the box says what is true (the
+    // enabling's end asked for, and refused too), keeps both facts, and the emergency stop
+    // is requested as the last safe step.
+    void bothRefusedTheAlarmSaysWhatIsTrue()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QQuickItem *jog = item("jogHold_moveYPostive");
+        QQuickItem *alarm = item("holdToRunAlarmBox");
+        QVERIFY(settleLayout());
+        pressOn(jog);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        sim::script("IJogService::jog").failAlways();
+        sim::script("IControlService::setEnable").failAlways();
+        releaseOn(jog);
+        QTRY_VERIFY_WITH_TIMEOUT(alarm->isVisible(), 10000);
+        QVERIFY2(!alarmText().contains(QStringLiteral("已取消使能")), qPrintable(alarmText()));
+        QVERIFY2(alarmText().contains(QStringLiteral("已请求取消使能")), qPrintable(alarmText()));
+        QVERIFY(sim::state().enabled);   // still on, as the box says
+        // The enabling's end refused for a second too: the emergency stop is requested.
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().emergencyStop, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(alarmText().contains(QStringLiteral("控制器未接受取消使能")), 5000);
+        QVERIFY2(alarmText().contains(QStringLiteral("点动停止")), qPrintable(alarmText()));   // both facts
+        QVERIFY2(alarmText().contains(QStringLiteral("已请求急停")), qPrintable(alarmText()));
+        QVERIFY(settleLayout());
+        picture(QStringLiteral("alarm-both-refused.png"));
+
+        sim::script("IJogService::jog").clear();
+        sim::script("IControlService::setEnable").clear();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+        QVERIFY(!sim::state().enabled);
+        QVERIFY(QMetaObject::invokeMethod(alarm, "close"));
+        clickOn(item("emergencyArea"));
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
+    }
+
     // ---- every road a press can end --------------------------------------------------------
 
     void everyRoadSendsTheStop_data()
@@ -873,6 +1268,34 @@ private slots:
         if (control == "align")
             item("alignDialog")->setVisible(false);
         singleton()->setProperty("curWindowName", QStringLiteral("首页"));
+    }
+    // Last, since it ends the program's window: the program quits with a key held.  The held
+    // press is released and its stop (refused once) taken, the enabling ended, and only then
+    // is the link closed.
+    void quittingWithAKeyHeldStopsFirst()
+    {
+        const QString control = isPC() ? QStringLiteral("jog") : QStringLiteral("backZero");
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        pressOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+        sim::script(stopName(control)).failNext(2);
+        const int before = callMark();
+        m_window->requestQuit();   // the window's close button, SIGTERM and SIGINT go this way
+        QTRY_VERIFY_WITH_TIMEOUT(callsFrom(before, "IConnection::closeConnection") == 1, 10000);
+        // Everything the stop took came before the link's close.
+        const std::vector<sim::Call> all = sim::calls();
+        int closeAt = -1, lastStop = -1;
+        for (std::size_t i = std::size_t(before); i < all.size(); ++i) {
+            if (all[i].name == "IConnection::closeConnection" && closeAt < 0)
+                closeAt = int(i);
+            if (all[i].name == stopName(control))
+                lastStop = int(i);
+        }
+        QVERIFY(lastStop >= 0 && lastStop < closeAt);
+        QCOMPARE(callsFrom(before, stopName(control)), 3);   // refused twice, then taken
+        QVERIFY(!controllerHolds(control));
+        QVERIFY(violations().isEmpty());
     }
 };
 

@@ -87,18 +87,15 @@ CMechUnit::CMechUnit(QObject *parent)
     m_monitor = business<IMonitor>(m_controller, Service_Monitor);
     m_zeroPoint = business<IZeroPointService>(m_controller, Service_ZeroPoint);
     if (auto *connection = business<IConnection>(m_controller, Service_Connection)) {
-        // A lost link ends the held move (the controller's watchdog stops it); the stop
-        // that could not reach the controller goes out when the link is back.
         qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
-        connect(connection, &IConnection::connectionStatusChanged, this, [this](ControllerConnectionStatus status) {
-            if (status == ConnStatus_Connected) {
-                m_line->setLinkUp(true);
-            } else if (status == ConnStatus_NotConnected) {
-                m_line->setLinkUp(false);
-                stopHeldMoves();
-            }
-        });
+        m_line->followLink(connection, ConnStatus_Connected, ConnStatus_NotConnected);
     }
+    // A lost link ends the held move on the line (the controller's watchdog stops it); the
+    // stop that could not reach the controller goes out when the link is back.
+    connect(m_line, &HoldToRunLine::linkChanged, this, [this](bool up, int) {
+        if (!up)
+            stopHeldMoves();
+    });
     if (!m_monitor)
         return;
     panel::registerPanelTypes();
@@ -174,7 +171,7 @@ HoldToRunLine::Press movePress(QObject *owner, const QString &key, const QString
             popWarningMessage(ToPrintInfo | ToTip, pendaraTr("请先关闭零点模式"));
         else if (!ok)
             // Held all the same: the release still sends the stop.
-            popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未确认{}的启动；松开按键时仍会发送停止"), what);
+            HoldToRunLine::sayStartNotConfirmed(what);
     };
     return press;
 }
@@ -294,7 +291,7 @@ bool CMechUnit::startBackZero()
         return true;   // already moving for this press
     TarvixBusiness::IJogService *jog = m_jog;
     // Held whatever the answer: a start answered false may have moved all the same.
-    m_backZeroPress = m_line->press(movePress(this, QStringLiteral("back to zero"), pendaraTr("回零"), m_zeroPoint,
+    m_backZeroPress = m_line->press(movePress(this, HoldToRunKey::backToZero(), pendaraTr("回零"), m_zeroPoint,
                                               [jog] { return jog->backToZeroStart(); },
                                               [jog] { return jog->backToZeroStop(); }));
     return m_backZeroPress != 0;
@@ -382,7 +379,7 @@ bool CMechUnit::startAlign(int coord)
     if (isAlignHeld())
         return true;
     TarvixBusiness::IJogService *jog = m_jog;
-    m_alignPress = m_line->press(movePress(this, QStringLiteral("align"), pendaraTr("姿态校准"), m_zeroPoint,
+    m_alignPress = m_line->press(movePress(this, HoldToRunKey::align(), pendaraTr("姿态校准"), m_zeroPoint,
                                            [jog, code] { return jog->alignStart(code); },
                                            [jog] { return jog->alignEnd(1); }));
     return m_alignPress != 0;

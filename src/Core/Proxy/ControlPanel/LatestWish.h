@@ -1,33 +1,45 @@
 #pragma once
 
 // A two-state controller setting driven by a key that the operator presses and lets go (the
-// enabling key, the emergency stop): the request goes to a worker at once and the caller
-// returns, so the key's release is always seen.  Requests go out one after another; while
-// one is under way only the latest wish is kept, and it is sent when that one is answered,
-// so a release is never overtaken by its own press.  A refused wish in the safe direction
-// is reported and sent again until the controller takes it; refused for kEscalateMs, it is
-// reported once more as refused too long, so that the program can take the next safe step.
+// enabling key, the emergency stop): the request goes to a thread of the wish's own at once
+// and the caller returns, so the key's release is always seen.  While a request is under way
+// only the latest wish is kept.
+//
+// The safe value never waits behind a request for the other value: it has a thread of its
+// own and goes out at once, and when the other request is answered afterwards (the controller
+// may have carried it out last) the safe value is sent once more.  The other value waits for
+// every request under way, so it never overtakes a safe one.  A refused safe value is
+// reported and sent again until the controller takes it; not taken kEscalateMs after it was
+// wished (refused, slow or hanging; the clock runs on the GUI thread), it is reported once as
+// overdue, so that the program can take the next safe step.
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class LatestWish : public QObject
 {
     Q_OBJECT
 
 public:
-    // `send` runs on a worker and answers 0 when the controller took the value.
+    // `send` runs on one of the wish's threads and answers 0 when the controller took the value.
     using Send = std::function<int(bool)>;
     LatestWish(Send send, bool safeValue, QObject *parent = nullptr);
     ~LatestWish() override;
 
     void want(bool value);
     bool wanted() const { return m_wanted; }
-    // A request under way or a safe wish still to be taken.
-    bool pending() const { return m_inFlight || m_retry.isActive(); }
+    // A request under way or the safe wish not yet taken.
+    bool pending() const;
+    // The safe wish is not taken yet and its clock starts again (the link came back).
+    void restartClock();
+    // Waits on the calling GUI thread, without an event loop, up to `ms` until the safe wish
+    // was taken (or, wishing the other value, until no request is under way); for the end of
+    // the program.
+    bool drain(int ms);
 
     static constexpr int kRetryMs = 200;
     static constexpr int kEscalateMs = 1000;
@@ -37,19 +49,28 @@ signals:
     void refused(bool value, int code);
     // A safe value the controller had refused is taken now.
     void takenAfterRefusal(bool value);
-    // The safe value refused for kEscalateMs (once per wish); it is still sent again.
-    void refusedTooLong(bool value);
+    // The safe value not taken kEscalateMs after it was wished (once per wish); it is still
+    // sent again.  `refused`: the controller answered no (else it has not answered).
+    void overdue(bool value, bool refused);
 
 private:
+    struct Shared;
+    enum Lane { SafeLane = 0, OtherLane = 1 };
     void sendNext();
-    void answered(bool value, int code);
+    void dispatch(Lane lane, bool value);
+    Q_INVOKABLE void takeAnswers();
+    void answered(Lane lane, bool value, int code);
+    void onOverdue();
 
-    Send m_send;
+    std::shared_ptr<Shared> m_shared;
     bool m_safe;
-    bool m_wanted = false;
-    bool m_inFlight = false;
+    bool m_wanted;                 // false at the start: the enabling off, the emergency stop released
+    bool m_inFlight[2] = {false, false};
+    // A safe request must go out once more: the other request was under way when it left.
+    bool m_safeAgain = false;
+    bool m_safeTaken = true;
     bool m_refusalShown = false;
     bool m_escalated = false;
-    QElapsedTimer m_refusedSince;
     QTimer m_retry;
+    QTimer m_overdue;
 };

@@ -25,6 +25,7 @@
 #include <TarvixBusiness/StatusChecks.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -98,16 +99,21 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
         connect(m_authority, &IControlAuthority::sigICtrlAuthorityChanged, this,
                 &VirtualPanelProxy::onCtrlAuthorityChanged);
     }
+    m_line = HoldToRunLine::instance();
     if (m_connection) {
         qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
-        connect(m_connection, &IConnection::connectionStatusChanged, this,
-                &VirtualPanelProxy::onConnectionStatusChanged);
+        m_line->followLink(m_connection, ConnStatus_Connected, ConnStatus_NotConnected);
     }
-
-    m_line = HoldToRunLine::instance();
-    // The line names the motion ("回零"); what the controller refuses is its stop.
-    connect(m_line, &HoldToRunLine::stopsRefusedTooLong, this,
-            [this](const QString &what) { raiseAlarm(what + pendaraTr("停止")); });
+    connect(m_line, &HoldToRunLine::linkChanged, this, &VirtualPanelProxy::onLinkChanged);
+    // The line names the motion ("回零"); what the controller has not taken is its stop.
+    connect(m_line, &HoldToRunLine::stopOverdue, this, [this](const QString &what, bool refused) {
+        const QString stop = what + pendaraTr("停止");
+        setAlarmFact(QStringLiteral("stop ") + what,
+                     (refused ? pendaraTr("控制器未接受{}，正在重新发送。") : pendaraTr("控制器未回答{}，仍在等待并重新发送。"))
+                         .replace(QStringLiteral("{}"), stop));
+        endEnablingForAlarm();
+        showAlarm();
+    });
     if (m_control) {
         IControlService *control = m_control;
         // Letting go of the enabling key is the safe wish, engaging the emergency stop too.
@@ -127,9 +133,18 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
         });
         connect(m_enable, &LatestWish::takenAfterRefusal, this,
                 [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
-        connect(m_enable, &LatestWish::refusedTooLong, this, [this] {
-            if (linkUp())
-                raiseAlarm(pendaraTr("取消使能"));
+        // The enabling's end not taken either: the emergency stop is the last safe step the
+        // pendant can take by itself.
+        connect(m_enable, &LatestWish::overdue, this, [this](bool, bool refused) {
+            if (!linkUp())
+                return;
+            writeLog<spdlog::level::err>("VirtualPanelProxy, the enabling's end not taken for a second");
+            setAlarmFact(QStringLiteral("enable"),
+                         refused ? pendaraTr("控制器未接受取消使能，使能可能仍然有效；已请求急停。")
+                                 : pendaraTr("控制器未回答取消使能，使能可能仍然有效；已请求急停。"));
+            if (m_emergency)
+                m_emergency->want(true);
+            showAlarm();
         });
         connect(m_emergency, &LatestWish::refused, this, [](bool on, int code) {
             writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
@@ -141,7 +156,13 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
         });
         connect(m_emergency, &LatestWish::takenAfterRefusal, this,
                 [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("急停已生效")); });
-        connect(m_emergency, &LatestWish::refusedTooLong, this, [this] { raiseAlarm(pendaraTr("急停")); });
+        connect(m_emergency, &LatestWish::overdue, this, [this](bool, bool refused) {
+            writeLog<spdlog::level::err>("VirtualPanelProxy, the emergency stop not taken for a second");
+            setAlarmFact(QStringLiteral("emergency"), refused ? pendaraTr("控制器未接受急停请求，正在重新发送。")
+                                                              : pendaraTr("控制器未回答急停请求，仍在等待并重新发送。"));
+            endEnablingForAlarm();
+            showAlarm();
+        });
     }
 
     // Held controls end when the operator's attention leaves the window.
@@ -213,19 +234,62 @@ int VirtualPanelProxy::heldJogCount() const
     return held;
 }
 
-// The controller has not taken a stop for a second: the standard safe step is to end the
-// enabling (enabling off stops the motion on any controller), and the operator must know
-// at once, in words, that the robot may still be moving.  The stop goes on being sent.
-void VirtualPanelProxy::raiseAlarm(const QString &what)
+// A stop (or the emergency stop) not taken a second after it was due: the standard safe
+// step is to end the enabling (enabling off stops the motion on any controller), and the
+// operator must know at once, in words, that the robot may still be moving.  The stop goes
+// on being sent.  The box says what is true: the enabling's end asked for, taken, or not.
+void VirtualPanelProxy::endEnablingForAlarm()
 {
-    writeLog<spdlog::level::err>("VirtualPanelProxy, {} not taken by the controller for a second", what);
-    // Unless the enabling's own release is the request being sent again.
-    if (m_enable && (m_enable->wanted() || !m_enable->pending()))
+    if (!m_enable)
+        return;
+    if (m_enable->wanted() || !m_enable->pending() || !m_enableEndedForAlarm) {
+        m_enableEndedForAlarm = true;
         m_enable->want(false);
-    popErrorMessage(ToPrintInfo | ToLog, pendaraTr("{}未被控制器接受，已取消使能；机器人可能仍在运动，请按下急停"), what);
-    emit sigHoldToRunAlarm(pendaraTr("机器人可能仍在运动"),
-                           pendaraTr("控制器未接受{}，已取消使能并继续重新发送。机器人可能仍在运动，请立即按下急停！")
-                               .replace(QStringLiteral("{}"), what));
+    }
+    if (m_enable->pending())
+        setAlarmFact(QStringLiteral("enable"), pendaraTr("已请求取消使能。"));
+}
+
+void VirtualPanelProxy::setAlarmFact(const QString &key, const QString &text)
+{
+    // The facts of an alarm that is over (every stop taken, the safety requests settled)
+    // make way for the new one's.
+    const QStringList overdue = m_line->overdueStops();
+    const bool stopsOver = overdue.isEmpty()
+        || (overdue.size() == 1 && key == QStringLiteral("stop ") + overdue.first());
+    if (stopsOver && !(m_enable && m_enable->pending()) && !(m_emergency && m_emergency->pending()))
+        m_alarmFacts.clear();
+    for (auto &fact : m_alarmFacts) {
+        if (fact.first == key) {
+            fact.second = text;
+            return;
+        }
+    }
+    m_alarmFacts.emplace_back(key, text);
+}
+
+void VirtualPanelProxy::showAlarm()
+{
+    // Stops taken since the last alarm are no longer facts.
+    const QStringList overdue = m_line->overdueStops();
+    QStringList lines;
+    std::vector<std::pair<QString, QString>> kept;
+    for (auto fact : m_alarmFacts) {
+        if (fact.first.startsWith(QStringLiteral("stop ")) && !overdue.contains(fact.first.mid(5)))
+            continue;
+        // What was asked for and is taken now is said as done.
+        if (fact.first == QStringLiteral("enable") && m_enable && !m_enable->pending() && !m_enable->wanted())
+            fact.second = pendaraTr("使能已取消。");
+        if (fact.first == QStringLiteral("emergency") && m_emergency && !m_emergency->pending())
+            continue;
+        kept.push_back(fact);
+        lines << fact.second;
+    }
+    m_alarmFacts = std::move(kept);
+    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                       + pendaraTr("机器人可能仍在运动，请立即按下急停！");
+    popErrorMessage(ToPrintInfo | ToLog, "{}", lines.join(QLatin1Char(' ')));
+    emit sigHoldToRunAlarm(pendaraTr("机器人可能仍在运动"), text);
 }
 
 bool VirtualPanelProxy::safetyRequestPending() const
@@ -233,26 +297,47 @@ bool VirtualPanelProxy::safetyRequestPending() const
     return (m_enable && m_enable->pending()) || (m_emergency && m_emergency->pending());
 }
 
-void VirtualPanelProxy::onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status)
+void VirtualPanelProxy::onLinkChanged(bool up, int ended)
 {
-    if (status == TarvixBusiness::ConnStatus_Connected) {
-        // Stops that could not reach the controller go now, and the enabling's release too.
-        m_line->setLinkUp(true);
+    if (up) {
+        // The line sends the stops that could not reach the controller; the enabling's
+        // release goes out too, its clock counted anew.
         if (m_enable && !m_enable->wanted() && m_enable->pending())
-            m_enable->want(false);
+            m_enable->restartClock();
+        if (m_emergency && m_emergency->wanted() && m_emergency->pending())
+            m_emergency->restartClock();
         return;
     }
-    if (status != TarvixBusiness::ConnStatus_NotConnected)
-        return;
-    // The controller's watchdog stops the motion; every held press ends here too (the line
+    // The controller's watchdog stops the motion; every held press ended on the line (it
     // says so), and a new press is needed once the link is back.
     const bool enabling = m_enable && m_enable->wanted();
-    const int ended = m_line->setLinkUp(false);
     releaseHeldControls();
     if (enabling)
         m_enable->want(false);
     if (enabling && ended == 0)
         popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("与控制器的连接已断开，按下的按键已结束，请重新按下"));
+}
+
+void VirtualPanelProxy::releaseForExit(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    releaseHeldControls();
+    // The presses of the other pages too (back to zero, align, moves to a point).
+    m_line->releaseAll();
+    if (m_enable && (m_enable->wanted() || m_enable->pending()))
+        m_enable->want(false);
+    if (!linkUp() || !m_line->linkUp()) {
+        writeLog<spdlog::level::warn>("VirtualPanelProxy, the program ends without a link: the controller's watchdog stops");
+        return;
+    }
+    m_line->drain(ms, true);
+    const bool enablingEnded = !m_enable || m_enable->drain(int(std::max<qint64>(0, ms - clock.elapsed())));
+    for (const QString &what : m_line->untakenStops())
+        writeLog<spdlog::level::err>("VirtualPanelProxy, at the end {} stop not taken by the controller", what.toStdString());
+    if (!enablingEnded)
+        writeLog<spdlog::level::err>("VirtualPanelProxy, at the end the enabling's end not taken by the controller");
+    writeLog<spdlog::level::info>("VirtualPanelProxy, held controls released for the end in {} ms", clock.elapsed());
 }
 
 // --- enabling switch and emergency stop --------------------------------------------------
@@ -265,6 +350,15 @@ bool VirtualPanelProxy::setEnable(bool enable)
         popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，使能操作未执行"));
         return false;
     }
+    // The enabling was ended because a stop was not taken: not again while it is still not.
+    const QStringList overdue = m_line->overdueStops();
+    if (enable && !overdue.isEmpty()) {
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("使能未执行: 控制器仍未接受{}停止，机器人可能仍在运动"),
+                        overdue.join(QStringLiteral("、")));
+        return false;
+    }
+    if (enable)
+        m_enableEndedForAlarm = false;
     m_enable->want(enable);
     return true;
 }
@@ -288,6 +382,13 @@ bool VirtualPanelProxy::setEmergency(bool state)
 bool VirtualPanelProxy::getEmergency()
 {
     return ready() && m_monitor->isEmergencyStop();
+}
+
+bool VirtualPanelProxy::toggleEmergency()
+{
+    // A tap during a reset under way engages: the controller still says engaged then.
+    const bool engaged = m_emergency && m_emergency->pending() ? m_emergency->wanted() : getEmergency();
+    return setEmergency(!engaged);
 }
 
 // --- device mode ------------------------------------------------------------------------
@@ -499,7 +600,7 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
         HoldToRunLine::Press press;
         // Keys that send the same axis code share one press: the stop of one would end the
         // other's motion.
-        press.key = QStringLiteral("jog axis %1").arg(axis);
+        press.key = HoldToRunKey::jogAxis(axis);
         press.what = pendaraTr("点动");
         press.start = [=] {
             if (c.jog->jog(axis, direction, true))
@@ -515,8 +616,7 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
             if (ok)
                 return;
             if (refusal->isEmpty())
-                popWarningMessage(ToPrintInfo | ToLog | ToTip,
-                                  pendaraTr("控制器对点动回答了失败，但机器人正在运动；松开按键即停止"));
+                HoldToRunLine::sayStartNotConfirmed(pendaraTr("点动"));   // the robot moves all the same
             else
                 popWarningMessage(ToPrintInfo | ToTip, pendaraTr("点动未执行: {}"), *refusal);
         };
@@ -606,7 +706,7 @@ int VirtualPanelProxy::pressRun(bool forward)
     const Services c = services();
     auto run = std::make_shared<RunPress>();
     HoldToRunLine::Press press;
-    press.key = QStringLiteral("program run");
+    press.key = HoldToRunKey::programRun();
     press.what = forward ? pendaraTr("单步运行") : pendaraTr("程序运行");
     press.start = [=] {
         int recoveryCase = -1;
@@ -652,36 +752,28 @@ int VirtualPanelProxy::pressRun(bool forward)
             return true;
         return sendProgramStop(c.debugger, c.monitor, c.authority) == 0;
     };
-    // The press waits for its answer (the trajectory-recovery case goes back to QML) in a
-    // local event loop: the release, the emergency stop and everything else go on meanwhile.
-    QEventLoop loop;
-    bool answered = false;
-    press.owner = &loop;
-    press.answered = [&loop, &answered](bool) {
-        answered = true;
-        loop.quit();
+    // The press returns at once; its answer (the trajectory-recovery case, a refusal) comes
+    // back as a signal.  No input handler waits: a release delivered inside its press's
+    // delivery would be lost.
+    press.owner = this;
+    press.answered = [this, run, forward](bool) {
+        int result = run->recoveryCase;
+        if (run->kind == RunPress::Programming) {
+            popInfoMessage(ToPrintInfo | ToTip, pendaraTr("编程模式下不允许运行"));
+            result = 0;
+        } else if (run->kind == RunPress::None) {
+            result = forward ? -1 : -99;   // the line refused it (said why)
+        } else if (run->answer != 0) {
+            // What the press sent is still held: its release sends the stop.
+            HoldToRunLine::sayStartNotConfirmed(forward ? pendaraTr("单步运行") : pendaraTr("程序运行"));
+            result = forward ? run->answer : -99;
+        }
+        emit sigStartAnswered(forward, result);
     };
     m_runPress = m_line->press(std::move(press));
     if (!m_runPress)
         return forward ? -1 : -99;
-    ++pendara::detail::waitDepth();
-    if (!answered)
-        loop.exec();
-    --pendara::detail::waitDepth();
-    if (!answered)
-        return forward ? -1 : -99;   // refused before the controller was asked
-    if (run->kind == RunPress::Programming) {
-        popInfoMessage(ToPrintInfo | ToTip, pendaraTr("编程模式下不允许运行"));
-        return 0;
-    }
-    if (run->kind == RunPress::None)
-        return forward ? -1 : -99;   // the line refused it (said why)
-    if (run->answer != 0) {
-        // What the press sent is still held: its release sends the stop.
-        popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未确认程序启动；松开按键时仍会发送停止"));
-        return forward ? run->answer : -99;
-    }
-    return run->recoveryCase;
+    return 0;
 }
 
 int VirtualPanelProxy::startRun()
@@ -713,7 +805,7 @@ int VirtualPanelProxy::stopRun()
         releaseStartKey(false);
     const Services c = services();
     HoldToRunLine *line = m_line;
-    m_line->stopNow(QStringLiteral("program run"), pendaraTr("程序"), [c, line] {
+    m_line->stopNow(HoldToRunKey::programRun(), pendaraTr("程序"), [c, line] {
         bool programming = false;
         const int answer = sendProgramStop(c.debugger, c.monitor, c.authority, &programming);
         if (programming)

@@ -10,13 +10,15 @@
 // waits for the controller on the panel's thread.  A press fixes the command it sent; its
 // release sends the stop of exactly that command, whatever changed meanwhile, also when the
 // controller answered the press with false (it may have moved all the same).  A refused stop
-// is reported and sent again until taken; refused for a second, the enabling is ended and
-// the operator is told in an alarm box to press the emergency stop.  Held keys are released
-// when the application loses focus, when the link to the controller is lost and when the
+// is reported and sent again until taken; not taken a second after the release (refused,
+// slow or hanging), the enabling is asked off and the operator is told in an alarm box to
+// press the emergency stop; is the enabling's end not taken either, the emergency stop is
+// requested.  Held keys are released when the application loses focus, when the link to
+// the controller is lost, when the program ends (before the link is closed) and when the
 // proxy goes; stops that could not reach the controller go out when the link returns.
 //
 // The enabling key and the emergency stop never wait for the controller in their press:
-// the request goes to a worker and the latest wish is kept (LatestWish).
+// the request goes to a thread of their own and the latest wish is kept (LatestWish).
 
 #include <GProxyBase.h>
 
@@ -25,6 +27,8 @@
 #include <QPointer>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 class HoldToRunLine;
 class LatestWish;
@@ -55,6 +59,9 @@ public:
     Q_INVOKABLE bool getEnable();
     Q_INVOKABLE bool setEmergency(bool state);
     Q_INVOKABLE bool getEmergency();
+    // The emergency-stop key: toggles the operator's last wish while a request is under way
+    // (the controller's state is old then), else the controller's state.
+    Q_INVOKABLE bool toggleEmergency();
     Q_INVOKABLE bool setModeToManualLow();
     Q_INVOKABLE bool setModeToManualHigh();
     Q_INVOKABLE bool setModeToAuto();
@@ -74,9 +81,9 @@ public:
     Q_INVOKABLE bool moveCPostive(bool isDown);
     Q_INVOKABLE bool moveCReverse(bool isDown);
 
-    // The start and step presses wait for their answer in a local event loop (the release
-    // and the emergency stop are seen meanwhile): -99 (start) or the step's answer when
-    // refused, else the trajectory-recovery case.
+    // The start and step presses return at once: 0 when the press is on the line, -99
+    // (start) or -1 (step) when it was refused at once.  The controller's answer comes with
+    // sigStartAnswered.
     Q_INVOKABLE int startRun();
     Q_INVOKABLE int nextStep();
     // The stop key: queued on the line of hold-to-run commands and sent again until taken;
@@ -104,6 +111,10 @@ public:
     int pendingStopCount() const;
     // An enabling or emergency-stop request still under way or to be sent again.
     bool safetyRequestPending() const;
+    // The end of the program, before the link closes: every held press and the enabling are
+    // released and their stops waited for up to `ms`; what the controller did not take is
+    // written to the log.
+    void releaseForExit(int ms);
 
 public slots:
     void onKswChangeMode(int mode);
@@ -124,6 +135,9 @@ signals:
     // The controller did not take a stop (or the enabling's release, the emergency stop) for
     // a second: the enabling was ended and the operator must press the emergency stop.
     void sigHoldToRunAlarm(const QString &title, const QString &text);
+    // The controller answered a start (forward false) or step press: -99 (start) or the
+    // step's answer when refused, else the trajectory-recovery case (1 to 3 ask the operator).
+    void sigStartAnswered(bool forward, int result);
 
 private:
     enum JogKey { KeyX, KeyY, KeyZ, KeyA, KeyB, KeyC };
@@ -142,12 +156,15 @@ private:
 
     bool ready() const;
     bool linkUp() const;
-    void onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status);
+    void onLinkChanged(bool up, int ended);
     bool changeDeviceMode(int target);
     bool jogKey(JogKey key, int direction, bool isDown);
     int axisCodeOf(JogKey key) const;
     int pressRun(bool forward);
-    void raiseAlarm(const QString &what);
+    // The alarm box says every fact that holds, by its key, in the order they came.
+    void setAlarmFact(const QString &key, const QString &text);
+    void showAlarm();
+    void endEnablingForAlarm();
     void onRunModeChanged(TarvixBusiness::RunMode runMode);
     void onInitDataRefreshed(bool);
     void onCtrlAuthorityChanged(TarvixBusiness::CtrlAuthority authority);
@@ -165,6 +182,8 @@ private:
     int m_lastDeviceMode = 0;
     std::map<int, int> m_heldJogs;   // key (JogKey * 2 + direction) -> its press on the line
     int m_runPress = 0;              // the start or step key's press on the line
+    std::vector<std::pair<QString, QString>> m_alarmFacts;
+    bool m_enableEndedForAlarm = false;
     LatestWish *m_enable = nullptr;
     LatestWish *m_emergency = nullptr;
     HoldToRunLine *m_line = nullptr;

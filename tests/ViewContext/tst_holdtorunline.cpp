@@ -1,0 +1,450 @@
+// The program's one line of hold-to-run commands against a fake controller call that
+// answers, refuses, answers slowly or hangs: every road a press can take (press, release
+// before its start went out, release during the start, a stop refused, slow or hanging, the
+// stop key repeated, the link lost and back, the end of the program), each row stating
+// what reached the controller, in which order, and when the escalation came after the
+// release.  In every row no start reaches the controller after its press was let go, and
+// the escalation comes from the release, not from the worker blocked inside a call.
+
+#include <HoldToRunLine.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// What one controller operation does when the line calls it.
+struct Behaviour {
+    enum Kind { Answers, Refuses, Hangs };
+    Kind kind = Answers;
+    int ms = 0;          // how long each call takes before it answers
+    int times = -1;      // refusals before it answers; -1: every call
+};
+
+// The controller side: the calls that reached it, when, and how they ended.
+class FakeController
+{
+public:
+    struct Entry {
+        QString name;
+        qint64 at = 0;       // ms since the row began
+        qint64 end = -1;
+        bool taken = false;
+    };
+
+    explicit FakeController(const QElapsedTimer &clock) : m_clock(clock) {}
+
+    void set(const QString &name, Behaviour b)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_behaviour[name] = b;
+    }
+    // Every hanging call answers now (taken), and none hangs any more.
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_letGo = true;
+        for (auto &b : m_behaviour)
+            if (b.second.kind == Behaviour::Hangs)
+                b.second = Behaviour{};
+        m_cv.notify_all();
+    }
+    std::vector<Entry> entries() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries;
+    }
+    QStringList reached() const
+    {
+        QStringList out;
+        for (const Entry &e : entries())
+            out << e.name;
+        return out;
+    }
+    bool under(const QString &name) const
+    {
+        for (const Entry &e : entries())
+            if (e.name == name && e.end < 0)
+                return true;
+        return false;
+    }
+
+    HoldToRunLine::Call call(const QString &name)
+    {
+        return [this, name] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const std::size_t index = m_entries.size();
+            m_entries.push_back(Entry{name, m_clock.elapsed()});
+            Behaviour &b = m_behaviour[name];
+            const Behaviour now = b;
+            if (now.kind == Behaviour::Refuses && b.times > 0)
+                --b.times;
+            if (now.ms > 0)
+                m_cv.wait_for(lock, std::chrono::milliseconds(now.ms), [this] { return m_letGo; });
+            bool taken = now.kind != Behaviour::Refuses || now.times == 0;
+            if (now.kind == Behaviour::Hangs) {
+                // Bounded, so that a row that forgets to let go cannot hang the suite.
+                m_cv.wait_for(lock, std::chrono::seconds(60), [this] { return m_letGo; });
+                taken = true;
+            }
+            m_entries[index].end = m_clock.elapsed();
+            m_entries[index].taken = taken;
+            return taken;
+        };
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::map<QString, Behaviour> m_behaviour;
+    std::vector<Entry> m_entries;
+    bool m_letGo = false;
+};
+
+// One row's operator: presses and releases keys A and B, the stop key, the link.
+struct Road {
+    HoldToRunLine *line = HoldToRunLine::instance();
+    QElapsedTimer clock;
+    FakeController controller{clock};
+    std::map<QString, int> tokens;
+    std::map<QString, qint64> releasedAt;   // key -> when its last press or stop was due
+    std::vector<std::pair<QString, qint64>> escalations;
+    // Per press, in order: when it was let go and when its start reached the controller.
+    std::mutex mutex;
+    std::vector<qint64> pressReleased;
+    std::map<std::size_t, qint64> pressStarted;
+    QMetaObject::Connection overdue;
+
+    Road()
+    {
+        clock.start();
+        overdue = QObject::connect(line, &HoldToRunLine::stopOverdue, line, [this](const QString &what, bool) {
+            escalations.emplace_back(what, clock.elapsed());
+        });
+    }
+    ~Road() { QObject::disconnect(overdue); }
+
+    int press(const QString &key)
+    {
+        std::size_t n = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            n = pressReleased.size();
+            pressReleased.push_back(-1);
+        }
+        HoldToRunLine::Press p;
+        p.key = key;
+        p.what = key;
+        HoldToRunLine::Call start = controller.call(key + ".start");
+        p.start = [this, n, start] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                pressStarted[n] = clock.elapsed();
+            }
+            return start();
+        };
+        p.stop = controller.call(key + ".stop");
+        const int token = line->press(std::move(p));
+        tokens[key] = token;
+        presses[key] = n;
+        return token;
+    }
+    std::map<QString, std::size_t> presses;
+    void release(const QString &key)
+    {
+        releasedAt[key] = clock.elapsed();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (pressReleased[presses[key]] < 0)
+                pressReleased[presses[key]] = clock.elapsed();
+        }
+        line->release(tokens[key]);
+    }
+    void stopKey(const QString &key)
+    {
+        releasedAt[key] = clock.elapsed();
+        line->stopNow(key, key, controller.call(key + ".stop"));
+    }
+    bool reach(const QString &name, int count = 1, int ms = 10000)
+    {
+        return QTest::qWaitFor([&] { return controller.reached().count(name) >= count; }, ms);
+    }
+    bool escalated(int ms = 10000)
+    {
+        return QTest::qWaitFor([&] { return !escalations.empty(); }, ms);
+    }
+};
+
+struct Row {
+    const char *name;
+    std::function<void(Road &)> act;
+    QStringList reached;   // what reached the controller, in order
+    bool escalates;        // the escalation came, kEscalateMs or more after the release
+};
+
+const std::vector<Row> &rows()
+{
+    static const std::vector<Row> table = {
+        {"press and release, prompt controller",
+         [](Road &r) {
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+         },
+         {"A.start", "A.stop"}, false},
+        {"released before its start went out: nothing sent",
+         [](Road &r) {
+             // A's stop takes 600 ms; B is pressed and let go while it is under way.
+             r.controller.set("A.stop", {Behaviour::Answers, 600});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+             QVERIFY(r.reach("A.stop"));
+             r.press("B");
+             QVERIFY(r.line->isWaiting(r.tokens["B"]));
+             QTest::qWait(100);   // the operator's tap
+             r.release("B");
+             QVERIFY(!r.line->isHeld(r.tokens["B"]));
+         },
+         {"A.start", "A.stop"}, false},
+        {"ten taps against stops of 300 ms: none sent after its release",
+         [](Road &r) {
+             r.controller.set("B.stop", {Behaviour::Answers, 300});
+             for (int i = 0; i < 10; ++i) {
+                 r.press("B");
+                 QTest::qWait(100);
+                 r.release("B");
+                 QTest::qWait(50);
+             }
+             QVERIFY(r.controller.reached().count("B.start") < 10);
+         },
+         {}, false},
+        {"released during a start of 400 ms: the stop follows it",
+         [](Road &r) {
+             r.controller.set("A.start", {Behaviour::Answers, 400});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+         },
+         {"A.start", "A.stop"}, false},
+        {"released during a start of 1.5 s: escalates from the release",
+         [](Road &r) {
+             r.controller.set("A.start", {Behaviour::Answers, 1500});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             QTest::qWait(200);
+             r.release("A");
+             QVERIFY(r.escalated());
+             QVERIFY2(r.controller.under("A.start"), "the escalation did not wait for the start's answer");
+         },
+         {"A.start", "A.stop"}, true},
+        {"stop refused three times: resent, no escalation",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Refuses, 0, 3});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+         },
+         {"A.start", "A.stop", "A.stop", "A.stop", "A.stop"}, false},
+        {"stop refused until taken: escalates, then taken",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Refuses});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+             QVERIFY(r.escalated());
+             QCOMPARE(r.line->overdueStops(), QStringList{"A"});
+             r.controller.set("A.stop", {});
+         },
+         {}, true},
+        {"stop refused in 800 ms each: escalates before the second refusal",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Refuses, 800, 2});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+             QVERIFY(r.escalated());
+             QVERIFY2(r.controller.reached().count("A.stop") <= 2 && r.controller.under("A.stop"),
+                      "the escalation waited for a refusal's answer");
+         },
+         {"A.start", "A.stop", "A.stop", "A.stop"}, true},
+        {"stop hangs: escalates while it hangs",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Hangs});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+             QVERIFY(r.escalated());
+             QVERIFY(r.controller.under("A.stop"));
+             r.controller.letGo();
+         },
+         {"A.start", "A.stop"}, true},
+        {"a press behind a hanging stop, let go: nothing sent",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Hangs});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+             QVERIFY(r.reach("A.stop"));
+             r.press("B");
+             QVERIFY(r.line->isWaiting(r.tokens["B"]));
+             QTest::qWait(100);
+             r.release("B");
+             QVERIFY(r.escalated());
+             r.controller.letGo();
+         },
+         {"A.start", "A.stop"}, true},
+        {"stop key tapped every 300 ms: the first tap keeps the clock",
+         [](Road &r) {
+             r.controller.set("P.stop", {Behaviour::Refuses});
+             for (int i = 0; i < 6 && r.escalations.empty(); ++i) {
+                 if (i == 0)
+                     r.stopKey("P");
+                 else
+                     r.line->stopNow("P", "P", r.controller.call("P.stop"));
+                 if (QTest::qWaitFor([&] { return !r.escalations.empty(); }, 300))
+                     break;   // tapped every 300 ms until it came
+             }
+             QVERIFY(r.escalated());
+             r.controller.set("P.stop", {});
+         },
+         {}, true},
+        {"link lost while held, back: the stop goes on return",
+         [](Road &r) {
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             QCOMPARE(r.line->setLinkUp(false), 1);
+             QVERIFY(!r.line->isHeld(r.tokens["A"]));
+             r.releasedAt["A"] = r.clock.elapsed();
+             QTest::qWait(HoldToRunLine::kEscalateMs + 200);   // down: nothing can go, nothing escalates
+             QCOMPARE(r.controller.reached(), QStringList{"A.start"});
+             r.release("A");   // the key's own release finds the press ended
+             r.line->setLinkUp(true);
+         },
+         {"A.start", "A.stop"}, false},
+        {"link back, stop refused: escalates from the return",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Refuses});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.line->setLinkUp(false);
+             QTest::qWait(HoldToRunLine::kEscalateMs + 200);
+             r.releasedAt["A"] = r.clock.elapsed();
+             r.line->setLinkUp(true);
+             QVERIFY(r.escalated());
+             r.controller.set("A.stop", {});
+         },
+         {}, true},
+        {"the end of the program: held presses end and their stops are taken",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Refuses, 0, 2});
+             r.press("A");
+             r.press("B");
+             QVERIFY(r.reach("B.start"));
+             r.releasedAt["A"] = r.releasedAt["B"] = r.clock.elapsed();
+             QCOMPARE(r.line->releaseAll(), 2);
+             // Waited for on the calling thread, without an event loop, as the exit does.
+             QVERIFY(r.line->drain(HoldToRunLine::kStopsAtQuitMs * 5, true));
+             QVERIFY(r.line->untakenStops().isEmpty());
+         },
+         {"A.start", "B.start", "A.stop", "B.stop", "A.stop", "A.stop"}, false},
+    };
+    return table;
+}
+
+} // namespace
+
+class TestHoldToRunLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roads_data()
+    {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < rows().size(); ++i)
+            QTest::newRow(rows()[i].name) << int(i);
+    }
+    void roads()
+    {
+        QFETCH(int, row);
+        const Row &spec = rows()[std::size_t(row)];
+        Road road;
+        spec.act(road);
+        if (QTest::currentTestFailed()) {
+            road.line->releaseAll();
+            road.controller.letGo();
+            QTRY_VERIFY_WITH_TIMEOUT(road.line->idle(), 30000);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(road.line->idle(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(road.line->pendingStops(), 0, 5000);
+        road.controller.letGo();
+        QCOMPARE(road.line->heldCount(), 0);
+        if (!spec.reached.isEmpty())
+            QCOMPARE(road.controller.reached(), spec.reached);
+
+        // No start reached the controller after its press was let go, and every start that
+        // went out has its stop.
+        {
+            std::lock_guard<std::mutex> lock(road.mutex);
+            for (const auto &started : road.pressStarted) {
+                const qint64 released = road.pressReleased[started.first];
+                QVERIFY2(released < 0 || started.second <= released,
+                         qPrintable(QStringLiteral("press %1 started %2 ms after its release")
+                                        .arg(started.first).arg(started.second - released)));
+            }
+        }
+        const QStringList reached = road.controller.reached();
+        for (const QString &key : {QStringLiteral("A"), QStringLiteral("B")})
+            QVERIFY2(reached.count(key + ".stop") >= reached.count(key + ".start"), qPrintable(reached.join(' ')));
+        // The escalation: from the release, not earlier; once per key.
+        if (!spec.escalates) {
+            QVERIFY2(road.escalations.empty(), road.escalations.empty() ? "" : qPrintable(road.escalations.front().first));
+            return;
+        }
+        QCOMPARE(int(road.escalations.size()), 1);
+        const auto &e = road.escalations.front();
+        const qint64 after = e.second - road.releasedAt[e.first];
+        qInfo("escalation %lld ms after the release", after);
+        QVERIFY2(after >= HoldToRunLine::kEscalateMs - 5, qPrintable(QString::number(after)));
+        QVERIFY(road.line->overdueStops().isEmpty());   // taken since
+    }
+
+    // A key is in the line once: a second press while the first is held (waiting or moving)
+    // is refused at once, and the queue never holds two presses of one key.
+    void oneKeyOnePress()
+    {
+        Road road;
+        road.controller.set("A.stop", {Behaviour::Hangs});
+        road.press("A");
+        QVERIFY(road.reach("A.start"));
+        road.release("A");
+        QVERIFY(road.reach("A.stop"));
+        QVERIFY(road.press("B"));
+        HoldToRunLine::Press again;
+        again.key = "B";
+        again.what = "B";
+        again.start = road.controller.call("B.start");
+        again.stop = road.controller.call("B.stop");
+        QCOMPARE(road.line->press(std::move(again)), 0);
+        QCOMPARE(road.line->heldCount(), 1);
+        road.release("B");
+        road.controller.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(road.line->idle(), 30000);
+        QCOMPARE(road.controller.reached(), (QStringList{"A.start", "A.stop"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHoldToRunLine)
+#include "tst_holdtorunline.moc"
