@@ -258,22 +258,13 @@ void CJointPointEditor::setModifyState(bool state)
 
 bool CJointPointEditor::dropView(const std::string &file)
 {
-    PointFileSync::Names &behind = PointFileLedger::jointFiles();
-    const bool wasDropped = PointFileSync::dropped(behind, file);
-    const bool reached = PointFileSync::dropView(m_points, file, behind,
-                                                 [](auto work) { return runAndWait(std::move(work), ""); });
-    if (!reached && !wasDropped)
-        PointFileSave::reportDropNotReached(QString::fromStdString(file));
-    return reached;
+    return PointFileSync::dropViewAndTell(m_points, file, PointFileLedger::jointFiles(),
+                                          [](auto work) { return runAndWait(std::move(work), ""); });
 }
 
 bool CJointPointEditor::editable()
 {
-    if (!PointFileSync::dropped(PointFileLedger::jointFiles(), m_fileName))
-        return true;
-    // The library's copy of the file holds edits the operator dropped: nothing is built on it.
-    PointFileSave::reportStillUnread(QString::fromStdString(m_fileName));
-    return false;
+    return PointFileSync::editableOrTell(PointFileLedger::jointFiles(), m_fileName);
 }
 
 void CJointPointEditor::delViewPoints(const QString &name)

@@ -387,22 +387,13 @@ void CRobotPointEditor::setModifyState(const QString &name, bool state)
 
 bool CRobotPointEditor::dropView(const std::string &file)
 {
-    PointFileSync::Names &behind = PointFileLedger::robotFiles();
-    const bool wasDropped = PointFileSync::dropped(behind, file);
-    const bool reached = PointFileSync::dropView(m_points, file, behind,
-                                                 [](auto work) { return runAndWait(std::move(work), ""); });
-    if (!reached && !wasDropped)
-        PointFileSave::reportDropNotReached(QString::fromStdString(file));
-    return reached;
+    return PointFileSync::dropViewAndTell(m_points, file, PointFileLedger::robotFiles(),
+                                          [](auto work) { return runAndWait(std::move(work), ""); });
 }
 
 bool CRobotPointEditor::editable()
 {
-    if (!PointFileSync::dropped(PointFileLedger::robotFiles(), m_fileName))
-        return true;
-    // The library's copy of the file holds edits the operator dropped: nothing is built on it.
-    PointFileSave::reportStillUnread(QString::fromStdString(m_fileName));
-    return false;
+    return PointFileSync::editableOrTell(PointFileLedger::robotFiles(), m_fileName);
 }
 
 void CRobotPointEditor::delViewPoints(const QString &name)

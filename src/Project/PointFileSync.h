@@ -190,4 +190,26 @@ bool dropView(Files *files, const std::string &file, Names &unsynced, RunOnWorke
     return d.reached;
 }
 
+// An editor's discard of `file`: its view goes back to the controller's file, and the
+// operator is told when that could not be read (once, when the file was not dropped yet).
+template <class Files, class RunOnWorker>
+bool dropViewAndTell(Files *files, const std::string &file, Names &behind, RunOnWorker runOnWorker)
+{
+    const bool wasDropped = dropped(behind, file);
+    const bool reached = dropView(files, file, behind, std::move(runOnWorker));
+    if (!reached && !wasDropped)
+        PointFileSave::reportDropNotReached(QString::fromStdString(file));
+    return reached;
+}
+
+// Whether an editor may build on the library's copy of `file`: not while it holds edits the
+// operator dropped (the operator is told).
+inline bool editableOrTell(const Names &behind, const std::string &file)
+{
+    if (!dropped(behind, file))
+        return true;
+    PointFileSave::reportStillUnread(QString::fromStdString(file));
+    return false;
+}
+
 } // namespace PointFileSync
