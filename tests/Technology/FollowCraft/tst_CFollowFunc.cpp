@@ -6,6 +6,7 @@
 #include <FollowCraftFile.h>
 
 #include <ControllerFtpFixture.h>
+#include <HeldControllerCall.h>
 #include <Simulator/Conveyor/Conveyor.h>
 #include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Serializers.h>
@@ -95,40 +96,6 @@ class TestCFollowFunc : public QObject
     bool said(const QString& text) const { return m_fx.said(text); }
     bool waitSaid(const QString& text) { return m_fx.waitSaid(text); }
 
-    // The controller's version and robot name are asked with the transfer, on the worker:
-    // while the controller holds the question the panel's thread goes on (its timers fire).
-    // Asked on the panel's thread the question would never end: a guard lets it go after a
-    // while, and the case fails.
-    bool heldQuestionLeavesThePanelFree(const std::string& name, const std::function<int()>& save, int& result)
-    {
-        const int calls = sim::callCount(name);
-        sim::script(name).block();
-        bool panelRan = false;
-        std::atomic<bool> done{false}, guardReleased{false};
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (sim::callCount(name) > calls) {
-                panelRan = !guardReleased;   // the question still held
-                watch.stop();
-                sim::script(name).release();
-            }
-        });
-        watch.start();
-        std::thread guard([&] {
-            for (int i = 0; i < 3000 && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!done) {
-                guardReleased = true;
-                sim::script(name).release();
-            }
-        });
-        result = save();
-        done = true;
-        guard.join();
-        sim::script(name).clear();
-        return panelRan;
-    }
 
 private slots:
     void initTestCase()
@@ -296,7 +263,7 @@ private slots:
         QCOMPARE(store.readFollowCraftCfg(), 0);
         store.setCapPosComp(3, 0, 0, 0, 0, 0);
         int rt = -9;
-        QVERIFY(heldQuestionLeavesThePanelFree(call.toStdString(), [&] { return store.saveFollowCraftCfg(); }, rt));
+        QVERIFY(simtest::heldCallLeavesThePanelFree(call.toStdString(), [&] { return store.saveFollowCraftCfg(); }, rt));
         QCOMPARE(rt, 0);
         QCOMPARE(controllerFile()[0].CapPosCompPara.dX, 3.0);
     }

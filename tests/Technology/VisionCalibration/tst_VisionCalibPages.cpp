@@ -5,6 +5,7 @@
 // also pictured into the sandbox.
 
 #include <ControllerFtpFixture.h>
+#include <HeldControllerCall.h>
 #include <Resources.h>
 #include <SimTestSupport.h>
 #include <Simulator/Vision/VisionCamera.h>
@@ -120,40 +121,6 @@ class TestVisionCalibPages : public QObject
         QVERIFY(QMetaObject::invokeMethod(f, "editingFinished"));
     }
 
-    // The controller's version and robot name are asked with the transfer, on the worker:
-    // while the controller holds the question the panel's thread goes on (its timers fire).
-    // Asked on the panel's thread the question would never end: a guard lets it go after a
-    // while, and the case fails.
-    bool heldQuestionLeavesThePanelFree(const std::string& name, const std::function<int()>& save, int& result)
-    {
-        const int calls = sim::callCount(name);
-        sim::script(name).block();
-        bool panelRan = false;
-        std::atomic<bool> done{false}, guardReleased{false};
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (sim::callCount(name) > calls) {
-                panelRan = !guardReleased;   // the question still held
-                watch.stop();
-                sim::script(name).release();
-            }
-        });
-        watch.start();
-        std::thread guard([&] {
-            for (int i = 0; i < 3000 && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!done) {
-                guardReleased = true;
-                sim::script(name).release();
-            }
-        });
-        result = save();
-        done = true;
-        guard.join();
-        sim::script(name).clear();
-        return panelRan;
-    }
 
 private slots:
     void initTestCase()
@@ -426,7 +393,7 @@ private slots:
     {
         QCOMPARE(call("readAllCalibConfig").toInt(), 0);
         int rt = -9;
-        QVERIFY(heldQuestionLeavesThePanelFree("Technology::System_GetRobotName",
+        QVERIFY(simtest::heldCallLeavesThePanelFree("Technology::System_GetRobotName",
                                                [&] { return call("writeAllCalibConfig").toInt(); }, rt));
         QCOMPARE(rt, 0);
     }
