@@ -254,13 +254,31 @@ class tst_PointPages : public QObject
         return block.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     QQuickItem *toolBar(QObject *tabs) { return childItem(tabs, "pointEditorToolBar"); }
+    // The tool bar of the joint point table.
+    QQuickItem *jointToolBar() { return childItem(find("jointPointEditorPage"), "pointEditorToolBar"); }
+    // A tap on one of the tool bar's buttons ("pointAddButton", "pointEditButton",
+    // "pointLocateButton", "pointMoveButton").
+    [[nodiscard]] bool tapTool(QObject *bar, const char *button) { return Operator::tap(childItem(bar, button)); }
+    // A tap on 操作, then, once its menu has opened, on the entry of that text ("重命名").
+    [[nodiscard]] bool tapMenuEntry(QObject *bar, const QString &entry)
+    {
+        if (!tapTool(bar, "pointOperateButton"))
+            return false;
+        QObject *menu = bar ? bar->findChild<QObject *>(QStringLiteral("pointOperateMenu")) : nullptr;
+        if (!menu || !QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, Operator::kWaitMs)) {
+            qWarning("the operate menu did not open");
+            return false;
+        }
+        auto *content = menu->property("contentItem").value<QQuickItem *>();
+        return Operator::tap(findIn(content, QStringLiteral("menuItem_") + entry));
+    }
     // An edit through the panel, as typed on the keyboard: P[0003]'s remark and X.
     void editThroughThePanel(QObject *page, const QString &name, const QString &remark, const QString &x)
     {
         const int r = rowOfName(page, name);
         QVERIFY(r >= 0);
         clickRow(page, r);
-        QMetaObject::invokeMethod(toolBar(tabPage()), "editClicked");
+        QVERIFY(tapTool(toolBar(tabPage()), "pointEditButton"));
         QObject *panel = find("robotPointSetting");
         QTRY_VERIFY_WITH_TIMEOUT(panel->property("visible").toBool(), 5000);
         find("pointRemarkField")->setProperty("text", remark);
@@ -459,13 +477,13 @@ private slots:
         QObject *bar = find("pointEditorToolBar");
 
         // Add: a full file (numbers 0..9999 taken) refuses it and the table stays.
-        QMetaObject::invokeMethod(bar, "addClicked");
+        QVERIFY(tapTool(bar, "pointAddButton"));
         QCOMPARE(rows(page), count == 10000 ? count : count + 1);
         if (count < 10000) {
             QCOMPARE(row(page, rows(page) - 1).value("n").toString(), QStringLiteral("P[%1]").arg(count, 4, 10, QLatin1Char('0')));
             // Delete it again.
             clickRow(page, rows(page) - 1);
-            QMetaObject::invokeMethod(bar, "deleteClicked");
+            QVERIFY(tapMenuEntry(bar, QStringLiteral("删除")));
             QObject *box = find("deletePointBox");
             QVERIFY(box->property("visible").toBool());
             QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, box->property("delete_Btn")));
@@ -475,7 +493,7 @@ private slots:
         // Renumber the first point to a free number, then once more to one typed with a leading zero.
         if (count < 10000) {
             clickRow(page, 0);
-            QMetaObject::invokeMethod(bar, "renameClicked");
+            QVERIFY(tapMenuEntry(bar, QStringLiteral("重命名")));
             QObject *dialog = find("renamePointDialog");
             QVERIFY(dialog->property("visible").toBool());
             const QString typed = QStringLiteral("%1").arg(9000 + count, 4, 10, QLatin1Char('0'));
@@ -485,7 +503,7 @@ private slots:
             QCOMPARE(row(page, rows(page) - 1).value("n").toString(), QStringLiteral("P[%1]").arg(9000 + count));
             // "0007"-style numbers are read in base 10.
             clickRow(page, rows(page) - 1);
-            QMetaObject::invokeMethod(bar, "renameClicked");
+            QVERIFY(tapMenuEntry(bar, QStringLiteral("重命名")));
             QMetaObject::invokeMethod(dialog, "close");
             QMetaObject::invokeMethod(dialog, "closed", Q_ARG(int, 1), Q_ARG(QString, QStringLiteral("0%1").arg(count + 7)));
             QVERIFY(rowOfName(page, QStringLiteral("P[%1]").arg(count + 7, 4, 10, QLatin1Char('0'))) >= 0);
@@ -494,13 +512,13 @@ private slots:
 
         // Copy and paste the selected point: one new row.
         clickRow(page, 0);
-        QMetaObject::invokeMethod(bar, "copyClicked");
+        QVERIFY(tapMenuEntry(bar, QStringLiteral("复制")));
         QVERIFY(page->property("pasteEnabled").toBool());
-        QMetaObject::invokeMethod(bar, "pasteClicked");
+        QVERIFY(tapMenuEntry(bar, QStringLiteral("粘贴")));
         QCOMPARE(rows(page), count == 10000 ? count : count + 1);
 
         // Locate a point that does not exist: the dialog reopens with the text.
-        QMetaObject::invokeMethod(bar, "locateClicked");
+        QVERIFY(tapTool(bar, "pointLocateButton"));
         QObject *locate = find("locatePointDialog");
         QMetaObject::invokeMethod(locate, "close");
         QMetaObject::invokeMethod(locate, "closed", Q_ARG(int, 1), Q_ARG(QString, QStringLiteral("9999")));
@@ -539,7 +557,7 @@ private slots:
         QObject *page = openRobotFile(QStringLiteral("tray.pts"));
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 60, 10000);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointAddButton"));
         QCOMPARE(rows(pointPage()), 61);
         QVERIFY(fileModified(QStringLiteral("tray.pts")));
         if (saveFails)
@@ -594,7 +612,7 @@ private slots:
         if (edit == "panel")
             editThroughThePanel(page, QStringLiteral("P[0003]"), QStringLiteral("丢弃的备注"), QStringLiteral("123.456"));
         else
-            QMetaObject::invokeMethod(toolBar(tabs), "addClicked");
+            QVERIFY(tapTool(toolBar(tabs), "pointAddButton"));
         QVERIFY(fileModified(QStringLiteral("tray.pts")));
 
         QVERIFY(refuseControllerSaves(true));
@@ -627,7 +645,7 @@ private slots:
         // The next save of another file goes down alone.
         QVERIFY(openRobotFile(QStringLiteral("P.pts")));
         QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
-        QMetaObject::invokeMethod(toolBar(tabs), "addClicked");
+        QVERIFY(tapTool(toolBar(tabs), "pointAddButton"));
         m_messages.clear();
         click(item("robotPointSaveButton"));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("保存成功")), 10000);
@@ -644,7 +662,7 @@ private slots:
         QVERIFY(tab);
         QObject *page = find("jointPointEditorPage");
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), int(held.size()), 10000);
-        QMetaObject::invokeMethod(page->findChild<QObject *>("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(jointToolBar(), "pointAddButton"));
         QCOMPARE(rows(page), int(held.size()) + 1);
         QVERIFY(jointsModified());
         QVERIFY(refuseControllerSaves(true));
@@ -688,7 +706,7 @@ private slots:
             QObject *page = find("jointPointEditorPage");
             QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
             const int before = rows(page);
-            QMetaObject::invokeMethod(page->findChild<QObject *>("pointEditorToolBar"), "addClicked");
+            QVERIFY(tapTool(jointToolBar(), "pointAddButton"));
             click(item("jointPointCloseButton"));
             answer(find("jointPointCloseBox"), "closeMark");
             QVERIFY(tab->property("visible").toBool());
@@ -702,7 +720,7 @@ private slots:
         QObject *tabs = openRobotFile(QStringLiteral("tray.pts"));
         QVERIFY(tabs);
         QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 60, 10000);
-        QMetaObject::invokeMethod(toolBar(tabs), "addClicked");
+        QVERIFY(tapTool(toolBar(tabs), "pointAddButton"));
         QObject *box = find("robotPointCloseBox");
         if (road == "tab")
             click(childItem(tabs, "pointTabClose_0"));
@@ -750,7 +768,7 @@ private slots:
         QQuickItem *jointTab = childItem(joint, "jointPointTab");
         QTRY_VERIFY_WITH_TIMEOUT(rows(find("jointPointEditorPage")) > 0, 10000);
         QCOMPARE(jointTab->childItems().at(0)->property("text").toString(), QStringLiteral("JP.pts"));
-        QMetaObject::invokeMethod(find("jointPointEditorPage")->findChild<QObject *>("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(jointToolBar(), "pointAddButton"));
         QCOMPARE(jointTab->childItems().at(0)->property("text").toString(), QStringLiteral("*JP.pts"));
         picture("points_joint_tab_unsaved_mark.png");
         click(item("jointPointCloseButton"));
@@ -782,7 +800,7 @@ private slots:
             const int at = m_details->readContent().indexOf(name);
             QVERIFY(at >= 0);
             sim::clearCalls();
-            js(list, "openFile", at, 0);   // a tap on 查看
+            js(list, "openFile", at, 0);   // what 查看 in the row calls: the reads are counted here
             QTRY_VERIFY_WITH_TIMEOUT(tabPage() && tabPage()->property("visible").toBool(), 5000);
             QCOMPARE(tabPage()->property("currentName").toString(), name);
             QCOMPARE(sim::callCount("IRobotPointFiles::loadPointFile"), 1);
@@ -806,7 +824,7 @@ private slots:
         QObject *page = pointPage();
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 60, 10000);
         clickRow(page, rowOfName(page, QStringLiteral("P[0002]")));
-        QMetaObject::invokeMethod(toolBar(tabPage()), "renameClicked");
+        QVERIFY(tapMenuEntry(toolBar(tabPage()), QStringLiteral("重命名")));
         QObject *dialog = find("renamePointDialog");
         QVERIFY(dialog->property("visible").toBool());
         typeInto(dialog, QStringLiteral("0005"));
@@ -825,15 +843,15 @@ private slots:
     // by its value.
     void pointNumbersTypedWithLeadingZeros_data()
     {
-        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("action");     // 重命名 in the 操作 menu, or the 定位 button
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("selected");   // the name of the row selected afterwards
-        QTest::newRow("rename to 0099") << "renameClicked" << "renamePointDialog" << "0099" << "P[0099]";
-        QTest::newRow("rename to 0700") << "renameClicked" << "renamePointDialog" << "0700" << "P[0700]";
-        QTest::newRow("rename to 99") << "renameClicked" << "renamePointDialog" << "99" << "P[0099]";
-        QTest::newRow("locate 0005") << "locateClicked" << "locatePointDialog" << "0005" << "P[0005]";
-        QTest::newRow("locate 0060") << "locateClicked" << "locatePointDialog" << "0060" << "P[0060]";
+        QTest::newRow("rename to 0099") << "重命名" << "renamePointDialog" << "0099" << "P[0099]";
+        QTest::newRow("rename to 0700") << "重命名" << "renamePointDialog" << "0700" << "P[0700]";
+        QTest::newRow("rename to 99") << "重命名" << "renamePointDialog" << "99" << "P[0099]";
+        QTest::newRow("locate 0005") << "定位" << "locatePointDialog" << "0005" << "P[0005]";
+        QTest::newRow("locate 0060") << "定位" << "locatePointDialog" << "0060" << "P[0060]";
     }
     void pointNumbersTypedWithLeadingZeros()
     {
@@ -845,7 +863,8 @@ private slots:
         QObject *page = pointPage();
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 60, 10000);
         clickRow(page, 0);   // P[0001]
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), action.toLatin1().constData());
+        QObject *bar = find("pointEditorToolBar");
+        QVERIFY(action == QStringLiteral("定位") ? tapTool(bar, "pointLocateButton") : tapMenuEntry(bar, action));
         QObject *box = find(dialog.toLatin1().constData());
         QVERIFY(box->property("visible").toBool());
         QCOMPARE(box->property("textField").value<QObject *>()->property("keyboardHints").toInt(), 2);   // TP.KbDigits
@@ -877,7 +896,7 @@ private slots:
             tabs = openRobotFile(QLatin1String(file));
             QVERIFY(tabs);
             QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
-            QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+            QVERIFY(tapTool(find("pointEditorToolBar"), "pointAddButton"));
         }
         QVERIFY(fileModified(QStringLiteral("P.pts")));
         QVERIFY(fileModified(QStringLiteral("tray.pts")));
@@ -903,7 +922,7 @@ private slots:
         QObject *page = pointPage();
         QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 5, 10000);
         clickRow(page, 5);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "editClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointEditButton"));
         QObject *panel = find("robotPointSetting");
         QVERIFY(panel->property("visible").toBool());
         QObject *remark = find("pointRemarkField");
@@ -919,7 +938,7 @@ private slots:
 
         // The controller refuses the next change: the row keeps its text and the operator is told.
         clickRow(page, 6);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "editClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointEditButton"));
         find("pointRemarkField")->setProperty("text", QStringLiteral("改"));
         sim::script("IRobotPointFiles::writePoint").failNext(1, 6);
         m_messages.clear();
@@ -937,7 +956,7 @@ private slots:
         QVERIFY(openRobotFile(QStringLiteral("full.pts")));
         QObject *page = pointPage();
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 10000, 20000);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointAddButton"));
         QCOMPARE(rows(page), 10000);
         QVERIFY(said(QStringLiteral("点位数量已达上限")));
         closeEverything();
@@ -1000,7 +1019,7 @@ private slots:
         QObject *page = pointPage();
         QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
         clickRow(page, 4);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "editClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointEditButton"));
         QObject *panel = find("robotPointSetting");
         QVERIFY(panel->property("visible").toBool());
         find("pointValue_X")->setProperty("text", QStringLiteral("123.250"));
@@ -1068,7 +1087,7 @@ private slots:
     {
         QObject *page = openRobotFile(QStringLiteral("P.pts"));
         QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointAddButton"));
         js(page, "openModifyView", QStringLiteral("P.pts"));
         QVERIFY(!find("robotPointsModifyList")->property("visible").toBool());
         QVERIFY(m_shell.tips.contains("文件已修改，请先保存文件后再执行该操作"));
@@ -1092,7 +1111,7 @@ private slots:
         QObject *page = pointPage();
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 240, 10000);
         clickRow(page, 10);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointMoveButton"));
         QQuickItem *hold = item("moveToPointHold");
         QVERIFY(hold);
         QTRY_VERIFY_WITH_TIMEOUT(hold->isVisible(), 3000);
@@ -1100,7 +1119,7 @@ private slots:
         picture("points_move_panel.png");
         sim::clearCalls();
 
-        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QVERIFY(Operator::pressOn(hold));
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
         QVERIFY(hold->property("held").toBool());
         QVERIFY(sim::callCount("IJogService::moveJToPoint") == 1);
@@ -1157,15 +1176,16 @@ private slots:
         QObject *page = pointPage();
         QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
         clickRow(page, 2);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointMoveButton"));
         QObject *panel = find("moveToPointPanel");
         js(panel, "setToolAndWobj", 5, 0);
         QVERIFY(!panel->property("isConsistent").toBool());
         picture("points_move_mismatch.png");
         QQuickItem *hold = item("moveToPointHold");
-        QVERIFY(settle());
         sim::clearCalls();
-        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        m_shell.tips.clear();
+        QVERIFY(Operator::pressOn(hold));
+        QVERIFY(m_shell.tips.contains(QStringLiteral("使用的工具工件号与系统当前的不一致！")));   // the press refused
         QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
         QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 0);
         QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);
@@ -1180,13 +1200,16 @@ private slots:
         QObject *page = pointPage();
         QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
         clickRow(page, 2);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointMoveButton"));
         QQuickItem *hold = item("moveToPointHold");
         QVERIFY(settle());
         sim::script("IJogService::moveJToPoint").failNext(1);
         m_messages.clear();
         sim::clearCalls();
-        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QVERIFY(Operator::pressOn(hold));
+        // The start out before the release: a press released before its start went out sends
+        // nothing at all.
+        QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::moveJToPoint"), 1, 10000);
         QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
         QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::stopMotion"), 1, 10000);
         QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 1);
@@ -1210,7 +1233,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 20, 10000);
         picture("points_joint_table.png");
         clickRow(page, 5);
-        QMetaObject::invokeMethod(find("jointPointEditorPage")->findChild<QObject *>("pointEditorToolBar"), "moveClicked");
+        QVERIFY(tapTool(jointToolBar(), "pointMoveButton"));
         QQuickItem *hold = nullptr;
         for (QQuickItem *h : m_window->findChildren<QQuickItem *>("moveToPointHold"))
             if (h->isVisible())
@@ -1219,7 +1242,7 @@ private slots:
         QVERIFY(settle());
         picture("points_joint_move.png");
         sim::clearCalls();
-        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QVERIFY(Operator::pressOn(hold));
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
         QCOMPARE(sim::callCount("IJogService::moveAbsJToPoint"), 1);
         if (road == "released") {
@@ -1247,7 +1270,7 @@ private slots:
         QObject *page = find("jointPointEditorPage");
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 20, 10000);
         clickRow(page, 1);
-        QMetaObject::invokeMethod(page->findChild<QObject *>("pointEditorToolBar"), "editClicked");
+        QVERIFY(tapTool(jointToolBar(), "pointEditButton"));
         QObject *panel = find("jointPointSetting");
         QVERIFY(panel->property("visible").toBool());
         picture("points_joint_edit.png");
