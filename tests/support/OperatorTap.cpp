@@ -115,4 +115,30 @@ bool pressOn(QObject *item)
     });
 }
 
+bool pick(QObject *combo, int index)
+{
+    if (!tap(combo))
+        return false;
+    QObject *popup = combo->property("popup").value<QObject *>();
+    if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, kWaitMs)) {
+        qWarning("%s: the list did not open", qPrintable(describe(combo)));
+        return false;
+    }
+    auto *list = qobject_cast<QQuickItem *>(popup->property("contentItem").value<QObject *>());
+    QQuickItem *entry = nullptr;
+    if (!list || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* Contain */))
+        || !QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index))
+        || !entry) {
+        qWarning("%s: no entry %d in its list", qPrintable(describe(combo)), index);
+        return false;
+    }
+    if (!tap(entry))
+        return false;
+    if (!QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, kWaitMs)) {
+        qWarning("%s: the list stayed open after the tap on entry %d", qPrintable(describe(combo)), index);
+        return false;
+    }
+    return true;
+}
+
 } // namespace Operator

@@ -47,5 +47,9 @@ bool settle(QObject *item, int timeoutMs = kWaitMs);
 // Settles the item, then only the press at its centre (a hold-to-run control); the case
 // releases with QTest::mouseRelease.
 [[nodiscard]] bool pressOn(QObject *item);
+// As the operator picks entry `index` of a combo box: a tap on the box, the list scrolled to
+// the entry once it has opened, a tap on the entry, and the list closed again (which is how a
+// tap that did not reach the entry shows).  False, with a warning, on the first step that fails.
+[[nodiscard]] bool pick(QObject *combo, int index);
 
 } // namespace Operator

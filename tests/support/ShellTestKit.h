@@ -137,9 +137,10 @@ QQuickItem *itemIn(QObject *root, const QString &name); // the first item of tha
 QList<QQuickItem *> itemsIn(QObject *root, const QString &name);
 
 // ---- waiting for what the operator sees, and the tap -------------------------------------
-// Operator::settle, tap, tapAt and pressOn (OperatorTap.h): the tap waits until the item's
-// layout has been drawn, and refuses what the operator could not tap.
+// Operator::settle, tap, tapAt, pressOn and pick (OperatorTap.h): the tap waits until the
+// item's layout has been drawn, and refuses what the operator could not tap.
 
+using Operator::pick;
 using Operator::pressOn;
 using Operator::settle;
 using Operator::tap;

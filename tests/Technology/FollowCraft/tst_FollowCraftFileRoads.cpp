@@ -74,14 +74,13 @@ class TestFollowCraftFileRoads : public QObject
         QVERIFY(Operator::tap(findInItemTree(box, QStringLiteral("cancelButton"))));
         QTRY_VERIFY(!shown(box));
     }
-    // The operator picks entry `index` of a combo box.
+    // The operator opens a combo box and taps its entry `index`.
     void choose(const char *combo, int index)
     {
         QObject *c = find(combo);
         QVERIFY2(c && shown(c), combo);
-        c->setProperty("currentIndex", index);
-        QVERIFY(QMetaObject::invokeMethod(c, "activated", Q_ARG(int, index)));
-        QCoreApplication::processEvents();
+        QVERIFY2(Operator::pick(c, index), combo);
+        QCOMPARE(c->property("currentIndex").toInt(), index);
     }
     // The operator types into a line of a page: a tap on its field, every key through the
     // field's validator, then Enter.
