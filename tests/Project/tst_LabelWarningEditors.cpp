@@ -76,13 +76,7 @@ class tst_LabelWarningEditors : public QObject
             QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r));
         return r;
     }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QTest::qWait(200);
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    void picture(const QString &name) { QVERIFY(Operator::picture(window(), name)); }
     // The project is read afresh from the store, as the details page does on opening it.
     void openDemo()
     {

@@ -149,13 +149,7 @@ class tst_PointPages : public QObject
         window()->update();
         return frames.wait(5000);
     }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QVERIFY(settle());
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    void picture(const QString &name) { QVERIFY(Operator::picture(window(), name)); }
     // The project read afresh from the store, as opening it on the manager does.
     void openDemo() { QVERIFY(m_details->readProject(QStringLiteral("Demo"), true)); }
     QObject *openRobotFile(const QString &name)

@@ -6,6 +6,7 @@
 #include "ProjectTestStart.h"
 
 #include <MessageRecorder.h>
+#include <OperatorTap.h>
 
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
@@ -118,14 +119,8 @@ class tst_ProjectPages : public QObject
             QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, a), Q_ARG(QVariant, b));
         return r;
     }
-    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
-    void picture(const QString &name)
-    {
-        if (!picturesTaken())
-            return;
-        QTest::qWait(200);
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    static bool picturesTaken() { return Operator::picturesTaken(); }
+    void picture(const QString &name) { QVERIFY(Operator::picture(window(), name)); }
     QStringList shownNames()
     {
         QObject *page = find("projectManagePage");

@@ -1,6 +1,9 @@
 #include "OperatorTap.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -136,6 +139,42 @@ bool pick(QObject *combo, int index)
         return false;
     if (!QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, kWaitMs)) {
         qWarning("%s: the list stayed open after the tap on entry %d", qPrintable(describe(combo)), index);
+        return false;
+    }
+    return true;
+}
+
+QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+
+bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+QImage settledPicture(QQuickWindow *w)
+{
+    if (!w)
+        return QImage();
+    // Tips that slide in, dialogs that fade, pages that fill their rows come to rest.
+    QImage last;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        waitForFrame(w, 5000);
+        const QImage now = w->grabWindow();
+        if (!last.isNull() && now == last)
+            break;
+        last = now;
+    } while (clock.elapsed() < 3000);
+    return last;
+}
+
+bool picture(QQuickWindow *w, const QString &relativePath)
+{
+    if (!picturesTaken())
+        return true;
+    const QString path = sandbox() + QLatin1Char('/') + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QImage shot = settledPicture(w);
+    if (shot.isNull() || !shot.save(path)) {
+        qWarning("cannot save %s", qPrintable(path));
         return false;
     }
     return true;

@@ -18,6 +18,7 @@
 // Link PendaraOperatorTap; any QQuickWindow will do (a page's own view or the whole shell,
 // whose kit, ShellTestKit.h, offers the same functions in namespace ShellTest).
 
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -51,5 +52,18 @@ bool settle(QObject *item, int timeoutMs = kWaitMs);
 // the entry once it has opened, a tap on the entry, and the list closed again (which is how a
 // tap that did not reach the entry shows).  False, with a warning, on the first step that fails.
 [[nodiscard]] bool pick(QObject *combo, int index);
+
+// ---- pictures, for a person to look at --------------------------------------------------
+
+// The folder the suite may fill (PENDARA_SANDBOX).
+QString sandbox();
+// Whether pictures are taken: on a real X server (xvfb-run), not on the offscreen platform.
+bool picturesTaken();
+// The window's picture once it stands still: frames until two pictures in a row are the same
+// (at most 3 s: a blinking cursor never stands still).
+QImage settledPicture(QQuickWindow *window);
+// settledPicture() saved as the sandbox's `relativePath` (folders made); false, with a
+// warning, when it cannot be saved.  True when pictures are not taken.
+[[nodiscard]] bool picture(QQuickWindow *window, const QString &relativePath);
 
 } // namespace Operator

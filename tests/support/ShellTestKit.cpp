@@ -112,8 +112,6 @@ bool Shell::waitForBody(int timeoutMs)
 
 void Shell::stop() { m_window.reset(); }
 
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
-
 // ---- the running shell --------------------------------------------------------------------
 
 QQmlEngine *engine() { return g_pContext->GetQmlEngin(); }
@@ -360,38 +358,8 @@ bool enterText(QObject *object, const QString &text)
 
 // ---- pictures ----------------------------------------------------------------------------
 
-bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+QImage settledPicture() { return Operator::settledPicture(window()); }
 
-QImage settledPicture()
-{
-    QQuickWindow *w = window();
-    if (!w)
-        return QImage();
-    // Tips that slide in, dialogs that fade, pages that fill their rows come to rest.
-    QImage last;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        waitForFrame(w, 5000);
-        const QImage now = w->grabWindow();
-        if (!last.isNull() && now == last)
-            break;
-        last = now;
-    } while (clock.elapsed() < 3000);
-    return last;
-}
-
-bool picture(const QString &relativePath)
-{
-    if (!picturesTaken())
-        return true;
-    const QString path = sandbox() + QLatin1Char('/') + relativePath;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!settledPicture().save(path)) {
-        qWarning("cannot save %s", qPrintable(path));
-        return false;
-    }
-    return true;
-}
+bool picture(const QString &relativePath) { return Operator::picture(window(), relativePath); }
 
 } // namespace ShellTest

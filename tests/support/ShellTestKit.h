@@ -108,7 +108,7 @@ private:
 };
 
 // The folder the suite may fill (PENDARA_SANDBOX).
-QString sandbox();
+using Operator::sandbox;
 
 // ---- the running shell --------------------------------------------------------------------
 
@@ -162,13 +162,9 @@ QQuickItem *keyboard();
 
 // ---- pictures ----------------------------------------------------------------------------
 
-// Whether pictures are taken: on a real X server (xvfb-run), not on the offscreen platform.
-bool picturesTaken();
-// The window's picture once it stands still: frames until two pictures in a row are the same
-// (at most 3 s: a blinking cursor never stands still).
+// Operator::picturesTaken, settledPicture and picture (OperatorTap.h) for the main window.
+using Operator::picturesTaken;
 QImage settledPicture();
-// settledPicture() saved as the sandbox's `relativePath` (folders made).  True when pictures
-// are not taken.
 [[nodiscard]] bool picture(const QString &relativePath);
 
 } // namespace ShellTest

@@ -7,6 +7,7 @@
 // stops refused for a second end the enabling and raise the alarm box.  The simulator's
 // record of missing stops stays empty throughout.
 
+#include <OperatorTap.h>
 #include "PanelWindow.h"
 
 #include "Proxy/ControlPanel/CMechUnit.h"
@@ -153,16 +154,8 @@ class TestHoldToRun : public QObject
         return *c.stopArgs ? all.filter(QRegularExpression(QString::fromLatin1(c.stopArgs))) : all;
     }
 
-    // The window as the operator sees it, into the sandbox, where a grab is possible (a real
-    // X server: xvfb-run; the offscreen platform gives none).
-    static void picture(const QString &name)
-    {
-        const QImage shot = rootWindow()->grabWindow();
-        if (shot.isNull())
-            return;
-        const QString path = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")) + QLatin1Char('/') + name;
-        QVERIFY2(shot.save(path), qPrintable(path));
-    }
+    // The window as the operator sees it, into the sandbox (on a real X server: xvfb-run).
+    static void picture(const QString &name) { QVERIFY(Operator::picture(rootWindow(), name)); }
     static bool isProgramKey(const QString &control) { return controlOf(control).holds == Control::ProgramRuns; }
     // The hardware start key comes from the pendant's device thread; the others are touched.
     static void pressControl(const QString &control, QQuickItem *hold)

@@ -4,6 +4,7 @@
 // lists, the independent-axis table inside its record, and the stop of a running program
 // before the control authority changes.
 
+#include <OperatorTap.h>
 #include "PanelWindow.h"
 
 #include "Proxy/ControlPanel/CFuncSafePasswardProxy.h"
@@ -381,14 +382,8 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("pictures are taken on a real X server (the _xvfb runs)");
-        const QString dir = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
         auto grab = [&](const QString &name) {
-            QSignalSpy frames(rootWindow(), &QQuickWindow::frameSwapped);
-            rootWindow()->update();
-            frames.wait(5000);
-            const QImage image = rootWindow()->grabWindow();
-            QVERIFY(!image.isNull());
-            image.save(dir + "/" + name + (isPC() ? "_pc" : "_pendant") + ".png");
+            QVERIFY(Operator::picture(rootWindow(), name + (isPC() ? "_pc" : "_pendant") + ".png"));
         };
         sim::update([](sim::State &s) {
             s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};

@@ -8,6 +8,8 @@
 
 #include "ItemTree.h"
 
+#include <OperatorTap.h>
+
 #include <FollowCraftFile.h>
 #include <InitLog.h>
 #include <Resources.h>
@@ -28,6 +30,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QtTest>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -225,19 +228,9 @@ inline bool said(const QStringList &messages, const QString &text)
     return false;
 }
 
-// The window as the operator sees it, saved as `name` in the sandbox once the software
-// renderer has drawn what was just shown.  Only on a real X server (xvfb-run).
-inline void picture(QQuickWindow *window, const QString &name)
-{
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return;
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
-        swapped.wait(2000);
-    }
-    window->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-}
+// The window as the operator sees it, saved as `name` in the sandbox (on a real X server:
+// xvfb-run); a picture that cannot be saved fails the case.
+inline void picture(QQuickWindow *window, const QString &name) { QVERIFY(Operator::picture(window, name)); }
 
 // The conveyor page itself, as the shell's menu loads it.
 constexpr const char ConveyorPage[] =

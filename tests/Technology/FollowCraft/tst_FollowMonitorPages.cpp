@@ -69,17 +69,7 @@ class TestFollowMonitorPages : public QObject
         return l ? l->property("value").toString() : QString();
     }
     void click(QQuickItem* item) { QVERIFY(Operator::tap(item)); }
-    void picture(const QString& name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        // Frames in flight are finished before the picture is taken.
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        swapped.wait(2000);
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    void picture(const QString& name) { QVERIFY(Operator::picture(window(), name)); }
     // A list property of the QML, which may hold a script array.
     static QStringList listOf(const QVariant& v)
     {

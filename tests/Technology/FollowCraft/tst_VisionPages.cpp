@@ -8,6 +8,8 @@
 #include "CameraPeer.h"
 #include "ControllerFixture.h"
 
+#include <OperatorTap.h>
+
 #include <CFollowFunc.h>
 #include <OneToMoreControl.h>
 
@@ -87,13 +89,7 @@ class TestVisionPages : public QObject
             qWarning("the window was not shown");
         return s;
     }
-    void picture(const Shown& s, const QString& name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QTest::qWait(300);   // a picture only: lets the scene graph render the last change
-        QVERIFY(s.quick()->grabWindow().save(sandbox() + QLatin1Char('/') + name));
-    }
+    void picture(const Shown& s, const QString& name) { QVERIFY(Operator::picture(s.quick(), name)); }
     static void click(QObject* button) { QVERIFY(button); QMetaObject::invokeMethod(button, "clicked"); }
     static QVariant call(QObject* o, const char* method, const QVariant& a = {})
     {

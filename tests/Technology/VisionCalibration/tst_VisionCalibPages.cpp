@@ -5,6 +5,7 @@
 // also pictured into the sandbox.
 
 #include <ControllerFtpFixture.h>
+#include <OperatorTap.h>
 #include <Resources.h>
 #include <SimTestSupport.h>
 #include <Simulator/Vision/VisionCamera.h>
@@ -101,16 +102,8 @@ class TestVisionCalibPages : public QObject
         return simtest::waitUntil([&] { return find(pageName) != nullptr; }, 10000);
     }
 
-    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
-    void picture(const QString& name)
-    {
-        if (!picturesTaken())
-            return;
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        // Let the scene graph render the last change before grabbing.
-        simtest::waitUntil([] { return false; }, 300);
-        QVERIFY(window()->grabWindow().save(m_sandbox + QLatin1Char('/') + name));
-    }
+    static bool picturesTaken() { return Operator::picturesTaken(); }
+    void picture(const QString& name) { QVERIFY(Operator::picture(window(), name)); }
 
     void edit(const char* field, const QString& text)
     {

@@ -138,14 +138,8 @@ class tst_VisionCalibWizard : public QObject
         QVERIFY2(Operator::tap(item(name)), qPrintable(name));
     }
 
-    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
-    void picture(const QString &name)
-    {
-        if (!picturesTaken())
-            return;
-        settle();   // a frame rendered after everything set so far
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    static bool picturesTaken() { return Operator::picturesTaken(); }
+    void picture(const QString &name) { QVERIFY(Operator::picture(window(), name)); }
 
     void openWizardAt(int step)
     {
