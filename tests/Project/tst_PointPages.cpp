@@ -10,6 +10,7 @@
 #include <MessageRecorder.h>
 #include <OperatorTap.h>
 #include <PointRecordsCompare.h>
+#include <ShellStandIn.h>
 
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
@@ -34,18 +35,6 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
-
-class PointShell : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations, tips;
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
-    Q_INVOKABLE void outputWarning(const QString &text) { tips << text; }
-    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
-};
 
 namespace {
 using ProjectTest::sandbox;
@@ -90,7 +79,7 @@ class tst_PointPages : public QObject
     CProjectDetails *m_details = nullptr;
     QObject *m_points = nullptr;        // m_robotPointEditor
     QObject *m_joints = nullptr;        // m_jointPointEditor
-    PointShell m_shell;
+    ShellStandIn m_shell;
     std::unique_ptr<CEditorProxy> m_editorPage;
     std::unique_ptr<QObject> m_window;
     QWindow m_other;                    // takes the focus away for the focus roads
@@ -299,7 +288,7 @@ class tst_PointPages : public QObject
         for (const auto &m : m_messages.tips)
             if (QString::fromStdString(m.second).contains(text))
                 return true;
-        return m_shell.tips.join('|').contains(text);
+        return m_shell.shown().join('|').contains(text);
     }
 
 private slots:
@@ -311,8 +300,7 @@ private slots:
         QQmlEngine *engine = g_pContext->GetQmlEngin();
         QVERIFY(engine);
         qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-        for (const char *name : {"TR", "_log", "_globalTipPopup", "_printInfo", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log", "_globalTipPopup", "_printInfo", "Cfg"});
         m_editorPage = std::make_unique<CEditorProxy>();
         m_manage = std::make_unique<CProjectManage>();
         m_details = m_manage->details();
@@ -364,8 +352,7 @@ private slots:
         sim::flush();
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
         sim::clearCalls();
-        m_shell.tips.clear();
-        m_shell.operations.clear();
+        m_shell.clear();
         m_messages.clear();
         openDemo();
     }
@@ -614,7 +601,7 @@ private slots:
             sim::script("IRobotPointFiles::loadPointFile").failNext(unreadable, 6);
         m_messages.clear();
         click(item(save.toLatin1().constData()));
-        QTRY_VERIFY2_WITH_TIMEOUT(said(QStringLiteral("下发失败")), qPrintable(m_shell.operations.join('|') + " / " + m_shell.tips.join('|')), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(said(QStringLiteral("下发失败")), qPrintable(m_shell.operations.join('|') + " / " + m_shell.shown().join('|')), 10000);
         QVERIFY(fileModified(QStringLiteral("tray.pts")));
         QCOMPARE(PointRecords::difference(sim::projects::robotPoints("Demo", "tray.pts"), held), QString());
         QCOMPARE(rows(page), edit == "add" ? 61 : 60);   // the edits stay shown
@@ -922,7 +909,7 @@ private slots:
         QObject *remark = find("pointRemarkField");
         remark->setProperty("text", QString(40, QChar(0x6599)));   // as the keyboard writes it back
         QCOMPARE(remark->property("text").toString(), QString(33, QChar(0x6599)));
-        QVERIFY(m_shell.tips.join('|').contains(QStringLiteral("字节")));
+        QVERIFY(m_shell.shown().join('|').contains(QStringLiteral("字节")));
         click(item("pointSettingOk"));
         QVERIFY(!panel->property("visible").toBool());
         QCOMPARE(row(page, 5).value("d").toString(), QString(33, QChar(0x6599)));
@@ -1040,7 +1027,7 @@ private slots:
         QCOMPARE(list->property("rows").toList().size(), 240);
         // A range from 5 to 3 is refused; 3 to 5 chooses points 3, 4 and 5.
         QVERIFY(!js(list, "selectRange", QStringLiteral("5"), QStringLiteral("3")).toBool());
-        QVERIFY(m_shell.tips.contains("范围有误，起始值不可以大于结束值"));
+        QVERIFY(m_shell.shown().contains("范围有误，起始值不可以大于结束值"));
         QVERIFY(js(list, "selectRange", QStringLiteral("3"), QStringLiteral("5")).toBool());
         QStringList chosen;
         for (const QVariant &c : list->property("chosen").toList())
@@ -1058,7 +1045,7 @@ private slots:
         for (int i = 0; i < 11; ++i)
             js(editor, "step", false, 0, 1);
         QCOMPARE(editor->property("robotOffsets").toList().value(0).toString(), QStringLiteral("5.000"));
-        QVERIFY(m_shell.tips.contains("单次偏移量范围[-5~5]"));
+        QVERIFY(m_shell.shown().contains("单次偏移量范围[-5~5]"));
         js(editor, "step", true, 2, -1);
         QCOMPARE(editor->property("eOffsets").toList().value(2).toString(), QStringLiteral("-0.100"));
         picture("points_batch_offsets.png");
@@ -1084,7 +1071,7 @@ private slots:
         QVERIFY(tapTool(find("pointEditorToolBar"), "pointAddButton"));
         js(page, "openModifyView", QStringLiteral("P.pts"));
         QVERIFY(!find("robotPointsModifyList")->property("visible").toBool());
-        QVERIFY(m_shell.tips.contains("文件已修改，请先保存文件后再执行该操作"));
+        QVERIFY(m_shell.shown().contains("文件已修改，请先保存文件后再执行该操作"));
         dropFile(QStringLiteral("P.pts"));
     }
 
@@ -1177,9 +1164,9 @@ private slots:
         picture("points_move_mismatch.png");
         QQuickItem *hold = item("moveToPointHold");
         sim::clearCalls();
-        m_shell.tips.clear();
+        m_shell.clear();
         QVERIFY(Operator::pressOn(hold));
-        QVERIFY(m_shell.tips.contains(QStringLiteral("使用的工具工件号与系统当前的不一致！")));   // the press refused
+        QVERIFY(m_shell.shown().contains(QStringLiteral("使用的工具工件号与系统当前的不一致！")));   // the press refused
         QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
         QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 0);
         QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);

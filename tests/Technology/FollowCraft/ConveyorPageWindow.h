@@ -9,6 +9,7 @@
 #include "ItemTree.h"
 
 #include <OperatorTap.h>
+#include <ShellStandIn.h>
 
 #include <FollowCraftFile.h>
 #include <InitLog.h>
@@ -116,22 +117,9 @@ inline bool prepareSandbox(const char *ftpPassword)
         && QDir::setCurrent(work);
 }
 
-// Stand-ins for the shell's context objects the pages call ("TR", "_log", "_globalTipPopup",
-// "Cfg"): what they were asked to record and to tip is kept.
-class ShellObjects : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations, tips;
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
-    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
-};
-
 // The log in the sandbox, the controller connected, the program's context and engine with
-// the shell's singleton and objects.  False when a part did not start.
-inline bool startProgram(ShellObjects *shell)
+// the shell's singleton and its objects' stand-in ("TR", "_log", "_globalTipPopup", "Cfg").  False when a part did not start.
+inline bool startProgram(ShellStandIn *shell)
 {
     TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
     TarvixLog::knobs::registerAllMetaTypes();
@@ -148,8 +136,7 @@ inline bool startProgram(ShellObjects *shell)
         return false;
     // The shell's shared singleton, as the main window registers it (the slave page uses it).
     qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-    for (const char *name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-        engine->rootContext()->setContextProperty(QLatin1String(name), shell);
+    shell->publish(engine, {"TR", "_log", "_globalTipPopup", "Cfg"});
     return true;
 }
 

@@ -46,7 +46,7 @@ class TestFollowCalibPages : public QObject
 {
     Q_OBJECT
 
-    ShellObjects m_shell;
+    ShellStandIn m_shell;
     QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;

@@ -42,7 +42,7 @@ class TestFollowCraftFileRoads : public QObject
     Q_OBJECT
 
     std::unique_ptr<FtpTestServer> m_server;
-    ShellObjects m_shell;
+    ShellStandIn m_shell;
     QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;

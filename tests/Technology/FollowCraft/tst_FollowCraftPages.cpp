@@ -31,7 +31,7 @@ class TestFollowCraftPages : public QObject
     Q_OBJECT
 
     FtpTestServer m_server;
-    ShellObjects m_shell;
+    ShellStandIn m_shell;
     QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;

@@ -6,6 +6,7 @@
 #include <CFollowCondition.h>
 #include <CFollowFunc.h>
 #include <OperatorTap.h>
+#include <ShellStandIn.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <SimTestSupport.h>
@@ -24,17 +25,6 @@
 #include <memory>
 
 using namespace FollowCraft;
-
-class Shell : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations;
-    Q_INVOKABLE QString qtr(const QString& text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString& text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString&) {}
-    Q_INVOKABLE QVariant get(const QString&, const QString&) { return {}; }
-};
 
 namespace {
 constexpr int kLong = 15000;
@@ -56,7 +46,7 @@ class TestFollowMonitorPages : public QObject
 {
     Q_OBJECT
 
-    Shell m_shell;
+    ShellStandIn m_shell;
     std::unique_ptr<CFollowFunc> m_store;
     std::unique_ptr<CFollowCondition> m_monitor;
     std::unique_ptr<QObject> m_window;
@@ -90,8 +80,7 @@ private slots:
         simtest::resetConnected();
         auto* engine = new QQmlEngine(this);
         sim::setQmlEngine(engine);
-        for (const char* name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log", "_globalTipPopup", "Cfg"});
 
         // Belts 1 and 3 monitored; belt 1 runs with a workpiece every 2000 counts, belt 3 is
         // a disc.  The link's two ends are known.

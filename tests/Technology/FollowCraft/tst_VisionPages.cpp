@@ -9,6 +9,7 @@
 #include "ControllerFixture.h"
 
 #include <OperatorTap.h>
+#include <ShellStandIn.h>
 
 #include <CFollowFunc.h>
 #include <OneToMoreControl.h>
@@ -34,17 +35,6 @@
 
 using namespace FollowCraft;
 
-class Shell : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations;
-    Q_INVOKABLE QString qtr(const QString& text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString& text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString&) {}
-    Q_INVOKABLE QVariant get(const QString&, const QString&) { return {}; }
-};
-
 namespace {
 using InstanceFn = QObject* (*)();
 QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
@@ -55,7 +45,7 @@ class TestVisionPages : public QObject
     Q_OBJECT
 
     ControllerFixture m_fx;
-    Shell m_shell;
+    ShellStandIn m_shell;
     QObject* m_follow = nullptr;
     std::unique_ptr<CameraPeer> m_camera;
 
@@ -113,8 +103,7 @@ private slots:
         QQmlEngine* engine = g_pContext->GetQmlEngin();
         QVERIFY(engine);
         qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-        for (const char* name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log", "_globalTipPopup", "Cfg"});
 
         static QLibrary lib(MARLISH_FILE);
         QVERIFY2(lib.load(), qPrintable(lib.errorString()));

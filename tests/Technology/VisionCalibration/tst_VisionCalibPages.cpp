@@ -6,6 +6,7 @@
 
 #include <ControllerFtpFixture.h>
 #include <OperatorTap.h>
+#include <ShellStandIn.h>
 #include <Resources.h>
 #include <SimTestSupport.h>
 #include <Simulator/Vision/VisionCamera.h>
@@ -30,16 +31,6 @@
 
 namespace {
 
-// What the shell gives the pages: the translator "TR" and the operation log "_log".
-class ShellObjects : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations;
-    Q_INVOKABLE QString qtr(const QString& text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString& text) { operations << text; }
-};
-
 } // namespace
 
 class TestVisionCalibPages : public QObject
@@ -48,7 +39,7 @@ class TestVisionCalibPages : public QObject
 
     QQmlEngine* m_engine = nullptr;
     QObject* m_calib = nullptr;
-    ShellObjects m_shell;
+    ShellStandIn m_shell;
     ControllerFtpFixture m_fx;
     std::unique_ptr<QObject> m_window;
     QString m_sandbox;
@@ -158,8 +149,7 @@ private slots:
         simtest::resetConnected();
         m_engine = new QQmlEngine(this);
         sim::setQmlEngine(m_engine);
-        for (const char* name : {"TR", "_log"})
-            m_engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(m_engine, {"TR", "_log"});
 
         QPluginLoader loader(QStringLiteral(TERNOVAL_FILE));
         m_calib = loader.instance();

@@ -9,6 +9,7 @@
 #include <HoldToRunLine.h>
 #include <InitLog.h>
 #include <OperatorTap.h>
+#include <ShellStandIn.h>
 #include <Resources.h>
 
 #include <Ambrel/GlobalContext.h>
@@ -37,16 +38,6 @@
 #include <memory>
 #include <mutex>
 
-// What the shell publishes to the plug-in's pages: translation and the operation log.
-class ShellObjects : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations;
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-};
-
 namespace {
 QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
 int calls(const char *name) { return sim::callCount(name); }
@@ -63,7 +54,7 @@ class tst_VisionCalibWizard : public QObject
 {
     Q_OBJECT
 
-    ShellObjects m_shell;
+    ShellStandIn m_shell;
     QPluginLoader m_loader{QStringLiteral(TERNOVAL_FILE)};
     QObject *m_calib = nullptr;
     std::unique_ptr<QObject> m_window;
@@ -198,8 +189,7 @@ private slots:
 
         QQmlEngine *engine = g_pContext->GetQmlEngin();
         QVERIFY(engine);
-        for (const char *name : {"TR", "_log"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log"});
         m_calib = m_loader.instance();
         QVERIFY2(m_calib, qPrintable(m_loader.errorString()));
         QCOMPARE(engine->rootContext()->contextProperty("_calib").value<QObject *>(), m_calib);
