@@ -45,7 +45,7 @@ class TestHoldToRun : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<CMainWindow> m_window;
+    ShellTest::Shell m_shell;
     QWindow m_other;   // takes the focus away for the focus roads
 
     // Waits for a frame: the polish before it has laid every row and column out.
@@ -214,12 +214,12 @@ class TestHoldToRun : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(startWindow(m_window));
+        QVERIFY(startWindow(m_shell));
         m_other.resize(40, 40);
         rootWindow()->requestActivate();
         QTRY_VERIFY_WITH_TIMEOUT(rootWindow()->isActive(), 5000);
     }
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { m_shell.stop(); }
 
     void init()
     {
@@ -902,7 +902,7 @@ private slots:
             QQuickItem *question = item("trajectoryBox");
             QTRY_VERIFY_WITH_TIMEOUT(question && question->isVisible(), 5000);   // the operator is asked
             QVERIFY(settleLayout());
-            clickOn(findItem(question, QStringLiteral("cancelButton")));   // and declines
+            clickOn(ShellTest::itemIn(question, QStringLiteral("cancelButton")));   // and declines
             QTRY_VERIFY_WITH_TIMEOUT(!question->isVisible(), 5000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
@@ -1274,7 +1274,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
         sim::script(stopName(control)).failNext(2);
         const int before = callMark();
-        m_window->requestQuit();   // the window's close button, SIGTERM and SIGINT go this way
+        m_shell.mainWindow()->requestQuit();   // the window's close button, SIGTERM and SIGINT go this way
         QTRY_VERIFY_WITH_TIMEOUT(callsFrom(before, "IConnection::closeConnection") == 1, 10000);
         // Everything the stop took came before the link's close.
         const std::vector<sim::Call> all = sim::calls();

@@ -33,7 +33,7 @@ TarvixBusiness::MechUnitRecord unit(const char *name, int type, bool active)
 class TestPanelProxies : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<CMainWindow> m_window;
+    ShellTest::Shell m_shell;
 
     static CMechUnit *mechUnit() { return qobject_cast<CMechUnit *>(contextObject("_mechUnit")); }
     static CFuncSafePasswardProxy *funcSafe()
@@ -58,11 +58,11 @@ class TestPanelProxies : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(startWindow(m_window));
+        QVERIFY(startWindow(m_shell));
         // The wait after a wrong password, shortened for the suite.
         funcSafe()->setFirstLockoutMs(300);
     }
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { m_shell.stop(); }
     void init()
     {
         sim::reset();
@@ -371,10 +371,10 @@ private slots:
         QVERIFY2(probe, qPrintable(component.errorString()));
         probe->setParentItem(rootWindow()->contentItem());
         sim::device::turnWheel(-1);
-        QQuickItem *deep = findItem(probe.get(), "deep");
+        QQuickItem *deep = ShellTest::itemIn(probe.get(), QStringLiteral("deep"));
         QTRY_COMPARE_WITH_TIMEOUT(deep->property("delta").toInt(), -120, 5000);
-        QCOMPARE(findItem(probe.get(), "low")->property("delta").toInt(), 0);
-        QCOMPARE(findItem(probe.get(), "hidden")->property("delta").toInt(), 0);
+        QCOMPARE(ShellTest::itemIn(probe.get(), QStringLiteral("low"))->property("delta").toInt(), 0);
+        QCOMPARE(ShellTest::itemIn(probe.get(), QStringLiteral("hidden"))->property("delta").toInt(), 0);
     }
 
     // Pictures of the panels for a person to look at (saved in the sandbox).
