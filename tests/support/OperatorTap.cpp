@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QList>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
@@ -142,6 +143,83 @@ bool pick(QObject *combo, int index)
         return false;
     }
     return true;
+}
+
+// ---- item search ----------------------------------------------------------------------------
+
+namespace {
+
+// The item tree's own branches: the object tree and, for items, the child items that hang
+// elsewhere in the object tree (a child item whose object parent is this one is met as an
+// object).
+QObject *walk(QObject *root, const QString &name, bool itemsOnly)
+{
+    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
+        return root;
+    for (QObject *child : root->children())
+        if (QObject *found = walk(child, name, itemsOnly))
+            return found;
+    if (auto *i = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : i->childItems())
+            if (child->parent() != root)
+                if (QObject *found = walk(child, name, itemsOnly))
+                    return found;
+    }
+    return nullptr;
+}
+
+// Qt's own search of the object tree first (what findChild finds, it finds), then the walk.
+QObject *search(QObject *root, const QString &name, bool itemsOnly)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
+        return root;
+    if (QObject *found = itemsOnly ? root->findChild<QQuickItem *>(name) : root->findChild<QObject *>(name))
+        return found;
+    return walk(root, name, itemsOnly);
+}
+
+QObject *searchWindow(QQuickWindow *w, const QString &name, bool itemsOnly)
+{
+    if (!w)
+        return nullptr;
+    if (QObject *found = itemsOnly ? w->findChild<QQuickItem *>(name) : w->findChild<QObject *>(name))
+        return found;
+    return walk(w->contentItem(), name, itemsOnly);
+}
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            found->append(child);
+        collect(child, name, found);
+    }
+}
+
+} // namespace
+
+QObject *findInWindow(QQuickWindow *window, const QString &name) { return searchWindow(window, name, false); }
+QQuickItem *itemInWindow(QQuickWindow *window, const QString &name)
+{
+    return qobject_cast<QQuickItem *>(searchWindow(window, name, true));
+}
+QObject *findIn(QObject *root, const QString &name) { return search(root, name, false); }
+QQuickItem *itemIn(QObject *root, const QString &name) { return qobject_cast<QQuickItem *>(search(root, name, true)); }
+
+QList<QQuickItem *> itemsIn(QObject *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (auto *i = qobject_cast<QQuickItem *>(root))
+        collect(i, name, &found);
+    return found;
+}
+
+bool shown(QObject *object)
+{
+    auto *i = qobject_cast<QQuickItem *>(object);
+    return i && i->isVisible();
 }
 
 QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }

@@ -19,6 +19,7 @@
 // whose kit, ShellTestKit.h, offers the same functions in namespace ShellTest).
 
 #include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -52,6 +53,20 @@ bool settle(QObject *item, int timeoutMs = kWaitMs);
 // the entry once it has opened, a tap on the entry, and the list closed again (which is how a
 // tap that did not reach the entry shows).  False, with a warning, on the first step that fails.
 [[nodiscard]] bool pick(QObject *combo, int index);
+
+// ---- item search --------------------------------------------------------------------------
+// By object name, in the object tree and in the item tree (what a Repeater, a view or a
+// Loader makes hangs in the item tree only): Qt's own findChild first, then the walk of both
+// trees.  Null when nothing has the name.
+
+QObject *findInWindow(QQuickWindow *window, const QString &name);     // in the whole window
+QQuickItem *itemInWindow(QQuickWindow *window, const QString &name);  // the first item of that name
+QObject *findIn(QObject *root, const QString &name);                  // below root (root included)
+QQuickItem *itemIn(QObject *root, const QString &name);               // the first item below root
+// Every item of that name below root, in the item tree only, in tree order.
+QList<QQuickItem *> itemsIn(QObject *root, const QString &name);
+// Whether the object is an item shown on screen (itself and every ancestor).
+bool shown(QObject *object);
 
 // ---- pictures, for a person to look at --------------------------------------------------
 

@@ -127,12 +127,6 @@ QObject *proxy(const char *name)
     return engine()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
 }
 
-bool shown(QObject *object)
-{
-    auto *i = qobject_cast<QQuickItem *>(object);
-    return i && i->isVisible();
-}
-
 QVariant call(QObject *object, const char *method, const QVariant &a, const QVariant &b, const QVariant &c)
 {
     QVariant result;
@@ -154,77 +148,10 @@ QVariant call(QObject *object, const char *method, const QVariant &a, const QVar
     return result;
 }
 
-// ---- item search --------------------------------------------------------------------------
+// ---- item search ----------------------------------------------------------------------------
 
-namespace {
-
-// The item tree's own branches: the object tree and, for items, the child items that hang
-// elsewhere in the object tree (a child item whose object parent is this one is met as an
-// object).
-QObject *walk(QObject *root, const QString &name, bool itemsOnly)
-{
-    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
-        return root;
-    for (QObject *child : root->children())
-        if (QObject *found = walk(child, name, itemsOnly))
-            return found;
-    if (auto *i = qobject_cast<QQuickItem *>(root)) {
-        for (QQuickItem *child : i->childItems())
-            if (child->parent() != root)
-                if (QObject *found = walk(child, name, itemsOnly))
-                    return found;
-    }
-    return nullptr;
-}
-
-// Qt's own search of the object tree first (what findChild finds, it finds), then the walk.
-QObject *search(QObject *root, const QString &name, bool itemsOnly)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
-        return root;
-    if (QObject *found = itemsOnly ? root->findChild<QQuickItem *>(name) : root->findChild<QObject *>(name))
-        return found;
-    return walk(root, name, itemsOnly);
-}
-
-QObject *searchWindow(const QString &name, bool itemsOnly)
-{
-    QQuickWindow *w = window();
-    if (!w)
-        return nullptr;
-    if (QObject *found = itemsOnly ? w->findChild<QQuickItem *>(name) : w->findChild<QObject *>(name))
-        return found;
-    return walk(w->contentItem(), name, itemsOnly);
-}
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            found->append(child);
-        collect(child, name, found);
-    }
-}
-
-} // namespace
-
-QObject *find(const QString &name) { return searchWindow(name, false); }
-QObject *findIn(QObject *root, const QString &name) { return search(root, name, false); }
-QQuickItem *item(const QString &name) { return qobject_cast<QQuickItem *>(searchWindow(name, true)); }
-QQuickItem *itemIn(QObject *root, const QString &name)
-{
-    return qobject_cast<QQuickItem *>(search(root, name, true));
-}
-
-QList<QQuickItem *> itemsIn(QObject *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (auto *i = qobject_cast<QQuickItem *>(root))
-        collect(i, name, &found);
-    return found;
-}
+QObject *find(const QString &name) { return Operator::findInWindow(window(), name); }
+QQuickItem *item(const QString &name) { return Operator::itemInWindow(window(), name); }
 
 // ---- waiting for what the operator sees ------------------------------------------------
 

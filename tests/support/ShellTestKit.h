@@ -118,7 +118,7 @@ QQuickWindow *window();
 // A root-context object ("_login", "m_version" ...).
 QObject *proxy(const char *name);
 // Whether the item is visible on screen (itself and every ancestor).
-bool shown(QObject *object);
+using Operator::shown;
 // Calls a QML function (or an invokable method taking and returning QVariant).
 QVariant call(QObject *object, const char *method, const QVariant &a = QVariant(), const QVariant &b = QVariant(),
               const QVariant &c = QVariant());
@@ -129,12 +129,14 @@ using Operator::sceneRect;
 // By object name, in the object tree and in the item tree (what a Repeater, a view or a
 // Loader makes hangs in the item tree only).  Null when nothing has the name.
 
-QObject *find(const QString &name);                     // in the whole main window
-QObject *findIn(QObject *root, const QString &name);    // below root (root itself included)
-QQuickItem *item(const QString &name);                  // the first item of that name in the window
-QQuickItem *itemIn(QObject *root, const QString &name); // the first item of that name below root
-// Every item of that name below root, in the item tree only, in tree order.
-QList<QQuickItem *> itemsIn(QObject *root, const QString &name);
+// Operator::findInWindow and itemInWindow (OperatorTap.h) for the main window, and the same
+// search below an object.
+
+QObject *find(const QString &name);      // in the whole main window
+QQuickItem *item(const QString &name);   // the first item of that name in the window
+using Operator::findIn;                  // below root (root itself included)
+using Operator::itemIn;                  // the first item of that name below root
+using Operator::itemsIn;                 // every item of that name below root, in the item tree only
 
 // ---- waiting for what the operator sees, and the tap -------------------------------------
 // Operator::settle, tap, tapAt, pressOn and pick (OperatorTap.h): the tap waits until the

@@ -6,8 +6,6 @@
 // The belt file on the controller's FTP store is read and written byte for byte here, not
 // through the page.  Shared by the page, calibration-page and file-road suites.
 
-#include "ItemTree.h"
-
 #include <OperatorTap.h>
 #include <ShellStandIn.h>
 
@@ -41,7 +39,7 @@
 
 namespace ConveyorPages {
 
-inline QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+using Operator::sandbox;
 inline QString storeRoot() { return sandbox() + QStringLiteral("/store"); }
 inline QString storeFile() { return storeRoot() + QStringLiteral("/TecParameter/FollowCraftCaliCfg.dat"); }
 
@@ -190,21 +188,12 @@ inline std::unique_ptr<QObject> openWindow(const QByteArray &content, const QStr
     return window;
 }
 
-// An object of the window by its name: among its QObject children, then in its item tree.
+// An object of the window by its name (the kit's search), and whether an item is shown.
 inline QObject *findInWindow(QObject *window, const QString &name)
 {
-    auto *w = qobject_cast<QQuickWindow *>(window);
-    if (!w)
-        return nullptr;
-    QObject *o = w->findChild<QObject *>(name);
-    return o ? o : findInItemTree(w->contentItem(), name);
+    return Operator::findInWindow(qobject_cast<QQuickWindow *>(window), name);
 }
-// An item the operator sees (a QObject that is no item is not).
-inline bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
-}
+using Operator::shown;
 
 // Whether some message of `messages` holds `text`.
 inline bool said(const QStringList &messages, const QString &text)

@@ -7,7 +7,6 @@
 // as it was, the good roads change exactly what was saved.
 
 #include "ConveyorPageWindow.h"
-#include "ItemTree.h"
 
 #include <FtpTestServer.h>
 #include <OperatorTap.h>
@@ -71,7 +70,7 @@ class TestFollowCraftFileRoads : public QObject
         QObject *box = find("followConfirmBox");
         QTRY_VERIFY(shown(box));
         QCOMPARE(box->property("content1").toString(), QStringLiteral("当前页面数据存在修改,是否保存?"));
-        QVERIFY(Operator::tap(findInItemTree(box, QStringLiteral("cancelButton"))));
+        QVERIFY(Operator::tap(Operator::findIn(box, QStringLiteral("cancelButton"))));
         QTRY_VERIFY(!shown(box));
     }
     // The operator opens a combo box and taps its entry `index`.

@@ -5,7 +5,6 @@
 // of the frame and every parameter page go into the sandbox under xvfb-run.
 
 #include "ConveyorPageWindow.h"
-#include "ItemTree.h"
 
 #include <FtpTestServer.h>
 #include <SimTestSupport.h>
@@ -38,7 +37,7 @@ class TestFollowCraftPages : public QObject
     QStringList m_messages;   // the message bar
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    static QObject *findIn(QObject *root, const QString &name) { return findInItemTree(root, name); }
+    static QObject *findIn(QObject *root, const QString &name) { return Operator::findIn(root, name); }
     QObject *find(const char *name) const { return findInWindow(m_window.get(), QLatin1String(name)); }
     QObject *frame() const { return find("followCraftPage"); }
     // An object's property; an invalid value when the object is not there.
