@@ -85,26 +85,10 @@ class tst_PointPages : public QObject
     QWindow m_other;                    // takes the focus away for the focus roads
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    // Items made by repeaters have no QObject parent: the search walks the item tree too.
-    static QObject *findIn(QQuickItem *from, const QString &name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        if (QObject *o = from->findChild<QObject *>(name))
-            return o;
-        for (QQuickItem *child : from->childItems())
-            if (QObject *o = findIn(child, name))
-                return o;
-        return nullptr;
-    }
-    QObject *find(const char *name) const
-    {
-        if (QObject *o = m_window->findChild<QObject *>(QLatin1String(name)))
-            return o;
-        return findIn(window()->contentItem(), QLatin1String(name));
-    }
+    // The kit's search: items made by repeaters have no QObject parent and hang in the item
+    // tree only.
+    static QObject *findIn(QQuickItem *from, const QString &name) { return Operator::findIn(from, name); }
+    QObject *find(const char *name) const { return Operator::findInWindow(window(), QLatin1String(name)); }
     QQuickItem *item(const char *name) const { return qobject_cast<QQuickItem *>(find(name)); }
     QObject *details() const { return find("projectDetailsPage"); }
     QObject *tabPage() const { return find("robotPointTabPage"); }

@@ -46,25 +46,7 @@ class TestVisionCalibPages : public QObject
 
     QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(m_window.get()); }
     // By object name, through the visual tree too (a Repeater's items have no QObject parent).
-    QObject* find(const char* name) const
-    {
-        if (QObject* o = m_window->findChild<QObject*>(QLatin1String(name)))
-            return o;
-        return findItem(window()->contentItem(), QLatin1String(name));
-    }
-    static QObject* findItem(QQuickItem* item, const QString& name)
-    {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        if (QObject* o = item->findChild<QObject*>(name))
-            return o;
-        for (QQuickItem* child : item->childItems())
-            if (QObject* o = findItem(child, name))
-                return o;
-        return nullptr;
-    }
+    QObject* find(const char* name) const { return Operator::findInWindow(window(), QLatin1String(name)); }
 
     // An invokable called from a QML expression, the way the pages call it.
     QVariant call(const char* method, const QVariant& a = {}, const QVariant& b = {})
