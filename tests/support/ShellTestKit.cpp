@@ -80,7 +80,7 @@ bool Shell::prepare(const Options &options)
     return true;
 }
 
-bool Shell::start(const sim::Config &config, const std::function<void()> &beforeInit)
+bool Shell::startContext(const sim::Config &config)
 {
     sim::configure(config);
     if (!g_pContext->InitContext())
@@ -88,6 +88,15 @@ bool Shell::start(const sim::Config &config, const std::function<void()> &before
     if (m_options.contextReady)
         m_options.contextReady();
     pendaraInitResources();
+    if (!engine())
+        return fail(QStringLiteral("no QML engine"));
+    return true;
+}
+
+bool Shell::start(const sim::Config &config, const std::function<void()> &beforeInit)
+{
+    if (!startContext(config))
+        return false;
     m_window = std::make_unique<CMainWindow>();
     if (beforeInit)
         beforeInit();

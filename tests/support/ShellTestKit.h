@@ -84,8 +84,11 @@ public:
 
     // The log in the sandbox's "log/", the working folder, the environment.  Once per process.
     bool prepare(const Options &options = Options());
-    // The simulated controller with `config`, the controller context, the resources, then the
-    // main window: constructed, `beforeInit` run (context properties, spies), init().
+    // The simulated controller with `config`, the controller context (its QML engine) and the
+    // resources, without the main window: for the suites that show a page of their own.
+    bool startContext(const sim::Config &config);
+    // startContext(), then the main window: constructed, `beforeInit` run (context
+    // properties, spies), init().
     bool start(const sim::Config &config, const std::function<void()> &beforeInit = {});
     // The boot went through: every body page loaded and the main item shown.
     bool waitForBody(int timeoutMs = 90000);
