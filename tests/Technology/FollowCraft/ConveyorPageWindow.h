@@ -8,15 +8,13 @@
 
 #include <OperatorTap.h>
 #include <ShellStandIn.h>
+#include <ShellTestKit.h>
 
 #include <FollowCraftFile.h>
-#include <InitLog.h>
-#include <Resources.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/FtpStore.h>
 #include <Simulator/Sim.h>
-#include <TarvixLog/Knobs.h>
 #include <TarvixLog/PrintInfo.h>
 #include <TarvixUtil/FileSystem.h>
 
@@ -115,23 +113,24 @@ inline bool prepareSandbox(const char *ftpPassword)
         && QDir::setCurrent(work);
 }
 
-// The log in the sandbox, the controller connected, the program's context and engine with
-// the shell's singleton and its objects' stand-in ("TR", "_log", "_globalTipPopup", "Cfg").  False when a part did not start.
+// Through the shell kit's start-up without the main window: the log in the sandbox, the
+// controller connected, the program's context and engine; then the shell's singleton and its
+// objects' stand-in ("TR", "_log", "_globalTipPopup", "Cfg").  False when a part did not start.
 inline bool startProgram(ShellStandIn *shell)
 {
-    TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-    TarvixLog::knobs::registerAllMetaTypes();
-    if (!initLog())
-        return false;
+    // The log and the context live as long as the suite.
+    static ShellTest::Shell program;
+    ShellTest::Options options;
+    options.workFolder = false;   // prepareSandbox() made and entered the working folder
+    options.logLevel = -1;
+    options.bootRetryMs.clear();
     sim::Config config = sim::defaultConfig();
     config.state.link = 2;
-    sim::configure(config);
-    if (!g_pContext->InitContext())
+    if (!program.prepare(options) || !program.startContext(config)) {
+        qWarning("%s", qPrintable(program.error()));
         return false;
-    pendaraInitResources();
+    }
     QQmlEngine *engine = g_pContext->GetQmlEngin();
-    if (!engine)
-        return false;
     // The shell's shared singleton, as the main window registers it (the slave page uses it).
     qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
     shell->publish(engine, {"TR", "_log", "_globalTipPopup", "Cfg"});
