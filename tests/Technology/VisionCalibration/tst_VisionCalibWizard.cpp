@@ -7,16 +7,14 @@
 
 #include <FtpTestServer.h>
 #include <HoldToRunLine.h>
-#include <InitLog.h>
 #include <OperatorTap.h>
 #include <ShellStandIn.h>
-#include <Resources.h>
+#include <ShellTestKit.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
 #include <Simulator/Vision/Vision.h>
 #include <TarvixLog/GlobalTip.h>
-#include <TarvixLog/Knobs.h>
 #include <TarvixUtil/Ftp.h>
 
 #include <QDir>
@@ -54,6 +52,7 @@ class tst_VisionCalibWizard : public QObject
 {
     Q_OBJECT
 
+    ShellTest::Shell m_program;   // the log and the controller context
     ShellStandIn m_shell;
     QPluginLoader m_loader{QStringLiteral(TERNOVAL_FILE)};
     QObject *m_calib = nullptr;
@@ -171,16 +170,14 @@ private slots:
         qputenv("PENDARA_FTP_PASSWORD", kFtpPassword);   // before the plug-in reads its account
         QVERIFY(startFtp());
         qputenv("PENDARA_IS_PENDANT", "0");
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        setLogLevel(0);
+        ShellTest::Options options;
+        options.workFolder = false;   // the working folder is the sandbox, entered above
+        options.bootRetryMs.clear();
+        QVERIFY2(m_program.prepare(options), qPrintable(m_program.error()));
         sim::Config config = sim::defaultConfig();
         config.state.link = 2;
         config.state.enabled = true;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
+        QVERIFY2(m_program.startContext(config), qPrintable(m_program.error()));
         QObject::connect(TarvixLog::GlobalTip::getInstance(), &TarvixLog::GlobalTip::popupTipSignal, this,
                          [this](TarvixLog::GlobalTip::TipType, std::string text) {
                              std::lock_guard<std::mutex> lock(m_tipMutex);
