@@ -15,6 +15,10 @@
 // with the next animation tick stands still over the first frame after open(); a case waits
 // for its end place (or the pop-up's `opened`) before it taps inside it.
 //
+// Beside the tap: a combo box's entry picked as the operator does (pick), the one search of
+// a window's items by object name, and the one picture of a window for a person to look at
+// (saved in the sandbox under xvfb-run; a picture that cannot be saved is a failure).
+//
 // Link PendaraOperatorTap; any QQuickWindow will do (a page's own view or the whole shell,
 // whose kit, ShellTestKit.h, offers the same functions in namespace ShellTest).
 
