@@ -62,7 +62,8 @@ class TestFollowCalibPages : public QObject
         QObject *o = findIn(scope, name);
         return o ? o->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
     }
-    static void click(QObject *button) { QVERIFY(button); QMetaObject::invokeMethod(button, "clicked"); }
+    // The operator taps the button where it is drawn, once its layout has settled.
+    static void click(QObject *button) { QVERIFY(Operator::tap(button)); }
 
     QObject *show(const QString &file, const QString &pageName)
     {
