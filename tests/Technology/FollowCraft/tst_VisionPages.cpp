@@ -80,7 +80,8 @@ class TestVisionPages : public QObject
         return s;
     }
     void picture(const Shown& s, const QString& name) { QVERIFY(Operator::picture(s.quick(), name)); }
-    static void click(QObject* button) { QVERIFY(button); QMetaObject::invokeMethod(button, "clicked"); }
+    // The operator taps the button where it is drawn, once its layout has settled.
+    static void click(QObject* button) { QVERIFY(Operator::tap(button)); }
     static QVariant call(QObject* o, const char* method, const QVariant& a = {})
     {
         QVariant r;
