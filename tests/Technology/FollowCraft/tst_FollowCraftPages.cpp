@@ -70,12 +70,12 @@ class TestFollowCraftPages : public QObject
             qWarning("cannot call %s with %d arguments", method, n);
         return r;
     }
+    // The operator taps the button where it is drawn, once its layout has settled.
     void click(const char *name)
     {
         QObject *b = find(name);
         QVERIFY2(b, name);
-        QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
-        QCoreApplication::processEvents();
+        QVERIFY2(Operator::tap(b), name);
     }
     void picture(const QString &name) { ConveyorPages::picture(window(), name); }
     bool said(const QString &text) const { return ConveyorPages::said(m_messages, text); }
@@ -306,7 +306,7 @@ private slots:
         QObject *sub = find(page.toLatin1().constData());
         QObject *button = findIn(static_cast<QObject *>(sub), closeButton);
         QVERIFY2(button, qPrintable(closeButton));
-        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QVERIFY2(Operator::tap(button), qPrintable(closeButton));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(area), 10000);
         QCOMPARE(currentPage(), 10);
     }
