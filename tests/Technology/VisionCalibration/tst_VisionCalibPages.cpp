@@ -336,14 +336,14 @@ private slots:
         edit("cameraPort", "6100");
         QCOMPARE(call("getCameraInfo").toList().at(2).toInt(), 6100);
 
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QVERIFY(sim::state().visionCamera.connected);
         QCOMPARE(sim::state().visionCamera.port, 6100u);
         QCOMPARE(find("cameraConnectButton")->property("text").toString(), QStringLiteral("断开连接"));
         QCOMPARE(find("cameraName")->property("enabled").toBool(), false);
         QVERIFY(m_shell.operations.contains(QStringLiteral("点击 视觉标定->相机基本参数->连接相机")));
 
-        QVERIFY(QMetaObject::invokeMethod(find("cameraTestButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraTestButton")));
         const QString shown = find("cameraTestResult")->property("text").toString();
         QVERIFY2(shown.endsWith(QStringLiteral(" A,321.5,654.25;")), qPrintable(shown));
         QCOMPARE(find("cameraTestButton")->property("enabled").toBool(), true);
@@ -357,7 +357,7 @@ private slots:
         QVERIFY(find("cameraIoNumber")->property("visible").toBool());
         picture("vision_camera_params_io.png");
 
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QVERIFY(!sim::state().visionCamera.connected);
     }
 
@@ -372,7 +372,7 @@ private slots:
                                   5000);
         m_fx.server.stop();
         m_fx.messages.clear();
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QVERIFY(m_fx.waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp登录失败")));
         QVERIFY(m_fx.waitSaid(QStringLiteral("标定数据未下发到控制器，未连接相机")));
         QVERIFY(!sim::state().visionCamera.connected);
@@ -381,9 +381,9 @@ private slots:
 
         QVERIFY2(m_fx.server.start(m_fx.store, "robot", m_fx.Password), qPrintable(m_fx.server.error()));
         ControllerFtpFixture::useServerPort(m_fx.server.port());
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QTRY_VERIFY_WITH_TIMEOUT(sim::state().visionCamera.connected, 10000);
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QVERIFY(!sim::state().visionCamera.connected);
     }
 
