@@ -233,8 +233,8 @@ int main(int argc, char **argv)
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
     QGuiApplication app(argc, argv);
     bench::printLoadAverage("before");
-    std::unique_ptr<CMainWindow> window;
-    if (!startWindow(window, {}, Pendara::kDefaultLogLevel)) {
+    ShellTest::Shell shell;
+    if (!startWindow(shell, {}, Pendara::kDefaultLogLevel)) {
         std::fprintf(stderr, "the window did not start\n");
         return 1;
     }
@@ -319,6 +319,6 @@ int main(int argc, char **argv)
     reportHanging(hanging);
     std::printf("missing stops recorded by the controller: %d\n", int(violations().size()));
     bench::printLoadAverage("after");
-    window.reset();
+    shell.stop();
     return 0;
 }

@@ -29,49 +29,63 @@ private:
     QTemporaryDir m_dir{sandboxTempTemplate()};
     std::unique_ptr<FileDialogProxy> m_proxy;
 
-    // Runs `act` on the chooser once it is open and `ready` holds (or 20 s have passed); the
-    // chooser blocks in its own loop meanwhile. Never waits inside the chooser's loop. Should
-    // the chooser still be open 300 ms after an action (it can miss a selection made while it
-    // is still reading the folder), the action is repeated; 20 s after the first try it is
-    // rejected.
-    static void whenOpen(std::function<void(QFileDialog*)> act,
-                         std::function<bool(QFileDialog*)> ready = [](QFileDialog*) { return true; })
+    // What became of the chooser a case acted on: `failure` says what went wrong, if anything.
+    struct Chooser
     {
+        bool acted = false;
+        QString failure;
+    };
+    // Runs `act` once on the chooser, once it is open and `ready` holds (the folder read: a
+    // selection made while the chooser still reads it can be missed); the chooser blocks in
+    // its own loop meanwhile, and nothing here waits inside that loop.  The action is never
+    // repeated: a chooser that stays open 30 s after it, or is not ready within 30 s, is
+    // rejected and the failure said, so that a lost action fails the case.
+    static std::shared_ptr<Chooser> whenOpen(std::function<void(QFileDialog*)> act,
+                                             std::function<bool(QFileDialog*)> ready = [](QFileDialog*) { return true; })
+    {
+        auto outcome = std::make_shared<Chooser>();
         // Owned by the application, so that a poll whose chooser never closed goes with it.
         auto* poll = new QTimer(qApp);
         auto since = std::make_shared<QElapsedTimer>();
-        auto firstAct = std::make_shared<QElapsedTimer>();
-        auto lastAct = std::make_shared<QElapsedTimer>();
+        auto actedAt = std::make_shared<QElapsedTimer>();
         // The chooser acted on; the next case's chooser is never touched, however late the
         // last tick of this one comes in a slow build.
         auto target = std::make_shared<QPointer<QFileDialog>>();
         QObject::connect(poll, &QTimer::timeout, poll, [=] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            const bool other = firstAct->isValid() && dialog != target->data();
+            const bool other = outcome->acted && dialog != target->data();
             if (!dialog || !dialog->isVisible() || other) {
-                if (firstAct->isValid()) {
+                if (outcome->acted || !outcome->failure.isEmpty()) {
                     poll->stop();
                     poll->deleteLater();
                 }
                 return;
             }
+            if (!outcome->failure.isEmpty())
+                return;
             if (!since->isValid())
                 since->start();
-            if (!ready(dialog) && since->elapsed() < 20000)
+            if (outcome->acted) {
+                if (actedAt->elapsed() > 30000) {
+                    outcome->failure = QStringLiteral("the chooser stayed open after the action");
+                    dialog->reject();
+                }
                 return;
-            if (lastAct->isValid() && lastAct->elapsed() < 300)
-                return;
-            lastAct->start();
-            if (!firstAct->isValid()) {
-                firstAct->start();
-                *target = dialog;
             }
-            if (firstAct->elapsed() > 20000)
-                dialog->reject();
-            else
-                act(dialog);
+            if (!ready(dialog)) {
+                if (since->elapsed() > 30000) {
+                    outcome->failure = QStringLiteral("the chooser never showed what the action needs");
+                    dialog->reject();
+                }
+                return;
+            }
+            outcome->acted = true;
+            actedAt->start();
+            *target = dialog;
+            act(dialog);
         });
         poll->start(20);
+        return outcome;
     }
 
     static QStringList visibleNames(QFileDialog* dialog)
@@ -114,7 +128,7 @@ private slots:
     {
         QStringList seen;
         QString caption;
-        whenOpen([&](QFileDialog* dialog) {
+        const auto chooser = whenOpen([&](QFileDialog* dialog) {
             caption = dialog->windowTitle();
             seen = visibleNames(dialog);
             // As the operator does it: the name typed into the name field, then Enter.
@@ -124,6 +138,7 @@ private slots:
         }, [](QFileDialog* dialog) { return visibleNames(dialog).contains(QStringLiteral("b.prj")); });
         const QString chosen = m_proxy->openFileDialog(QStringLiteral("导入"), m_dir.path(),
                                                        QStringLiteral("工程配置文件 (*.prj)"));
+        QVERIFY2(chooser->acted && chooser->failure.isEmpty(), qPrintable(chooser->failure));
         QCOMPARE(caption, QStringLiteral("导入"));
         QCOMPARE(seen, QStringList({QStringLiteral("a.prj"), QStringLiteral("b.prj"), QStringLiteral("export")}));
         QCOMPARE(chosen, m_dir.filePath(QStringLiteral("b.prj")));
@@ -139,9 +154,10 @@ private slots:
     void cancelGivesEmpty()
     {
         QFETCH(bool, folder);
-        whenOpen([](QFileDialog* dialog) { dialog->reject(); });
+        const auto chooser = whenOpen([](QFileDialog* dialog) { dialog->reject(); });
         const QString chosen = folder ? m_proxy->openDirectoryDialog(QStringLiteral("导出"), m_dir.path())
                                       : m_proxy->openFileDialog(QStringLiteral("导入"), m_dir.path(), QString());
+        QVERIFY2(chooser->acted && chooser->failure.isEmpty(), qPrintable(chooser->failure));
         QVERIFY(chosen.isEmpty());
     }
 
@@ -149,13 +165,14 @@ private slots:
     {
         bool dirsOnly = false;
         QFileDialog::FileMode mode = QFileDialog::AnyFile;
-        whenOpen([&](QFileDialog* dialog) {
+        const auto chooser = whenOpen([&](QFileDialog* dialog) {
             dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
             mode = dialog->fileMode();
             dialog->setDirectory(m_dir.filePath(QStringLiteral("export")));
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }, [](QFileDialog* dialog) { return visibleNames(dialog).contains(QStringLiteral("export")); });
         const QString chosen = m_proxy->openDirectoryDialog(QStringLiteral("导出"), m_dir.path());
+        QVERIFY2(chooser->acted && chooser->failure.isEmpty(), qPrintable(chooser->failure));
         QVERIFY(dirsOnly);
         QVERIFY(mode != QFileDialog::AnyFile && mode != QFileDialog::ExistingFile && mode != QFileDialog::ExistingFiles);
         QCOMPARE(chosen, m_dir.filePath(QStringLiteral("export")));

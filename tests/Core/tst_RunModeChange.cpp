@@ -3,10 +3,9 @@
 // simulated controller: the confirmation dialogs, the save and the parse before the mode is
 // set, cancelling, and a key switch turned back while the change waits.
 
-#include "CMainWindow.h"
 #include "Common/RunAndWait.h"
-#include "InitLog.h"
-#include "Resources.h"
+
+#include <ShellTestKit.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Hardel/Device.h>
@@ -15,11 +14,10 @@
 #include <TarvixBusiness/IController.h>
 #include <TarvixBusiness/IParseService.h>
 #include <TarvixBusiness/IProject.h>
-#include <TarvixLog/Knobs.h>
 
 #include <QApplication>
-#include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
@@ -74,23 +72,13 @@ class TestRunModeChange : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<CMainWindow> m_window;
+    ShellTest::Shell m_shell;
     ProjectDetails m_details;
     Connection m_connect;
     QObject *m_frame = nullptr;
 
-    static QQuickWindow *rootWindow()
-    {
-        auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
-        return engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
-                                                           : nullptr;
-    }
-    static QObject *find(const char *name) { return rootWindow()->findChild<QObject *>(QLatin1String(name)); }
-    static bool shown(const char *name)
-    {
-        auto *item = qobject_cast<QQuickItem *>(find(name));
-        return item && item->isVisible();
-    }
+    static QObject *find(const char *name) { return ShellTest::find(QLatin1String(name)); }
+    static bool shown(const char *name) { return ShellTest::shown(find(name)); }
     static int deviceMode() { return sim::state().deviceMode; }
     // The modes the controller was asked to take, in order.
     static QStringList modeRequests()
@@ -110,38 +98,32 @@ class TestRunModeChange : public QObject
 private slots:
     void initTestCase()
     {
-        const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-        QVERIFY(!sandbox.isEmpty());
-        QDir().mkpath(sandbox);
-        TarvixLog::knobs::setLogFolder((sandbox + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        setLogLevel(0);
+        ShellTest::Options options;
+        options.workFolder = false;   // no layout files: the boot's file check is not this suite's
+        options.bootRetryMs.clear();
+        std::shared_ptr<Device> device;
+        // The boot has finished: the key switch is honoured.
+        options.contextReady = [&device] {
+            if ((device = Device::getInstance()))
+                device->setInitFinished();
+        };
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
 
         sim::Config config = sim::defaultConfig();
         config.state.link = 2;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
-
-        std::shared_ptr<Device> device = Device::getInstance();
-        QVERIFY(device);
-        // The boot has finished: the key switch is honoured.
-        device->setInitFinished();
-
-        m_window = std::make_unique<CMainWindow>();
-        QVERIFY(device->isDeviceThreadRunning());
-        QQmlContext *context = g_pContext->GetQmlEngin()->rootContext();
-        context->setContextProperty(QStringLiteral("m_connect"), &m_connect);
-        m_window->init();
-        QVERIFY(rootWindow());
+        bool deviceRunning = false;
+        QVERIFY2(m_shell.start(config, [&] {
+            deviceRunning = device && device->isDeviceThreadRunning();
+            ShellTest::engine()->rootContext()->setContextProperty(QStringLiteral("m_connect"), &m_connect);
+        }), qPrintable(m_shell.error()));
+        QVERIFY(deviceRunning);
         QTRY_VERIFY_WITH_TIMEOUT((m_frame = find("mainWindowFrame")), 5000);
         QVERIFY(find("virtualPanel"));
     }
 
     void cleanupTestCase()
     {
-        m_window.reset();
+        m_shell.stop();
     }
 
     // Every case starts in manual low speed with the key switch in the middle.

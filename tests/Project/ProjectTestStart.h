@@ -1,14 +1,12 @@
 #pragma once
 
 // What every project suite sets up first: the log in the sandbox, the simulated controller
-// connected and holding the sample project "Demo", the UI context and the shell's resources.
+// connected and holding the sample project "Demo", the UI context and the shell's resources,
+// through the shell kit's start-up without the main window.
 
-#include <InitLog.h>
-#include <Resources.h>
+#include <ShellTestKit.h>
 
-#include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
-#include <TarvixLog/Knobs.h>
 
 #include <QString>
 
@@ -16,28 +14,32 @@
 
 namespace ProjectTest {
 
-inline QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+using ShellTest::sandbox;
 
 // False when a part could not start.  `tune` changes the simulator's start values.
 inline bool start(const std::function<void(sim::Config &)> &tune = {})
 {
-    if (sandbox().isEmpty())
+    // The log and the context live as long as the suite.
+    static ShellTest::Shell shell;
+    ShellTest::Options options;
+    options.workFolder = false;
+    options.logLevel = -1;
+    options.bootRetryMs.clear();
+    if (!shell.prepare(options)) {
+        qWarning("%s", qPrintable(shell.error()));
         return false;
-    TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-    TarvixLog::knobs::registerAllMetaTypes();
-    if (!initLog())
-        return false;
+    }
     sim::Config config = sim::defaultConfig();
     config.state.link = 2;
     if (tune)
         tune(config);
-    sim::configure(config);
-    if (!g_pContext->InitContext())
+    if (!shell.startContext(config)) {
+        qWarning("%s", qPrintable(shell.error()));
         return false;
-    pendaraInitResources();
+    }
     sim::projects::clear();
     sim::projects::seedSample();
-    return g_pContext->GetQmlEngin() != nullptr;
+    return true;
 }
 
 } // namespace ProjectTest

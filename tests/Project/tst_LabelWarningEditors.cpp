@@ -8,6 +8,7 @@
 
 #include <MessageRecorder.h>
 #include <OperatorTap.h>
+#include <ShellStandIn.h>
 
 #include <CDefineWarningEditor.h>
 #include <CLabelEditor.h>
@@ -32,17 +33,6 @@
 
 using TarvixBusiness::LabelType;
 
-class Shell : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations, tips;
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
-    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
-};
-
 namespace {
 using ProjectTest::sandbox;
 using Labels = std::map<std::pair<int, int>, std::pair<std::string, std::string>>;
@@ -58,7 +48,7 @@ class tst_LabelWarningEditors : public QObject
     CProjectDetails *m_details = nullptr;
     CLabelEditor *m_labels = nullptr;              // m_labelEditor
     CDefineWarningEditor *m_warnings = nullptr;    // m_defineWarningEditor
-    Shell m_shell;
+    ShellStandIn m_shell;
     std::unique_ptr<QObject> m_window;
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
@@ -76,13 +66,7 @@ class tst_LabelWarningEditors : public QObject
             QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r));
         return r;
     }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QTest::qWait(200);
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    void picture(const QString &name) { QVERIFY(Operator::picture(window(), name)); }
     // The project is read afresh from the store, as the details page does on opening it.
     void openDemo()
     {
@@ -144,8 +128,7 @@ private slots:
         QQmlEngine *engine = g_pContext->GetQmlEngin();
         QVERIFY(engine);
         qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-        for (const char *name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log", "_globalTipPopup", "Cfg"});
         m_manage = std::make_unique<CProjectManage>();
         m_details = m_manage->details();
         QVERIFY(m_details);

@@ -10,6 +10,7 @@
 #include <MessageRecorder.h>
 #include <OperatorTap.h>
 #include <PointRecordsCompare.h>
+#include <ShellStandIn.h>
 
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
@@ -34,18 +35,6 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
-
-class PointShell : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations, tips;
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
-    Q_INVOKABLE void outputWarning(const QString &text) { tips << text; }
-    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
-};
 
 namespace {
 using ProjectTest::sandbox;
@@ -90,32 +79,16 @@ class tst_PointPages : public QObject
     CProjectDetails *m_details = nullptr;
     QObject *m_points = nullptr;        // m_robotPointEditor
     QObject *m_joints = nullptr;        // m_jointPointEditor
-    PointShell m_shell;
+    ShellStandIn m_shell;
     std::unique_ptr<CEditorProxy> m_editorPage;
     std::unique_ptr<QObject> m_window;
     QWindow m_other;                    // takes the focus away for the focus roads
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    // Items made by repeaters have no QObject parent: the search walks the item tree too.
-    static QObject *findIn(QQuickItem *from, const QString &name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        if (QObject *o = from->findChild<QObject *>(name))
-            return o;
-        for (QQuickItem *child : from->childItems())
-            if (QObject *o = findIn(child, name))
-                return o;
-        return nullptr;
-    }
-    QObject *find(const char *name) const
-    {
-        if (QObject *o = m_window->findChild<QObject *>(QLatin1String(name)))
-            return o;
-        return findIn(window()->contentItem(), QLatin1String(name));
-    }
+    // The kit's search: items made by repeaters have no QObject parent and hang in the item
+    // tree only.
+    static QObject *findIn(QQuickItem *from, const QString &name) { return Operator::findIn(from, name); }
+    QObject *find(const char *name) const { return Operator::findInWindow(window(), QLatin1String(name)); }
     QQuickItem *item(const char *name) const { return qobject_cast<QQuickItem *>(find(name)); }
     QObject *details() const { return find("projectDetailsPage"); }
     QObject *tabPage() const { return find("robotPointTabPage"); }
@@ -149,13 +122,7 @@ class tst_PointPages : public QObject
         window()->update();
         return frames.wait(5000);
     }
-    void picture(const QString &name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QVERIFY(settle());
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    void picture(const QString &name) { QVERIFY(Operator::picture(window(), name)); }
     // The project read afresh from the store, as opening it on the manager does.
     void openDemo() { QVERIFY(m_details->readProject(QStringLiteral("Demo"), true)); }
     QObject *openRobotFile(const QString &name)
@@ -254,13 +221,31 @@ class tst_PointPages : public QObject
         return block.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     QQuickItem *toolBar(QObject *tabs) { return childItem(tabs, "pointEditorToolBar"); }
+    // The tool bar of the joint point table.
+    QQuickItem *jointToolBar() { return childItem(find("jointPointEditorPage"), "pointEditorToolBar"); }
+    // A tap on one of the tool bar's buttons ("pointAddButton", "pointEditButton",
+    // "pointLocateButton", "pointMoveButton").
+    [[nodiscard]] bool tapTool(QObject *bar, const char *button) { return Operator::tap(childItem(bar, button)); }
+    // A tap on 操作, then, once its menu has opened, on the entry of that text ("重命名").
+    [[nodiscard]] bool tapMenuEntry(QObject *bar, const QString &entry)
+    {
+        if (!tapTool(bar, "pointOperateButton"))
+            return false;
+        QObject *menu = bar ? bar->findChild<QObject *>(QStringLiteral("pointOperateMenu")) : nullptr;
+        if (!menu || !QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, Operator::kWaitMs)) {
+            qWarning("the operate menu did not open");
+            return false;
+        }
+        auto *content = menu->property("contentItem").value<QQuickItem *>();
+        return Operator::tap(findIn(content, QStringLiteral("menuItem_") + entry));
+    }
     // An edit through the panel, as typed on the keyboard: P[0003]'s remark and X.
     void editThroughThePanel(QObject *page, const QString &name, const QString &remark, const QString &x)
     {
         const int r = rowOfName(page, name);
         QVERIFY(r >= 0);
         clickRow(page, r);
-        QMetaObject::invokeMethod(toolBar(tabPage()), "editClicked");
+        QVERIFY(tapTool(toolBar(tabPage()), "pointEditButton"));
         QObject *panel = find("robotPointSetting");
         QTRY_VERIFY_WITH_TIMEOUT(panel->property("visible").toBool(), 5000);
         find("pointRemarkField")->setProperty("text", remark);
@@ -287,7 +272,7 @@ class tst_PointPages : public QObject
         for (const auto &m : m_messages.tips)
             if (QString::fromStdString(m.second).contains(text))
                 return true;
-        return m_shell.tips.join('|').contains(text);
+        return m_shell.shown().join('|').contains(text);
     }
 
 private slots:
@@ -299,8 +284,7 @@ private slots:
         QQmlEngine *engine = g_pContext->GetQmlEngin();
         QVERIFY(engine);
         qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-        for (const char *name : {"TR", "_log", "_globalTipPopup", "_printInfo", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log", "_globalTipPopup", "_printInfo", "Cfg"});
         m_editorPage = std::make_unique<CEditorProxy>();
         m_manage = std::make_unique<CProjectManage>();
         m_details = m_manage->details();
@@ -352,8 +336,7 @@ private slots:
         sim::flush();
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
         sim::clearCalls();
-        m_shell.tips.clear();
-        m_shell.operations.clear();
+        m_shell.clear();
         m_messages.clear();
         openDemo();
     }
@@ -459,13 +442,13 @@ private slots:
         QObject *bar = find("pointEditorToolBar");
 
         // Add: a full file (numbers 0..9999 taken) refuses it and the table stays.
-        QMetaObject::invokeMethod(bar, "addClicked");
+        QVERIFY(tapTool(bar, "pointAddButton"));
         QCOMPARE(rows(page), count == 10000 ? count : count + 1);
         if (count < 10000) {
             QCOMPARE(row(page, rows(page) - 1).value("n").toString(), QStringLiteral("P[%1]").arg(count, 4, 10, QLatin1Char('0')));
             // Delete it again.
             clickRow(page, rows(page) - 1);
-            QMetaObject::invokeMethod(bar, "deleteClicked");
+            QVERIFY(tapMenuEntry(bar, QStringLiteral("删除")));
             QObject *box = find("deletePointBox");
             QVERIFY(box->property("visible").toBool());
             QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, box->property("delete_Btn")));
@@ -475,7 +458,7 @@ private slots:
         // Renumber the first point to a free number, then once more to one typed with a leading zero.
         if (count < 10000) {
             clickRow(page, 0);
-            QMetaObject::invokeMethod(bar, "renameClicked");
+            QVERIFY(tapMenuEntry(bar, QStringLiteral("重命名")));
             QObject *dialog = find("renamePointDialog");
             QVERIFY(dialog->property("visible").toBool());
             const QString typed = QStringLiteral("%1").arg(9000 + count, 4, 10, QLatin1Char('0'));
@@ -485,7 +468,7 @@ private slots:
             QCOMPARE(row(page, rows(page) - 1).value("n").toString(), QStringLiteral("P[%1]").arg(9000 + count));
             // "0007"-style numbers are read in base 10.
             clickRow(page, rows(page) - 1);
-            QMetaObject::invokeMethod(bar, "renameClicked");
+            QVERIFY(tapMenuEntry(bar, QStringLiteral("重命名")));
             QMetaObject::invokeMethod(dialog, "close");
             QMetaObject::invokeMethod(dialog, "closed", Q_ARG(int, 1), Q_ARG(QString, QStringLiteral("0%1").arg(count + 7)));
             QVERIFY(rowOfName(page, QStringLiteral("P[%1]").arg(count + 7, 4, 10, QLatin1Char('0'))) >= 0);
@@ -494,13 +477,13 @@ private slots:
 
         // Copy and paste the selected point: one new row.
         clickRow(page, 0);
-        QMetaObject::invokeMethod(bar, "copyClicked");
+        QVERIFY(tapMenuEntry(bar, QStringLiteral("复制")));
         QVERIFY(page->property("pasteEnabled").toBool());
-        QMetaObject::invokeMethod(bar, "pasteClicked");
+        QVERIFY(tapMenuEntry(bar, QStringLiteral("粘贴")));
         QCOMPARE(rows(page), count == 10000 ? count : count + 1);
 
         // Locate a point that does not exist: the dialog reopens with the text.
-        QMetaObject::invokeMethod(bar, "locateClicked");
+        QVERIFY(tapTool(bar, "pointLocateButton"));
         QObject *locate = find("locatePointDialog");
         QMetaObject::invokeMethod(locate, "close");
         QMetaObject::invokeMethod(locate, "closed", Q_ARG(int, 1), Q_ARG(QString, QStringLiteral("9999")));
@@ -539,7 +522,7 @@ private slots:
         QObject *page = openRobotFile(QStringLiteral("tray.pts"));
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 60, 10000);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointAddButton"));
         QCOMPARE(rows(pointPage()), 61);
         QVERIFY(fileModified(QStringLiteral("tray.pts")));
         if (saveFails)
@@ -594,7 +577,7 @@ private slots:
         if (edit == "panel")
             editThroughThePanel(page, QStringLiteral("P[0003]"), QStringLiteral("丢弃的备注"), QStringLiteral("123.456"));
         else
-            QMetaObject::invokeMethod(toolBar(tabs), "addClicked");
+            QVERIFY(tapTool(toolBar(tabs), "pointAddButton"));
         QVERIFY(fileModified(QStringLiteral("tray.pts")));
 
         QVERIFY(refuseControllerSaves(true));
@@ -602,7 +585,7 @@ private slots:
             sim::script("IRobotPointFiles::loadPointFile").failNext(unreadable, 6);
         m_messages.clear();
         click(item(save.toLatin1().constData()));
-        QTRY_VERIFY2_WITH_TIMEOUT(said(QStringLiteral("下发失败")), qPrintable(m_shell.operations.join('|') + " / " + m_shell.tips.join('|')), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(said(QStringLiteral("下发失败")), qPrintable(m_shell.operations.join('|') + " / " + m_shell.shown().join('|')), 10000);
         QVERIFY(fileModified(QStringLiteral("tray.pts")));
         QCOMPARE(PointRecords::difference(sim::projects::robotPoints("Demo", "tray.pts"), held), QString());
         QCOMPARE(rows(page), edit == "add" ? 61 : 60);   // the edits stay shown
@@ -627,7 +610,7 @@ private slots:
         // The next save of another file goes down alone.
         QVERIFY(openRobotFile(QStringLiteral("P.pts")));
         QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
-        QMetaObject::invokeMethod(toolBar(tabs), "addClicked");
+        QVERIFY(tapTool(toolBar(tabs), "pointAddButton"));
         m_messages.clear();
         click(item("robotPointSaveButton"));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("保存成功")), 10000);
@@ -644,7 +627,7 @@ private slots:
         QVERIFY(tab);
         QObject *page = find("jointPointEditorPage");
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), int(held.size()), 10000);
-        QMetaObject::invokeMethod(page->findChild<QObject *>("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(jointToolBar(), "pointAddButton"));
         QCOMPARE(rows(page), int(held.size()) + 1);
         QVERIFY(jointsModified());
         QVERIFY(refuseControllerSaves(true));
@@ -688,7 +671,7 @@ private slots:
             QObject *page = find("jointPointEditorPage");
             QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
             const int before = rows(page);
-            QMetaObject::invokeMethod(page->findChild<QObject *>("pointEditorToolBar"), "addClicked");
+            QVERIFY(tapTool(jointToolBar(), "pointAddButton"));
             click(item("jointPointCloseButton"));
             answer(find("jointPointCloseBox"), "closeMark");
             QVERIFY(tab->property("visible").toBool());
@@ -702,7 +685,7 @@ private slots:
         QObject *tabs = openRobotFile(QStringLiteral("tray.pts"));
         QVERIFY(tabs);
         QTRY_COMPARE_WITH_TIMEOUT(rows(pointPage()), 60, 10000);
-        QMetaObject::invokeMethod(toolBar(tabs), "addClicked");
+        QVERIFY(tapTool(toolBar(tabs), "pointAddButton"));
         QObject *box = find("robotPointCloseBox");
         if (road == "tab")
             click(childItem(tabs, "pointTabClose_0"));
@@ -750,7 +733,7 @@ private slots:
         QQuickItem *jointTab = childItem(joint, "jointPointTab");
         QTRY_VERIFY_WITH_TIMEOUT(rows(find("jointPointEditorPage")) > 0, 10000);
         QCOMPARE(jointTab->childItems().at(0)->property("text").toString(), QStringLiteral("JP.pts"));
-        QMetaObject::invokeMethod(find("jointPointEditorPage")->findChild<QObject *>("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(jointToolBar(), "pointAddButton"));
         QCOMPARE(jointTab->childItems().at(0)->property("text").toString(), QStringLiteral("*JP.pts"));
         picture("points_joint_tab_unsaved_mark.png");
         click(item("jointPointCloseButton"));
@@ -782,7 +765,7 @@ private slots:
             const int at = m_details->readContent().indexOf(name);
             QVERIFY(at >= 0);
             sim::clearCalls();
-            js(list, "openFile", at, 0);   // a tap on 查看
+            js(list, "openFile", at, 0);   // what 查看 in the row calls: the reads are counted here
             QTRY_VERIFY_WITH_TIMEOUT(tabPage() && tabPage()->property("visible").toBool(), 5000);
             QCOMPARE(tabPage()->property("currentName").toString(), name);
             QCOMPARE(sim::callCount("IRobotPointFiles::loadPointFile"), 1);
@@ -806,7 +789,7 @@ private slots:
         QObject *page = pointPage();
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 60, 10000);
         clickRow(page, rowOfName(page, QStringLiteral("P[0002]")));
-        QMetaObject::invokeMethod(toolBar(tabPage()), "renameClicked");
+        QVERIFY(tapMenuEntry(toolBar(tabPage()), QStringLiteral("重命名")));
         QObject *dialog = find("renamePointDialog");
         QVERIFY(dialog->property("visible").toBool());
         typeInto(dialog, QStringLiteral("0005"));
@@ -825,15 +808,15 @@ private slots:
     // by its value.
     void pointNumbersTypedWithLeadingZeros_data()
     {
-        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("action");     // 重命名 in the 操作 menu, or the 定位 button
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("selected");   // the name of the row selected afterwards
-        QTest::newRow("rename to 0099") << "renameClicked" << "renamePointDialog" << "0099" << "P[0099]";
-        QTest::newRow("rename to 0700") << "renameClicked" << "renamePointDialog" << "0700" << "P[0700]";
-        QTest::newRow("rename to 99") << "renameClicked" << "renamePointDialog" << "99" << "P[0099]";
-        QTest::newRow("locate 0005") << "locateClicked" << "locatePointDialog" << "0005" << "P[0005]";
-        QTest::newRow("locate 0060") << "locateClicked" << "locatePointDialog" << "0060" << "P[0060]";
+        QTest::newRow("rename to 0099") << "重命名" << "renamePointDialog" << "0099" << "P[0099]";
+        QTest::newRow("rename to 0700") << "重命名" << "renamePointDialog" << "0700" << "P[0700]";
+        QTest::newRow("rename to 99") << "重命名" << "renamePointDialog" << "99" << "P[0099]";
+        QTest::newRow("locate 0005") << "定位" << "locatePointDialog" << "0005" << "P[0005]";
+        QTest::newRow("locate 0060") << "定位" << "locatePointDialog" << "0060" << "P[0060]";
     }
     void pointNumbersTypedWithLeadingZeros()
     {
@@ -845,7 +828,8 @@ private slots:
         QObject *page = pointPage();
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 60, 10000);
         clickRow(page, 0);   // P[0001]
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), action.toLatin1().constData());
+        QObject *bar = find("pointEditorToolBar");
+        QVERIFY(action == QStringLiteral("定位") ? tapTool(bar, "pointLocateButton") : tapMenuEntry(bar, action));
         QObject *box = find(dialog.toLatin1().constData());
         QVERIFY(box->property("visible").toBool());
         QCOMPARE(box->property("textField").value<QObject *>()->property("keyboardHints").toInt(), 2);   // TP.KbDigits
@@ -877,7 +861,7 @@ private slots:
             tabs = openRobotFile(QLatin1String(file));
             QVERIFY(tabs);
             QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
-            QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+            QVERIFY(tapTool(find("pointEditorToolBar"), "pointAddButton"));
         }
         QVERIFY(fileModified(QStringLiteral("P.pts")));
         QVERIFY(fileModified(QStringLiteral("tray.pts")));
@@ -903,13 +887,13 @@ private slots:
         QObject *page = pointPage();
         QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 5, 10000);
         clickRow(page, 5);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "editClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointEditButton"));
         QObject *panel = find("robotPointSetting");
         QVERIFY(panel->property("visible").toBool());
         QObject *remark = find("pointRemarkField");
         remark->setProperty("text", QString(40, QChar(0x6599)));   // as the keyboard writes it back
         QCOMPARE(remark->property("text").toString(), QString(33, QChar(0x6599)));
-        QVERIFY(m_shell.tips.join('|').contains(QStringLiteral("字节")));
+        QVERIFY(m_shell.shown().join('|').contains(QStringLiteral("字节")));
         click(item("pointSettingOk"));
         QVERIFY(!panel->property("visible").toBool());
         QCOMPARE(row(page, 5).value("d").toString(), QString(33, QChar(0x6599)));
@@ -919,7 +903,7 @@ private slots:
 
         // The controller refuses the next change: the row keeps its text and the operator is told.
         clickRow(page, 6);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "editClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointEditButton"));
         find("pointRemarkField")->setProperty("text", QStringLiteral("改"));
         sim::script("IRobotPointFiles::writePoint").failNext(1, 6);
         m_messages.clear();
@@ -937,7 +921,7 @@ private slots:
         QVERIFY(openRobotFile(QStringLiteral("full.pts")));
         QObject *page = pointPage();
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 10000, 20000);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointAddButton"));
         QCOMPARE(rows(page), 10000);
         QVERIFY(said(QStringLiteral("点位数量已达上限")));
         closeEverything();
@@ -1000,7 +984,7 @@ private slots:
         QObject *page = pointPage();
         QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
         clickRow(page, 4);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "editClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointEditButton"));
         QObject *panel = find("robotPointSetting");
         QVERIFY(panel->property("visible").toBool());
         find("pointValue_X")->setProperty("text", QStringLiteral("123.250"));
@@ -1027,7 +1011,7 @@ private slots:
         QCOMPARE(list->property("rows").toList().size(), 240);
         // A range from 5 to 3 is refused; 3 to 5 chooses points 3, 4 and 5.
         QVERIFY(!js(list, "selectRange", QStringLiteral("5"), QStringLiteral("3")).toBool());
-        QVERIFY(m_shell.tips.contains("范围有误，起始值不可以大于结束值"));
+        QVERIFY(m_shell.shown().contains("范围有误，起始值不可以大于结束值"));
         QVERIFY(js(list, "selectRange", QStringLiteral("3"), QStringLiteral("5")).toBool());
         QStringList chosen;
         for (const QVariant &c : list->property("chosen").toList())
@@ -1045,7 +1029,7 @@ private slots:
         for (int i = 0; i < 11; ++i)
             js(editor, "step", false, 0, 1);
         QCOMPARE(editor->property("robotOffsets").toList().value(0).toString(), QStringLiteral("5.000"));
-        QVERIFY(m_shell.tips.contains("单次偏移量范围[-5~5]"));
+        QVERIFY(m_shell.shown().contains("单次偏移量范围[-5~5]"));
         js(editor, "step", true, 2, -1);
         QCOMPARE(editor->property("eOffsets").toList().value(2).toString(), QStringLiteral("-0.100"));
         picture("points_batch_offsets.png");
@@ -1068,10 +1052,10 @@ private slots:
     {
         QObject *page = openRobotFile(QStringLiteral("P.pts"));
         QTRY_VERIFY_WITH_TIMEOUT(rows(pointPage()) > 0, 10000);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "addClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointAddButton"));
         js(page, "openModifyView", QStringLiteral("P.pts"));
         QVERIFY(!find("robotPointsModifyList")->property("visible").toBool());
-        QVERIFY(m_shell.tips.contains("文件已修改，请先保存文件后再执行该操作"));
+        QVERIFY(m_shell.shown().contains("文件已修改，请先保存文件后再执行该操作"));
         dropFile(QStringLiteral("P.pts"));
     }
 
@@ -1092,7 +1076,7 @@ private slots:
         QObject *page = pointPage();
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 240, 10000);
         clickRow(page, 10);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointMoveButton"));
         QQuickItem *hold = item("moveToPointHold");
         QVERIFY(hold);
         QTRY_VERIFY_WITH_TIMEOUT(hold->isVisible(), 3000);
@@ -1100,7 +1084,7 @@ private slots:
         picture("points_move_panel.png");
         sim::clearCalls();
 
-        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QVERIFY(Operator::pressOn(hold));
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
         QVERIFY(hold->property("held").toBool());
         QVERIFY(sim::callCount("IJogService::moveJToPoint") == 1);
@@ -1157,15 +1141,16 @@ private slots:
         QObject *page = pointPage();
         QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
         clickRow(page, 2);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointMoveButton"));
         QObject *panel = find("moveToPointPanel");
         js(panel, "setToolAndWobj", 5, 0);
         QVERIFY(!panel->property("isConsistent").toBool());
         picture("points_move_mismatch.png");
         QQuickItem *hold = item("moveToPointHold");
-        QVERIFY(settle());
         sim::clearCalls();
-        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        m_shell.clear();
+        QVERIFY(Operator::pressOn(hold));
+        QVERIFY(m_shell.shown().contains(QStringLiteral("使用的工具工件号与系统当前的不一致！")));   // the press refused
         QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
         QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 0);
         QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);
@@ -1180,13 +1165,16 @@ private slots:
         QObject *page = pointPage();
         QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
         clickRow(page, 2);
-        QMetaObject::invokeMethod(find("pointEditorToolBar"), "moveClicked");
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointMoveButton"));
         QQuickItem *hold = item("moveToPointHold");
         QVERIFY(settle());
         sim::script("IJogService::moveJToPoint").failNext(1);
         m_messages.clear();
         sim::clearCalls();
-        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QVERIFY(Operator::pressOn(hold));
+        // The start out before the release: a press released before its start went out sends
+        // nothing at all.
+        QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::moveJToPoint"), 1, 10000);
         QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
         QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::stopMotion"), 1, 10000);
         QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 1);
@@ -1210,7 +1198,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 20, 10000);
         picture("points_joint_table.png");
         clickRow(page, 5);
-        QMetaObject::invokeMethod(find("jointPointEditorPage")->findChild<QObject *>("pointEditorToolBar"), "moveClicked");
+        QVERIFY(tapTool(jointToolBar(), "pointMoveButton"));
         QQuickItem *hold = nullptr;
         for (QQuickItem *h : m_window->findChildren<QQuickItem *>("moveToPointHold"))
             if (h->isVisible())
@@ -1219,7 +1207,7 @@ private slots:
         QVERIFY(settle());
         picture("points_joint_move.png");
         sim::clearCalls();
-        QTest::mousePress(window(), Qt::LeftButton, {}, centreOf(hold));
+        QVERIFY(Operator::pressOn(hold));
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
         QCOMPARE(sim::callCount("IJogService::moveAbsJToPoint"), 1);
         if (road == "released") {
@@ -1247,7 +1235,7 @@ private slots:
         QObject *page = find("jointPointEditorPage");
         QTRY_COMPARE_WITH_TIMEOUT(rows(page), 20, 10000);
         clickRow(page, 1);
-        QMetaObject::invokeMethod(page->findChild<QObject *>("pointEditorToolBar"), "editClicked");
+        QVERIFY(tapTool(jointToolBar(), "pointEditButton"));
         QObject *panel = find("jointPointSetting");
         QVERIFY(panel->property("visible").toBool());
         picture("points_joint_edit.png");

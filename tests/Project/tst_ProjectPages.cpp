@@ -6,6 +6,8 @@
 #include "ProjectTestStart.h"
 
 #include <MessageRecorder.h>
+#include <OperatorTap.h>
+#include <ShellStandIn.h>
 
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
@@ -35,21 +37,16 @@
 
 #include <memory>
 
-// What the shell publishes to the project pages: translation, operation log, message bar,
-// the PC file dialogs and the layout configuration.
-class ShellObjects : public QObject
+// The shell's objects with the PC file dialogs and the layout values the project pages read.
+class ShellObjects : public ShellStandIn
 {
     Q_OBJECT
 public:
-    QStringList operations, warnings;
     QString nextFile, nextFolder;
 
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-    Q_INVOKABLE void outputWarning(const QString &text) { warnings << text; }
     Q_INVOKABLE QString openFileDialog(const QString &, const QString &, const QString &) { return nextFile; }
     Q_INVOKABLE QString openDirectoryDialog(const QString &, const QString &) { return nextFolder; }
-    Q_INVOKABLE QVariant get(const QString &, const QString &name)
+    QVariant get(const QString &, const QString &name) override
     {
         if (name == QLatin1String("newProHeight"))
             return 300;
@@ -118,14 +115,8 @@ class tst_ProjectPages : public QObject
             QMetaObject::invokeMethod(o, method, Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, a), Q_ARG(QVariant, b));
         return r;
     }
-    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
-    void picture(const QString &name)
-    {
-        if (!picturesTaken())
-            return;
-        QTest::qWait(200);
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    static bool picturesTaken() { return Operator::picturesTaken(); }
+    void picture(const QString &name) { QVERIFY(Operator::picture(window(), name)); }
     QStringList shownNames()
     {
         QObject *page = find("projectManagePage");
@@ -202,8 +193,7 @@ private slots:
         QQmlEngine *engine = g_pContext->GetQmlEngin();
         QVERIFY(engine);
         qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-        for (const char *name : {"TR", "_log", "_printInfo", "_fileDialog", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log", "_printInfo", "_fileDialog", "Cfg"});
         engine->rootContext()->setContextProperty(QStringLiteral("m_VPanel"), &m_panel);
         // The program editor comes before the project pages, as in the shell's page list.
         m_editorPage = std::make_unique<CEditorProxy>();

@@ -1,8 +1,12 @@
 #include "OperatorTap.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QList>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
@@ -113,6 +117,145 @@ bool pressOn(QObject *item)
     return actOn(item, centre, [](QQuickWindow *w, const QPoint &p) {
         QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
     });
+}
+
+bool pick(QObject *combo, int index)
+{
+    if (!tap(combo))
+        return false;
+    QObject *popup = combo->property("popup").value<QObject *>();
+    if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, kWaitMs)) {
+        qWarning("%s: the list did not open", qPrintable(describe(combo)));
+        return false;
+    }
+    auto *list = qobject_cast<QQuickItem *>(popup->property("contentItem").value<QObject *>());
+    QQuickItem *entry = nullptr;
+    if (!list || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* Contain */))
+        || !QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index))
+        || !entry) {
+        qWarning("%s: no entry %d in its list", qPrintable(describe(combo)), index);
+        return false;
+    }
+    if (!tap(entry))
+        return false;
+    if (!QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, kWaitMs)) {
+        qWarning("%s: the list stayed open after the tap on entry %d", qPrintable(describe(combo)), index);
+        return false;
+    }
+    return true;
+}
+
+// ---- item search ----------------------------------------------------------------------------
+
+namespace {
+
+// The item tree's own branches: the object tree and, for items, the child items that hang
+// elsewhere in the object tree (a child item whose object parent is this one is met as an
+// object).
+QObject *walk(QObject *root, const QString &name, bool itemsOnly)
+{
+    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
+        return root;
+    for (QObject *child : root->children())
+        if (QObject *found = walk(child, name, itemsOnly))
+            return found;
+    if (auto *i = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : i->childItems())
+            if (child->parent() != root)
+                if (QObject *found = walk(child, name, itemsOnly))
+                    return found;
+    }
+    return nullptr;
+}
+
+// Qt's own search of the object tree first (what findChild finds, it finds), then the walk.
+QObject *search(QObject *root, const QString &name, bool itemsOnly)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
+        return root;
+    if (QObject *found = itemsOnly ? root->findChild<QQuickItem *>(name) : root->findChild<QObject *>(name))
+        return found;
+    return walk(root, name, itemsOnly);
+}
+
+QObject *searchWindow(QQuickWindow *w, const QString &name, bool itemsOnly)
+{
+    if (!w)
+        return nullptr;
+    if (QObject *found = itemsOnly ? w->findChild<QQuickItem *>(name) : w->findChild<QObject *>(name))
+        return found;
+    return walk(w->contentItem(), name, itemsOnly);
+}
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            found->append(child);
+        collect(child, name, found);
+    }
+}
+
+} // namespace
+
+QObject *findInWindow(QQuickWindow *window, const QString &name) { return searchWindow(window, name, false); }
+QQuickItem *itemInWindow(QQuickWindow *window, const QString &name)
+{
+    return qobject_cast<QQuickItem *>(searchWindow(window, name, true));
+}
+QObject *findIn(QObject *root, const QString &name) { return search(root, name, false); }
+QQuickItem *itemIn(QObject *root, const QString &name) { return qobject_cast<QQuickItem *>(search(root, name, true)); }
+
+QList<QQuickItem *> itemsIn(QObject *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (auto *i = qobject_cast<QQuickItem *>(root))
+        collect(i, name, &found);
+    return found;
+}
+
+bool shown(QObject *object)
+{
+    auto *i = qobject_cast<QQuickItem *>(object);
+    return i && i->isVisible();
+}
+
+QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+
+bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+QImage settledPicture(QQuickWindow *w)
+{
+    if (!w)
+        return QImage();
+    // Tips that slide in, dialogs that fade, pages that fill their rows come to rest.
+    QImage last;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        waitForFrame(w, 5000);
+        const QImage now = w->grabWindow();
+        if (!last.isNull() && now == last)
+            break;
+        last = now;
+    } while (clock.elapsed() < 3000);
+    return last;
+}
+
+bool picture(QQuickWindow *w, const QString &relativePath)
+{
+    if (!picturesTaken())
+        return true;
+    const QString path = sandbox() + QLatin1Char('/') + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QImage shot = settledPicture(w);
+    if (shot.isNull() || !shot.save(path)) {
+        qWarning("cannot save %s", qPrintable(path));
+        return false;
+    }
+    return true;
 }
 
 } // namespace Operator

@@ -15,9 +15,15 @@
 // with the next animation tick stands still over the first frame after open(); a case waits
 // for its end place (or the pop-up's `opened`) before it taps inside it.
 //
+// Beside the tap: a combo box's entry picked as the operator does (pick), the one search of
+// a window's items by object name, and the one picture of a window for a person to look at
+// (saved in the sandbox under xvfb-run; a picture that cannot be saved is a failure).
+//
 // Link PendaraOperatorTap; any QQuickWindow will do (a page's own view or the whole shell,
 // whose kit, ShellTestKit.h, offers the same functions in namespace ShellTest).
 
+#include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -47,5 +53,36 @@ bool settle(QObject *item, int timeoutMs = kWaitMs);
 // Settles the item, then only the press at its centre (a hold-to-run control); the case
 // releases with QTest::mouseRelease.
 [[nodiscard]] bool pressOn(QObject *item);
+// As the operator picks entry `index` of a combo box: a tap on the box, the list scrolled to
+// the entry once it has opened, a tap on the entry, and the list closed again (which is how a
+// tap that did not reach the entry shows).  False, with a warning, on the first step that fails.
+[[nodiscard]] bool pick(QObject *combo, int index);
+
+// ---- item search --------------------------------------------------------------------------
+// By object name, in the object tree and in the item tree (what a Repeater, a view or a
+// Loader makes hangs in the item tree only): Qt's own findChild first, then the walk of both
+// trees.  Null when nothing has the name.
+
+QObject *findInWindow(QQuickWindow *window, const QString &name);     // in the whole window
+QQuickItem *itemInWindow(QQuickWindow *window, const QString &name);  // the first item of that name
+QObject *findIn(QObject *root, const QString &name);                  // below root (root included)
+QQuickItem *itemIn(QObject *root, const QString &name);               // the first item below root
+// Every item of that name below root, in the item tree only, in tree order.
+QList<QQuickItem *> itemsIn(QObject *root, const QString &name);
+// Whether the object is an item shown on screen (itself and every ancestor).
+bool shown(QObject *object);
+
+// ---- pictures, for a person to look at --------------------------------------------------
+
+// The folder the suite may fill (PENDARA_SANDBOX).
+QString sandbox();
+// Whether pictures are taken: on a real X server (xvfb-run), not on the offscreen platform.
+bool picturesTaken();
+// The window's picture once it stands still: frames until two pictures in a row are the same
+// (at most 3 s: a blinking cursor never stands still).
+QImage settledPicture(QQuickWindow *window);
+// settledPicture() saved as the sandbox's `relativePath` (folders made); false, with a
+// warning, when it cannot be saved.  True when pictures are not taken.
+[[nodiscard]] bool picture(QQuickWindow *window, const QString &relativePath);
 
 } // namespace Operator

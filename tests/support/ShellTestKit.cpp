@@ -80,7 +80,7 @@ bool Shell::prepare(const Options &options)
     return true;
 }
 
-bool Shell::start(const sim::Config &config, const std::function<void()> &beforeInit)
+bool Shell::startContext(const sim::Config &config)
 {
     sim::configure(config);
     if (!g_pContext->InitContext())
@@ -88,6 +88,15 @@ bool Shell::start(const sim::Config &config, const std::function<void()> &before
     if (m_options.contextReady)
         m_options.contextReady();
     pendaraInitResources();
+    if (!engine())
+        return fail(QStringLiteral("no QML engine"));
+    return true;
+}
+
+bool Shell::start(const sim::Config &config, const std::function<void()> &beforeInit)
+{
+    if (!startContext(config))
+        return false;
     m_window = std::make_unique<CMainWindow>();
     if (beforeInit)
         beforeInit();
@@ -112,8 +121,6 @@ bool Shell::waitForBody(int timeoutMs)
 
 void Shell::stop() { m_window.reset(); }
 
-QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
-
 // ---- the running shell --------------------------------------------------------------------
 
 QQmlEngine *engine() { return g_pContext->GetQmlEngin(); }
@@ -127,12 +134,6 @@ QQuickWindow *window()
 QObject *proxy(const char *name)
 {
     return engine()->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>();
-}
-
-bool shown(QObject *object)
-{
-    auto *i = qobject_cast<QQuickItem *>(object);
-    return i && i->isVisible();
 }
 
 QVariant call(QObject *object, const char *method, const QVariant &a, const QVariant &b, const QVariant &c)
@@ -156,77 +157,10 @@ QVariant call(QObject *object, const char *method, const QVariant &a, const QVar
     return result;
 }
 
-// ---- item search --------------------------------------------------------------------------
+// ---- item search ----------------------------------------------------------------------------
 
-namespace {
-
-// The item tree's own branches: the object tree and, for items, the child items that hang
-// elsewhere in the object tree (a child item whose object parent is this one is met as an
-// object).
-QObject *walk(QObject *root, const QString &name, bool itemsOnly)
-{
-    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
-        return root;
-    for (QObject *child : root->children())
-        if (QObject *found = walk(child, name, itemsOnly))
-            return found;
-    if (auto *i = qobject_cast<QQuickItem *>(root)) {
-        for (QQuickItem *child : i->childItems())
-            if (child->parent() != root)
-                if (QObject *found = walk(child, name, itemsOnly))
-                    return found;
-    }
-    return nullptr;
-}
-
-// Qt's own search of the object tree first (what findChild finds, it finds), then the walk.
-QObject *search(QObject *root, const QString &name, bool itemsOnly)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && (!itemsOnly || qobject_cast<QQuickItem *>(root)))
-        return root;
-    if (QObject *found = itemsOnly ? root->findChild<QQuickItem *>(name) : root->findChild<QObject *>(name))
-        return found;
-    return walk(root, name, itemsOnly);
-}
-
-QObject *searchWindow(const QString &name, bool itemsOnly)
-{
-    QQuickWindow *w = window();
-    if (!w)
-        return nullptr;
-    if (QObject *found = itemsOnly ? w->findChild<QQuickItem *>(name) : w->findChild<QObject *>(name))
-        return found;
-    return walk(w->contentItem(), name, itemsOnly);
-}
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> *found)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            found->append(child);
-        collect(child, name, found);
-    }
-}
-
-} // namespace
-
-QObject *find(const QString &name) { return searchWindow(name, false); }
-QObject *findIn(QObject *root, const QString &name) { return search(root, name, false); }
-QQuickItem *item(const QString &name) { return qobject_cast<QQuickItem *>(searchWindow(name, true)); }
-QQuickItem *itemIn(QObject *root, const QString &name)
-{
-    return qobject_cast<QQuickItem *>(search(root, name, true));
-}
-
-QList<QQuickItem *> itemsIn(QObject *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (auto *i = qobject_cast<QQuickItem *>(root))
-        collect(i, name, &found);
-    return found;
-}
+QObject *find(const QString &name) { return Operator::findInWindow(window(), name); }
+QQuickItem *item(const QString &name) { return Operator::itemInWindow(window(), name); }
 
 // ---- waiting for what the operator sees ------------------------------------------------
 
@@ -360,38 +294,8 @@ bool enterText(QObject *object, const QString &text)
 
 // ---- pictures ----------------------------------------------------------------------------
 
-bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+QImage settledPicture() { return Operator::settledPicture(window()); }
 
-QImage settledPicture()
-{
-    QQuickWindow *w = window();
-    if (!w)
-        return QImage();
-    // Tips that slide in, dialogs that fade, pages that fill their rows come to rest.
-    QImage last;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        waitForFrame(w, 5000);
-        const QImage now = w->grabWindow();
-        if (!last.isNull() && now == last)
-            break;
-        last = now;
-    } while (clock.elapsed() < 3000);
-    return last;
-}
-
-bool picture(const QString &relativePath)
-{
-    if (!picturesTaken())
-        return true;
-    const QString path = sandbox() + QLatin1Char('/') + relativePath;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!settledPicture().save(path)) {
-        qWarning("cannot save %s", qPrintable(path));
-        return false;
-    }
-    return true;
-}
+bool picture(const QString &relativePath) { return Operator::picture(window(), relativePath); }
 
 } // namespace ShellTest

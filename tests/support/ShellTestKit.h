@@ -84,8 +84,11 @@ public:
 
     // The log in the sandbox's "log/", the working folder, the environment.  Once per process.
     bool prepare(const Options &options = Options());
-    // The simulated controller with `config`, the controller context, the resources, then the
-    // main window: constructed, `beforeInit` run (context properties, spies), init().
+    // The simulated controller with `config`, the controller context (its QML engine) and the
+    // resources, without the main window: for the suites that show a page of their own.
+    bool startContext(const sim::Config &config);
+    // startContext(), then the main window: constructed, `beforeInit` run (context
+    // properties, spies), init().
     bool start(const sim::Config &config, const std::function<void()> &beforeInit = {});
     // The boot went through: every body page loaded and the main item shown.
     bool waitForBody(int timeoutMs = 90000);
@@ -108,7 +111,7 @@ private:
 };
 
 // The folder the suite may fill (PENDARA_SANDBOX).
-QString sandbox();
+using Operator::sandbox;
 
 // ---- the running shell --------------------------------------------------------------------
 
@@ -118,7 +121,7 @@ QQuickWindow *window();
 // A root-context object ("_login", "m_version" ...).
 QObject *proxy(const char *name);
 // Whether the item is visible on screen (itself and every ancestor).
-bool shown(QObject *object);
+using Operator::shown;
 // Calls a QML function (or an invokable method taking and returning QVariant).
 QVariant call(QObject *object, const char *method, const QVariant &a = QVariant(), const QVariant &b = QVariant(),
               const QVariant &c = QVariant());
@@ -129,17 +132,20 @@ using Operator::sceneRect;
 // By object name, in the object tree and in the item tree (what a Repeater, a view or a
 // Loader makes hangs in the item tree only).  Null when nothing has the name.
 
-QObject *find(const QString &name);                     // in the whole main window
-QObject *findIn(QObject *root, const QString &name);    // below root (root itself included)
-QQuickItem *item(const QString &name);                  // the first item of that name in the window
-QQuickItem *itemIn(QObject *root, const QString &name); // the first item of that name below root
-// Every item of that name below root, in the item tree only, in tree order.
-QList<QQuickItem *> itemsIn(QObject *root, const QString &name);
+// Operator::findInWindow and itemInWindow (OperatorTap.h) for the main window, and the same
+// search below an object.
+
+QObject *find(const QString &name);      // in the whole main window
+QQuickItem *item(const QString &name);   // the first item of that name in the window
+using Operator::findIn;                  // below root (root itself included)
+using Operator::itemIn;                  // the first item of that name below root
+using Operator::itemsIn;                 // every item of that name below root, in the item tree only
 
 // ---- waiting for what the operator sees, and the tap -------------------------------------
-// Operator::settle, tap, tapAt and pressOn (OperatorTap.h): the tap waits until the item's
-// layout has been drawn, and refuses what the operator could not tap.
+// Operator::settle, tap, tapAt, pressOn and pick (OperatorTap.h): the tap waits until the
+// item's layout has been drawn, and refuses what the operator could not tap.
 
+using Operator::pick;
 using Operator::pressOn;
 using Operator::settle;
 using Operator::tap;
@@ -161,13 +167,9 @@ QQuickItem *keyboard();
 
 // ---- pictures ----------------------------------------------------------------------------
 
-// Whether pictures are taken: on a real X server (xvfb-run), not on the offscreen platform.
-bool picturesTaken();
-// The window's picture once it stands still: frames until two pictures in a row are the same
-// (at most 3 s: a blinking cursor never stands still).
+// Operator::picturesTaken, settledPicture and picture (OperatorTap.h) for the main window.
+using Operator::picturesTaken;
 QImage settledPicture();
-// settledPicture() saved as the sandbox's `relativePath` (folders made).  True when pictures
-// are not taken.
 [[nodiscard]] bool picture(const QString &relativePath);
 
 } // namespace ShellTest

@@ -2,24 +2,22 @@
 
 // The whole program's window against the simulated controller, for the motion panels'
 // tests: the real main window controller with its proxies, the real QML, the real pendant
-// device.  Helpers find items by object name and press them as an operator would.
+// device, started through the shell kit.  Helpers find items by object name and press them
+// as an operator would.
 
 #include "CMainWindow.h"
-#include "InitLog.h"
-#include "Resources.h"
 
 #include <OperatorTap.h>
+#include <ShellTestKit.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Hardel/Device.h>
 #include <Simulator/Sim.h>
 #include <TarvixBusiness/IController.h>
 #include <TarvixBusiness/IJogService.h>
-#include <TarvixLog/Knobs.h>
 
-#include <QQmlApplicationEngine>
-#include <QTemporaryDir>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -28,36 +26,12 @@
 
 namespace paneltest {
 
-inline QQuickWindow *rootWindow()
-{
-    auto *engine = qobject_cast<QQmlApplicationEngine *>(g_pContext->GetQmlEngin());
-    return engine && !engine->rootObjects().isEmpty() ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
-                                                       : nullptr;
-}
+inline QQuickWindow *rootWindow() { return ShellTest::window(); }
 
-// Depth-first through the item tree (Loaders and Repeaters included).
-inline QQuickItem *findItem(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *hit = findItem(child, name))
-            return hit;
-    return nullptr;
-}
+// By object name, through the kit's search of the window (Loaders and Repeaters included).
+inline QQuickItem *item(const char *name) { return ShellTest::item(QString::fromLatin1(name)); }
 
-inline QQuickItem *item(const char *name)
-{
-    QQuickWindow *w = rootWindow();
-    return w ? findItem(w->contentItem(), QString::fromLatin1(name)) : nullptr;
-}
-
-inline QObject *contextObject(const char *name)
-{
-    return g_pContext->GetQmlEngin()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject *>();
-}
+inline QObject *contextObject(const char *name) { return ShellTest::proxy(name); }
 
 inline QPoint centreOf(QQuickItem *it)
 {
@@ -99,39 +73,28 @@ inline QStringList violations()
     return out;
 }
 
-// Starts the log, the simulated controller (connected, manual low speed, enabling on) and
-// the window; true when the main window frame is up.  The tests log everything (trace); a
-// benchmark passes the program's default level.
-inline bool startWindow(std::unique_ptr<CMainWindow> &window, const std::function<void(sim::Config &)> &tune = {},
+// Starts the shell through the kit (the log, the working folder with the layout files) with
+// the simulated controller connected, in manual low speed with the enabling on; true when the
+// main window frame is up.  The tests log everything (trace); a benchmark passes the
+// program's default level.
+inline bool startWindow(ShellTest::Shell &shell, const std::function<void(sim::Config &)> &tune = {},
                         int logLevel = 0)
 {
-    const QString sandbox = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
-    QDir().mkpath(sandbox);
-    TarvixLog::knobs::setLogFolder((sandbox + QStringLiteral("/log/")).toStdString());
-    TarvixLog::knobs::registerAllMetaTypes();
-    initLog();
-    setLogLevel(logLevel);
+    ShellTest::Options options;
+    options.logLevel = logLevel;
+    options.bootRetryMs.clear();
+    options.contextReady = [] {
+        if (std::shared_ptr<Device> device = Device::getInstance())
+            device->setInitFinished();
+    };
+    if (!shell.prepare(options))
+        return false;
     sim::Config config = sim::defaultConfig();
     config.state.link = 2;
     config.state.enabled = true;
     if (tune)
         tune(config);
-    sim::configure(config);
-    if (!g_pContext->InitContext())
-        return false;
-    // The working folder holds the layout files, as the build prepares them beside the program.
-    static QTemporaryDir work;
-    for (const char *name : {"layout_ZH.json", "layout_EN.json"}) {
-        QDir().mkpath(work.path() + "/static_config/layout");
-        QFile::copy(QStringLiteral(LAYOUT_DIR "/layout/") + name, work.path() + "/static_config/layout/" + name);
-    }
-    QDir::setCurrent(work.path());
-    pendaraInitResources();
-    if (std::shared_ptr<Device> device = Device::getInstance())
-        device->setInitFinished();
-    window = std::make_unique<CMainWindow>();
-    window->init();
-    if (!rootWindow())
+    if (!shell.start(config))
         return false;
     // Past the boot screen: the operator's view is up.
     return QTest::qWaitFor([] { return item("mainView") && item("mainView")->property("page").toInt() == 1; }, 30000);

@@ -7,6 +7,7 @@
 // stops refused for a second end the enabling and raise the alarm box.  The simulator's
 // record of missing stops stays empty throughout.
 
+#include <OperatorTap.h>
 #include "PanelWindow.h"
 
 #include "Proxy/ControlPanel/CMechUnit.h"
@@ -44,7 +45,7 @@ class TestHoldToRun : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<CMainWindow> m_window;
+    ShellTest::Shell m_shell;
     QWindow m_other;   // takes the focus away for the focus roads
 
     // Waits for a frame: the polish before it has laid every row and column out.
@@ -153,16 +154,8 @@ class TestHoldToRun : public QObject
         return *c.stopArgs ? all.filter(QRegularExpression(QString::fromLatin1(c.stopArgs))) : all;
     }
 
-    // The window as the operator sees it, into the sandbox, where a grab is possible (a real
-    // X server: xvfb-run; the offscreen platform gives none).
-    static void picture(const QString &name)
-    {
-        const QImage shot = rootWindow()->grabWindow();
-        if (shot.isNull())
-            return;
-        const QString path = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")) + QLatin1Char('/') + name;
-        QVERIFY2(shot.save(path), qPrintable(path));
-    }
+    // The window as the operator sees it, into the sandbox (on a real X server: xvfb-run).
+    static void picture(const QString &name) { QVERIFY(Operator::picture(rootWindow(), name)); }
     static bool isProgramKey(const QString &control) { return controlOf(control).holds == Control::ProgramRuns; }
     // The hardware start key comes from the pendant's device thread; the others are touched.
     static void pressControl(const QString &control, QQuickItem *hold)
@@ -221,12 +214,12 @@ class TestHoldToRun : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(startWindow(m_window));
+        QVERIFY(startWindow(m_shell));
         m_other.resize(40, 40);
         rootWindow()->requestActivate();
         QTRY_VERIFY_WITH_TIMEOUT(rootWindow()->isActive(), 5000);
     }
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { m_shell.stop(); }
 
     void init()
     {
@@ -909,7 +902,7 @@ private slots:
             QQuickItem *question = item("trajectoryBox");
             QTRY_VERIFY_WITH_TIMEOUT(question && question->isVisible(), 5000);   // the operator is asked
             QVERIFY(settleLayout());
-            clickOn(findItem(question, QStringLiteral("cancelButton")));   // and declines
+            clickOn(ShellTest::itemIn(question, QStringLiteral("cancelButton")));   // and declines
             QTRY_VERIFY_WITH_TIMEOUT(!question->isVisible(), 5000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
@@ -1281,7 +1274,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
         sim::script(stopName(control)).failNext(2);
         const int before = callMark();
-        m_window->requestQuit();   // the window's close button, SIGTERM and SIGINT go this way
+        m_shell.mainWindow()->requestQuit();   // the window's close button, SIGTERM and SIGINT go this way
         QTRY_VERIFY_WITH_TIMEOUT(callsFrom(before, "IConnection::closeConnection") == 1, 10000);
         // Everything the stop took came before the link's close.
         const std::vector<sim::Call> all = sim::calls();

@@ -4,6 +4,7 @@
 // lists, the independent-axis table inside its record, and the stop of a running program
 // before the control authority changes.
 
+#include <OperatorTap.h>
 #include "PanelWindow.h"
 
 #include "Proxy/ControlPanel/CFuncSafePasswardProxy.h"
@@ -32,7 +33,7 @@ TarvixBusiness::MechUnitRecord unit(const char *name, int type, bool active)
 class TestPanelProxies : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<CMainWindow> m_window;
+    ShellTest::Shell m_shell;
 
     static CMechUnit *mechUnit() { return qobject_cast<CMechUnit *>(contextObject("_mechUnit")); }
     static CFuncSafePasswardProxy *funcSafe()
@@ -57,11 +58,11 @@ class TestPanelProxies : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(startWindow(m_window));
+        QVERIFY(startWindow(m_shell));
         // The wait after a wrong password, shortened for the suite.
         funcSafe()->setFirstLockoutMs(300);
     }
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { m_shell.stop(); }
     void init()
     {
         sim::reset();
@@ -370,10 +371,10 @@ private slots:
         QVERIFY2(probe, qPrintable(component.errorString()));
         probe->setParentItem(rootWindow()->contentItem());
         sim::device::turnWheel(-1);
-        QQuickItem *deep = findItem(probe.get(), "deep");
+        QQuickItem *deep = ShellTest::itemIn(probe.get(), QStringLiteral("deep"));
         QTRY_COMPARE_WITH_TIMEOUT(deep->property("delta").toInt(), -120, 5000);
-        QCOMPARE(findItem(probe.get(), "low")->property("delta").toInt(), 0);
-        QCOMPARE(findItem(probe.get(), "hidden")->property("delta").toInt(), 0);
+        QCOMPARE(ShellTest::itemIn(probe.get(), QStringLiteral("low"))->property("delta").toInt(), 0);
+        QCOMPARE(ShellTest::itemIn(probe.get(), QStringLiteral("hidden"))->property("delta").toInt(), 0);
     }
 
     // Pictures of the panels for a person to look at (saved in the sandbox).
@@ -381,14 +382,8 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("pictures are taken on a real X server (the _xvfb runs)");
-        const QString dir = QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX"));
         auto grab = [&](const QString &name) {
-            QSignalSpy frames(rootWindow(), &QQuickWindow::frameSwapped);
-            rootWindow()->update();
-            frames.wait(5000);
-            const QImage image = rootWindow()->grabWindow();
-            QVERIFY(!image.isNull());
-            image.save(dir + "/" + name + (isPC() ? "_pc" : "_pendant") + ".png");
+            QVERIFY(Operator::picture(rootWindow(), name + (isPC() ? "_pc" : "_pendant") + ".png"));
         };
         sim::update([](sim::State &s) {
             s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};

@@ -6,16 +6,15 @@
 // The belt file on the controller's FTP store is read and written byte for byte here, not
 // through the page.  Shared by the page, calibration-page and file-road suites.
 
-#include "ItemTree.h"
+#include <OperatorTap.h>
+#include <ShellStandIn.h>
+#include <ShellTestKit.h>
 
 #include <FollowCraftFile.h>
-#include <InitLog.h>
-#include <Resources.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/FtpStore.h>
 #include <Simulator/Sim.h>
-#include <TarvixLog/Knobs.h>
 #include <TarvixLog/PrintInfo.h>
 #include <TarvixUtil/FileSystem.h>
 
@@ -28,6 +27,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QtTest>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -37,7 +37,7 @@
 
 namespace ConveyorPages {
 
-inline QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
+using Operator::sandbox;
 inline QString storeRoot() { return sandbox() + QStringLiteral("/store"); }
 inline QString storeFile() { return storeRoot() + QStringLiteral("/TecParameter/FollowCraftCaliCfg.dat"); }
 
@@ -113,40 +113,27 @@ inline bool prepareSandbox(const char *ftpPassword)
         && QDir::setCurrent(work);
 }
 
-// Stand-ins for the shell's context objects the pages call ("TR", "_log", "_globalTipPopup",
-// "Cfg"): what they were asked to record and to tip is kept.
-class ShellObjects : public QObject
+// Through the shell kit's start-up without the main window: the log in the sandbox, the
+// controller connected, the program's context and engine; then the shell's singleton and its
+// objects' stand-in ("TR", "_log", "_globalTipPopup", "Cfg").  False when a part did not start.
+inline bool startProgram(ShellStandIn *shell)
 {
-    Q_OBJECT
-public:
-    QStringList operations, tips;
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString &text) { tips << text; }
-    Q_INVOKABLE QVariant get(const QString &, const QString &) { return {}; }
-};
-
-// The log in the sandbox, the controller connected, the program's context and engine with
-// the shell's singleton and objects.  False when a part did not start.
-inline bool startProgram(ShellObjects *shell)
-{
-    TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-    TarvixLog::knobs::registerAllMetaTypes();
-    if (!initLog())
-        return false;
+    // The log and the context live as long as the suite.
+    static ShellTest::Shell program;
+    ShellTest::Options options;
+    options.workFolder = false;   // prepareSandbox() made and entered the working folder
+    options.logLevel = -1;
+    options.bootRetryMs.clear();
     sim::Config config = sim::defaultConfig();
     config.state.link = 2;
-    sim::configure(config);
-    if (!g_pContext->InitContext())
+    if (!program.prepare(options) || !program.startContext(config)) {
+        qWarning("%s", qPrintable(program.error()));
         return false;
-    pendaraInitResources();
+    }
     QQmlEngine *engine = g_pContext->GetQmlEngin();
-    if (!engine)
-        return false;
     // The shell's shared singleton, as the main window registers it (the slave page uses it).
     qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-    for (const char *name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-        engine->rootContext()->setContextProperty(QLatin1String(name), shell);
+    shell->publish(engine, {"TR", "_log", "_globalTipPopup", "Cfg"});
     return true;
 }
 
@@ -200,21 +187,12 @@ inline std::unique_ptr<QObject> openWindow(const QByteArray &content, const QStr
     return window;
 }
 
-// An object of the window by its name: among its QObject children, then in its item tree.
+// An object of the window by its name (the kit's search), and whether an item is shown.
 inline QObject *findInWindow(QObject *window, const QString &name)
 {
-    auto *w = qobject_cast<QQuickWindow *>(window);
-    if (!w)
-        return nullptr;
-    QObject *o = w->findChild<QObject *>(name);
-    return o ? o : findInItemTree(w->contentItem(), name);
+    return Operator::findInWindow(qobject_cast<QQuickWindow *>(window), name);
 }
-// An item the operator sees (a QObject that is no item is not).
-inline bool shown(QObject *o)
-{
-    auto *item = qobject_cast<QQuickItem *>(o);
-    return item && item->isVisible();
-}
+using Operator::shown;
 
 // Whether some message of `messages` holds `text`.
 inline bool said(const QStringList &messages, const QString &text)
@@ -225,19 +203,9 @@ inline bool said(const QStringList &messages, const QString &text)
     return false;
 }
 
-// The window as the operator sees it, saved as `name` in the sandbox once the software
-// renderer has drawn what was just shown.  Only on a real X server (xvfb-run).
-inline void picture(QQuickWindow *window, const QString &name)
-{
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return;
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
-        swapped.wait(2000);
-    }
-    window->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-}
+// The window as the operator sees it, saved as `name` in the sandbox (on a real X server:
+// xvfb-run); a picture that cannot be saved fails the case.
+inline void picture(QQuickWindow *window, const QString &name) { QVERIFY(Operator::picture(window, name)); }
 
 // The conveyor page itself, as the shell's menu loads it.
 constexpr const char ConveyorPage[] =

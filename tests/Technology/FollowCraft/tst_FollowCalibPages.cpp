@@ -46,51 +46,24 @@ class TestFollowCalibPages : public QObject
 {
     Q_OBJECT
 
-    ShellObjects m_shell;
+    ShellStandIn m_shell;
     QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;
     double m_ratio = 0.0;   // the signed resolution the encoder page stored
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    // Items made by repeaters and views hang in the item tree, not always among the QObject
-    // children: both trees are searched.
-    static QObject *search(QObject *scope, const QString &name)
-    {
-        if (!scope)
-            return nullptr;
-        if (QObject *o = scope->findChild<QObject *>(name))
-            return o;
-        QList<QObject *> next = scope->children();
-        if (auto *item = qobject_cast<QQuickItem *>(scope))
-            for (QQuickItem *child : item->childItems())
-                next << child;
-        for (QObject *child : next) {
-            if (child->objectName() == name)
-                return child;
-            if (auto *item = qobject_cast<QQuickItem *>(child))
-                for (QQuickItem *grand : item->childItems()) {
-                    if (grand->objectName() == name)
-                        return grand;
-                    if (QObject *o = search(grand, name))
-                        return o;
-                }
-        }
-        return nullptr;
-    }
-    QObject *find(const QString &name) const
-    {
-        QObject *content = window() ? static_cast<QObject *>(window()->contentItem()) : nullptr;
-        QObject *o = m_window->findChild<QObject *>(name);
-        return o ? o : search(content, name);
-    }
-    QObject *findIn(QObject *scope, const QString &name) const { return search(scope, name); }
+    // The kit's search: items made by repeaters and views hang in the item tree, not always
+    // among the QObject children.
+    QObject *find(const QString &name) const { return Operator::findInWindow(window(), name); }
+    QObject *findIn(QObject *scope, const QString &name) const { return Operator::findIn(scope, name); }
     QString text(QObject *scope, const QString &name) const
     {
         QObject *o = findIn(scope, name);
         return o ? o->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
     }
-    static void click(QObject *button) { QVERIFY(button); QMetaObject::invokeMethod(button, "clicked"); }
+    // The operator taps the button where it is drawn, once its layout has settled.
+    static void click(QObject *button) { QVERIFY(Operator::tap(button)); }
 
     QObject *show(const QString &file, const QString &pageName)
     {

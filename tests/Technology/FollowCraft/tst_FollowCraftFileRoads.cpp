@@ -7,7 +7,6 @@
 // as it was, the good roads change exactly what was saved.
 
 #include "ConveyorPageWindow.h"
-#include "ItemTree.h"
 
 #include <FtpTestServer.h>
 #include <OperatorTap.h>
@@ -42,7 +41,7 @@ class TestFollowCraftFileRoads : public QObject
     Q_OBJECT
 
     std::unique_ptr<FtpTestServer> m_server;
-    ShellObjects m_shell;
+    ShellStandIn m_shell;
     QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;
@@ -71,17 +70,16 @@ class TestFollowCraftFileRoads : public QObject
         QObject *box = find("followConfirmBox");
         QTRY_VERIFY(shown(box));
         QCOMPARE(box->property("content1").toString(), QStringLiteral("当前页面数据存在修改,是否保存?"));
-        QVERIFY(Operator::tap(findInItemTree(box, QStringLiteral("cancelButton"))));
+        QVERIFY(Operator::tap(Operator::findIn(box, QStringLiteral("cancelButton"))));
         QTRY_VERIFY(!shown(box));
     }
-    // The operator picks entry `index` of a combo box.
+    // The operator opens a combo box and taps its entry `index`.
     void choose(const char *combo, int index)
     {
         QObject *c = find(combo);
         QVERIFY2(c && shown(c), combo);
-        c->setProperty("currentIndex", index);
-        QVERIFY(QMetaObject::invokeMethod(c, "activated", Q_ARG(int, index)));
-        QCoreApplication::processEvents();
+        QVERIFY2(Operator::pick(c, index), combo);
+        QCOMPARE(c->property("currentIndex").toInt(), index);
     }
     // The operator types into a line of a page: a tap on its field, every key through the
     // field's validator, then Enter.

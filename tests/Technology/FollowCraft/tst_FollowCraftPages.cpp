@@ -5,7 +5,6 @@
 // of the frame and every parameter page go into the sandbox under xvfb-run.
 
 #include "ConveyorPageWindow.h"
-#include "ItemTree.h"
 
 #include <FtpTestServer.h>
 #include <SimTestSupport.h>
@@ -31,14 +30,14 @@ class TestFollowCraftPages : public QObject
     Q_OBJECT
 
     FtpTestServer m_server;
-    ShellObjects m_shell;
+    ShellStandIn m_shell;
     QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;
     QStringList m_messages;   // the message bar
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
-    static QObject *findIn(QObject *root, const QString &name) { return findInItemTree(root, name); }
+    static QObject *findIn(QObject *root, const QString &name) { return Operator::findIn(root, name); }
     QObject *find(const char *name) const { return findInWindow(m_window.get(), QLatin1String(name)); }
     QObject *frame() const { return find("followCraftPage"); }
     // An object's property; an invalid value when the object is not there.
@@ -71,12 +70,12 @@ class TestFollowCraftPages : public QObject
             qWarning("cannot call %s with %d arguments", method, n);
         return r;
     }
+    // The operator taps the button where it is drawn, once its layout has settled.
     void click(const char *name)
     {
         QObject *b = find(name);
         QVERIFY2(b, name);
-        QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
-        QCoreApplication::processEvents();
+        QVERIFY2(Operator::tap(b), name);
     }
     void picture(const QString &name) { ConveyorPages::picture(window(), name); }
     bool said(const QString &text) const { return ConveyorPages::said(m_messages, text); }
@@ -307,7 +306,7 @@ private slots:
         QObject *sub = find(page.toLatin1().constData());
         QObject *button = findIn(static_cast<QObject *>(sub), closeButton);
         QVERIFY2(button, qPrintable(closeButton));
-        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QVERIFY2(Operator::tap(button), qPrintable(closeButton));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(area), 10000);
         QCOMPARE(currentPage(), 10);
     }

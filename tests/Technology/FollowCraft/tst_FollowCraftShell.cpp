@@ -65,21 +65,6 @@ class TestFollowCraftShell : public QObject
         ftp::set_client_settings(settings);
         return true;
     }
-    // The operator opens a combo box and taps its entry `index`.
-    static bool pick(QQuickItem *combo, int index)
-    {
-        if (!tap(combo))
-            return false;
-        QObject *popup = combo->property("popup").value<QObject *>();
-        if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, kWaitMs))
-            return false;
-        auto *list = qobject_cast<QQuickItem *>(popup->property("contentItem").value<QObject *>());
-        QQuickItem *entry = nullptr;
-        if (!list || !QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* Contain */))
-            || !QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index)))
-            return false;
-        return tap(entry) && QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, kWaitMs);
-    }
     std::vector<FollowCoorCfg> controllerFile() const
     {
         std::vector<FollowCoorCfg> out(16);

@@ -6,6 +6,7 @@
 #include <CFollowCondition.h>
 #include <CFollowFunc.h>
 #include <OperatorTap.h>
+#include <ShellStandIn.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <SimTestSupport.h>
@@ -24,17 +25,6 @@
 #include <memory>
 
 using namespace FollowCraft;
-
-class Shell : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations;
-    Q_INVOKABLE QString qtr(const QString& text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString& text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString&) {}
-    Q_INVOKABLE QVariant get(const QString&, const QString&) { return {}; }
-};
 
 namespace {
 constexpr int kLong = 15000;
@@ -56,7 +46,7 @@ class TestFollowMonitorPages : public QObject
 {
     Q_OBJECT
 
-    Shell m_shell;
+    ShellStandIn m_shell;
     std::unique_ptr<CFollowFunc> m_store;
     std::unique_ptr<CFollowCondition> m_monitor;
     std::unique_ptr<QObject> m_window;
@@ -69,17 +59,7 @@ class TestFollowMonitorPages : public QObject
         return l ? l->property("value").toString() : QString();
     }
     void click(QQuickItem* item) { QVERIFY(Operator::tap(item)); }
-    void picture(const QString& name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        // Frames in flight are finished before the picture is taken.
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        swapped.wait(2000);
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    void picture(const QString& name) { QVERIFY(Operator::picture(window(), name)); }
     // A list property of the QML, which may hold a script array.
     static QStringList listOf(const QVariant& v)
     {
@@ -100,8 +80,7 @@ private slots:
         simtest::resetConnected();
         auto* engine = new QQmlEngine(this);
         sim::setQmlEngine(engine);
-        for (const char* name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log", "_globalTipPopup", "Cfg"});
 
         // Belts 1 and 3 monitored; belt 1 runs with a workpiece every 2000 counts, belt 3 is
         // a disc.  The link's two ends are known.

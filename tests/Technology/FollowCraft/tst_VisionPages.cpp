@@ -8,6 +8,9 @@
 #include "CameraPeer.h"
 #include "ControllerFixture.h"
 
+#include <OperatorTap.h>
+#include <ShellStandIn.h>
+
 #include <CFollowFunc.h>
 #include <OneToMoreControl.h>
 
@@ -32,17 +35,6 @@
 
 using namespace FollowCraft;
 
-class Shell : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations;
-    Q_INVOKABLE QString qtr(const QString& text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString& text) { operations << text; }
-    Q_INVOKABLE void addGlobalTipPopup(int, int, const QString&) {}
-    Q_INVOKABLE QVariant get(const QString&, const QString&) { return {}; }
-};
-
 namespace {
 using InstanceFn = QObject* (*)();
 QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
@@ -53,7 +45,7 @@ class TestVisionPages : public QObject
     Q_OBJECT
 
     ControllerFixture m_fx;
-    Shell m_shell;
+    ShellStandIn m_shell;
     QObject* m_follow = nullptr;
     std::unique_ptr<CameraPeer> m_camera;
 
@@ -87,14 +79,9 @@ class TestVisionPages : public QObject
             qWarning("the window was not shown");
         return s;
     }
-    void picture(const Shown& s, const QString& name)
-    {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-            return;
-        QTest::qWait(300);   // a picture only: lets the scene graph render the last change
-        QVERIFY(s.quick()->grabWindow().save(sandbox() + QLatin1Char('/') + name));
-    }
-    static void click(QObject* button) { QVERIFY(button); QMetaObject::invokeMethod(button, "clicked"); }
+    void picture(const Shown& s, const QString& name) { QVERIFY(Operator::picture(s.quick(), name)); }
+    // The operator taps the button where it is drawn, once its layout has settled.
+    static void click(QObject* button) { QVERIFY(Operator::tap(button)); }
     static QVariant call(QObject* o, const char* method, const QVariant& a = {})
     {
         QVariant r;
@@ -117,8 +104,7 @@ private slots:
         QQmlEngine* engine = g_pContext->GetQmlEngin();
         QVERIFY(engine);
         qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/Singleton.qml")), "TPSingleton", 1, 0, "Singleton");
-        for (const char* name : {"TR", "_log", "_globalTipPopup", "Cfg"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log", "_globalTipPopup", "Cfg"});
 
         static QLibrary lib(MARLISH_FILE);
         QVERIFY2(lib.load(), qPrintable(lib.errorString()));

@@ -6,6 +6,8 @@
 
 #include <ControllerFtpFixture.h>
 #include <HeldControllerCall.h>
+#include <OperatorTap.h>
+#include <ShellStandIn.h>
 #include <Resources.h>
 #include <SimTestSupport.h>
 #include <Simulator/Vision/VisionCamera.h>
@@ -30,16 +32,6 @@
 
 namespace {
 
-// What the shell gives the pages: the translator "TR" and the operation log "_log".
-class ShellObjects : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations;
-    Q_INVOKABLE QString qtr(const QString& text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString& text) { operations << text; }
-};
-
 } // namespace
 
 class TestVisionCalibPages : public QObject
@@ -48,32 +40,14 @@ class TestVisionCalibPages : public QObject
 
     QQmlEngine* m_engine = nullptr;
     QObject* m_calib = nullptr;
-    ShellObjects m_shell;
+    ShellStandIn m_shell;
     ControllerFtpFixture m_fx;
     std::unique_ptr<QObject> m_window;
     QString m_sandbox;
 
     QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(m_window.get()); }
     // By object name, through the visual tree too (a Repeater's items have no QObject parent).
-    QObject* find(const char* name) const
-    {
-        if (QObject* o = m_window->findChild<QObject*>(QLatin1String(name)))
-            return o;
-        return findItem(window()->contentItem(), QLatin1String(name));
-    }
-    static QObject* findItem(QQuickItem* item, const QString& name)
-    {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        if (QObject* o = item->findChild<QObject*>(name))
-            return o;
-        for (QQuickItem* child : item->childItems())
-            if (QObject* o = findItem(child, name))
-                return o;
-        return nullptr;
-    }
+    QObject* find(const char* name) const { return Operator::findInWindow(window(), QLatin1String(name)); }
 
     // An invokable called from a QML expression, the way the pages call it.
     QVariant call(const char* method, const QVariant& a = {}, const QVariant& b = {})
@@ -102,16 +76,8 @@ class TestVisionCalibPages : public QObject
         return simtest::waitUntil([&] { return find(pageName) != nullptr; }, 10000);
     }
 
-    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
-    void picture(const QString& name)
-    {
-        if (!picturesTaken())
-            return;
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        // Let the scene graph render the last change before grabbing.
-        simtest::waitUntil([] { return false; }, 300);
-        QVERIFY(window()->grabWindow().save(m_sandbox + QLatin1Char('/') + name));
-    }
+    static bool picturesTaken() { return Operator::picturesTaken(); }
+    void picture(const QString& name) { QVERIFY(Operator::picture(window(), name)); }
 
     void edit(const char* field, const QString& text)
     {
@@ -132,8 +98,7 @@ private slots:
         simtest::resetConnected();
         m_engine = new QQmlEngine(this);
         sim::setQmlEngine(m_engine);
-        for (const char* name : {"TR", "_log"})
-            m_engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(m_engine, {"TR", "_log"});
 
         QPluginLoader loader(QStringLiteral(TERNOVAL_FILE));
         m_calib = loader.instance();
@@ -338,14 +303,14 @@ private slots:
         edit("cameraPort", "6100");
         QCOMPARE(call("getCameraInfo").toList().at(2).toInt(), 6100);
 
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QVERIFY(sim::state().visionCamera.connected);
         QCOMPARE(sim::state().visionCamera.port, 6100u);
         QCOMPARE(find("cameraConnectButton")->property("text").toString(), QStringLiteral("断开连接"));
         QCOMPARE(find("cameraName")->property("enabled").toBool(), false);
         QVERIFY(m_shell.operations.contains(QStringLiteral("点击 视觉标定->相机基本参数->连接相机")));
 
-        QVERIFY(QMetaObject::invokeMethod(find("cameraTestButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraTestButton")));
         const QString shown = find("cameraTestResult")->property("text").toString();
         QVERIFY2(shown.endsWith(QStringLiteral(" A,321.5,654.25;")), qPrintable(shown));
         QCOMPARE(find("cameraTestButton")->property("enabled").toBool(), true);
@@ -359,7 +324,7 @@ private slots:
         QVERIFY(find("cameraIoNumber")->property("visible").toBool());
         picture("vision_camera_params_io.png");
 
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QVERIFY(!sim::state().visionCamera.connected);
     }
 
@@ -374,7 +339,7 @@ private slots:
                                   5000);
         m_fx.server.stop();
         m_fx.messages.clear();
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QVERIFY(m_fx.waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp登录失败")));
         QVERIFY(m_fx.waitSaid(QStringLiteral("标定数据未下发到控制器，未连接相机")));
         QVERIFY(!sim::state().visionCamera.connected);
@@ -383,9 +348,9 @@ private slots:
 
         QVERIFY2(m_fx.server.start(m_fx.store, "robot", m_fx.Password), qPrintable(m_fx.server.error()));
         ControllerFtpFixture::useServerPort(m_fx.server.port());
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QTRY_VERIFY_WITH_TIMEOUT(sim::state().visionCamera.connected, 10000);
-        QVERIFY(QMetaObject::invokeMethod(find("cameraConnectButton"), "clicked"));
+        QVERIFY(Operator::tap(find("cameraConnectButton")));
         QVERIFY(!sim::state().visionCamera.connected);
     }
 

@@ -7,15 +7,14 @@
 
 #include <FtpTestServer.h>
 #include <HoldToRunLine.h>
-#include <InitLog.h>
 #include <OperatorTap.h>
-#include <Resources.h>
+#include <ShellStandIn.h>
+#include <ShellTestKit.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
 #include <Simulator/Vision/Vision.h>
 #include <TarvixLog/GlobalTip.h>
-#include <TarvixLog/Knobs.h>
 #include <TarvixUtil/Ftp.h>
 
 #include <QDir>
@@ -37,16 +36,6 @@
 #include <memory>
 #include <mutex>
 
-// What the shell publishes to the plug-in's pages: translation and the operation log.
-class ShellObjects : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList operations;
-    Q_INVOKABLE QString qtr(const QString &text) { return text; }
-    Q_INVOKABLE void recordOperation(const QString &text) { operations << text; }
-};
-
 namespace {
 QString sandbox() { return QString::fromLocal8Bit(qgetenv("PENDARA_SANDBOX")); }
 int calls(const char *name) { return sim::callCount(name); }
@@ -63,7 +52,8 @@ class tst_VisionCalibWizard : public QObject
 {
     Q_OBJECT
 
-    ShellObjects m_shell;
+    ShellTest::Shell m_program;   // the log and the controller context
+    ShellStandIn m_shell;
     QPluginLoader m_loader{QStringLiteral(TERNOVAL_FILE)};
     QObject *m_calib = nullptr;
     std::unique_ptr<QObject> m_window;
@@ -138,14 +128,8 @@ class tst_VisionCalibWizard : public QObject
         QVERIFY2(Operator::tap(item(name)), qPrintable(name));
     }
 
-    static bool picturesTaken() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
-    void picture(const QString &name)
-    {
-        if (!picturesTaken())
-            return;
-        settle();   // a frame rendered after everything set so far
-        window()->grabWindow().save(sandbox() + QLatin1Char('/') + name);
-    }
+    static bool picturesTaken() { return Operator::picturesTaken(); }
+    void picture(const QString &name) { QVERIFY(Operator::picture(window(), name)); }
 
     void openWizardAt(int step)
     {
@@ -186,16 +170,14 @@ private slots:
         qputenv("PENDARA_FTP_PASSWORD", kFtpPassword);   // before the plug-in reads its account
         QVERIFY(startFtp());
         qputenv("PENDARA_IS_PENDANT", "0");
-        TarvixLog::knobs::setLogFolder((sandbox() + QStringLiteral("/log/")).toStdString());
-        TarvixLog::knobs::registerAllMetaTypes();
-        QVERIFY(initLog());
-        setLogLevel(0);
+        ShellTest::Options options;
+        options.workFolder = false;   // the working folder is the sandbox, entered above
+        options.bootRetryMs.clear();
+        QVERIFY2(m_program.prepare(options), qPrintable(m_program.error()));
         sim::Config config = sim::defaultConfig();
         config.state.link = 2;
         config.state.enabled = true;
-        sim::configure(config);
-        QVERIFY(g_pContext->InitContext());
-        pendaraInitResources();
+        QVERIFY2(m_program.startContext(config), qPrintable(m_program.error()));
         QObject::connect(TarvixLog::GlobalTip::getInstance(), &TarvixLog::GlobalTip::popupTipSignal, this,
                          [this](TarvixLog::GlobalTip::TipType, std::string text) {
                              std::lock_guard<std::mutex> lock(m_tipMutex);
@@ -204,8 +186,7 @@ private slots:
 
         QQmlEngine *engine = g_pContext->GetQmlEngin();
         QVERIFY(engine);
-        for (const char *name : {"TR", "_log"})
-            engine->rootContext()->setContextProperty(QLatin1String(name), &m_shell);
+        m_shell.publish(engine, {"TR", "_log"});
         m_calib = m_loader.instance();
         QVERIFY2(m_calib, qPrintable(m_loader.errorString()));
         QCOMPARE(engine->rootContext()->contextProperty("_calib").value<QObject *>(), m_calib);
