@@ -7,6 +7,7 @@
 
 #include <MessageRecorder.h>
 #include <PointRecordsCompare.h>
+#include "PointTableInShell.h"
 #include <ShellTestKit.h>
 
 #include <Simulator/Sim.h>
@@ -24,6 +25,7 @@
 #include <memory>
 
 using namespace ShellTest;
+using namespace PointTableInShell;
 
 class tst_PointPanelInShell : public QObject
 {
@@ -46,21 +48,6 @@ class tst_PointPanelInShell : public QObject
     static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("panel/") + name + ".png"); }
     // Row 2 of a point table in the table's own coordinates: below the 40-pixel header row,
     // in the middle of the 40-pixel row.
-    static QPointF rowTwo() { return QPointF(40, 40 + 40 * 2 + 20); }
-    // Row 2 selected as the operator taps it: once, where the table has been drawn.  A tap
-    // that selects nothing (an overlay or a tip that took it) is a failure.
-    static bool tapRowTwo(QQuickItem *table)
-    {
-        if (!settle(table))
-            return false;
-        QTest::mouseMove(window(), table->mapToScene(rowTwo()).toPoint());
-        if (!tapAt(table, rowTwo()))
-            return false;
-        if (QTest::qWaitFor([&] { return table->property("selectRow").toInt() == 2; }, kWaitMs))
-            return true;
-        qWarning("the tap on row 2 selected nothing (selected row: %d)", table->property("selectRow").toInt());
-        return false;
-    }
     static bool said(MessageRecorder &messages, const QString &text)
     {
         messages.settleBar();
@@ -76,24 +63,6 @@ class tst_PointPanelInShell : public QObject
         if (!on)
             return !block.exists() || block.remove();
         return block.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    }
-    static QVariantMap rowOf(QQuickItem *page, int row)
-    {
-        QVariant out;
-        QMetaObject::invokeMethod(page->property("tableModel").value<QObject *>(), "getRow", Q_RETURN_ARG(QVariant, out),
-                                  Q_ARG(int, row));
-        return out.toMap();
-    }
-    // Opens a robot point file as 查看 does and waits until its table stands.
-    static QQuickItem *openPointFile(const QString &name, int rows)
-    {
-        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openRPosView", Q_ARG(QString, name));
-        QQuickItem *page = nullptr;
-        if (!QTest::qWaitFor([&] { return shown(page = item("robotPointEditorPage")); }, 20000)
-            || !QTest::qWaitFor([&] { return page->property("rowCount").toInt() == rows; }, 20000)
-            || !QTest::qWaitFor([] { return !shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(); }, 20000))
-            return nullptr;
-        return page;
     }
 
 private slots:
@@ -183,11 +152,11 @@ private slots:
         // Row 2, as the operator taps it; then 编辑 (or, with a program running, a double tap).
         if (hot) {
             QVERIFY(settle(table));
-            const QPoint row2 = table->mapToScene(rowTwo()).toPoint();
+            const QPoint row2 = table->mapToScene(rowAt(2)).toPoint();
             QTest::mouseMove(window(), row2);
             QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, row2);
         } else {
-            QVERIFY(tapRowTwo(table));
+            QVERIFY(selectRow(table, 2));
             QVERIFY(tap(itemIn(item("pointEditorToolBar"), QStringLiteral("pointEditButton"))));
         }
         QQuickItem *panel = item("robotPointSetting");
@@ -244,7 +213,7 @@ private slots:
         QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
         QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == 20, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
-        QVERIFY(tapRowTwo(table));
+        QVERIFY(selectRow(table, 2));
         QVERIFY(tap(itemIn(itemIn(page, QStringLiteral("pointEditorToolBar")), QStringLiteral("pointEditButton"))));
         QQuickItem *panel = item("jointPointSetting");
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
@@ -290,7 +259,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(page = item("robotPointEditorPage")), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(page->property("rowCount").toInt() == 60, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
-        QVERIFY(tapRowTwo(itemIn(page, QStringLiteral("robotPointTable"))));
+        QVERIFY(selectRow(itemIn(page, QStringLiteral("robotPointTable")), 2));
         QQuickItem *bar = itemIn(page, QStringLiteral("pointEditorToolBar"));
         if (dialog == "locatePointDialog") {
             QVERIFY(tap(itemIn(bar, QStringLiteral("pointLocateButton"))));
@@ -358,7 +327,7 @@ private slots:
         QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
         QVERIFY(page);
         QQuickItem *table = itemIn(page, QStringLiteral("robotPointTable"));
-        QVERIFY(tapRowTwo(table));
+        QVERIFY(selectRow(table, 2));
         QCOMPARE(rowOf(page, 2).value("n").toString(), QStringLiteral("P[0003]"));
         QVERIFY(tap(itemIn(page, QStringLiteral("pointEditButton"))));
         QQuickItem *panel = item("robotPointSetting");
@@ -408,7 +377,7 @@ private slots:
         QQuickItem *table = itemIn(page, QStringLiteral("jointPointTable"));
         QTRY_VERIFY_WITH_TIMEOUT(table && table->property("rowCount").toInt() == int(held.size()), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(), 20000);
-        QVERIFY(tapRowTwo(table));
+        QVERIFY(selectRow(table, 2));
         QVERIFY(tap(itemIn(page, QStringLiteral("pointAddButton"))));
         QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), int(held.size()) + 1, 10000);
 

@@ -5,6 +5,7 @@
 // were.  Pictures go into the sandbox's "roads/" folder under a real X server (xvfb-run).
 
 #include <MessageRecorder.h>
+#include "PointTableInShell.h"
 #include <ShellTestKit.h>
 
 #include <Simulator/Sim.h>
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 using namespace ShellTest;
+using namespace PointTableInShell;
 
 class tst_ProjectRoadsInShell : public QObject
 {
@@ -171,33 +173,6 @@ class tst_ProjectRoadsInShell : public QObject
         return tap(itemIn(dialog, QStringLiteral("okButton"))) && noOverlay();
     }
 
-    // Row `row` of a point table in the table's own coordinates: below the 40-pixel header.
-    static QPointF rowAt(int row) { return QPointF(40, 40 + 40 * row + 20); }
-    static bool selectRow(QQuickItem *table, int row)
-    {
-        if (!settle(table))
-            return false;
-        QTest::mouseMove(window(), table->mapToScene(rowAt(row)).toPoint());
-        return tapAt(table, rowAt(row))
-               && QTest::qWaitFor([&] { return table->property("selectRow").toInt() == row; }, 10000);
-    }
-    static QVariantMap rowOf(QQuickItem *page, int row)
-    {
-        QVariant out;
-        QMetaObject::invokeMethod(page->property("tableModel").value<QObject *>(), "getRow", Q_RETURN_ARG(QVariant, out),
-                                  Q_ARG(int, row));
-        return out.toMap();
-    }
-    // Opens a robot point file as 查看 does; the page once its table stands with `rows` rows.
-    static QQuickItem *openPointFile(const QString &name, int rows)
-    {
-        QMetaObject::invokeMethod(proxy("m_projectDetails"), "openRPosView", Q_ARG(QString, name));
-        QQuickItem *page = nullptr;
-        if (!QTest::qWaitFor([&] { return shown(page = item("robotPointEditorPage")); }, 20000)
-            || !QTest::qWaitFor([&] { return page->property("rowCount").toInt() == rows; }, 20000) || !noOverlay())
-            return nullptr;
-        return page;
-    }
     // X of the point in row `row` typed into the edit panel, then 确定.
     static bool editX(QQuickItem *page, int row, const QString &x)
     {
