@@ -186,8 +186,7 @@ int CProjectDetails::saveProject()
     // Without the project side nothing was saved, and the caller must not go on as if it were.
     if (!m_project)
         return -1;
-    // The project goes down with every point file's working copy.
-    if (!PointFileLedger::inStep(m_project->robotPointFiles(), m_project->jointPointFiles()))
+    if (!pointFilesInStep())
         return PointFileLedger::kCopyBehind;
     IProject *project = m_project;
     return runAndWait([project] {
@@ -197,6 +196,27 @@ int CProjectDetails::saveProject()
         project->refreshProjectFiles();
         return 0;
     }, "");
+}
+
+bool CProjectDetails::pointFilesInStep()
+{
+    // The project goes down with every point file's working copy.
+    return m_project && PointFileLedger::inStep(m_project->robotPointFiles(), m_project->jointPointFiles());
+}
+
+QStringList CProjectDetails::unsavedPointFiles()
+{
+    QStringList out;
+    if (!m_project)
+        return out;
+    if (IRobotPointFiles *robot = m_project->robotPointFiles())
+        for (const std::string &name : m_project->robotPointFileNames())
+            if (robot->isFileModified(name))
+                out << ControllerText::fromController(name);
+    if (IJointPointFiles *joint = m_project->jointPointFiles())
+        if (joint->isFileModified(joint->mainFileName()))
+            out << ControllerText::fromController(joint->mainFileName());
+    return out;
 }
 
 bool CProjectDetails::parseLocalProject()
@@ -661,19 +681,26 @@ bool CProjectDetails::doExport(QString name, QString folder)
     const std::vector<std::string> names{name.toStdString()};
     const std::string f = folder.toStdString();
     IFileCollection *files = nullptr;
+    // A point file exports the library's saved copy: one that may not be the controller's is
+    // read back first, or nothing is written to the stick.
+    bool inStep = true;
     switch (m_curSubIndex) {
     case Programs:
         files = m_project->programFiles();
         break;
     case RobotPoints:
         files = m_project->robotPointFiles();
+        inStep = PointFileLedger::fileInStep(m_project->robotPointFiles(), names.front());
         break;
     case JointPoints:
         files = m_project->jointPointFiles();
+        inStep = PointFileLedger::fileInStep(m_project->jointPointFiles(), names.front());
         break;
     default:
         break;
     }
+    if (!inStep)
+        return FileExport::report(FileExport::CopyBehind, folder, name);
     return FileExport::report(files ? files->exportFiles(names, f) : kUnhandledCategory, folder);
 }
 

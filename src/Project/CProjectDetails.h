@@ -50,6 +50,13 @@ public:
     Q_INVOKABLE void setStaticTaskAllParsed(bool isParse);
     Q_INVOKABLE bool isStaticProgramModified(int taskId);
     Q_INVOKABLE int saveProject();
+    // Before a save that sends every point file's working copy (this one, the program
+    // editor's): every remembered copy is the controller's again; false, told, when one stays
+    // behind and nothing may go.
+    Q_INVOKABLE bool pointFilesInStep();
+    // The point files whose working copy holds edits the operator has not saved: a save of the
+    // whole project sends them, so the operator is asked first.
+    Q_INVOKABLE QStringList unsavedPointFiles();
     Q_INVOKABLE bool parseLocalProject();
     Q_INVOKABLE bool saveProjectConfig();
     Q_INVOKABLE void showSaveSucceedTip();

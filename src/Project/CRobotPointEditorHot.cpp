@@ -5,6 +5,7 @@
 #include "CRobotPointEditor.h"
 
 #include "ControllerText.h"
+#include "FileImport.h"
 #include "PointFileLedger.h"
 #include "PointRules.h"
 
@@ -135,6 +136,13 @@ bool CRobotPointEditor::changePointRT(const QVariantList &values)
         popWarningMessage(5, ProjectPage::tr("修改范围超出限制"));
         return false;
     }
+    // The controller takes the point with the whole file's working copy: the file's other
+    // edits, not saved yet, would go down with it.
+    if (m_points->isFileModified(m_fileName)) {
+        popWarningMessage(5, ProjectPage::tr("热修改未执行：{}有未保存的修改，请先保存或放弃这些修改").toStdString(),
+                          ControllerText::fromController(m_fileName).toStdString());
+        return false;
+    }
     // The controller takes the point with a download of every robot point file's copy.
     if (!PointFileLedger::inStep(m_points, nullptr))
         return false;
@@ -147,7 +155,15 @@ bool CRobotPointEditor::changePointRT(const QVariantList &values)
         return debugger->hotModifyPoint(file, point, 1, messages);
     }, "");
     writeLog<spdlog::level::info>("hot modification of point {} of {}: {}", p.number, file, rc);
-    return rc == 0;
+    if (rc == 0)
+        return true;
+    // The library may hold the point though the controller did not take it: its copy goes
+    // back to the controller's (the file had no unsaved edits), or stays remembered.
+    IRobotPointFiles *points = m_points;
+    if (!runAndWait([points, file] { return PointFileSync::fromController(points, file, false); }, ""))
+        PointFileLedger::robotFiles()[PointFileSync::fileKey(file)] = PointFileSync::Copy::Dropped;
+    popErrorMessage(5, "{}", (ProjectPage::tr("热修改失败：") + FileImport::reason(rc, ControllerText::fromController(file))).toStdString());
+    return false;
 }
 
 int CRobotPointEditor::modifyPts(const QString &fileName, const QVariantList &ptNoArr, int coord,
@@ -180,10 +196,14 @@ int CRobotPointEditor::modifyPts(const QString &fileName, const QVariantList &pt
     }
     if (numbers.empty() || numbers.size() > 0xffff)
         return Batch_BadRequest;
-    if (m_points->isFileModified(file))
-        return Batch_UnsavedEdits;   // the offsets go to the stored file; unsaved edits would fight them
+    if (m_points->isFileModified(file)) {
+        // The offsets go to the stored file; unsaved edits would fight them.
+        popWarningMessage(5, ProjectPage::tr("批量修改未执行：{}有未保存的修改，请先保存或放弃这些修改").toStdString(),
+                          fileName.toStdString());
+        return Batch_UnsavedEdits;
+    }
     if (!PointFileLedger::inStep(m_points, nullptr))
-        return Batch_UnsavedEdits;   // the change goes down with every file's copy
+        return Batch_UnsavedEdits;   // the change goes down with every file's copy (told)
 
     PointBatchModifyRequest request;
     request.count = uint16_t(numbers.size());
@@ -206,9 +226,16 @@ int CRobotPointEditor::modifyPts(const QString &fileName, const QVariantList &pt
     }, "");
     writeLog<spdlog::level::info>("batch offset of {} points of {}: {} (status {})", numbers.size(), file, result.rc,
                                   result.status);
-    if (result.rc != 0)
+    // A refusal is said: the points keep their old values, and the bar's last line is this.
+    if (result.rc != 0) {
+        popErrorMessage(5, "{}", (ProjectPage::tr("批量修改未执行：") + FileImport::reason(result.rc, fileName)).toStdString());
         return result.rc;
-    return result.status == 2 ? 0 : Batch_NotDone;
+    }
+    if (result.status != 2) {
+        popErrorMessage(5, ProjectPage::tr("批量修改未执行：控制器未完成修改，状态{}").toStdString(), result.status);
+        return Batch_NotDone;
+    }
+    return 0;
 }
 
 QString CRobotPointEditor::getOffsetMsg(int pointNo)

@@ -6,7 +6,7 @@
 
 namespace FileExport {
 
-bool report(int result, const QString &folder)
+bool report(int result, const QString &folder, const QString &fileName)
 {
     if (result == 0) {
         popSuccessMessage(5, ProjectPage::tr("导出成功"));
@@ -14,6 +14,9 @@ bool report(int result, const QString &folder)
     }
     if (folder.isEmpty())
         popErrorMessage(5, ProjectPage::tr("导出失败：未选择导出文件夹"));
+    else if (result == CopyBehind)
+        popErrorMessage(5, ProjectPage::tr("导出失败：未能从控制器读回{}，未导出任何文件。请检查与控制器的连接后再试").toStdString(),
+                        fileName.toStdString());
     else
         popErrorMessage(5, ProjectPage::tr("导出失败，返回值{}").toStdString(), result);
     return false;

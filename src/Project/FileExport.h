@@ -8,8 +8,12 @@
 
 namespace FileExport {
 
-// Shows "导出成功" for a result of 0, else "导出失败" with the reason (no folder chosen, or the
-// controller library's code); true only for 0.
-bool report(int result, const QString &folder);
+// The pendant's own refusal: the library's copy of `fileName` may not be what the controller
+// holds, and the controller's file could not be read back.  Far outside the library's codes.
+constexpr int CopyBehind = -91201;
+
+// Shows "导出成功" for a result of 0, else "导出失败" with the reason (no folder chosen, a copy
+// that could not be read back, or the controller library's code); true only for 0.
+bool report(int result, const QString &folder, const QString &fileName = QString());
 
 } // namespace FileExport

@@ -21,7 +21,8 @@ enum Left {
     InProjectOnly,     // in the project's working copy; the controller did not confirm it
 };
 
-// The reason of a failed import in the operator's words: one of the refusals above or the
+// The reason of a failed import (or of another change the controller refused) in the
+// operator's words: one of the refusals above or the
 // controller library's code; `fileName` where the reason names the file.
 QString reason(int result, const QString &fileName = QString());
 

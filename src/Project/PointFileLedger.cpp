@@ -47,11 +47,36 @@ bool bringBackOnWorker(Files *files, PointFileSync::Names &names)
     PointFileSave::reportBlocked(QString::fromStdString(back.left));
     return false;
 }
+
+template<class Files>
+bool oneBackOnWorker(Files *files, PointFileSync::Names &names, const std::string &file)
+{
+    const auto it = names.find(PointFileSync::fileKey(file));
+    if (it == names.end())
+        return true;
+    if (!files)
+        return false;
+    PointFileSync::Names one{*it};
+    if (!runAndWait([files, one]() mutable { return PointFileSync::bringBack(files, one).empty(); }, ""))
+        return false;
+    names.erase(PointFileSync::fileKey(file));
+    return true;
+}
 } // namespace
 
 bool inStep(TarvixBusiness::IRobotPointFiles *robot, TarvixBusiness::IJointPointFiles *joint)
 {
     return bringBackOnWorker(robot, robotFiles()) && bringBackOnWorker(joint, jointFiles());
+}
+
+bool fileInStep(TarvixBusiness::IRobotPointFiles *files, const std::string &file)
+{
+    return oneBackOnWorker(files, robotFiles(), file);
+}
+
+bool fileInStep(TarvixBusiness::IJointPointFiles *files, const std::string &file)
+{
+    return oneBackOnWorker(files, jointFiles(), file);
 }
 
 } // namespace PointFileLedger

@@ -30,4 +30,10 @@ void clear();
 // GUI thread.
 bool inStep(TarvixBusiness::IRobotPointFiles *robot, TarvixBusiness::IJointPointFiles *joint);
 
+// Before a road that takes the library's saved copy of one file for the controller's (an
+// export): that file alone is brought back on a worker.  False when it stays behind; the
+// caller tells the operator in its own words.  GUI thread.
+bool fileInStep(TarvixBusiness::IRobotPointFiles *files, const std::string &file);
+bool fileInStep(TarvixBusiness::IJointPointFiles *files, const std::string &file);
+
 } // namespace PointFileLedger

@@ -209,6 +209,68 @@ class tst_ProjectRoadsInShell : public QObject
         return -1e9;
     }
 
+    // tray.pts P[0003] X 590 -> 777, saved with `saveButton` while the controller refuses saves
+    // and cannot read its tray.pts ("下发失败"); the tab closed and the edit dropped (取消),
+    // which says it cannot read the file.  Saves are taken again afterwards, the file stays
+    // unreadable.
+    static bool dropTrayEditUnread(MessageRecorder &messages, const QString &saveButton)
+    {
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+        if (!page || rowOf(page, 2).value("n").toString() != QStringLiteral("P[0003]")
+            || !editX(page, 2, QStringLiteral("777")) || !robotModified(QStringLiteral("tray.pts")))
+            return false;
+        if (!refuseControllerSaves(true) || !writeStore(QStringLiteral("points/tray.pts"), "{ damaged"))
+            return false;
+        messages.clear();
+        if (!tap(item(saveButton)) || !QTest::qWaitFor([&] { return said(messages, QStringLiteral("下发失败")); }, 20000))
+            return false;
+        const int tab = call(item("robotPointTabPage"), "indexOf", QStringLiteral("tray.pts")).toInt();
+        QQuickItem *box = item("robotPointCloseBox");
+        if (tab < 0 || !tap(item(QStringLiteral("pointTabClose_%1").arg(tab)))
+            || !QTest::qWaitFor([&] { return shown(box); }, 10000))
+            return false;
+        messages.clear();
+        if (!tap(itemIn(box, QStringLiteral("cancelButton"))) || !QTest::qWaitFor([&] { return !shown(box); }, 10000))
+            return false;
+        if (!said(messages, QStringLiteral("未能从控制器读回tray.pts"))) {
+            qWarning("the discard said: %s", qPrintable(barText(messages)));
+            return false;
+        }
+        return refuseControllerSaves(false);
+    }
+    // The details page's sub-page `title` and the tap on its row naming `name`.
+    static QQuickItem *selectInSubPage(const QString &title, const char *pageName, const QString &name)
+    {
+        QQuickItem *page = showSubPage(title, pageName);
+        QQuickItem *row = nullptr;
+        if (!page || !QTest::qWaitFor([&] { return (row = textsIn(page, name).value(0)) != nullptr; }, 10000)
+            || !tap(row) || !QTest::qWaitFor([&] { return page->property("selectName").toString() == name; }, 10000))
+            return nullptr;
+        return page;
+    }
+    // 导出 of the selected file into the stick's folder as the dialog offers it.
+    static bool exportToTheStick(QQuickItem *page)
+    {
+        if (!tap(itemIn(page, QStringLiteral("detailsExportButton"))))
+            return false;
+        QQuickItem *dialog = nullptr;
+        return QTest::qWaitFor([&] { return (dialog = shownFileDialog(window()->contentItem())) != nullptr; }, 10000)
+               && tap(itemIn(dialog, QStringLiteral("okButton"))) && noOverlay();
+    }
+    // 保存 on the task page (工程配置); `answer` taps the question about unsaved edits when it
+    // is asked ("" when none may be asked).
+    static bool saveTasks(const QString &answer = QString())
+    {
+        QQuickItem *page = showSubPage(QStringLiteral("工程配置"), "taskManagePage");
+        if (!page || !tap(itemIn(page, QStringLiteral("taskSaveButton"))))
+            return false;
+        QQuickItem *box = item("taskUnsavedBox");
+        if (answer.isEmpty())
+            return noOverlay() && !shown(box);
+        return QTest::qWaitFor([&] { return shown(box); }, 10000) && tap(itemIn(box, answer))
+               && QTest::qWaitFor([&] { return !shown(box); }, 10000) && noOverlay();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -272,33 +334,12 @@ private slots:
         const QByteArray tray = storeBytes(QStringLiteral("points/tray.pts"));
         const double x3 = storedX(QStringLiteral("tray.pts"), 3);
         const std::vector<std::string> listed = sim::projects::robotPointFiles("Demo");
-        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
-        QVERIFY(page);
-        QCOMPARE(rowOf(page, 2).value("n").toString(), QStringLiteral("P[0003]"));
-        QVERIFY(editX(page, 2, QStringLiteral("777")));
-        QVERIFY(robotModified(QStringLiteral("tray.pts")));
-
-        // The controller refuses the save, and its tray.pts cannot be read.
-        QVERIFY(refuseControllerSaves(true));
-        QVERIFY(writeStore(QStringLiteral("points/tray.pts"), "{ damaged"));
-        messages.clear();
-        QVERIFY(tap(item(save)));
-        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("下发失败")), 20000);
-        const int tab = call(item("robotPointTabPage"), "indexOf", QStringLiteral("tray.pts")).toInt();
-        QVERIFY(tab >= 0);
-        QVERIFY(tap(item(QStringLiteral("pointTabClose_%1").arg(tab))));
-        QQuickItem *box = item("robotPointCloseBox");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
-        messages.clear();
-        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
-        QVERIFY2(said(messages, QStringLiteral("未能从控制器读回tray.pts")), qPrintable(barText(messages)));
+        QVERIFY(dropTrayEditUnread(messages, save));
         QVERIFY(picture(QStringLiteral("dropped_unreadable")));
-        QVERIFY(refuseControllerSaves(false));
 
         // Reopened while still unreadable: no dropped edit shown as the controller's.
         messages.clear();
-        page = openPointFile(QStringLiteral("tray.pts"), 0);
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 0);
         QVERIFY(page);
         QVERIFY2(said(messages, QStringLiteral("仍未能从控制器读取tray.pts")), qPrintable(barText(messages)));
         QVERIFY(!robotModified(QStringLiteral("tray.pts")));
@@ -349,6 +390,165 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("保存成功")), 20000);
         QCOMPARE(storedX(QStringLiteral("tray.pts"), 3), x3);
         QCOMPARE(storedX(QStringLiteral("tray.pts"), 5), 555.0);
+        QMap<QString, QByteArray> now = storeFiles(), before = held;
+        now.remove(QStringLiteral("points/tray.pts"));
+        before.remove(QStringLiteral("points/tray.pts"));
+        QVERIFY2(now == before, differences(before, now));
+    }
+
+    // After the same discard no other road carries the dropped X 777 out: the task page's
+    // 保存 (the whole project) and 导出 of tray.pts wait and say why while the controller's
+    // file cannot be read; once it reads, the save sends the controller's own X and the export
+    // writes the controller's file to the stick.
+    void aDroppedPositionLeavesByNoOtherRoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("工程配置 保存, still unreadable") << "save" << false;
+        QTest::newRow("工程配置 保存, readable again") << "save" << true;
+        QTest::newRow("导出, still unreadable") << "export" << false;
+        QTest::newRow("导出, readable again") << "export" << true;
+    }
+    void aDroppedPositionLeavesByNoOtherRoad()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, readable);
+        MessageRecorder messages;
+        const QMap<QString, QByteArray> held = storeFiles();
+        const QByteArray tray = storeBytes(QStringLiteral("points/tray.pts"));
+        const QString stick = sandbox() + QStringLiteral("/mnt/udisk/tray.pts");
+        QFile::remove(stick);
+        QVERIFY(dropTrayEditUnread(messages, QStringLiteral("robotPointSaveButton")));
+        QVERIFY(closeRobotTabs());
+        if (readable)
+            QVERIFY(writeStore(QStringLiteral("points/tray.pts"), tray));
+        const QMap<QString, QByteArray> before = storeFiles();
+
+        for (int time = 0; time < (readable && road == "save" ? 2 : 1); ++time) {
+            messages.clear();
+            if (road == "save") {
+                QVERIFY(saveTasks());
+                const QString answer = readable ? QStringLiteral("全部保存成功") : QStringLiteral("下发失败：未能从控制器读回tray.pts");
+                QTRY_VERIFY2_WITH_TIMEOUT(said(messages, answer), qPrintable(barText(messages)), 20000);
+            } else {
+                QQuickItem *page = selectInSubPage(QStringLiteral("位置点文件"), "robotPointListPage", QStringLiteral("tray.pts"));
+                QVERIFY(page);
+                QVERIFY(exportToTheStick(page));
+                const QString answer = readable ? QStringLiteral("导出成功") : QStringLiteral("导出失败：未能从控制器读回tray.pts");
+                QTRY_VERIFY2_WITH_TIMEOUT(said(messages, answer), qPrintable(barText(messages)), 20000);
+            }
+            QVERIFY(picture(QStringLiteral("dropped_then_") + QString(QTest::currentDataTag()).replace(' ', '_')));
+            QVERIFY2(storeFiles() == before, differences(before, storeFiles()));
+            QCOMPARE(storeBytes(QStringLiteral("points/tray.pts")), readable ? tray : QByteArray("{ damaged"));
+        }
+        if (road == "export") {
+            QFile f(stick);
+            QCOMPARE(f.exists(), readable);
+            if (readable) {
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), tray);
+            }
+        }
+        if (readable)
+            QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
+    }
+
+    // The task page's 保存 sends every file's working copy: an open file's unsaved edit is
+    // named and asked about first.  取消 sends nothing and the edit stays unsaved; 确定 sends it.
+    void aProjectSaveAsksBeforeSendingUnsavedEdits()
+    {
+        MessageRecorder messages;
+        const QMap<QString, QByteArray> held = storeFiles();
+        QQuickItem *page = openPointFile(QStringLiteral("P.pts"), 240);
+        QVERIFY(page);
+        QCOMPARE(rowOf(page, 1).value("n").toString(), QStringLiteral("P[0002]"));
+        QVERIFY(editX(page, 1, QStringLiteral("111")));
+        QVERIFY(robotModified(QStringLiteral("P.pts")));
+        // Away from the open tab as the operator goes: 工程管理, back into the details.
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("工程管理"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("activeBar")) && !shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+        QVERIFY(tap(item("activeBar")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+
+        QQuickItem *tasks = showSubPage(QStringLiteral("工程配置"), "taskManagePage");
+        QVERIFY(tasks);
+        QVERIFY(tap(itemIn(tasks, QStringLiteral("taskSaveButton"))));
+        QQuickItem *box = item("taskUnsavedBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QCOMPARE(box->property("content2").toString(), QStringLiteral("P.pts"));
+        QVERIFY(picture(QStringLiteral("project_save_asks")));
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+        QVERIFY(noOverlay());
+        QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
+        QVERIFY(robotModified(QStringLiteral("P.pts")));
+
+        messages.clear();
+        QVERIFY(saveTasks(QStringLiteral("okButton")));
+        QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("全部保存成功")), qPrintable(barText(messages)), 20000);
+        QCOMPARE(storedX(QStringLiteral("P.pts"), 2), 111.0);
+        QMap<QString, QByteArray> now = storeFiles(), before = held;
+        now.remove(QStringLiteral("points/P.pts"));
+        before.remove(QStringLiteral("points/P.pts"));
+        QVERIFY2(now == before, differences(before, now));
+        QVERIFY(!robotModified(QStringLiteral("P.pts")));
+        QVERIFY(openPointFile(QStringLiteral("P.pts"), 240));
+        QVERIFY(closeRobotTabs());
+    }
+
+    // A hot modification goes down with the file's whole working copy: while another point of
+    // the file is edited and unsaved it is refused with the reason, and nothing reaches the
+    // controller; saved first, only what the operator saved and the modified point go down.
+    void aHotModificationSendsNoUnsavedEdit()
+    {
+        MessageRecorder messages;
+        const QMap<QString, QByteArray> held = storeFiles();
+        const double x3 = storedX(QStringLiteral("tray.pts"), 3);
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QVERIFY(editX(page, 4, QStringLiteral("555")));
+        QVERIFY(robotModified(QStringLiteral("tray.pts")));
+        auto run = [](bool on) {
+            sim::update([on](sim::State &s) {
+                s.programRunning = on;
+                s.debugMode = on ? TarvixBusiness::Debug_Debugging : TarvixBusiness::Debug_Programming;
+            });
+            return sim::flush();
+        };
+        QVERIFY(run(true));
+        QQuickItem *table = itemIn(page, QStringLiteral("robotPointTable"));
+        QQuickItem *panel = item("robotPointSetting");
+        auto hotModifyX3 = [&](double x) {
+            if (!settle(table))
+                return false;
+            const QPoint row = table->mapToScene(rowAt(2)).toPoint();
+            QTest::mouseMove(window(), row);
+            QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, row);
+            return QTest::qWaitFor([&] { return shown(panel); }, 10000) && panel->property("isHotModify").toBool()
+                   && enterText(item("pointValue_X"), QString::number(x, 'f', 3)) && tap(item("pointSettingOk"))
+                   && QTest::qWaitFor([&] { return !shown(panel); }, 10000) && noOverlay();
+        };
+        const int calls = sim::callCount("IDebuger::hotModifyPoint");
+        messages.clear();
+        QVERIFY(hotModifyX3(x3 + 1));
+        QTRY_VERIFY2_WITH_TIMEOUT(said(messages, QStringLiteral("热修改未执行：tray.pts有未保存的修改")), qPrintable(barText(messages)), 20000);
+        QVERIFY(picture(QStringLiteral("hot_modification_refused")));
+        QCOMPARE(sim::callCount("IDebuger::hotModifyPoint"), calls);
+        QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
+        QCOMPARE(rowOf(page, 2).value("x").toString().toDouble(), x3);
+        QVERIFY(robotModified(QStringLiteral("tray.pts")));
+
+        QVERIFY(run(false));
+        messages.clear();
+        QVERIFY(tap(item("robotPointSaveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(messages, QStringLiteral("保存成功")), 20000);
+        QVERIFY(run(true));
+        QVERIFY(hotModifyX3(x3 + 1));
+        QTRY_COMPARE_WITH_TIMEOUT(storedX(QStringLiteral("tray.pts"), 3), x3 + 1, 20000);
+        QCOMPARE(storedX(QStringLiteral("tray.pts"), 5), 555.0);
+        QVERIFY(run(false));
         QMap<QString, QByteArray> now = storeFiles(), before = held;
         now.remove(QStringLiteral("points/tray.pts"));
         before.remove(QStringLiteral("points/tray.pts"));
@@ -568,21 +768,14 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
         old.write("the operator's own copy");
         old.close();
-        QQuickItem *page = showSubPage(QStringLiteral("位置点文件"), "robotPointListPage");
+        QQuickItem *page = selectInSubPage(QStringLiteral("位置点文件"), "robotPointListPage", QStringLiteral("tray.pts"));
         QVERIFY(page);
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = textsIn(page, QStringLiteral("tray.pts")).value(0)) != nullptr, 10000);
-        QVERIFY(tap(row));
-        QTRY_COMPARE_WITH_TIMEOUT(page->property("selectName").toString(), QStringLiteral("tray.pts"), 10000);
         // Every sub-page has its tool bar and its box: this page's.
         QQuickItem *box = qobject_cast<QQuickItem *>(findIn(page, QStringLiteral("exportReplaceBox")));
         QVERIFY(box);
         for (const char *answer : {"cancelButton", "okButton"}) {
-            QVERIFY(tap(itemIn(page, QStringLiteral("detailsExportButton"))));
-            QQuickItem *dialog = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(window()->contentItem())) != nullptr, 10000);
             messages.clear();
-            QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
+            QVERIFY(exportToTheStick(page));
             QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
             if (QByteArray(answer) == "cancelButton")
                 QVERIFY(picture(QStringLiteral("export_asks")));

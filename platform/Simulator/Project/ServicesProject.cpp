@@ -1837,14 +1837,6 @@ int RobotPointFiles::applyPointOffsets(int& status, std::vector<uint16_t> number
             p.a += request->robotOffset[3]; p.b += request->robotOffset[4]; p.c += request->robotOffset[5];
             for (int i = 0; i < 6; ++i)
                 p.e[i] += request->extOffset[i];
-            if (m_offsets.size() <= n)
-                m_offsets.resize(n + 1u);
-            PointOffsetRecord& r = m_offsets[n];
-            r.used = 1;
-            for (int i = 0; i < 6; ++i) {
-                r.offset[i] += request->robotOffset[i];
-                r.offset[6 + i] += request->extOffset[i];
-            }
         }
         store::ProjectData d = o.data;
         for (auto& f : d.robotFiles)
@@ -1859,6 +1851,17 @@ int RobotPointFiles::applyPointOffsets(int& status, std::vector<uint16_t> number
             return r;
         }
         *s = *w;
+        // The offset table counts only shifts the controller's file took.
+        for (uint16_t n : numbers) {
+            if (m_offsets.size() <= n)
+                m_offsets.resize(n + 1u);
+            PointOffsetRecord& rec = m_offsets[n];
+            rec.used = 1;
+            for (int i = 0; i < 6; ++i) {
+                rec.offset[i] += request->robotOffset[i];
+                rec.offset[6 + i] += request->extOffset[i];
+            }
+        }
         status = 2;
         return 0;
     });

@@ -69,9 +69,20 @@ Rectangle {
         rebuildUnconfigured()
         return true
     }
-    // Writes every task row; the first refusal stops the save, and nothing is reported saved.
+    // The project save sends every point file's working copy: edits not saved yet go down
+    // too, so the operator is told which files hold them and asked first.
     function save() {
         record("点击 任务管理->保存")
+        var unsaved = m_projectDetails.unsavedPointFiles()
+        if (unsaved.length > 0) {
+            unsavedBox.content2 = unsaved.join("、")
+            unsavedBox.open()
+            return false
+        }
+        return saveAll()
+    }
+    // Writes every task row; the first refusal stops the save, and nothing is reported saved.
+    function saveAll() {
         saving = true
         for (var r = 1; r < rows.count; ++r) {
             var row = rows.itemAt(r)
@@ -84,7 +95,8 @@ Rectangle {
                 return false
             }
         }
-        if (!m_projectDetails.saveProjectConfig()) {
+        // A point file's copy that may not be the controller's stops it before anything goes.
+        if (!m_projectDetails.pointFilesInStep() || !m_projectDetails.saveProjectConfig()) {
             saving = false
             return false
         }
@@ -117,6 +129,23 @@ Rectangle {
 
     onVisibleChanged: onShown()
     Component.onCompleted: onShown()
+
+    GMessageBox {
+        id: unsavedBox
+        objectName: "taskUnsavedBox"
+        title: root.qtr("提示")
+        content1: root.qtr("以下点位文件有未保存的修改，保存工程将一并下发到控制器：")
+        level: level_Warning
+        type: type_Ok
+        onClosed: {
+            if (btnId !== ok_Btn) {
+                root.record("点击 任务管理->保存->取消")
+                return
+            }
+            root.record("点击 任务管理->保存->确认")
+            root.saveAll()
+        }
+    }
 
     ProjectDetailsToolBar {
         id: toolBar
