@@ -483,6 +483,9 @@ Rectangle {
             root.waiting("")
             if (!created)
                 return
+            // Said as a new program file says it.
+            if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+                _globalTipPopup.addGlobalTipPopup(0, 1, root.qtr("新建成功"))
             root.refreshList()
             var row = m_projectManage.projectIndex(value)
             if (row >= 0) {

@@ -9,6 +9,7 @@
 #include <ShellTestKit.h>
 
 #include <Simulator/Sim.h>
+#include <TarvixBusiness/Types.h>
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,11 +1,13 @@
 #include "FileDialogProxy.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QListView>
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -43,20 +45,70 @@ public:
     }
 };
 
+// The folder a chooser opened in last: the next one starts there (else in the user's home,
+// never among the program's own folders).
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString startFolder(const QString &dir)
+{
+    if (!dir.isEmpty())
+        return dir;
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    return QDir::homePath();
+}
+
+// A bare pattern ("*.pts") by the kind the pendant's own dialog names it.
+QString namedFilters(const QString &filter)
+{
+    static const struct { const char *suffix; const char *kind; } kinds[] = {
+        {"prj", "工程配置文件"}, {"pts", "点文件"}, {"pro", "程序文件"}};
+    QStringList out;
+    for (const QString &f : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        QString named = f;
+        if (!f.contains(QLatin1Char('(')))
+            for (const auto &k : kinds)
+                if (f.trimmed() == QStringLiteral("*.") + QLatin1String(k.suffix))
+                    named = tr(k.kind) + QStringLiteral(" (") + f.trimmed() + QLatin1Char(')');
+        out << named;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
 // Qt's own chooser, in the panel's language rather than Qt's English (no Qt translation
 // ships with the panel).
 QString choose(QFileDialog &dialog, const QString &acceptText)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setProxyModel(new PanelHeaders(&dialog));
-    // The side bar's places by their folders' names ("Computer" would stay English).
-    dialog.setSidebarUrls({QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(QDir::homePath())});
+    // The side bar's places by their folders' names ("Computer" would stay English), wide
+    // enough for the longest.
+    const QList<QUrl> places{QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(QDir::homePath())};
+    dialog.setSidebarUrls(places);
+    if (auto *side = dialog.findChild<QListView *>(QStringLiteral("sidebar"))) {
+        int wide = 0;
+        for (const QUrl &place : places)
+            wide = qMax(wide, side->fontMetrics().horizontalAdvance(QFileInfo(place.toLocalFile()).fileName()
+                                                                     + QStringLiteral("/")));
+        side->setMinimumWidth(wide + side->iconSize().width() + 48);
+    }
+    // A folder chooser names its one kind in Qt's English ("Directories").
+    if (dialog.fileMode() == QFileDialog::Directory)
+        if (auto *kind = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < kind->count(); ++i)
+                kind->setItemText(i, tr("文件夹"));
     dialog.setLabelText(QFileDialog::LookIn, tr("查找范围："));
     dialog.setLabelText(QFileDialog::FileName, dialog.fileMode() == QFileDialog::Directory ? tr("文件夹：") : tr("文件名："));
     dialog.setLabelText(QFileDialog::FileType, tr("文件类型："));
     dialog.setLabelText(QFileDialog::Accept, acceptText);
     dialog.setLabelText(QFileDialog::Reject, tr("取消"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int answer = dialog.exec();
+    lastFolder() = dialog.directory().absolutePath();
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -70,7 +122,7 @@ FileDialogProxy::FileDialogProxy(QObject* parent)
 
 QString FileDialogProxy::openFileDialog(QString title, QString dir, QString filter)
 {
-    QFileDialog dialog(nullptr, title, dir, filter);
+    QFileDialog dialog(nullptr, title, startFolder(dir), namedFilters(filter));
     dialog.setObjectName(QStringLiteral("panelFileChooser"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -79,7 +131,7 @@ QString FileDialogProxy::openFileDialog(QString title, QString dir, QString filt
 
 QString FileDialogProxy::openDirectoryDialog(QString title, QString dir)
 {
-    QFileDialog dialog(nullptr, title, dir);
+    QFileDialog dialog(nullptr, title, startFolder(dir));
     dialog.setObjectName(QStringLiteral("panelFileChooser"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
