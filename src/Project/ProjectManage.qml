@@ -172,9 +172,12 @@ Rectangle {
                     m_projectDetails.openJPosView(m_projectDetails.jointPointFileName())
             } else if (arg === 3) {
                 details.backView = 0
+                details.hideTabs()
                 details.visible = false
             } else if (arg === 4) {
+                // The details themselves, also when a tab lay over them (their views stay open).
                 details.backView = 3
+                details.hideTabs()
                 details.visible = true
             } else {
                 details.visible = false
@@ -643,6 +646,7 @@ Rectangle {
         }
         onIsFromDebugViewChanged: if (detailsLoader.item) detailsLoader.item.isFromDebugView = isFromDebugView
         onBackViewChanged: if (detailsLoader.item) detailsLoader.item.backView = backView
+        function hideTabs() { if (detailsLoader.item) detailsLoader.item.hideTabs() }
         function showRobotPointTab() { var p = page(); if (p) p.rpViewVisible = true }
         function showJointPointTab() { var p = page(); if (p) p.jpViewVisible = true }
         function getRPViewNumber() { return detailsLoader.item ? detailsLoader.item.getRPViewNumber() : 0 }

@@ -45,6 +45,37 @@ class TestPendaraScreens : public QObject
         return image;
     }
 
+    // Every picture shown below `root` that did not load: an image that failed ends in the
+    // state a hidden one is in, so each one drawn must be Ready with a size of its own.
+    static QStringList picturesNotLoaded(QQuickItem *root)
+    {
+        QStringList out;
+        if (!root || !root->isVisible() || root->opacity() == 0.0)
+            return out;
+        if (root->inherits("QQuickImageBase") && !root->property("source").toUrl().isEmpty()) {
+            const QSize size = root->property("sourceSize").toSize();
+            if (root->property("status").toInt() != 1 || size.isEmpty())
+                out << QStringLiteral("%1 (%2): status %3, %4 x %5")
+                           .arg(root->objectName(), root->property("source").toUrl().toString())
+                           .arg(root->property("status").toInt())
+                           .arg(size.width())
+                           .arg(size.height());
+        }
+        for (QQuickItem *child : root->childItems())
+            out << picturesNotLoaded(child);
+        return out;
+    }
+    // The pictures of the window's screen as it stands, once the asynchronous ones had time.
+    static bool everyPictureLoaded()
+    {
+        QStringList missing;
+        const bool loaded = QTest::qWaitFor([&] { return (missing = picturesNotLoaded(window()->contentItem())).isEmpty(); },
+                                            10000);
+        if (!loaded)
+            qWarning("pictures not loaded: %s", qPrintable(missing.join(QStringLiteral("; "))));
+        return loaded;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -93,6 +124,7 @@ private slots:
         QVERIFY(shown(boot));
         QVERIFY(boot->property("progressValue").toReal() > 0);
         QVERIFY(boot->property("progressValue").toReal() <= 98);
+        QVERIFY(everyPictureLoaded());
         if (picturesTaken()) {
             const QImage bootPicture = grab(QStringLiteral("boot.png"));
             QCOMPARE(bootPicture.size(), QSize(800, 480) * window()->devicePixelRatio());
@@ -105,6 +137,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((frame = find("bodyFrame")) && frame->property("allLoaded").toBool(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("mainItem")), 15000);
         QVERIFY(!shown(boot));
+        QVERIFY(everyPictureLoaded());   // the home page
         // The pictures of the start and of the boot screen are let go once they have hidden.
         for (const char *picture : {"startPicture", "bootPicture", "bootLogo"}) {
             QObject *image = find(picture);
@@ -133,6 +166,7 @@ private slots:
         QCOMPARE(selected.toString(), QStringLiteral("连接控制器"));
         // The group is made when first shown; its sub-pages load after it.
         QTRY_VERIFY_WITH_TIMEOUT(group->property("allLoaded").toBool(), 30000);
+        QVERIFY(everyPictureLoaded());
         if (picturesTaken()) {
             QVERIFY(colourCount(grab(QStringLiteral("body.png"))) > 4);
         }

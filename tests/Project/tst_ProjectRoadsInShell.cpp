@@ -12,6 +12,8 @@
 #include <TarvixBusiness/Types.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QListView>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -931,10 +933,25 @@ private slots:
     }
 
     // The PC layout's chooser (Qt's own dialog) speaks the panel's language: its buttons,
-    // labels and column titles.
+    // labels, column titles and kinds; its side pane shows its places' names whole, and it
+    // opens where it was asked to, else where the last one was left, never in the program's
+    // working folder.
+    void thePcFileChooserSpeaksThePanelsLanguage_data()
+    {
+        QTest::addColumn<bool>("folders");
+        QTest::addColumn<bool>("startGiven");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file, in the stick") << false << true << "点文件 (*.pts)";
+        QTest::newRow("folder, where the last was left") << true << false << "文件夹";
+    }
     void thePcFileChooserSpeaksThePanelsLanguage()
     {
-        QStringList shownTexts;
+        QFETCH(bool, folders);
+        QFETCH(bool, startGiven);
+        QFETCH(QString, kind);
+        const QString stick = sandbox() + QStringLiteral("/mnt/udisk");
+        QStringList shownTexts, kinds, cutPlaces;
+        QString openedIn;
         QImage shot;
         bool met = false;
         QElapsedTimer waited;
@@ -960,27 +977,50 @@ private slots:
             for (QTreeView *view : dialog->findChildren<QTreeView *>())
                 for (int c = 0; view->model() && c < view->model()->columnCount(); ++c)
                     shownTexts << view->model()->headerData(c, Qt::Horizontal).toString();
+            if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < types->count(); ++i)
+                    kinds << types->itemText(i);
+            // Each place of the side pane drawn whole.
+            if (auto *side = dialog->findChild<QListView *>(QStringLiteral("sidebar")))
+                for (int row = 0; side->model() && row < side->model()->rowCount(); ++row) {
+                    const QModelIndex place = side->model()->index(row, 0);
+                    const QString name = place.data().toString();
+                    const int room = side->viewport()->width() - side->iconSize().width() - 12;
+                    if (side->fontMetrics().horizontalAdvance(name) > room)
+                        cutPlaces << name;
+                }
+            openedIn = dialog->directory().absolutePath();
             if (picturesTaken())
                 shot = dialog->grab().toImage();
             dialog->reject();
         });
         poll.start();
         QString path;
-        QVERIFY(QMetaObject::invokeMethod(proxy("_fileDialog"), "openFileDialog", Q_RETURN_ARG(QString, path),
-                                          Q_ARG(QString, QStringLiteral("选择文件")),
-                                          Q_ARG(QString, sandbox() + QStringLiteral("/mnt/udisk")),
-                                          Q_ARG(QString, QStringLiteral("*.pts"))));
+        if (folders)
+            QVERIFY(QMetaObject::invokeMethod(proxy("_fileDialog"), "openDirectoryDialog", Q_RETURN_ARG(QString, path),
+                                              Q_ARG(QString, QStringLiteral("选择导出文件夹")),
+                                              Q_ARG(QString, startGiven ? stick : QString())));
+        else
+            QVERIFY(QMetaObject::invokeMethod(proxy("_fileDialog"), "openFileDialog", Q_RETURN_ARG(QString, path),
+                                              Q_ARG(QString, QStringLiteral("选择文件")),
+                                              Q_ARG(QString, startGiven ? stick : QString()),
+                                              Q_ARG(QString, QStringLiteral("*.pts"))));
         poll.stop();
         QVERIFY(met);
         QVERIFY(path.isEmpty());
         for (const char *english : {"&Open", "Open", "Cancel", "&Cancel", "Look in:", "File &name:", "File name:",
-                                    "Files of type:", "Name", "Size", "Type", "Date Modified"})
+                                    "Files of type:", "Name", "Size", "Type", "Date Modified", "&Choose", "Choose"})
             QVERIFY2(!shownTexts.contains(QString::fromLatin1(english)), english);
-        QVERIFY2(shownTexts.contains(QStringLiteral("打开")) && shownTexts.contains(QStringLiteral("取消")),
+        QVERIFY2(shownTexts.contains(folders ? QStringLiteral("选择") : QStringLiteral("打开"))
+                     && shownTexts.contains(QStringLiteral("取消")),
                  qPrintable(shownTexts.join('|')));
+        QCOMPARE(kinds, QStringList{kind});
+        QVERIFY2(cutPlaces.isEmpty(), qPrintable(cutPlaces.join('|')));
+        // The first row opened in the stick; the second, given no folder, where that was left.
+        QCOMPARE(QDir(openedIn).canonicalPath(), QDir(stick).canonicalPath());
         if (!shot.isNull()) {
             QDir().mkpath(sandbox() + QStringLiteral("/roads"));
-            QVERIFY(shot.save(sandbox() + QStringLiteral("/roads/pc_file_chooser.png")));
+            QVERIFY(shot.save(sandbox() + QStringLiteral("/roads/pc_file_chooser_") + (folders ? "folder" : "file") + ".png"));
         }
     }
 

@@ -4,6 +4,8 @@
 // has room, the wheel kept to the panel under it. Pictures go into the sandbox's "screens/"
 // folder under a real X server (xvfb-run).
 
+#include <MessageRecorder.h>
+#include "PointTableInShell.h"
 #include <ShellTestKit.h>
 
 #include <Ambrel/GlobalContext.h>
@@ -271,6 +273,112 @@ private slots:
         QTRY_VERIFY(!shown(save));
         QVERIFY(QMetaObject::invokeMethod(item("projectDetailsPage"), "hideTabs"));
         QTRY_VERIFY(!shown(tab));
+    }
+
+    // A batch offset the controller refused says so and why, as the newest line of the
+    // message bar and as a tip; the points and the offsets shown keep their old values.
+    void aRefusedBatchOffsetSaysWhy()
+    {
+        MessageRecorder messages;
+        const QString store = sim::projects::storeRoot() + QStringLiteral("/Project/") + QString::fromUtf8(kProject);
+        QFile tray(store + QStringLiteral("/points/tray.pts"));
+        QVERIFY(tray.open(QIODevice::ReadOnly));
+        const QByteArray held = tray.readAll();
+        tray.close();
+        QQuickItem *page = PointTableInShell::openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        // The controller's own refusal of every save: a plain file where it stages the project.
+        QFile block(sim::projects::storeRoot() + QStringLiteral("/Project/.saving-") + QString::fromUtf8(kProject));
+        QVERIFY(block.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        block.close();
+        QVERIFY(tap(itemIn(page, QStringLiteral("pointOperateButton"))));
+        QQuickItem *batch = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(batch = item(QStringLiteral("menuItem_批量点位编辑"))), 10000);
+        QVERIFY(tap(batch));
+        QQuickItem *list = item("robotPointsModifyList");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(list), 10000);
+        QQuickItem *tick = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(tick = itemIn(list, QStringLiteral("tick_2"))), 10000);
+        QVERIFY(tap(tick));
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("chosen").toList().size(), 1, 10000);
+        const int number = list->property("chosen").toList().value(0).toMap().value("no").toInt();
+        auto offsetShown = [number] {
+            QString offset;
+            QMetaObject::invokeMethod(proxy("m_robotPointEditor"), "getOffsetMsg", Q_RETURN_ARG(QString, offset),
+                                      Q_ARG(int, number));
+            return offset;
+        };
+        const QString offsetBefore = offsetShown();
+        QVERIFY(tap(itemIn(list, QStringLiteral("batchEditButton"))));
+        QQuickItem *editor = item("robotPointsModifyEditor");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(editor), 10000);
+        QVERIFY(tap(itemIn(editor, QStringLiteral("plus_X"))));
+        QQuickItem *apply = itemIn(editor, QStringLiteral("applyOffsetsButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(apply->isEnabled(), 10000);
+        QVERIFY(tap(apply));
+        QQuickItem *box = item("applyOffsetsBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        messages.clear();
+        QVERIFY(tap(itemIn(box, QStringLiteral("okButton"))));
+        waitForNoOverlay();
+        const QString said = QStringLiteral("批量修改未执行：控制器拒绝写入");
+        QTRY_VERIFY_WITH_TIMEOUT(messages.settleBar() && !messages.bar.empty()
+                                     && QString::fromStdString(messages.bar.back().second).startsWith(said), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const QVariant &tip : find("globalTipPopup")->property("tipObjects").toList())
+                if (qvariant_cast<QObject *>(tip)->property("tipInfo").toString().startsWith(said))
+                    return true;
+            return false;
+        }(), 10000);
+        QVERIFY(picture(QStringLiteral("batch_offset_refused")));
+        QVERIFY(block.remove());
+        QVERIFY(tray.open(QIODevice::ReadOnly));
+        QCOMPARE(tray.readAll(), held);
+        QCOMPARE(offsetShown(), offsetBefore);
+        QVERIFY(QMetaObject::invokeMethod(editor, "close"));
+        QVERIFY(tap(itemIn(list, QStringLiteral("modifyListClose"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(list), 10000);
+        QVERIFY(tap(item("robotPointCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTab")), 10000);
+    }
+
+    // Quick navigation leads away from an open point page: 工程管理 shows the project list,
+    // 工程详情 the details without the point page over them.
+    void quickNavigationLeavesAnOpenPointPage_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("pageName");
+        QTest::newRow("工程管理") << "工程管理" << "projectManagePage";
+        QTest::newRow("工程详情") << "工程详情" << "projectDetailsPage";
+    }
+    void quickNavigationLeavesAnOpenPointPage()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, pageName);
+        QQuickItem *point = PointTableInShell::openPointFile(QStringLiteral("P.pts"), 240);
+        QVERIFY(point);
+        QQuickItem *navigation = item("quickNavigation");
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openNavigation"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(navigation) && sceneRect(navigation).x() == 0.0, 10000);
+        QQuickItem *row = nullptr;
+        for (int i = 0; i < 3 && !row; ++i) {
+            QQuickItem *r = itemIn(navigation, QStringLiteral("recentRow%1").arg(i));
+            if (r && !textsIn(r, entry).isEmpty())
+                row = r;
+        }
+        QVERIFY2(row, qPrintable(navigation->property("latestPagePathName").toStringList().join('|')));
+        QVERIFY(tap(row));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(navigation), 10000);
+        QQuickItem *page = item(pageName);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(page) && !shown(point) && !shown(item("robotPointTab")), 10000);
+        if (entry == QLatin1String("工程管理"))
+            QVERIFY(!shown(item("projectDetailsPage")));
+        QVERIFY(picture(QStringLiteral("navigation_from_point_page_") + entry));
+        if (!shown(item("projectDetailsPage"))) {
+            QVERIFY(tap(item("activeBar")));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
+            waitForNoOverlay();
+        }
     }
 
     // The speed slider's 1% and 5% labels stand apart.
