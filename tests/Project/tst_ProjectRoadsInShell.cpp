@@ -467,8 +467,11 @@ private slots:
         QCOMPARE(rowOf(page, 1).value("n").toString(), QStringLiteral("P[0002]"));
         QVERIFY(editX(page, 1, QStringLiteral("111")));
         QVERIFY(robotModified(QStringLiteral("P.pts")));
-        // Away from the open tab as the operator goes: 工程管理, back into the details.
-        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("工程管理"))));
+        // Away from the open tab as the operator goes: the home page's 工程管理, back into the
+        // details.
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("首页"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectCard")), 20000);
+        QVERIFY(tap(item("projectCard")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("activeBar")) && !shown(item("projectDetailsPage")), 20000);
         QVERIFY(noOverlay());
         QVERIFY(tap(item("activeBar")));
