@@ -335,7 +335,8 @@ private slots:
         QVERIFY(tray.open(QIODevice::ReadOnly));
         QCOMPARE(tray.readAll(), held);
         QCOMPARE(offsetShown(), offsetBefore);
-        QVERIFY(QMetaObject::invokeMethod(editor, "close"));
+        QVERIFY(tap(itemIn(editor, QStringLiteral("modifyEditorBack"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(editor), 10000);
         QVERIFY(tap(itemIn(list, QStringLiteral("modifyListClose"))));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(list), 10000);
         QVERIFY(tap(item("robotPointCloseButton")));
