@@ -75,7 +75,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 140
         cache: false
-        source: root.visible ? "qrc:/../../resource/boot.png" : ""
+        source: root.visible ? "qrc:/resource/boot.png" : ""
     }
     Image {
         objectName: "bootLogo"
@@ -87,7 +87,7 @@ Rectangle {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: false
-        source: root.visible ? "qrc:/../../resource/logo.png" : ""
+        source: root.visible ? "qrc:/resource/logo.png" : ""
     }
     Button {
         id: skipButton

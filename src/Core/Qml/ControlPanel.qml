@@ -91,7 +91,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: 20
                 height: 20
-                source: "qrc:/../../resource/close.png"
+                source: "qrc:/resource/close.png"
             }
         }
 

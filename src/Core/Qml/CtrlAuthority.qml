@@ -140,7 +140,7 @@ Item {
                 anchors.centerIn: parent
                 width: 20
                 height: 20
-                source: "qrc:/../../resource/close.png"
+                source: "qrc:/resource/close.png"
             }
         }
         Text {

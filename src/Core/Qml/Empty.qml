@@ -13,7 +13,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         anchors.verticalCenterOffset: -26
         asynchronous: true
-        source: "qrc:/../../resource/no_info.png"
+        source: "qrc:/resource/no_info.png"
     }
     Text {
         anchors.top: picture.bottom

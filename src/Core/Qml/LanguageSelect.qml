@@ -95,7 +95,7 @@ Rectangle {
                 height: note.implicitHeight + 16
                 radius: 4
                 color: GColor.y2
-                Image { x: 8; y: 10; width: 16; height: 16; source: "qrc:/../../resource/warning.svg" }
+                Image { x: 8; y: 10; width: 16; height: 16; source: "qrc:/resource/warning.svg" }
                 Text {
                     id: note
                     x: 32
@@ -128,7 +128,7 @@ Rectangle {
                 y: 50
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 20
-                Image { anchors.horizontalCenter: parent.horizontalCenter; source: "qrc:/../../resource/world.svg" }
+                Image { anchors.horizontalCenter: parent.horizontalCenter; source: "qrc:/resource/world.svg" }
                 Text { text: "Setting the language environment, please wait..."; font.pixelSize: 16 }
             }
         }

@@ -76,7 +76,7 @@ Rectangle {
             anchors.centerIn: parent
             visible: tab.tabModel.count === 0
             spacing: 8
-            Image { width: 140; height: 112; source: "qrc:/../../resource/no_info.png" }
+            Image { width: 140; height: 112; source: "qrc:/resource/no_info.png" }
             Text { anchors.horizontalCenter: parent.horizontalCenter; text: TR.qtr("暂无日志"); color: GColor.gray6; font.pixelSize: 14 }
         }
     }

@@ -396,7 +396,7 @@ Item {
                 anchors.margins: 12
                 width: 20
                 height: 20
-                source: "qrc:/../../resource/close.png"
+                source: "qrc:/resource/close.png"
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -6

@@ -113,7 +113,7 @@ Rectangle {
             width: 140
             height: 112
             visible: root.pluginCount === 0
-            source: "qrc:/../../resource/no_info.png"
+            source: "qrc:/resource/no_info.png"
         }
         Text {
             y: 207

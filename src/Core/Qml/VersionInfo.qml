@@ -151,7 +151,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16
-            source: "qrc:/../../resource/version_info.png"
+            source: "qrc:/resource/version_info.png"
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -94,7 +94,7 @@ Popup {
             width: 20
             height: 20
             padding: 0
-            icon.source: "qrc:/../../resource/close.png"
+            icon.source: "qrc:/resource/close.png"
             onClicked: dialog.close()
         }
 
