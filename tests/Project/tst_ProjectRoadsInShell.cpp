@@ -450,7 +450,9 @@ private slots:
             if (readable) {
                 QVERIFY(f.open(QIODevice::ReadOnly));
                 QCOMPARE(f.readAll(), tray);
+                f.close();
             }
+            QFile::remove(stick);   // the stick as the other cases' dialogs expect it
         }
         if (readable)
             QVERIFY2(storeFiles() == held, differences(held, storeFiles()));

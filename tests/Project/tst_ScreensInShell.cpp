@@ -322,15 +322,18 @@ private slots:
         QVERIFY(tap(itemIn(box, QStringLiteral("okButton"))));
         waitForNoOverlay();
         const QString said = QStringLiteral("批量修改未执行：控制器拒绝写入");
-        QTRY_VERIFY_WITH_TIMEOUT(messages.settleBar() && !messages.bar.empty()
-                                     && QString::fromStdString(messages.bar.back().second).startsWith(said), 20000);
         QTRY_VERIFY_WITH_TIMEOUT([&] {
             for (const QVariant &tip : find("globalTipPopup")->property("tipObjects").toList())
                 if (qvariant_cast<QObject *>(tip)->property("tipInfo").toString().startsWith(said))
                     return true;
             return false;
-        }(), 10000);
+        }(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.bar.empty() && QString::fromStdString(messages.bar.back().second).startsWith(said),
+                                 20000);
         QVERIFY(picture(QStringLiteral("batch_offset_refused")));
+        // Nothing said after it: it is the bar's newest line.
+        QVERIFY(messages.settleBar());
+        QVERIFY(QString::fromStdString(messages.bar.back().second).startsWith(said));
         QVERIFY(block.remove());
         QVERIFY(tray.open(QIODevice::ReadOnly));
         QCOMPARE(tray.readAll(), held);
