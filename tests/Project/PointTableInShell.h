@@ -30,6 +30,16 @@ inline bool selectRow(QQuickItem *table, int row)
     return false;
 }
 
+// 操作 on a point page's tool bar, then the menu's entry `text` once it shows.
+inline bool tapOperateEntry(QQuickItem *page, const QString &text)
+{
+    using namespace ShellTest;
+    QQuickItem *entry = nullptr;
+    return tap(itemIn(page, QStringLiteral("pointOperateButton")))
+           && QTest::qWaitFor([&] { return shown(entry = item(QStringLiteral("menuItem_") + text)); }, 10000)
+           && tap(entry);
+}
+
 inline QVariantMap rowOf(QQuickItem *page, int row)
 {
     QVariant out;

@@ -879,10 +879,7 @@ private slots:
             QVERIFY2(!sceneRect(title->parentItem()).intersects(sceneRect(arrow)), "the arrow lies over 变量名");
 
         QVERIFY(selectRow(table, 1));
-        QVERIFY(tap(itemIn(page, QStringLiteral("pointOperateButton"))));
-        QQuickItem *rename = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(shown(rename = item(QStringLiteral("menuItem_重命名"))), 5000);
-        QVERIFY(tap(rename));
+        QVERIFY(tapOperateEntry(page, QStringLiteral("重命名")));
         QQuickItem *box = item("renamePointDialog");
         QTRY_VERIFY_WITH_TIMEOUT(shown(box), 5000);
         QCOMPARE(box->property("title").toString(), QStringLiteral("重命名P[0002]"));

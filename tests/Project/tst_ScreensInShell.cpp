@@ -291,10 +291,7 @@ private slots:
         QFile block(sim::projects::storeRoot() + QStringLiteral("/Project/.saving-") + QString::fromUtf8(kProject));
         QVERIFY(block.open(QIODevice::WriteOnly | QIODevice::Truncate));
         block.close();
-        QVERIFY(tap(itemIn(page, QStringLiteral("pointOperateButton"))));
-        QQuickItem *batch = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(shown(batch = item(QStringLiteral("menuItem_批量点位编辑"))), 10000);
-        QVERIFY(tap(batch));
+        QVERIFY(PointTableInShell::tapOperateEntry(page, QStringLiteral("批量点位编辑")));
         QQuickItem *list = item("robotPointsModifyList");
         QTRY_VERIFY_WITH_TIMEOUT(shown(list), 10000);
         QQuickItem *tick = nullptr;
