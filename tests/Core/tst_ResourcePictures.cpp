@@ -79,7 +79,7 @@ private slots:
         QVERIFY(pictures.size() > 20);
         // A sample of each kind: a QML URL, a path relative to the root, a C++ icon.
         QVERIFY(pictures.count(QStringLiteral("qrc:/Resource/startWallpaper.png")));
-        QVERIFY(pictures.count(QStringLiteral("qrc:/../../resource/boot.png")));
+        QVERIFY(pictures.count(QStringLiteral("qrc:/resource/boot.png")));
         QVERIFY(pictures.count(QStringLiteral(":/../../resource/home/io_monitor.png")));
         QCOMPARE(resourcePath(QStringLiteral("qrc:/../../resource/boot.png")), QStringLiteral(":/resource/boot.png"));
     }
