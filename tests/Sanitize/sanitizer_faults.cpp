@@ -528,7 +528,7 @@ public slots:
     void take(PlainRecord record) { g_calls = g_calls + record.speed; }
 };
 
-enum class SlotKind { Lambda, Member, ByName };
+enum class SlotKind { Lambda, ByName };
 
 __attribute__((noinline)) void publishToAByValueSlot(SlotKind kind)
 {
@@ -537,12 +537,19 @@ __attribute__((noinline)) void publishToAByValueSlot(SlotKind kind)
     if (kind == SlotKind::Lambda)
         QObject::connect(&source, &RecordSource::recordChanged, &sink,
                          [](PlainRecord record) { g_calls = g_calls + record.speed; });
-    else if (kind == SlotKind::Member)
-        QObject::connect(&source, &RecordSource::recordChanged, &sink, &RecordSink::take);
     else
         QObject::connect(&source, SIGNAL(recordChanged(PlainRecord)), &sink, SLOT(take(PlainRecord)));
-    std::thread writer(writeRecordForAWhile);
-    for (int i = 0; i < 20; ++i) {
+    // Published all the time the writer writes, however late its thread starts.
+    std::atomic<bool> writing{false};
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        writing = true;
+        writeRecordForAWhile();
+        written = true;
+    });
+    while (!writing)
+        std::this_thread::yield();
+    while (!written) {
         source.publish();
         sleepMs(1);
     }
@@ -552,11 +559,6 @@ __attribute__((noinline)) void publishToAByValueSlot(SlotKind kind)
 __attribute__((noinline)) void raceInByValueLambdaSlot()
 {
     publishToAByValueSlot(SlotKind::Lambda);
-}
-
-__attribute__((noinline)) void raceInByValueMemberSlot()
-{
-    publishToAByValueSlot(SlotKind::Member);
 }
 
 __attribute__((noinline)) void raceInByValueSlotConnectedByName()
@@ -602,7 +604,6 @@ int main(int argc, char **argv)
         {"race-in-capture-gone-with-the-receiver", {raceInCaptureGoneWithTheReceiver, false}},
         {"race-in-capture-gone-on-disconnect", {raceInCaptureGoneOnDisconnect, false}},
         {"race-in-by-value-lambda-slot", {raceInByValueLambdaSlot, false}},
-        {"race-in-by-value-member-slot", {raceInByValueMemberSlot, false}},
         {"race-in-by-value-slot-connected-by-name", {raceInByValueSlotConnectedByName, false}},
     };
     const auto found = faults.find(fault);

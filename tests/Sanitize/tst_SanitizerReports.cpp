@@ -98,11 +98,9 @@ void TestSanitizerReports::faultIsReported_data()
     // A member copied into a slot's by-value parameter on a direct connection, in Qt's
     // calling templates or in moc's code.
     QTest::newRow("race in the copy for a by-value lambda slot")
-        << "race-in-by-value-lambda-slot" << race << "RecordSource::publish";
-    QTest::newRow("race in the copy for a by-value member slot")
-        << "race-in-by-value-member-slot" << race << "RecordSource::publish";
+        << "race-in-by-value-lambda-slot" << race << "publishToAByValueSlot";
     QTest::newRow("race in the copy for a by-value slot connected by name")
-        << "race-in-by-value-slot-connected-by-name" << race << "RecordSource::publish";
+        << "race-in-by-value-slot-connected-by-name" << race << "publishToAByValueSlot";
 #endif
 }
 

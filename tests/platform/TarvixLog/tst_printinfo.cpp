@@ -4,13 +4,14 @@
 #include <TarvixLog/PrintInfo.h>
 #include <TarvixLog/TarvixLog.h>
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace TarvixLog;
@@ -143,14 +144,12 @@ void TestPrintInfo::entriesFromWorkerThreadsArriveOnTheGuiThread()
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     std::vector<std::atomic<int>> added(workerCount);
-    QList<QFuture<void>> workers;
-    QThreadPool pool;
-    pool.setMaxThreadCount(workerCount);
+    std::vector<std::thread> workers;
     for (int w = 0; w < workerCount; ++w) {
-        workers << QtConcurrent::run(&pool, [&, w] {
+        workers.emplace_back([&, w] {
             ++ready;
             while (!go.load())
-                QThread::yieldCurrentThread();
+                std::this_thread::yield();
             int seenAtStart = -1;
             for (int i = 0;; ++i) {
                 channel->addPendingMessage(PrintInfo::Warning, std::to_string(w) + ":" + std::to_string(i));
@@ -160,14 +159,16 @@ void TestPrintInfo::entriesFromWorkerThreadsArriveOnTheGuiThread()
                 // Two batches handed out since this worker's first entry: one of them while it added.
                 if (i + 1 >= atLeast && batchesOut->load() >= seenAtStart + 2)
                     break;
-                QThread::usleep(200);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
     }
-    QVERIFY(QTest::qWaitFor([&] { return ready.load() == workerCount; }, 30000));
+    // All started, then all let go at once.
+    const bool allReady = QTest::qWaitFor([&] { return ready.load() == workerCount; }, 30000);
     go = true;
-    for (auto &f : workers)
-        f.waitForFinished();
+    for (std::thread &worker : workers)
+        worker.join();
+    QVERIFY(allReady);
     disconnect(counter);
     int total = 0;
     for (const auto &count : added)
