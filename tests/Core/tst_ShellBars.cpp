@@ -1040,7 +1040,7 @@ private slots:
         const QRectF last = newest.last()->mapRectToScene(QRectF(0, 0, newest.last()->width(), newest.last()->height()));
         QVERIFY2(area.contains(last), qPrintable(QStringLiteral("%1 %2").arg(area.bottom()).arg(last.bottom())));
         QVERIFY(picture(isPC() ? QStringLiteral("pc_message_bar_five.png") : QStringLiteral("pendant_message_bar_five.png")));
-        QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
+        QVERIFY(tap(find("printInfoClose")));
         QTRY_VERIFY(!shown(bar));
     }
 
@@ -1054,7 +1054,7 @@ private slots:
         QVERIFY(tap(find("headerNotify")));
         QTRY_VERIFY(shown(bar));
         QVERIFY(!header()->property("newInfo").toBool());
-        QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
+        QVERIFY(tap(find("printInfoClose")));
         QTRY_VERIFY(!shown(bar));
     }
 
@@ -1093,7 +1093,8 @@ private slots:
         QVERIFY(!blocker->property("visible").toBool());
         QVERIFY(tap(find("headerNotify")));
         QTRY_VERIFY(shown(printBar));
-        QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
+        QVERIFY(tap(find("printInfoClose")));
+        QTRY_VERIFY(!shown(printBar));
         sim::script("IControlService::setEnable").clear();
         sim::update([](sim::State &s) { s.enabled = false; });
     }
@@ -1129,7 +1130,8 @@ private slots:
         QMetaObject::invokeMethod(find("printInfoBar"), "toggleExpanded");
         QVERIFY(picture(isPC() ? QStringLiteral("pc_message_bar_collapsed.png") : QStringLiteral("pendant_message_bar_collapsed.png")));
         QMetaObject::invokeMethod(find("printInfoBar"), "toggleExpanded");
-        QMetaObject::invokeMethod(find("printInfoClose"), "clicked");
+        QVERIFY(tap(find("printInfoClose")));
+        QTRY_VERIFY(!shown(find("printInfoBar")));
         sim::setWarmUp(0, 0);
     }
 };

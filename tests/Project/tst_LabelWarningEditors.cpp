@@ -78,17 +78,21 @@ class tst_LabelWarningEditors : public QObject
     {
         details()->setProperty("visible", true);
         emit m_details->sigOpenLabelView(tab);
-        QTest::qWaitFor([&] { return find("labelTabPage") && find("labelTabPage")->property("visible").toBool(); }, 5000);
-        QObject *page = find("labelTabPage");
-        return page && page->property("visible").toBool() ? page : nullptr;
+        if (!QTest::qWaitFor([&] { return find("labelTabPage") && find("labelTabPage")->property("visible").toBool(); }, 5000)) {
+            qWarning("the label tab did not open");
+            return nullptr;
+        }
+        return find("labelTabPage");
     }
     QObject *openWarningTab()
     {
         details()->setProperty("visible", true);
         emit m_details->sigOpenDefineWarningView();
-        QTest::qWaitFor([&] { return find("warningTabPage") && find("warningTabPage")->property("visible").toBool(); }, 5000);
-        QObject *page = find("warningTabPage");
-        return page && page->property("visible").toBool() ? page : nullptr;
+        if (!QTest::qWaitFor([&] { return find("warningTabPage") && find("warningTabPage")->property("visible").toBool(); }, 5000)) {
+            qWarning("the warning tab did not open");
+            return nullptr;
+        }
+        return find("warningTabPage");
     }
 
     // The visible item of that name below `from` whose row (its delegate's rowIndex) is `row`.

@@ -129,15 +129,21 @@ class tst_PointPages : public QObject
     {
         details()->setProperty("visible", true);
         emit m_details->sigOpenRPosView(name);
-        QTest::qWaitFor([&] { return tabPage() && tabPage()->property("visible").toBool(); }, 5000);
-        return tabPage() && tabPage()->property("visible").toBool() ? tabPage() : nullptr;
+        if (!QTest::qWaitFor([&] { return tabPage() && tabPage()->property("visible").toBool(); }, 5000)) {
+            qWarning("the robot point file %s did not open", qPrintable(name));
+            return nullptr;
+        }
+        return tabPage();
     }
     QObject *openJointFile()
     {
         details()->setProperty("visible", true);
         emit m_details->sigOpenJPosView(QStringLiteral("JP.pts"));
         QObject *page = nullptr;
-        QTest::qWaitFor([&] { page = find("jointPointTabPage"); return page && page->property("visible").toBool(); }, 5000);
+        if (!QTest::qWaitFor([&] { page = find("jointPointTabPage"); return page && page->property("visible").toBool(); }, 5000)) {
+            qWarning("the joint point file did not open");
+            return nullptr;
+        }
         return page;
     }
     void closeEverything()

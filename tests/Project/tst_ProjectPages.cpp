@@ -152,10 +152,16 @@ class tst_ProjectPages : public QObject
         QMetaObject::invokeMethod(page, "refreshList");
         QMetaObject::invokeMethod(page, "openProject", Q_ARG(QVariant, QStringLiteral("Demo")));
         QObject *details = find("projectDetailsPage");
-        QTest::qWaitFor([&] { return details->property("visible").toBool(); }, 10000);
+        if (!QTest::qWaitFor([&] { return details->property("visible").toBool(); }, 10000)) {
+            qWarning("the details page did not show");
+            return nullptr;
+        }
         find("detailsMenu")->setProperty("currentIndex", index);
         QObject *sub = nullptr;
-        QTest::qWaitFor([&] { return (sub = find(pageName)) && sub->property("visible").toBool(); }, 10000);
+        if (!QTest::qWaitFor([&] { return (sub = find(pageName)) && sub->property("visible").toBool(); }, 10000)) {
+            qWarning("the sub-page %s did not show", pageName);
+            return nullptr;
+        }
         return sub;
     }
     QObject *singleton() const
@@ -172,7 +178,8 @@ class tst_ProjectPages : public QObject
             return nullptr;
         loader->setProperty("source", QUrl(QStringLiteral("qrc:/ProjectManage.qml")));
         QObject *page = nullptr;
-        QTest::qWaitFor([&] { return (page = find("projectManagePage")) != nullptr; }, 5000);
+        if (!QTest::qWaitFor([&] { return (page = find("projectManagePage")) != nullptr; }, 5000))
+            qWarning("the manager page did not load again");
         return page;
     }
     void leaveDetails()
@@ -377,11 +384,11 @@ private slots:
         QVERIFY(QFile::exists(usb + "/Demo.prj"));
         QVERIFY(QFile::copy(usb + "/Demo.prj", usb + "/Imported.prj"));
         m_shell.nextFile = usb + "/Imported.prj";
-        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        QVERIFY(Operator::tap(find("importButton")));
         QTRY_VERIFY(sim::projects::exists("Imported"));
         QCOMPARE(sim::projects::programs("Imported").size(), std::size_t(2));
         // The same file again: the page asks before it replaces.
-        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        QVERIFY(Operator::tap(find("importButton")));
         QTRY_VERIFY(find("replaceBox")->property("visible").toBool());
         QMetaObject::invokeMethod(find("replaceBox"), "finish", Q_ARG(QVariant, 1));
         QCOMPARE(calls("IProject::importProjectFile"), 2);
@@ -789,7 +796,7 @@ private slots:
         m_shell.nextFile = usb + "/" + file;
 
         // Cancel leaves the controller's file.
-        QMetaObject::invokeMethod(importButton, "clicked");
+        QVERIFY(Operator::tap(importButton));
         QTRY_VERIFY(box->property("visible").toBool());
         QVERIFY(box->property("content1").toString().startsWith(QStringLiteral("存在同名")));
         QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, 2));
@@ -797,7 +804,7 @@ private slots:
         QCOMPARE(calls(subPage == 1 ? "IRobotPointFiles::importFile" : "IProgramFiles::importFile"), 0);
 
         // OK replaces it.
-        QMetaObject::invokeMethod(importButton, "clicked");
+        QVERIFY(Operator::tap(importButton));
         QTRY_VERIFY(box->property("visible").toBool());
         QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, box->property("ok_Btn")));
         if (subPage == 1)
@@ -844,7 +851,7 @@ private slots:
                 QVERIFY(!m_manage->exportProject("Demo", path));
             } else {
                 m_shell.nextFolder = path;
-                QMetaObject::invokeMethod(find("exportButton"), "clicked");
+                QVERIFY(Operator::tap(find("exportButton")));
             }
         } else {
             QObject *list = showSubPage(1, "robotPointListPage");
@@ -855,7 +862,7 @@ private slots:
                 QMetaObject::invokeMethod(bar, "exportBtnClicked", Q_ARG(QString, QString()));
             } else {
                 m_shell.nextFolder = path;
-                QMetaObject::invokeMethod(list->findChild<QObject *>("detailsExportButton"), "clicked");
+                QVERIFY(Operator::tap(list->findChild<QObject *>("detailsExportButton")));
             }
             leaveDetails();
         }
@@ -918,7 +925,7 @@ private slots:
         QVERIFY(button);
         m_shell.nextFile = usb + "/" + file;
         m_messages.clear();
-        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(Operator::tap(button));
         QStringList texts;
         QTRY_VERIFY_WITH_TIMEOUT(!(texts = said()).filter(QRegularExpression("^导入(成功|失败)")).isEmpty(), 10000);
         QCOMPARE(texts.filter(QStringLiteral("导入成功")).isEmpty(), !ok);
@@ -944,11 +951,11 @@ private slots:
         QMetaObject::invokeMethod(page, "selectRow", Q_ARG(QVariant, m_manage->projectIndex("Beta")));
         QCOMPARE(page->property("selectedName").toString(), QStringLiteral("Beta"));
         QVERIFY(m_manage->createProject(QStringLiteral("Aardvark")));   // lands before Beta
-        QMetaObject::invokeMethod(find("refreshButton"), "clicked");
+        QVERIFY(Operator::tap(find("refreshButton")));
         QTRY_COMPARE(page->property("selectedName").toString(), QStringLiteral("Beta"));
         QCOMPARE(find("projectList")->property("selectRow").toInt(), m_manage->projectIndex("Beta"));
         QVERIFY(m_manage->delProject(QStringLiteral("Aardvark")));
-        QMetaObject::invokeMethod(find("refreshButton"), "clicked");
+        QVERIFY(Operator::tap(find("refreshButton")));
         QTRY_COMPARE(find("projectList")->property("selectRow").toInt(), m_manage->projectIndex("Beta"));
         page->setProperty("sortType", 0);
     }
@@ -982,7 +989,7 @@ private slots:
         auto *points = g_pContext->GetProject()->robotPointFiles();
         QCOMPARE(int(points->listFilePoints("tray.pts").size()), 5);
         m_shell.nextFile = usb + "/Demo.prj";
-        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        QVERIFY(Operator::tap(find("importButton")));
         QTRY_VERIFY(find("replaceBox")->property("visible").toBool());
         QMetaObject::invokeMethod(find("replaceBox"), "finish", Q_ARG(QVariant, 1));
         QTRY_COMPARE(int(sim::projects::robotPoints("Demo", "tray.pts").size()), 60);
@@ -1020,7 +1027,7 @@ private slots:
     void aRefusedImportNamesTheFile()
     {
         m_shell.nextFile = sandbox() + "/usb/deep/folder/a b.prj";
-        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        QVERIFY(Operator::tap(find("importButton")));
         const QStringList texts = said();
         QVERIFY2(!texts.filter(QStringLiteral("a b.prj")).isEmpty(), qPrintable(texts.join('|')));
         QVERIFY2(texts.filter(QStringLiteral("deep/folder")).isEmpty(), qPrintable(texts.join('|')));

@@ -8,26 +8,39 @@
 // makes, Qt's copy of a queued argument, the destruction of what a queued lambda captured),
 // while a contending thread touches it too.
 // Leaks: blocks the program allocates itself, or has Qt allocate for it, and loses; objects
-// of QObject and of a subclass of it among them.
+// of QObject and of a subclass of it among them, and objects of the program's classes built
+// on Qt Quick, its controls, the QML library and Qt's GUI library, whose private parts those
+// libraries allocate.
 // Heap errors: a block read after it was freed, whose report must show where it was freed.
 
 #include "PoolRun.h"
 #include "RunAndWait.h"
 
+#include <GQuickIntValidator.h>
+#include <GScrollBar.h>
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QMetaType>
 #include <QtCore/QRunnable>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtCore/QVariant>
+#include <QtCore/QVector>
+#include <QtGui/QGuiApplication>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -151,6 +164,45 @@ __attribute__((noinline)) void leakLostObjectOfASubclass()
     auto *object = new HeldValues;
     object->values[999] = 1;
     g_lastBlock = object;
+    g_lastBlock = nullptr;
+}
+
+// Objects of the program's classes on Qt's GUI-side libraries: each base class's constructor
+// allocates the private part inside Qt, and that part points back at the object.
+class LostItem : public QQuickItem
+{
+public:
+    int values[100] = {};
+};
+
+class LostPlugin : public QQmlExtensionPlugin
+{
+public:
+    void registerTypes(const char *) override {}
+};
+
+__attribute__((noinline)) void leakLostItem()
+{
+    g_lastBlock = new LostItem;
+    g_lastBlock = nullptr;
+}
+
+// A part the bar makes in its constructor, lost with the bar.
+__attribute__((noinline)) void leakLostControl()
+{
+    g_lastBlock = new GScrollBar;
+    g_lastBlock = nullptr;
+}
+
+__attribute__((noinline)) void leakLostQmlPlugin()
+{
+    g_lastBlock = new LostPlugin;
+    g_lastBlock = nullptr;
+}
+
+__attribute__((noinline)) void leakLostValidator()
+{
+    g_lastBlock = new GQuickIntValidator(0, 9);
     g_lastBlock = nullptr;
 }
 
@@ -354,40 +406,218 @@ __attribute__((noinline)) void raceInQueuedLambdaCaptureDestructor()
     worker.wait();
 }
 
+// One container two threads change without a lock: Qt's library grows and frees its storage,
+// the program's inline code of the container writes into it.
+template <typename Container, typename Insert>
+__attribute__((noinline)) void changeFromTwoThreads(Container &shared, Insert insert)
+{
+    std::thread other([&shared, &insert] {
+        for (int i = 0; i < 50; ++i) {
+            insert(shared, i);
+            sleepMs(1);
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        insert(shared, 1000 + i);
+        sleepMs(1);
+    }
+    other.join();
+}
+
+__attribute__((noinline)) void raceInUnlockedList()
+{
+    QList<int> shared;
+    changeFromTwoThreads(shared, [](QList<int> &list, int i) { list.append(i); });
+}
+
+__attribute__((noinline)) void raceInUnlockedVector()
+{
+    QVector<int> shared;
+    changeFromTwoThreads(shared, [](QVector<int> &vector, int i) { vector.append(i); });
+}
+
+__attribute__((noinline)) void raceInUnlockedHash()
+{
+    QHash<int, int> shared;
+    changeFromTwoThreads(shared, [](QHash<int, int> &hash, int i) { hash.insert(i, i); });
+}
+
+__attribute__((noinline)) void raceInUnlockedMap()
+{
+    QMap<int, int> shared;
+    changeFromTwoThreads(shared, [](QMap<int, int> &map, int i) { map.insert(i, i); });
+}
+
+// What a connected lambda captured goes with its connection: on the thread that deletes the
+// sender or the receiver, or calls disconnect().  Only the copy the connection holds counts.
+struct TornDownCapture {
+    TornDownCapture() = default;
+    TornDownCapture(TornDownCapture &&other) noexcept : armed(other.armed) { other.armed = false; }
+    TornDownCapture(const TornDownCapture &) = delete;
+    __attribute__((noinline)) ~TornDownCapture()
+    {
+        if (armed)
+            ++g_shared;
+    }
+    bool armed = true;
+};
+
+class Ticker : public QObject
+{
+    Q_OBJECT
+signals:
+    void tick();
+};
+
+enum class Teardown { SenderDeleted, ReceiverDeleted, Disconnected };
+
+__attribute__((noinline)) void tearDownConnections(Teardown road)
+{
+    Contender contender;
+    for (int i = 0; i < 20; ++i) {
+        auto *sender = new Ticker;
+        auto *receiver = new QObject;
+        const QMetaObject::Connection connection =
+            QObject::connect(sender, &Ticker::tick, receiver, [capture = TornDownCapture()] {
+                g_calls = g_calls + int(capture.armed);
+            });
+        emit sender->tick();
+        if (road == Teardown::Disconnected)
+            QObject::disconnect(connection);
+        if (road == Teardown::ReceiverDeleted) {
+            delete receiver;
+            delete sender;
+        } else {
+            delete sender;
+            delete receiver;
+        }
+        sleepMs(1);
+    }
+}
+
+__attribute__((noinline)) void raceInCaptureGoneWithTheSender()
+{
+    tearDownConnections(Teardown::SenderDeleted);
+}
+
+__attribute__((noinline)) void raceInCaptureGoneWithTheReceiver()
+{
+    tearDownConnections(Teardown::ReceiverDeleted);
+}
+
+__attribute__((noinline)) void raceInCaptureGoneOnDisconnect()
+{
+    tearDownConnections(Teardown::Disconnected);
+}
+
+// A member emitted on a direct connection to a slot that takes it by value: Qt's calling
+// code copies it on the emitting thread while another thread writes it.
+class RecordSource : public QObject
+{
+    Q_OBJECT
+public:
+    __attribute__((noinline)) void publish() { emit recordChanged(g_record); }
+signals:
+    void recordChanged(const PlainRecord &record);
+};
+
+class RecordSink : public QObject
+{
+    Q_OBJECT
+public slots:
+    void take(PlainRecord record) { g_calls = g_calls + record.speed; }
+};
+
+enum class SlotKind { Lambda, ByName };
+
+__attribute__((noinline)) void publishToAByValueSlot(SlotKind kind)
+{
+    RecordSource source;
+    RecordSink sink;
+    if (kind == SlotKind::Lambda)
+        QObject::connect(&source, &RecordSource::recordChanged, &sink,
+                         [](PlainRecord record) { g_calls = g_calls + record.speed; });
+    else
+        QObject::connect(&source, SIGNAL(recordChanged(PlainRecord)), &sink, SLOT(take(PlainRecord)));
+    // Published all the time the writer writes, however late its thread starts.
+    std::atomic<bool> writing{false};
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        writing = true;
+        writeRecordForAWhile();
+        written = true;
+    });
+    while (!writing)
+        std::this_thread::yield();
+    while (!written) {
+        source.publish();
+        sleepMs(1);
+    }
+    writer.join();
+}
+
+__attribute__((noinline)) void raceInByValueLambdaSlot()
+{
+    publishToAByValueSlot(SlotKind::Lambda);
+}
+
+__attribute__((noinline)) void raceInByValueSlotConnectedByName()
+{
+    publishToAByValueSlot(SlotKind::ByName);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     const QByteArray fault = argc > 1 ? QByteArray(argv[1]) : QByteArray("none");
-    static const std::map<QByteArray, void (*)()> faults = {
-        {"none", [] {}},
-        {"leak-in-timer-slot", leakInTimerSlot},
-        {"leak-from-metatype-create", leakFromMetaTypeCreate},
-        {"leak-from-runnable-create", leakFromRunnableCreate},
-        {"leak-lost-object", leakLostObject},
-        {"leak-lost-object-of-a-subclass", leakLostObjectOfASubclass},
-        {"use-after-free", useAfterFree},
-        {"race-in-runandwait", raceInRunAndWait},
-        {"race-in-lambda-slot", raceInLambdaSlot},
-        {"race-in-call-once", raceInCallOnce},
-        {"race-in-work-run-by-the-waiter", raceInWorkRunByTheWaiter},
-        {"race-in-result-store-copy", raceInResultStoreCopy},
-        {"race-in-variant-copy", raceInVariantCopy},
-        {"race-in-variant-copy-of-a-plain-struct", raceInVariantCopyOfAPlainStruct},
-        {"race-in-queued-copy", raceInQueuedCopy},
-        {"race-in-queued-lambda-capture-destructor", raceInQueuedLambdaCaptureDestructor},
+    struct Fault {
+        void (*run)();
+        bool needsGui;  // objects of Qt's GUI-side libraries want a GUI application
+    };
+    static const std::map<QByteArray, Fault> faults = {
+        {"none", {[] {}, false}},
+        {"leak-in-timer-slot", {leakInTimerSlot, false}},
+        {"leak-from-metatype-create", {leakFromMetaTypeCreate, false}},
+        {"leak-from-runnable-create", {leakFromRunnableCreate, false}},
+        {"leak-lost-object", {leakLostObject, false}},
+        {"leak-lost-object-of-a-subclass", {leakLostObjectOfASubclass, false}},
+        {"leak-lost-item", {leakLostItem, true}},
+        {"leak-lost-control", {leakLostControl, true}},
+        {"leak-lost-qml-plugin", {leakLostQmlPlugin, true}},
+        {"leak-lost-validator", {leakLostValidator, true}},
+        {"use-after-free", {useAfterFree, false}},
+        {"race-in-runandwait", {raceInRunAndWait, false}},
+        {"race-in-lambda-slot", {raceInLambdaSlot, false}},
+        {"race-in-call-once", {raceInCallOnce, false}},
+        {"race-in-work-run-by-the-waiter", {raceInWorkRunByTheWaiter, false}},
+        {"race-in-result-store-copy", {raceInResultStoreCopy, false}},
+        {"race-in-variant-copy", {raceInVariantCopy, false}},
+        {"race-in-variant-copy-of-a-plain-struct", {raceInVariantCopyOfAPlainStruct, false}},
+        {"race-in-queued-copy", {raceInQueuedCopy, false}},
+        {"race-in-queued-lambda-capture-destructor", {raceInQueuedLambdaCaptureDestructor, false}},
+        {"race-in-unlocked-list", {raceInUnlockedList, false}},
+        {"race-in-unlocked-vector", {raceInUnlockedVector, false}},
+        {"race-in-unlocked-hash", {raceInUnlockedHash, false}},
+        {"race-in-unlocked-map", {raceInUnlockedMap, false}},
+        {"race-in-capture-gone-with-the-sender", {raceInCaptureGoneWithTheSender, false}},
+        {"race-in-capture-gone-with-the-receiver", {raceInCaptureGoneWithTheReceiver, false}},
+        {"race-in-capture-gone-on-disconnect", {raceInCaptureGoneOnDisconnect, false}},
+        {"race-in-by-value-lambda-slot", {raceInByValueLambdaSlot, false}},
+        {"race-in-by-value-slot-connected-by-name", {raceInByValueSlotConnectedByName, false}},
     };
     const auto found = faults.find(fault);
     if (found == faults.end()) {
         std::fprintf(stderr, "unknown fault \"%s\"\n", fault.constData());
         return 2;
     }
-    QTimer::singleShot(0, &app, [&] {
-        found->second();
-        app.quit();
+    std::unique_ptr<QCoreApplication> app(found->second.needsGui ? new QGuiApplication(argc, argv)
+                                                                 : new QCoreApplication(argc, argv));
+    QTimer::singleShot(0, app.get(), [&] {
+        found->second.run();
+        app->quit();
     });
-    return app.exec();
+    return app->exec();
 }
 
 #include "sanitizer_faults.moc"

@@ -9,9 +9,22 @@ class TestSanitizerReports : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void faultIsReported_data();
     void faultIsReported();
 };
+
+// Each fault must be reported through the tree's suppressions, not for want of them.
+void TestSanitizerReports::initTestCase()
+{
+#if defined(PENDARA_CHECK_LEAKS)
+    QVERIFY2(qEnvironmentVariable("LSAN_OPTIONS").contains(QStringLiteral("suppressions=")),
+             "the leak checker runs without the tree's suppressions");
+#elif defined(PENDARA_CHECK_RACES)
+    QVERIFY2(qEnvironmentVariable("TSAN_OPTIONS").contains(QStringLiteral("suppressions=")),
+             "the race checker runs without the tree's suppressions");
+#endif
+}
 
 void TestSanitizerReports::faultIsReported_data()
 {
@@ -34,6 +47,14 @@ void TestSanitizerReports::faultIsReported_data()
     QTest::newRow("lost QObject") << "leak-lost-object" << leak << "leakLostObject";
     QTest::newRow("lost object of a QObject subclass")
         << "leak-lost-object-of-a-subclass" << leak << "leakLostObjectOfASubclass";
+    // Objects of the program's classes on Qt Quick, its controls, the QML library and Qt's GUI
+    // library, whose private parts those libraries allocate (and which point back at them).
+    QTest::newRow("lost item of a program class") << "leak-lost-item" << leak << "leakLostItem";
+    QTest::newRow("lost control of the program, with the part it made")
+        << "leak-lost-control" << leak << "GScrollBar::GScrollBar";
+    QTest::newRow("lost QML plug-in object of a program class")
+        << "leak-lost-qml-plugin" << leak << "leakLostQmlPlugin";
+    QTest::newRow("lost validator of the program") << "leak-lost-validator" << leak << "leakLostValidator";
 #endif
 #if defined(PENDARA_CHECK_HEAP)
     // The stack where the block was freed reaches past the function that freed it.
@@ -62,6 +83,24 @@ void TestSanitizerReports::faultIsReported_data()
         << "race-in-queued-copy" << race << "QMetaType::create(";
     QTest::newRow("race in the destructor of what a queued lambda captured")
         << "race-in-queued-lambda-capture-destructor" << race << "~CapturedState";
+    // One container two threads change without a lock.
+    QTest::newRow("race in an unlocked QList") << "race-in-unlocked-list" << race << "raceInUnlockedList";
+    QTest::newRow("race in an unlocked QVector") << "race-in-unlocked-vector" << race << "raceInUnlockedVector";
+    QTest::newRow("race in an unlocked QHash") << "race-in-unlocked-hash" << race << "raceInUnlockedHash";
+    QTest::newRow("race in an unlocked QMap") << "race-in-unlocked-map" << race << "raceInUnlockedMap";
+    // What a connected lambda captured, destroyed as its connection goes.
+    QTest::newRow("race in a capture destroyed with the sender")
+        << "race-in-capture-gone-with-the-sender" << race << "~TornDownCapture";
+    QTest::newRow("race in a capture destroyed with the receiver")
+        << "race-in-capture-gone-with-the-receiver" << race << "~TornDownCapture";
+    QTest::newRow("race in a capture destroyed by disconnect()")
+        << "race-in-capture-gone-on-disconnect" << race << "~TornDownCapture";
+    // A member copied into a slot's by-value parameter on a direct connection, in Qt's
+    // calling templates or in moc's code.
+    QTest::newRow("race in the copy for a by-value lambda slot")
+        << "race-in-by-value-lambda-slot" << race << "publishToAByValueSlot";
+    QTest::newRow("race in the copy for a by-value slot connected by name")
+        << "race-in-by-value-slot-connected-by-name" << race << "publishToAByValueSlot";
 #endif
 }
 

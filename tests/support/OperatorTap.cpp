@@ -145,6 +145,35 @@ bool pick(QObject *combo, int index)
     return true;
 }
 
+bool choose(QObject *radio, int index)
+{
+    auto *row = qobject_cast<QQuickItem *>(radio);
+    if (!row) {
+        qWarning("no radio buttons to choose from (%s)", qPrintable(describe(radio)));
+        return false;
+    }
+    // The options are the repeater's delegates, in the row's child items in their order.
+    QList<QQuickItem *> options;
+    for (QQuickItem *child : row->childItems())
+        if (!child->inherits("QQuickRepeater"))
+            options << child;
+    if (index < 0 || index >= options.size()) {
+        qWarning("%s: no option %d", qPrintable(describe(radio)), index);
+        return false;
+    }
+    if (radio->property("selectedIndex").toInt() == index) {
+        qWarning("%s: option %d is already chosen", qPrintable(describe(radio)), index);
+        return false;
+    }
+    if (!tap(options.at(index)))
+        return false;
+    if (!QTest::qWaitFor([radio, index] { return radio->property("selectedIndex").toInt() == index; }, kWaitMs)) {
+        qWarning("%s: the tap on option %d did not choose it", qPrintable(describe(radio)), index);
+        return false;
+    }
+    return true;
+}
+
 // ---- item search ----------------------------------------------------------------------------
 
 namespace {

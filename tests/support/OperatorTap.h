@@ -57,6 +57,10 @@ bool settle(QObject *item, int timeoutMs = kWaitMs);
 // the entry once it has opened, a tap on the entry, and the list closed again (which is how a
 // tap that did not reach the entry shows).  False, with a warning, on the first step that fails.
 [[nodiscard]] bool pick(QObject *combo, int index);
+// As the operator chooses option `index` of a row of radio buttons (GRadio): a tap on that
+// option where it is drawn, which must make it the chosen one.  False, with a warning, when
+// the option is missing, was already chosen (the tap could not show) or is not chosen after.
+[[nodiscard]] bool choose(QObject *radio, int index);
 
 // ---- item search --------------------------------------------------------------------------
 // By object name, in the object tree and in the item tree (what a Repeater, a view or a

@@ -208,18 +208,40 @@ QQuickItem *keyOf(int code)
     return visibleKey(face(), [&](QQuickItem *k) { return k->property("key").toInt() == code; });
 }
 
+// Which layout the full keyboard shows: letters, or the symbols with their page.
+QString layoutShown(QQuickItem *f)
+{
+    if (f->property("layoutType").toString() == QLatin1String("Main"))
+        return QStringLiteral("Main");
+    QQuickItem *pageSwitch = itemIn(f, "pageSwitch");
+    return QStringLiteral("Symbols ") + (pageSwitch ? pageSwitch->property("text").toString() : QString());
+}
+
 // The full keyboard's next layout: letters, symbols page 1, symbols page 2, letters again.
+// One tap, and the layout must have changed.
 bool turnLayout()
 {
     QQuickItem *f = face();
-    if (!f || f->objectName() != QLatin1String("fullKeyboard"))
+    if (!f || f->objectName() != QLatin1String("fullKeyboard")) {
+        qWarning("only the full keyboard turns its layout");
         return false;
-    if (f->property("layoutType").toString() == QLatin1String("Main"))
-        return tap(keyFor(QStringLiteral("123")));
-    QQuickItem *pageSwitch = itemIn(f, "pageSwitch");
-    if (pageSwitch && pageSwitch->isVisible() && pageSwitch->property("text").toString() != QLatin1String("123"))
-        return tap(pageSwitch);
-    return tap(keyFor(QStringLiteral("abc")));
+    }
+    const QString before = layoutShown(f);
+    QQuickItem *turn = nullptr;
+    if (before == QLatin1String("Main"))
+        turn = keyFor(QStringLiteral("123"));
+    else if (QQuickItem *pageSwitch = itemIn(f, "pageSwitch");
+             pageSwitch && pageSwitch->isVisible() && pageSwitch->property("text").toString() != QLatin1String("123"))
+        turn = pageSwitch;
+    else
+        turn = keyFor(QStringLiteral("abc"));
+    if (!tap(turn))
+        return false;
+    if (!QTest::qWaitFor([&] { return face() == f && layoutShown(f) != before; }, kWaitMs)) {
+        qWarning("the tap on %s left the keyboard on %s", qPrintable(describe(turn)), qPrintable(before));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -254,26 +276,44 @@ bool enterText(QObject *object, const QString &text)
     }
     if (!settle(face()))
         return false;
-    // The copy the keyboard edits starts as the field's text: clear it.
-    for (int left = copyOnTheKeyboard().size() + 2; !copyOnTheKeyboard().isEmpty() && left > 0; --left) {
+    // The copy the keyboard edits starts as the field's text: clear it, a selection or one
+    // character per tap, each tap checked.
+    while (!copyOnTheKeyboard().isEmpty()) {
+        const QString before = copyOnTheKeyboard();
         QQuickItem *clear = keyOf(Qt::Key_Clear);
-        if (!tap(clear ? clear : keyOf(Qt::Key_Backspace)))
+        if (!clear)
+            clear = keyOf(Qt::Key_Backspace);
+        if (!tap(clear))
             return false;
+        if (!QTest::qWaitFor([&] { return copyOnTheKeyboard().size() < before.size(); }, kWaitMs)) {
+            qWarning("the tap on %s left \"%s\" on the keyboard", qPrintable(describe(clear)), qPrintable(before));
+            return false;
+        }
     }
     for (const QChar ch : text) {
         if (ch.isUpper()) {
             qWarning("capital letter %s: not typed", qPrintable(QString(ch)));
             return false;
         }
+        // The key is on the layout shown or on one of the other two.
         QQuickItem *k = keyFor(QString(ch));
-        for (int turns = 0; !k && turns < 3 && turnLayout(); ++turns)
+        for (int turns = 0; !k && turns < 2; ++turns) {
+            if (!turnLayout())
+                return false;
             k = keyFor(QString(ch));
+        }
         if (!k) {
             qWarning("no key for \"%s\"", qPrintable(QString(ch)));
             return false;
         }
+        const QString before = copyOnTheKeyboard();
         if (!tap(k))
             return false;
+        if (!QTest::qWaitFor([&] { return copyOnTheKeyboard() == before + ch; }, kWaitMs)) {
+            qWarning("the tap on \"%s\" left \"%s\" on the keyboard", qPrintable(QString(ch)),
+                     qPrintable(copyOnTheKeyboard()));
+            return false;
+        }
     }
     if (copyOnTheKeyboard() != text) {
         qWarning("the keyboard holds \"%s\", not \"%s\"", qPrintable(copyOnTheKeyboard()), qPrintable(text));

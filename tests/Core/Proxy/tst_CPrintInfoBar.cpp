@@ -8,6 +8,8 @@
 #include "Proxy/CTranslator.h"
 #include "Resources.h"
 
+#include <OperatorTap.h>
+
 #include <LogHelper.h>
 
 #include <Ambrel/GlobalContext.h>
@@ -358,8 +360,8 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(mark.count(), 0);
         // The bar's own close button only hides it.
-        QVERIFY(QMetaObject::invokeMethod(m_bar->findChild<QObject *>("printInfoClose"), "clicked"));
-        QVERIFY(!m_bar->isVisible());
+        QVERIFY(Operator::tap(m_bar->findChild<QObject *>("printInfoClose")));
+        QTRY_VERIFY(!m_bar->isVisible());
         popInfoMessage(ToPrintInfo, "after close");
         QTRY_COMPARE_WITH_TIMEOUT(mark.count(), 1, 5000);
     }

@@ -93,7 +93,8 @@ class TestSyncTPVersion : public QObject
         connect(m_sync.get(), &SyncTPVersion::sigSendSyncResult, &context, [&](bool ok) { r.results << ok; });
         r.code = m_sync->synchronize();
         // The signals are queued from the worker: the last ones may still be on their way.
-        QTest::qWaitFor([&r] { return !r.results.isEmpty(); }, 10000);
+        if (!QTest::qWaitFor([&r] { return !r.results.isEmpty(); }, 10000))
+            qWarning("no result arrived");
         return r;
     }
 

@@ -128,10 +128,10 @@ private slots:
 
         // Closing the filter asks first; cancelling keeps it on.
         QObject *filter = findIn(page, "filter");
-        filter->setProperty("selectedIndex", 1);
-        QMetaObject::invokeMethod(filter, "clicked");
+        QVERIFY(Operator::choose(filter, 1));
         QObject *box = find("filterBox");
-        QVERIFY(box && box->property("visible").toBool());
+        QVERIFY(box);
+        QTRY_VERIFY(box->property("visible").toBool());
         picture("encoder_filter_question.png");
         QMetaObject::invokeMethod(box, "closed", Q_ARG(int, 2));
         box->setProperty("visible", false);
@@ -222,8 +222,7 @@ private slots:
         // lower count, so -31000 against the vision position 0 is a travel forward.
         findIn(page, "beltPos")->setProperty("text", "-31000");
         QObject *choice = findIn(page, "offsetChoice");
-        choice->setProperty("selectedIndex", 1);
-        QMetaObject::invokeMethod(choice, "clicked");
+        QVERIFY(Operator::choose(choice, 1));
         QObject *value = findIn(page, "offsetValue");
         QTRY_VERIFY(value->property("visible").toBool());
         const double travel = -31000.0 / m_ratio;
@@ -232,9 +231,8 @@ private slots:
         QCOMPARE(findIn(page, "cell1px")->property("text").toString(), f3(-travel));
         picture("teach_points_offset.png");
 
-        choice->setProperty("selectedIndex", 0);
-        QMetaObject::invokeMethod(choice, "clicked");
-        QCOMPARE(findIn(page, "cell0px")->property("text").toString(), f3(p.x));
+        QVERIFY(Operator::choose(choice, 0));
+        QTRY_COMPARE(findIn(page, "cell0px")->property("text").toString(), f3(p.x));
         QVERIFY(!value->property("visible").toBool());
         picture("teach_points.png");
     }

@@ -318,9 +318,8 @@ private slots:
 
         // I/O trigger shows the output and its edge.
         QObject* trigger = find("cameraTrigger");
-        trigger->setProperty("selectedIndex", 0);
-        QVERIFY(QMetaObject::invokeMethod(trigger, "clicked"));
-        QCOMPARE(call("getCameraInfo").toList().at(3).toInt(), 0);
+        QVERIFY(Operator::choose(trigger, 0));
+        QTRY_COMPARE(call("getCameraInfo").toList().at(3).toInt(), 0);
         QVERIFY(find("cameraIoNumber")->property("visible").toBool());
         picture("vision_camera_params_io.png");
 

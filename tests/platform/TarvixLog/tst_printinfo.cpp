@@ -4,11 +4,15 @@
 #include <TarvixLog/PrintInfo.h>
 #include <TarvixLog/TarvixLog.h>
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace TarvixLog;
 
@@ -122,27 +126,58 @@ void TestPrintInfo::deliveryModes()
     QCOMPARE(receiver.offThread, 0);
 }
 
+// The workers start together and keep adding until the channel has handed out batches while
+// they were at it, so that adding and delivering always overlap (a checker sees every
+// access the two sides share).
 void TestPrintInfo::entriesFromWorkerThreadsArriveOnTheGuiThread()
 {
     auto *channel = PrintInfo::getInstance();
     channel->setDelivery(PrintInfo::Delivery::Batch, 20);
     Receiver receiver(channel);
-    constexpr int perWorker = 200;
-    QList<QFuture<void>> workers;
-    for (int w = 0; w < 4; ++w) {
-        workers << QtConcurrent::run([channel, w] {
-            for (int i = 0; i < perWorker; ++i)
-                channel->addPendingMessage(PrintInfo::Warning,
-                                           std::to_string(w) + ":" + std::to_string(i));
+    // Held by the connection too: the channel's thread may still be in the slot at the end.
+    auto batchesOut = std::make_shared<std::atomic<int>>(0);
+    auto counter = connect(channel, &PrintInfo::printInfoBatchSignal, channel,
+                           [batchesOut](const std::vector<PrintInfo::PendingMessage> &) { ++*batchesOut; },
+                           Qt::DirectConnection);
+    constexpr int workerCount = 4;
+    constexpr int atLeast = 50;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::atomic<int>> added(workerCount);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < workerCount; ++w) {
+        workers.emplace_back([&, w] {
+            ++ready;
+            while (!go.load())
+                std::this_thread::yield();
+            int seenAtStart = -1;
+            for (int i = 0;; ++i) {
+                channel->addPendingMessage(PrintInfo::Warning, std::to_string(w) + ":" + std::to_string(i));
+                added[std::size_t(w)] = i + 1;
+                if (seenAtStart < 0)
+                    seenAtStart = batchesOut->load();
+                // Two batches handed out since this worker's first entry: one of them while it added.
+                if (i + 1 >= atLeast && batchesOut->load() >= seenAtStart + 2)
+                    break;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         });
     }
-    for (auto &f : workers)
-        f.waitForFinished();
-    QTRY_COMPARE(int(receiver.messages.size()), 4 * perWorker);
+    // All started, then all let go at once.
+    const bool allReady = QTest::qWaitFor([&] { return ready.load() == workerCount; }, 30000);
+    go = true;
+    for (std::thread &worker : workers)
+        worker.join();
+    QVERIFY(allReady);
+    disconnect(counter);
+    int total = 0;
+    for (const auto &count : added)
+        total += count.load();
+    QTRY_COMPARE_WITH_TIMEOUT(int(receiver.messages.size()), total, 30000);
     QCOMPARE(receiver.offThread, 0);
 
     // Each worker's entries keep their order.
-    std::vector<int> next(4, 0);
+    std::vector<int> next(workerCount, 0);
     for (const Delivered &d : receiver.messages) {
         const int w = std::stoi(d.text.substr(0, d.text.find(':')));
         const int i = std::stoi(d.text.substr(d.text.find(':') + 1));

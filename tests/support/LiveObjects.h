@@ -1,0 +1,21 @@
+#pragma once
+
+// Counts the QObjects alive in the process by what they are, through Qt's object hooks (the
+// ones debugging tools use): every object made from start() on is seen, also one that nobody
+// points at any more or that only the QML engine still holds, which no checker reports.
+//
+// Link PendaraLiveObjects.  start() once before the objects of interest are made; count()
+// from the GUI thread, while no other thread makes or deletes objects of that class.
+
+#include <functional>
+
+class QObject;
+
+namespace LiveObjects {
+
+// Installs the hooks (the first call; later calls do nothing).
+void start();
+// How many objects alive now match.
+int count(const std::function<bool(QObject *)> &match);
+
+} // namespace LiveObjects
