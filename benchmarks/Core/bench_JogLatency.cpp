@@ -10,7 +10,9 @@
 // come from a thread of their own through the window system interface, as a touch screen
 // driver delivers them, so the time the GUI thread is busy before the event reaches the
 // window is counted.  The stop of each press is the next jog call: each phase checks that it
-// is the release of the axis and direction pressed.  Prints median, 99th percentile and worst
+// is the release of the axis and direction pressed, and that it came after the release: a
+// stop before its release is counted as a fault and left out of the times (it would score
+// about 0 ms).  Prints median, 99th percentile and worst
 // of each; goals: release ->
 // stop worst below 50 ms under the flood, emergency tap -> request worst below 200 ms with
 // the slow controller.  Run by hand:
@@ -62,6 +64,7 @@ double msUntilJogCalls(int count, Clock::time_point from)
 struct Phase {
     std::vector<double> press, release;
     int wrongStops = 0; // jog calls after a press that were not the release of its axis
+    int earlyStops = 0; // stops that reached the controller before their release: a fault, not timed
 };
 
 // The jog calls from the given index on, in pairs: each press ("axis,dir,1") followed by the
@@ -105,9 +108,15 @@ Phase run(QWindow *window, QTouchDevice *device, QPointF at, int rounds)
         touch(window, device, at, Qt::TouchPointPressed);
         phase.press.push_back(msUntilJogCalls(before + 1, t));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));   // the operator's hold
+        // A stop already there came before its release: no time of a stop would be one.
+        const bool early = sim::callCount("IJogService::jog") > before + 1;
         t = Clock::now();
         touch(window, device, at, Qt::TouchPointReleased);
-        phase.release.push_back(msUntilJogCalls(before + 2, t));
+        const double ms = msUntilJogCalls(before + 2, t);
+        if (early)
+            ++phase.earlyStops;
+        else
+            phase.release.push_back(ms);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (i % 50 == 0)
             sim::update([](sim::State &s) { s.joints[0] = 0; });   // stay inside the range
@@ -126,6 +135,7 @@ double msUntilCalls(const char *name, int count, Clock::time_point from)
 
 struct SlowPhase {
     std::vector<double> release, emergency;
+    int earlyStops = 0;
 };
 
 // The controller takes `stopMs` over each jog stop; the emergency stop is tapped 100 ms
@@ -141,9 +151,14 @@ SlowPhase runSlow(QWindow *window, QTouchDevice *device, QPointF key, QPointF em
         std::this_thread::sleep_for(std::chrono::milliseconds(50));   // answered, held
         sim::script("IJogService::jog").delay(stopMs);
         const int taps = sim::callCount("IControlService::setEmergencyStop");
+        const bool early = sim::callCount("IJogService::jog") > jogs + 1;
         Clock::time_point t = Clock::now();
         touch(window, device, key, Qt::TouchPointReleased);
-        phase.release.push_back(msUntilJogCalls(jogs + 2, t));
+        const double ms = msUntilJogCalls(jogs + 2, t);
+        if (early)
+            ++phase.earlyStops;
+        else
+            phase.release.push_back(ms);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         t = Clock::now();
         touch(window, device, emergency, Qt::TouchPointPressed);
@@ -166,10 +181,15 @@ SlowPhase runSlow(QWindow *window, QTouchDevice *device, QPointF key, QPointF em
 // The controller never answers the jog stop (until the round lets it go): the time from the
 // release to the enabling's end reaching the controller, which the escalation's clock counts
 // from the release whatever the worker is blocked in.
-std::vector<double> runHanging(QWindow *window, QTouchDevice *device, QPointF key, int rounds, HoldToRunLine *line,
-                               QObject *alarm)
-{
+struct HangingPhase {
     std::vector<double> ended;
+    int earlyEnds = 0; // enablings ended before the release: a fault, not timed
+};
+
+HangingPhase runHanging(QWindow *window, QTouchDevice *device, QPointF key, int rounds, HoldToRunLine *line,
+                        QObject *alarm)
+{
+    HangingPhase phase;
     for (int i = 0; i < rounds; ++i) {
         const int jogs = sim::callCount("IJogService::jog");
         touch(window, device, key, Qt::TouchPointPressed);
@@ -177,9 +197,14 @@ std::vector<double> runHanging(QWindow *window, QTouchDevice *device, QPointF ke
         std::this_thread::sleep_for(std::chrono::milliseconds(50));   // answered, held
         sim::script("IJogService::jog").block();
         const int enables = sim::callCount("IControlService::setEnable");
+        const bool early = sim::callCount("IJogService::jog") > jogs + 1;
         const Clock::time_point t = Clock::now();
         touch(window, device, key, Qt::TouchPointReleased);
-        ended.push_back(msUntilCalls("IControlService::setEnable", enables + 1, t));
+        const double ms = msUntilCalls("IControlService::setEnable", enables + 1, t);
+        if (early)
+            ++phase.earlyEnds;
+        else
+            phase.ended.push_back(ms);
         // The stop is let go, taken, and the enabling is back for the next round.
         sim::script("IJogService::jog").release();
         sim::script("IJogService::jog").clear();
@@ -192,24 +217,33 @@ std::vector<double> runHanging(QWindow *window, QTouchDevice *device, QPointF ke
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    return ended;
+    return phase;
 }
 
-void reportHanging(const std::vector<double> &ended)
+void reportEarly(int count, const char *what)
 {
-    std::printf("controller never answering the jog stop, %zu rounds\n", ended.size());
+    std::printf("  %s before its release (faults, left out of the times): %d%s\n", what, count,
+                count == 0 ? "" : "  (FAULT)");
+}
+
+void reportHanging(const HangingPhase &phase)
+{
+    const std::vector<double> &ended = phase.ended;
+    std::printf("controller never answering the jog stop, %zu rounds timed\n", ended.size());
     std::printf("  release -> enabling ended at the controller: median %.2f ms, worst %.2f ms%s\n",
                 percentile(ended, 0.5), percentile(ended, 1.0),
                 percentile(ended, 1.0) < 1200 ? "" : "  (goal: worst below 1200 ms)");
+    reportEarly(phase.earlyEnds, "stops or ends of the enabling at the controller");
 }
 
 void reportSlow(const SlowPhase &p, int stopMs)
 {
-    std::printf("controller taking %d ms over each jog stop, %zu rounds\n", stopMs, p.release.size());
+    std::printf("controller taking %d ms over each jog stop, %zu rounds timed\n", stopMs, p.release.size());
     std::printf("  release -> stop at the controller: median %.2f ms, worst %.2f ms\n", percentile(p.release, 0.5),
                 percentile(p.release, 1.0));
     std::printf("  emergency tap -> request:          median %.2f ms, worst %.2f ms%s\n", percentile(p.emergency, 0.5),
                 percentile(p.emergency, 1.0), percentile(p.emergency, 1.0) < 200 ? "" : "  (goal: worst below 200 ms)");
+    reportEarly(p.earlyStops, "stops at the controller");
 }
 
 void report(const char *name, const Phase &p)
@@ -221,6 +255,7 @@ void report(const char *name, const Phase &p)
                 percentile(p.release, 0.99), percentile(p.release, 1.0),
                 percentile(p.release, 1.0) < 50 ? "" : "  (goal: worst below 50 ms)");
     std::printf("  stops that were not the release of the axis pressed: %d\n", p.wrongStops);
+    reportEarly(p.earlyStops, "stops at the controller");
 }
 
 } // namespace
@@ -250,7 +285,7 @@ int main(int argc, char **argv)
 
     Phase idle, flooded;
     SlowPhase slow;
-    std::vector<double> hanging;
+    HangingPhase hanging;
     QObject *alarm = item("holdToRunAlarmBox");
     std::atomic<bool> flooding{false};
     std::atomic<bool> finished{false};
@@ -320,5 +355,5 @@ int main(int argc, char **argv)
     std::printf("missing stops recorded by the controller: %d\n", int(violations().size()));
     bench::printLoadAverage("after");
     shell.stop();
-    return 0;
+    return idle.earlyStops + flooded.earlyStops + slow.earlyStops + hanging.earlyEnds == 0 ? 0 : 1;
 }

@@ -1,37 +1,33 @@
-// The message bar under a flood: 10,000 entries a second for 10 s, queued from a thread of
-// their own as the controller side would, delivered by the print-info channel's thread, shown
-// by the real QML bar in a window. Reports the largest number of entries the bar held, the
-// process's peak resident memory, the longest gap between two frames of the GUI thread and,
-// apart from it, the most CPU time the GUI thread spent between two frames: on a loaded
-// machine a gap also holds the time the thread waited for a processor, which the second
-// figure leaves out; the same for the thread that draws, and what both spent in the longest gap.
-// The load average is printed beside them. The process has the program's application
-// attributes, fonts and text rendering. The warm-up shows the bar full of lines in every state
-// the flood's frames have; the flood then brings texts the warm-up did not show (Chinese
-// words, codes, numbers), as a real one does.
-// Goal: bounded memory, longest gap under 50 ms. Run by hand (xvfb-run for a real window).
+// The message bar of the real program window under a flood: 10,000 entries a second for 10 s,
+// queued from a thread of their own as the controller side would, delivered by the print-info
+// channel's thread, shown by the running shell (its main window, its QML, its proxies, against
+// the simulated controller) with the message bar open, as an operator who watches the
+// messages has it. Each flood runs in a fresh copy of this program, started after the boot as
+// the operator would meet it: the boot's own idle-time work (the glyph warm-up) is over, and
+// nothing before the flood has shown the flood's texts (Chinese words, codes, numbers).
+// For each flood: the largest number of entries the bar held, the process's peak resident
+// memory, the longest gap between two frames and when it fell, and apart from it the most CPU
+// time the GUI thread and the drawing thread spent between two frames (on a loaded machine a
+// gap also holds the time a thread waited for a processor, which those leave out). Then how
+// many floods kept every gap under 50 ms, the medians and the load average.
+// Goal: bounded memory, longest gap under 50 ms in every flood. Run by hand, offscreen with
+// the software scene graph by default, or on X (xvfb-run, QT_QPA_PLATFORM=xcb):
+//   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_MessageFlood [floods] [seconds]
+
+#include "LoadAverage.h"
+#include "LogLevelFile.h"
+#include "PanelWindow.h"
 
 #include "Proxy/CPrintInfoBar.h"
-#include "Proxy/CTranslator.h"
-#include "AppFonts.h"
-#include "ApplicationAttributes.h"
-#include "InitLog.h"
-#include "ProgramFolders.h"
-#include "Resources.h"
 
-#include <Ambrel/GlobalContext.h>
-#include <Simulator/Sim.h>
-#include <TarvixLog/Knobs.h>
 #include <TarvixLog/PrintInfo.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFont>
-#include <QTextCodec>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
@@ -40,14 +36,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <pthread.h>
 #include <time.h>
 
+using namespace paneltest;
+
 namespace {
+
+constexpr int kPerSecond = 10000;
+constexpr qint64 kGoalMs = 50;
 
 long residentPeakKiB()
 {
@@ -69,8 +69,7 @@ double threadCpuMs(clockid_t clock)
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// The flood's entry i: words, codes and numbers of a controller's messages, none of which the
-// warm-up showed.
+// The flood's entry i: words, codes and numbers of a controller's messages.
 std::string floodText(long i)
 {
     static const char *const kWords[] = {"伺服报警", "轴超出软限位", "通讯超时", "程序运行中断", "示教器电量低",
@@ -80,143 +79,85 @@ std::string floodText(long i)
            + " 行 " + std::to_string(i) + " 值 " + std::to_string(double(i % 1000) / 8.0);
 }
 
-// Text the program shows long before a flood: Chinese characters none of the flood's words
-// holds, in lines of 40.
-std::vector<std::string> warmUpLines(int count)
+// What one flood measured; printed by the copy that ran it as one line of "key=value".
+struct Flood
 {
-    std::string floodChars;
-    for (long i = 0; i < 10; ++i)
-        floodChars += floodText(i);
-    const QString flood = QString::fromStdString(floodChars);
-    QTextCodec *gb2312 = QTextCodec::codecForName("GB2312");
-    std::vector<std::string> lines;
-    QString line;
-    for (uint code = 0x4E00; code <= 0x9FA5 && int(lines.size()) < count; ++code) {
-        const QChar ch(code);
-        if (flood.contains(ch) || (gb2312 && !gb2312->canEncode(ch)))
-            continue;
-        line += ch;
-        if (line.size() == 40) {
-            lines.push_back(line.toStdString());
-            line.clear();
-        }
-    }
-    return lines;
-}
+    qint64 longestGap = -1;
+    qint64 longestGapAt = 0;  // ms after the flood began, at the gap's end
+    int gapsOverGoal = 0;
+    int frames = 0;
+    double longestGapGuiCpu = 0, longestGapRenderCpu = 0;
+    double mostGuiCpu = 0, mostRenderCpu = 0;
+    int largest = 0;
+    long peakKiB = -1;
+};
 
-QByteArray loadAverage()
+// One flood in this process: the shell up, past its boot and its idle-time work, the bar
+// open, then the flood. 0 when it ran.
+int runOneFlood(int seconds)
 {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "?";
-    return file.readAll().split(' ').mid(0, 3).join(' ');
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    // The QML modules and plug-ins beside the program, as the program finds its own.
-    Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
-    Pendara::setApplicationAttributes();
-    QGuiApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
-    constexpr int kPerSecond = 10000;
-
-    TarvixLog::knobs::registerAllMetaTypes();
-    initLog();
-    sim::configure(sim::defaultConfig());
-    g_pContext->InitContext();
-    pendaraInitResources();
-    Pendara::registerApplicationFonts(nullptr);
-    QFont font(Pendara::defaultFontFamily());
-    font.setWeight(QFont::Normal);
-    QGuiApplication::setFont(font);
-    Pendara::setApplicationTextRendering();
-
-    CTranslator translator;
-    CPrintInfoBar proxy;
-    QQmlComponent component(g_pContext->GetQmlEngin(), QUrl(QStringLiteral("qrc:/Qml/PrintInfoBar.qml")));
-    std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem *>(component.create()));
-    if (!bar) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    ShellTest::Shell shell;
+    if (!startWindow(shell, {}, Pendara::kDefaultLogLevel)) {
+        std::fprintf(stderr, "the window did not start\n");
         return 1;
     }
-    QQuickWindow window;
-    window.resize(800, 480);
-    bar->setParentItem(window.contentItem());
-    bar->setVisible(true);
-    window.show();
-
-    // Keep frames coming, so that a gap measures the GUI thread and not an idle scene; from the
-    // warm-up on, so that the warm-up draws the bar in every state the flood's frames have.
-    QTimer animate;
-    QObject::connect(&animate, &QTimer::timeout, [&] { window.update(); bar->setOpacity(bar->opacity() > 0.99 ? 0.98 : 1.0); });
-    animate.start(16);
-
-    // The bar has shown lines before the flood, as it has in the program long before one: more
-    // lines than it shows, so that it scrolls as in the flood, of each type, with every digit,
-    // the time and its colon, and Chinese text the flood does not bring, each line drawn. The
-    // process's first text (fonts, glyph caches and their growth) is then not the flood's.
-    std::vector<std::string> warm{"entry 0123456789 E- . :"};
-    for (const std::string &line : warmUpLines(60))
-        warm.push_back(line);
-    while (warm.size() < 60)
-        warm.push_back(warm.front());
-    QElapsedTimer warmUp;
-    warmUp.start();
-    for (std::size_t i = 0; i < warm.size(); ++i) {
-        TarvixLog::PrintInfo::getInstance()->addPendingMessage(TarvixLog::PrintInfo::InfoType(i % 3), warm[i]);
-        QElapsedTimer line;
-        line.start();
-        while ((bar->property("lineCount").toInt() < int(i) + 1 || line.elapsed() < 40) && line.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QQuickWindow *window = rootWindow();
+    // The boot's idle-time work is over before the operator's first burst of messages.
+    QObject *warmUp = ShellTest::find(QStringLiteral("glyphWarmUp"));
+    if (!warmUp || !QTest::qWaitFor([&] {
+            return warmUp->property("started").toBool() && !warmUp->property("active").toBool();
+        }, 60000)) {
+        std::fprintf(stderr, "the glyph warm-up did not run and end\n");
+        return 1;
     }
-    while (warmUp.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    auto *proxy = qobject_cast<CPrintInfoBar *>(contextObject("_printInfo"));
+    QQuickItem *bar = item("printInfoBar");
+    if (!proxy || !bar)
+        return 1;
+    if (!bar->isVisible())
+        QMetaObject::invokeMethod(proxy, "changePrintInfoBarVisible");
+    if (!QTest::qWaitFor([&] { return bar->isVisible(); }, 10000)) {
+        std::fprintf(stderr, "the message bar did not open\n");
+        return 1;
+    }
+    // Frames keep coming, so that a gap measures the threads and not an idle scene.
+    QTimer animate;
+    QObject::connect(&animate, &QTimer::timeout, window, [window] { window->update(); });
+    animate.start(16);
+    QTest::qWait(500);
 
     // The GUI thread's own clock, readable from the render thread of a threaded scene graph.
     clockid_t guiCpuClock{};
     if (pthread_getcpuclockid(pthread_self(), &guiCpuClock) != 0)
         guiCpuClock = CLOCK_THREAD_CPUTIME_ID;
+    Flood flood;
     QElapsedTimer clock;
     qint64 lastFrame = -1;
-    qint64 longestGap = 0;
-    qint64 longestGapAt = 0; // ms after the flood's start, at the gap's end
-    double lastCpu = 0;
-    double mostCpu = 0;
-    // The same for the thread that draws (the one that sends frameSwapped): glyphs, textures.
-    double lastRenderCpu = 0;
-    double mostRenderCpu = 0;
-    // The gap that was longest, and what the two threads spent in it.
-    double longestGapGuiCpu = 0;
-    double longestGapRenderCpu = 0;
-    int frames = 0;
-    int gapsOverGoal = 0;
-    int largest = 0;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+    double lastCpu = 0, lastRenderCpu = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (!clock.isValid())
+            return;
         const qint64 now = clock.elapsed();
         const double cpu = threadCpuMs(guiCpuClock);
         const double renderCpu = threadCpuMs(CLOCK_THREAD_CPUTIME_ID);
         if (lastFrame >= 0) {
-            if (now - lastFrame > longestGap) {
-                longestGap = now - lastFrame;
-                longestGapAt = now;
-                longestGapGuiCpu = cpu - lastCpu;
-                longestGapRenderCpu = renderCpu - lastRenderCpu;
+            if (now - lastFrame > flood.longestGap) {
+                flood.longestGap = now - lastFrame;
+                flood.longestGapAt = now;
+                flood.longestGapGuiCpu = cpu - lastCpu;
+                flood.longestGapRenderCpu = renderCpu - lastRenderCpu;
             }
-            mostCpu = std::max(mostCpu, cpu - lastCpu);
-            mostRenderCpu = std::max(mostRenderCpu, renderCpu - lastRenderCpu);
-            gapsOverGoal += now - lastFrame >= 50 ? 1 : 0;
+            flood.mostGuiCpu = std::max(flood.mostGuiCpu, cpu - lastCpu);
+            flood.mostRenderCpu = std::max(flood.mostRenderCpu, renderCpu - lastRenderCpu);
+            flood.gapsOverGoal += now - lastFrame >= kGoalMs ? 1 : 0;
         }
-        ++frames;
+        ++flood.frames;
         lastFrame = now;
         lastCpu = cpu;
         lastRenderCpu = renderCpu;
-        largest = std::max(largest, proxy.entryCount());
+        flood.largest = std::max(flood.largest, proxy->entryCount());
     }, Qt::DirectConnection);
 
-    const QByteArray loadBefore = loadAverage();
     std::atomic<bool> done{false};
     QThread *producer = QThread::create([&] {
         QElapsedTimer sent;
@@ -233,29 +174,139 @@ int main(int argc, char **argv)
     });
     clock.start();
     producer->start();
-    QTimer finish;
-    QObject::connect(&finish, &QTimer::timeout, [&] {
-        if (done && TarvixLog::PrintInfo::getInstance()->pendingCount() == 0 && clock.elapsed() > seconds * 1000 + 1000)
-            app.quit();
-    });
-    finish.start(100);
-    app.exec();
+    (void)QTest::qWaitFor([&] {
+        return done && TarvixLog::PrintInfo::getInstance()->pendingCount() == 0 && clock.elapsed() > seconds * 1000 + 1000;
+    }, seconds * 1000 + 60000);
     producer->wait();
     delete producer;
-
-    std::printf("message flood: %d entries/s for %d s\n", kPerSecond, seconds);
-    std::printf("  largest number of entries held: %d (bound %d: past %d the oldest go in steps of %d)\n", largest,
-                CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep, CPrintInfoBar::kMaxEntries,
-                CPrintInfoBar::kTrimStep);
-    std::printf("  peak resident memory: %ld KiB\n", residentPeakKiB());
-    std::printf("  longest gap between two frames: %lld ms (goal < 50 ms, ratio %.2f); %d of %d gaps at 50 ms or more\n",
-                static_cast<long long>(longestGap), longestGap / 50.0, gapsOverGoal, std::max(frames - 1, 0));
-    std::printf("  the longest gap ended %lld ms after the flood began\n", static_cast<long long>(longestGapAt));
-    std::printf("  CPU time in the longest gap: GUI thread %.1f ms, drawing thread %.1f ms (the rest: waiting for a "
-                "processor)\n", longestGapGuiCpu, longestGapRenderCpu);
-    std::printf("  most CPU time between two frames: GUI thread %.1f ms, drawing thread %.1f ms\n", mostCpu,
-                mostRenderCpu);
-    std::printf("  load average (1, 5, 15 min): %s before, %s after\n", loadBefore.constData(),
-                loadAverage().constData());
+    animate.stop();
+    flood.peakKiB = residentPeakKiB();
+    QObject::disconnect(window, &QQuickWindow::frameSwapped, window, nullptr);
+    std::printf("flood longestGap=%lld at=%lld over=%d frames=%d gapGui=%.1f gapRender=%.1f mostGui=%.1f "
+                "mostRender=%.1f largest=%d peakKiB=%ld\n",
+                static_cast<long long>(flood.longestGap), static_cast<long long>(flood.longestGapAt),
+                flood.gapsOverGoal, flood.frames, flood.longestGapGuiCpu, flood.longestGapRenderCpu, flood.mostGuiCpu,
+                flood.mostRenderCpu, flood.largest, flood.peakKiB);
+    std::fflush(stdout);
+    shell.stop();
     return 0;
+}
+
+bool parseFlood(const QByteArray &output, Flood &flood)
+{
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.startsWith("flood "))
+            continue;
+        QMap<QByteArray, QByteArray> values;
+        for (const QByteArray &pair : line.mid(6).split(' ')) {
+            const int at = pair.indexOf('=');
+            if (at > 0)
+                values.insert(pair.left(at), pair.mid(at + 1));
+        }
+        flood.longestGap = values.value("longestGap", "-1").toLongLong();
+        flood.longestGapAt = values.value("at").toLongLong();
+        flood.gapsOverGoal = values.value("over").toInt();
+        flood.frames = values.value("frames").toInt();
+        flood.longestGapGuiCpu = values.value("gapGui").toDouble();
+        flood.longestGapRenderCpu = values.value("gapRender").toDouble();
+        flood.mostGuiCpu = values.value("mostGui").toDouble();
+        flood.mostRenderCpu = values.value("mostRender").toDouble();
+        flood.largest = values.value("largest").toInt();
+        flood.peakKiB = values.value("peakKiB", "-1").toLong();
+        return flood.longestGap >= 0;
+    }
+    return false;
+}
+
+template <typename T>
+double median(std::vector<T> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return double(values[values.size() / 2]);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool one = argc > 1 && qstrcmp(argv[1], "--one") == 0;
+    const int floods = !one && argc > 1 ? std::max(1, atoi(argv[1])) : 12;
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+    if (one) {
+        // Offscreen with the software scene graph unless the caller names a platform (X).
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+                qputenv("QT_QUICK_BACKEND", "software");
+        }
+        if (qEnvironmentVariableIsEmpty("QML2_IMPORT_PATH"))
+            qputenv("QML2_IMPORT_PATH", PENDARA_BENCH_QML_DIR);
+        if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
+            qputenv("QT_PLUGIN_PATH", PENDARA_BENCH_PLUGIN_DIR);
+        QGuiApplication app(argc, argv);
+        return runOneFlood(seconds);
+    }
+
+    QCoreApplication app(argc, argv);
+    const QString sandbox = qEnvironmentVariableIsEmpty("PENDARA_SANDBOX") ? QStringLiteral("/tmp/pendara-bench-flood")
+                                                                          : qEnvironmentVariable("PENDARA_SANDBOX");
+    std::printf("message flood in the program window: %d entries/s for %d s, %d floods, each in a fresh copy (%s)\n",
+                kPerSecond, seconds, floods,
+                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM").constData());
+    bench::printLoadAverage("before");
+    std::vector<Flood> results;
+    int failed = 0;
+    for (int i = 0; i < floods; ++i) {
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString folder = sandbox + QStringLiteral("/flood-") + QString::number(i);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        environment.insert(QStringLiteral("PENDARA_SANDBOX"), folder);
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--one"), QString::number(seconds)});
+        Flood flood;
+        if (!copy.waitForFinished(seconds * 1000 + 180000) || copy.exitCode() != 0
+            || !parseFlood(copy.readAllStandardOutput(), flood)) {
+            copy.kill();
+            copy.waitForFinished();
+            std::printf("  flood %2d: FAILED\n", i + 1);
+            ++failed;
+            continue;
+        }
+        QDir(folder).removeRecursively();
+        std::printf("  flood %2d: longest gap %4lld ms, %5lld ms after the start (GUI %.1f ms, drawing %.1f ms of CPU "
+                    "in it); %d of %d gaps >= %lld ms; most CPU between frames: GUI %.1f, drawing %.1f ms; "
+                    "largest %d entries; peak %ld KiB\n",
+                    i + 1, static_cast<long long>(flood.longestGap), static_cast<long long>(flood.longestGapAt),
+                    flood.longestGapGuiCpu, flood.longestGapRenderCpu, flood.gapsOverGoal, std::max(flood.frames - 1, 0),
+                    static_cast<long long>(kGoalMs), flood.mostGuiCpu, flood.mostRenderCpu, flood.largest,
+                    flood.peakKiB);
+        std::fflush(stdout);
+        results.push_back(flood);
+    }
+    std::vector<qint64> gaps;
+    std::vector<long> peaks;
+    int underGoal = 0, inFirstHalfSecond = 0, largest = 0;
+    for (const Flood &flood : results) {
+        gaps.push_back(flood.longestGap);
+        peaks.push_back(flood.peakKiB);
+        underGoal += flood.longestGap < kGoalMs ? 1 : 0;
+        inFirstHalfSecond += flood.longestGapAt <= 500 ? 1 : 0;
+        largest = std::max(largest, flood.largest);
+    }
+    std::printf("floods with every gap under %lld ms: %d of %d%s\n", static_cast<long long>(kGoalMs), underGoal,
+                floods, failed ? " (failed floods counted as missing the goal)" : "");
+    std::printf("longest gap: median %.0f ms, worst %.0f ms; in the flood's first half second in %d of %zu\n",
+                median(gaps), gaps.empty() ? -1.0 : double(*std::max_element(gaps.begin(), gaps.end())),
+                inFirstHalfSecond, results.size());
+    std::printf("largest number of entries held: %d (bound %d: past %d the oldest go in steps of %d); peak resident "
+                "memory median %.0f KiB\n", largest, CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep,
+                CPrintInfoBar::kMaxEntries, CPrintInfoBar::kTrimStep, median(peaks));
+    bench::printLoadAverage("after");
+    return failed == 0 ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "AppFonts.h"
+#include "AppFonts_p.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,47 +38,84 @@ QString defaultFontStandIn()
 namespace {
 
 #if defined(Q_OS_LINUX)
-// Whether [begin, end) lies in one mapping of a file that this process cannot write (Linux:
-// /proc/self/maps), as the compiled-in resources do. Only there is letting pages go harmless:
-// a page of a writable or anonymous mapping would come back as zeros.
-bool inReadOnlyFileMapping(quintptr begin, quintptr end)
+// The one mapping of /proc/self/smaps that holds [begin, end), as far as letting its pages go
+// needs to know it.
+struct Mapping
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> lines = maps.readAll().split('\n');
+    bool found = false;
+    bool wholly = false;   // [begin, end) ends inside it
+    bool readOnly = false;
+    bool ofFile = false;
+    bool counted = false;  // the kernel says how many of its pages are private copies
+    qint64 privateCopiesKiB = 0; // "Anonymous" + "Swap": pages that are no longer the file's
+};
+
+Mapping mappingHolding(quintptr begin, quintptr end)
+{
+    Mapping mapping;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return mapping;
+    bool inside = false;
+    const QList<QByteArray> lines = smaps.readAll().split('\n');
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6)
+        if (fields.isEmpty() || fields.at(0).isEmpty())
             continue;
-        const QList<QByteArray> bounds = fields.at(0).split('-');
-        const quintptr from = bounds.value(0).toULongLong(nullptr, 16);
-        const quintptr to = bounds.value(1).toULongLong(nullptr, 16);
-        if (begin < from || begin >= to)
+        if (!fields.at(0).endsWith(':')) {
+            // The header of the next mapping: the first one of interest has been read whole.
+            if (inside)
+                break;
+            const QList<QByteArray> bounds = fields.at(0).split('-');
+            const quintptr from = bounds.value(0).toULongLong(nullptr, 16);
+            const quintptr to = bounds.value(1).toULongLong(nullptr, 16);
+            if (fields.size() < 5 || begin < from || begin >= to)
+                continue;
+            inside = true;
+            mapping.found = true;
+            mapping.wholly = end <= to;
+            mapping.readOnly = !fields.at(1).contains('w');
+            mapping.ofFile = fields.at(4) != "0" && fields.size() >= 6 && fields.at(5).startsWith('/');
             continue;
-        return end <= to && !fields.at(1).contains('w') && fields.at(4) != "0" && fields.at(5).startsWith('/');
+        }
+        if (inside && (fields.at(0) == "Anonymous:" || fields.at(0) == "Swap:")) {
+            bool number = false;
+            const qint64 kib = fields.value(1).toLongLong(&number);
+            mapping.privateCopiesKiB += number ? kib : 1;
+            mapping.counted = mapping.counted || fields.at(0) == "Anonymous:";
+        }
     }
-    return false;
+    return mapping;
 }
 #endif
 
-// The resources are a read-only mapping of the program's own file: pages let go are read
-// again from the file when a glyph needs them, as after the system's own reclaim.
-void releaseResidentPages(const uchar* data, qint64 size)
+} // namespace
+
+// The resources are a read-only mapping of the program's own file. What the release buys is
+// the process's resident figure, not the machine's memory: the pages stay in the page cache,
+// shared with every reader of the file, and those of the glyphs drawn afterwards come back
+// (about 4.2 MiB after one pass over the pages).
+bool releaseCleanFilePages(const void* data, qint64 size)
 {
 #if defined(Q_OS_LINUX)
+    if (!data || size <= 0)
+        return false;
     const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
     const quintptr begin = (reinterpret_cast<quintptr>(data) + page - 1) / page * page;
     const quintptr end = (reinterpret_cast<quintptr>(data) + static_cast<quintptr>(size)) / page * page;
-    if (end > begin && inReadOnlyFileMapping(begin, end))
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    if (end <= begin)
+        return false;
+    const Mapping mapping = mappingHolding(begin, end);
+    if (!mapping.found || !mapping.wholly || !mapping.readOnly || !mapping.ofFile || !mapping.counted
+        || mapping.privateCopiesKiB != 0)
+        return false;
+    return madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0;
 #else
     Q_UNUSED(data);
     Q_UNUSED(size);
+    return false;
 #endif
 }
-
-} // namespace
 
 int addApplicationFontInPlace(const QString& path)
 {
@@ -99,7 +137,7 @@ void releaseApplicationFontPages()
     for (const QString& path : applicationFontFiles()) {
         const QResource resource(path);
         if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
-            releaseResidentPages(resource.data(), resource.size());
+            releaseCleanFilePages(resource.data(), resource.size());
     }
 }
 

@@ -24,6 +24,8 @@ void registerApplicationFonts(void (*refused)(const QString& path));
 // Lets go of the pages of the compiled-in fonts that this process holds resident: the first
 // frame that draws text reads the faces whole, drawing afterwards needs only the pages of the
 // glyphs drawn, and a page let go is read again from the program's file when a glyph needs it.
+// Only clean pages of a read-only file mapping are let go; they stay in the page cache, so
+// this lowers the process's resident figure rather than the machine's use.
 void releaseApplicationFontPages();
 
 // Sets the application's default font: the default family, normal weight.

@@ -1,4 +1,5 @@
 #include "AppFonts.h"
+#include "AppFonts_p.h"
 #include "Resources.h"
 
 #include <QApplication>
@@ -14,7 +15,124 @@
 
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 using namespace Pendara;
+
+namespace {
+
+const qint64 kPage = sysconf(_SC_PAGESIZE);
+constexpr int kPages = 4;
+
+// The resident KiB of the mapping that starts at `at` (/proc/self/smaps), or -1.
+qint64 residentKiB(const void* at)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.isEmpty() || fields.at(0).isEmpty())
+            continue;
+        if (!fields.at(0).endsWith(':')) {
+            inside = fields.at(0).split('-').value(0).toULongLong(nullptr, 16) == reinterpret_cast<quintptr>(at);
+            continue;
+        }
+        if (inside && fields.at(0) == "Rss:")
+            return fields.value(1).toLongLong();
+    }
+    return -1;
+}
+
+// A mapping of one kind, its pages resident, and the bytes it must go on holding.
+struct TestMapping
+{
+    char* data = nullptr;
+    qint64 size = 0;       // what is handed to the release
+    qint64 mapped = 0;
+    QByteArray expected;
+    ~TestMapping()
+    {
+        if (data)
+            munmap(data, std::size_t(mapped));
+    }
+};
+
+enum class Kind { CleanFile, ModifiedPrivateFile, Anonymous, WritableFile, PastItsEnd };
+
+// The file's bytes: a pattern the modified pages do not hold.
+QByteArray fileBytes()
+{
+    QByteArray bytes(int(kPages * kPage), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('a' + i % 26);
+    return bytes;
+}
+
+bool makeMapping(Kind kind, const QString& path, TestMapping& m)
+{
+    const QByteArray original = fileBytes();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size())
+        return false;
+    file.close();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    if (fd < 0)
+        return false;
+    m.mapped = kPages * kPage;
+    m.size = m.mapped;
+    m.expected = original;
+    void* at = MAP_FAILED;
+    switch (kind) {
+    case Kind::CleanFile:
+        at = mmap(nullptr, std::size_t(m.mapped), PROT_READ, MAP_PRIVATE, fd, 0);
+        break;
+    case Kind::ModifiedPrivateFile:
+        // As the program's relocated data: private pages written, then made read-only.
+        at = mmap(nullptr, std::size_t(m.mapped), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        if (at != MAP_FAILED) {
+            m.expected.fill('R');
+            memcpy(at, m.expected.constData(), std::size_t(m.mapped));
+            mprotect(at, std::size_t(m.mapped), PROT_READ);
+        }
+        break;
+    case Kind::Anonymous:
+        at = mmap(nullptr, std::size_t(m.mapped), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at != MAP_FAILED) {
+            memcpy(at, original.constData(), std::size_t(m.mapped));
+            mprotect(at, std::size_t(m.mapped), PROT_READ);
+        }
+        break;
+    case Kind::WritableFile:
+        at = mmap(nullptr, std::size_t(m.mapped), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        break;
+    case Kind::PastItsEnd:
+        // The file over the first pages of a reservation: the range runs on into a mapping
+        // of another kind.
+        at = mmap(nullptr, std::size_t(m.mapped), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at != MAP_FAILED
+            && mmap(at, std::size_t(m.mapped - kPage), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+            munmap(at, std::size_t(m.mapped));
+            at = MAP_FAILED;
+        }
+        m.expected = original.left(int(m.mapped - kPage));
+        break;
+    }
+    ::close(fd);
+    if (at == MAP_FAILED)
+        return false;
+    m.data = static_cast<char*>(at);
+    // Every page read, so that each is resident before the release.
+    volatile char sum = 0;
+    for (qint64 i = 0; i < m.expected.size(); i += kPage)
+        sum = char(sum + m.data[i]);
+    return true;
+}
+
+} // namespace
 
 class TestAppFonts : public QObject
 {
@@ -134,6 +252,49 @@ private slots:
             QVERIFY(!after.alphaMapForGlyph(glyphs.at(i), QRawFont::PixelAntialiasing).isNull());
             QVERIFY(!after.pathForGlyph(glyphs.at(i)).isEmpty());
         }
+    }
+
+    // Only clean pages of a read-only file mapping are let go; a private copy of a page (a
+    // modified page of a private mapping, an anonymous page) would come back as the file's
+    // bytes or as zeros, and a writable mapping may be changed under the release.
+    void onlyCleanFilePagesAreLetGo_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("clean read-only file pages") << int(Kind::CleanFile) << true;
+        QTest::newRow("modified private pages made read-only") << int(Kind::ModifiedPrivateFile) << false;
+        QTest::newRow("anonymous pages made read-only") << int(Kind::Anonymous) << false;
+        QTest::newRow("writable shared file pages") << int(Kind::WritableFile) << false;
+        QTest::newRow("range running past the mapping") << int(Kind::PastItsEnd) << false;
+    }
+
+    void onlyCleanFilePagesAreLetGo()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, released);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TestMapping m;
+        QVERIFY(makeMapping(Kind(kind), dir.filePath(QStringLiteral("pages.bin")), m));
+        const qint64 before = residentKiB(m.data);
+        QVERIFY2(before >= m.expected.size() / 1024, qPrintable(QString::number(before)));
+
+        QCOMPARE(releaseCleanFilePages(m.data, m.size), released);
+
+        QCOMPARE(residentKiB(m.data) == 0, released);
+        QVERIFY(QByteArray::fromRawData(m.data, m.expected.size()) == m.expected);
+    }
+
+    // The compiled-in fonts lie in such a mapping; pages only partly theirs stay.
+    void fontResourcesAreCleanFilePages()
+    {
+        for (const QString& path : applicationFontFiles()) {
+            const QResource resource(path);
+            QVERIFY2(releaseCleanFilePages(resource.data(), resource.size()), qPrintable(path));
+        }
+        QVERIFY(!releaseCleanFilePages(nullptr, kPage * 2));
+        const QResource first(applicationFontFiles().first());
+        QVERIFY(!releaseCleanFilePages(first.data(), 1));
     }
 
     void familiesResolve_data()

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -219,6 +220,28 @@ private slots:
         // A dialog a failed case left open would take every press.
         QMetaObject::invokeMethod(find("posFormatDialog"), "close");
         sim::clearCalls();
+    }
+
+    // ---- after the boot ----------------------------------------------------------------
+
+    // Once the main item is up, in idle time, the message bar's and the tips' fonts draw the
+    // characters of the program's messages, a line a frame, in a strip nobody sees; the strip
+    // goes once every line has been drawn. (First: the boot of initTestCase started it.)
+    void messageGlyphsAreDrawnOnceAfterTheBoot()
+    {
+        QObject *loader = find("glyphWarmUp");
+        QVERIFY(loader);
+        QVERIFY(loader->property("started").toBool());
+        QPointer<QObject> strip;
+        QTRY_VERIFY_WITH_TIMEOUT((strip = loader->property("item").value<QObject *>()), 30000);
+        const int lines = strip->property("lines").toList().size();
+        QVERIFY2(lines > 10, qPrintable(QString::number(lines)));
+        // Finished only once the last line has been drawn.
+        QSignalSpy finished(strip, SIGNAL(finished()));
+        QTRY_VERIFY_WITH_TIMEOUT(strip.isNull(), 30000);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!loader->property("active").toBool());
+        QVERIFY(!loader->property("item").value<QObject *>());
     }
 
     // ---- all in their places ---------------------------------------------------------

@@ -1,9 +1,13 @@
-// YMODEM throughput through the emulated board, each run beside two ceilings and its share of
-// them: the one the sender's fixed pauses set (5 ms before each write, 1 ms after each step:
-// one block per 6 ms at best), and the line's own, measured here: those pauses as this machine
-// sleeps them plus the round trip of one raw frame of the block's size and its one-byte answer
-// on the same line (a probe stands in for the receiver, so no YMODEM work is in it).  The whole
-// upload's time, which is what the operator waits for, is printed first:
+// YMODEM throughput through the emulated board.  The whole upload's time, which is what the
+// operator waits for, is printed first; the rate of the data blocks then stands beside what
+// bounds it, each named for what it is:
+//  - the ceiling of the sender's own pauses (5 ms before each write, 1 ms after each step: one
+//    block per 6 ms at best, as prescribed), and the same pauses as this machine sleeps them
+//    plus one raw frame's round trip on this line: what our sender can reach here at best;
+//  - the line's own capacity: a raw frame of the block's size and its one-byte answer, without
+//    pauses (a probe stands in for the receiver, so no YMODEM work is in it), and with 1024-byte
+//    blocks lrzsz's sz, a sender without pauses, on the same line.
+// The runs:
 //  - the CRC-16 of one 131072-byte block, table-driven against bit by bit;
 //  - our sender with the board's 131072-byte blocks to the board-style receiver of the
 //    test tree, on the receiver's own socket line and on the console's pseudo-terminal;
@@ -403,20 +407,31 @@ double lineRoundTrip(const fs::path &folder, UsbBoardEmu::ReceiverLine line, int
     return medianOf(trips);
 }
 
-// The line's own ceiling for this block size: the pauses as slept here and one raw frame's
-// round trip, per block.
+// What bounds the data blocks on this line: the sender's pauses as slept here and one raw
+// frame's round trip.
 struct LineCeiling
 {
     double roundTrip = -1;   // s
     double pauses = -1;      // s
-    double mebibytesPerSecond(int blockBytes) const
+    // Our sender at best here: a block per pause and round trip.
+    double pacedMebibytesPerSecond(int blockBytes) const
     {
         return roundTrip < 0 ? -1 : (blockBytes / double(1 << 20)) / (pauses + roundTrip);
     }
+    // The line alone: a block per round trip, no pauses.
+    double lineMebibytesPerSecond(int blockBytes) const
+    {
+        return roundTrip <= 0 ? -1 : (blockBytes / double(1 << 20)) / roundTrip;
+    }
 };
 
-// A row of the table: the whole upload, then its data blocks, for our sender against the
-// ceiling of its pauses (sz has none).
+double rateOf(const Outcome &run)
+{
+    return run.dataSeconds > 0 ? run.dataMebibytes / run.dataSeconds : -1;
+}
+
+// A row of the table: the whole upload, then its data blocks; for our sender beside the
+// ceiling of its pauses and beside the line's own capacity (sz has no pauses).
 void printRun(const char *sender, const char *peer, int blockBytes, double size, const Outcome &run,
               bool intact, const LineCeiling &line, bool paced = true)
 {
@@ -427,23 +442,27 @@ void printRun(const char *sender, const char *peer, int blockBytes, double size,
     std::printf("%-11s %6d-byte blocks to %-38s whole upload %7.3f s %8.3f MiB/s  %s%s\n", sender, blockBytes,
                 peer, run.seconds, size / run.seconds, intact ? "intact" : "DAMAGED",
                 run.lastAckLost ? " (rb's last ACK lost: until the last movement)" : "");
-    const double cap = ceilingOf(blockBytes);
-    const double rate = run.dataSeconds > 0 ? run.dataMebibytes / run.dataSeconds : -1;
-    if (rate > 0 && !paced)
-        std::printf("%-11s   data blocks %8.3f MiB/s\n", "", rate);
-    else if (rate > 0)
-        std::printf("%-11s   data blocks %8.3f MiB/s; ceiling of the pauses %7.3f MiB/s, ratio %.2f\n", "", rate,
-                    cap, rate / cap);
-    else
+    const double rate = rateOf(run);
+    if (rate <= 0) {
         std::printf("%-11s   fewer than two full data blocks: no rate of the data blocks\n", "");
-    if (paced && line.roundTrip >= 0) {
-        const double own = line.mebibytesPerSecond(blockBytes);
-        std::printf("%-11s   the line's own ceiling %7.3f MiB/s (pauses as slept %.2f ms + raw %d-byte frame "
-                    "round trip %.2f ms)%s\n", "", own, line.pauses * 1e3, blockBytes + 5, line.roundTrip * 1e3,
-                    rate > 0 ? (", ratio " + std::to_string(rate / own).substr(0, 4)).c_str() : "");
-    } else if (paced) {
-        std::printf("%-11s   the line's own ceiling: not measured (the probe did not answer)\n", "");
+        return;
     }
+    std::printf("%-11s   data blocks %8.3f MiB/s\n", "", rate);
+    if (!paced)
+        return;
+    const double cap = ceilingOf(blockBytes);
+    std::printf("%-11s   ceiling of the sender's prescribed pauses (6 ms a block) %8.3f MiB/s, ratio %.2f\n", "", cap,
+                rate / cap);
+    if (line.roundTrip < 0) {
+        std::printf("%-11s   the line alone: not measured (the probe did not answer)\n", "");
+        return;
+    }
+    const double paces = line.pacedMebibytesPerSecond(blockBytes);
+    std::printf("%-11s   the sender's pauses as slept here (%.2f ms) + raw frame round trip %8.3f MiB/s, ratio %.2f\n",
+                "", line.pauses * 1e3, paces, rate / paces);
+    const double own = line.lineMebibytesPerSecond(blockBytes);
+    std::printf("%-11s   the line alone, raw %d-byte frame round trip %.2f ms, no pauses %8.3f MiB/s, ratio %.3f\n", "",
+                blockBytes + 5, line.roundTrip * 1e3, own, rate / own);
 }
 
 // Long blocks to the board-style receiver on the given line.
@@ -523,8 +542,9 @@ bool runAgainstRb(const fs::path &folder, const fs::path &file, const std::vecto
     printRun("sz --ymodem", "lrzsz's rb --ymodem (pseudo-terminal)", 1024, size, sz, szIntact, ceiling, false);
     if (ours.seconds > 0 && sz.seconds > 0)
         std::printf("%-11s   whole upload, ours / sz: %.2f\n", "", ours.seconds / sz.seconds);
-    if (ours.dataSeconds > 0 && sz.dataSeconds > 0)
-        std::printf("%-11s   data blocks, ours / sz throughput: %.3f\n", "", sz.dataSeconds / ours.dataSeconds);
+    if (rateOf(ours) > 0 && rateOf(sz) > 0)
+        std::printf("%-11s   data blocks, ours / sz on the same line (a sender without pauses): %.3f\n", "",
+                    rateOf(ours) / rateOf(sz));
     return ours.seconds > 0 && sz.seconds > 0 && oursIntact && szIntact;
 }
 

@@ -290,6 +290,33 @@ Item {
         objectName: "waiting"
     }
 
+    // Once the main item is up and the boot's work is over, the messages' glyphs are made in
+    // idle time (GlyphWarmUp.qml); the strip goes once it has drawn them all.
+    Loader {
+        id: glyphWarmUp
+        objectName: "glyphWarmUp"
+        property bool started: false
+        y: view.height - 1
+        z: 1000000
+        width: view.width
+        height: 1
+        active: false
+        source: "qrc:/Qml/GlyphWarmUp.qml"
+        // Let go after the strip's own handler has returned.
+        onLoaded: item.finished.connect(function() { Qt.callLater(function() { glyphWarmUp.active = false }) })
+    }
+    Timer {
+        id: glyphWarmUpDelay
+        interval: 1000
+        onTriggered: glyphWarmUp.active = true
+    }
+    onPageChanged: {
+        if (page === 1 && !glyphWarmUp.started) {
+            glyphWarmUp.started = true
+            glyphWarmUpDelay.start()
+        }
+    }
+
     Connections {
         target: m_boot
         function onSigLanguageSelectFinished() {

@@ -1,0 +1,79 @@
+import QtQuick 2.14
+import QtQuick.Window 2.14
+
+// Draws the message bar's and the tips' fonts at their sizes, with the characters the
+// program's messages use, a line a frame, once, after the boot in idle time: the glyph caches
+// make these glyphs and grow here, not in the frame that meets the operator's first burst of
+// messages. Each line is drawn at one percent opacity in a strip one pixel high, which nobody
+// sees: a fully transparent item is never drawn, so its glyphs would not be made. The
+// Chinese characters are those of the program's own texts (scripts/message-characters.py).
+Item {
+    id: warmUp
+    objectName: "glyphWarmUpStrip"
+
+    readonly property string latin: " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"
+    readonly property string chinese: "点工置器件，数标击位失取定败控程文制机动设示下未参在视的配觉发相关接前运不存编当据式行作全已确能" +
+        "请开序艺跟随号连传保新正名教码到误送面坐功系换本理重操闭：上列无获轴入方量模带态为人切中出分提改" +
+        "界管认读页一回安消表修值是错局度用单选准向否导有检步通同基停成法版辑型复差板状统超查称！时计与启" +
+        "执止试使信具测移节载输返偏签算触符类除从可备字密按效自速删后打建择断率辨息情批空详调间升合报个将" +
+        "户监知警讯距限主再口围外夹范该？写多或手日械离第需首验高。仍包受命对应感次沿立过像元区志素证义刷" +
+        "最权栏清独看粘级续要贴零以会待急恢装部九任允内务寸平结许进键长匹原变拾替格注端等继者若被大容异排" +
+        "松校目化固均始常烧生盘精线解轨迹体先双强录持暂更服登软降题丢二加员和增小尺引收显束果此活激终臂译" +
+        "须串了令但低创协含太完并性意所找拖描析求流盖站答索网联致覆言识语象转远退世于光况初勾地处头姿属弃" +
+        "慢拍拒指插放母没照现电直硬稍窗绝色角越达述钮锁阵隔；、之仅伺何倾储兰兼划勿匙压告圆奇实客尝帧心快" +
+        "总整料斜旋期核热然留穿至蓝起边还道钥非临些仰份住俯判别即厂右响场它家悉托抓拟挂旧普条残添源爪物禁" +
+        "组经缺虚补规负资近这际两也予事产候偿免决则副半卸反另只吗因坏块域境好如子左干延影忙我扫扰抗抬拷损" +
+        "捷掉支明末来根每气波滤环矩础秒简繁纯绿脚航菜藏议询说贝足跳较迟野钟门问队隐集静靠顶项预驱（）"
+    readonly property int lineLength: 48
+    readonly property var lines: {
+        var out = [latin]
+        for (var i = 0; i < chinese.length; i += lineLength)
+            out.push(chinese.substr(i, lineLength))
+        return out
+    }
+    // Lines drawn so far; each frame drawn brings the next.
+    property int shown: 1
+    readonly property bool done: shown > lines.length
+
+    signal finished()
+
+    height: 1
+    clip: true
+    opacity: 0.01
+
+    // The message bar's lines.
+    Repeater {
+        model: Math.min(warmUp.shown, warmUp.lines.length)
+        TextEdit {
+            readOnly: true
+            textFormat: TextEdit.PlainText
+            font.family: "Roboto Mono,Source Han Sans CN"
+            font.pixelSize: 14
+            font.weight: Font.Normal
+            renderType: TextEdit.NativeRendering
+            color: "white"
+            text: warmUp.lines[index]
+        }
+    }
+    // The tips' and the bar's tabs' texts.
+    Repeater {
+        model: Math.min(warmUp.shown, warmUp.lines.length)
+        Text {
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            color: "white"
+            text: warmUp.lines[index]
+        }
+    }
+
+    Connections {
+        target: warmUp.Window.window
+        function onFrameSwapped() {
+            if (warmUp.done)
+                return
+            warmUp.shown += 1
+            if (warmUp.done)
+                warmUp.finished()
+        }
+    }
+}
