@@ -680,6 +680,10 @@ private slots:
         QVERIFY2(tips.texts.filter(QRegularExpression(QStringLiteral("-?\\d{3,}"))).isEmpty(), qPrintable(tips.texts.join("; ")));
         const int sent = argsOf(qPrintable(refused)).size();
         QTRY_VERIFY_WITH_TIMEOUT(argsOf(qPrintable(refused)).size() > sent + 2, 10000);   // still sent again
+        // Nothing moves with only the enabling's end refused: the pendant requests no
+        // emergency stop by itself (the box asks the operator).
+        if (control == "enable")
+            QVERIFY2(argsOf("IControlService::setEmergencyStop").isEmpty(), "the pendant requested the emergency stop");
 
         sim::script(qPrintable(refused)).clear();
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);

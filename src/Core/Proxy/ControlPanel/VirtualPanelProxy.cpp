@@ -156,8 +156,14 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
                 engageEmergencyForAlarm();
                 return;
             }
-            if (!refused)
+            if (!refused) {
                 popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器回答取消使能较慢，仍在等待"));
+                return;
+            }
+            // Refused: the enabling may stay on, the operator must know; nothing moves, so
+            // the pendant leaves the emergency stop to them.
+            setAlarmFact(QStringLiteral("enable"), pendaraTr("控制器未接受取消使能，使能可能仍然有效。"));
+            showAlarm();
         });
         // Without a link the request could not reach the controller: said so, not as a
         // refusal; it goes out again, counted anew, when the link returns.
