@@ -134,6 +134,9 @@ void CMainWindow::requestQuit()
 
 void CMainWindow::exitProgram()
 {
+    // One deadline for the whole end: no wait on a blocked controller call, here or in the
+    // destructors after the event loop, goes past it.
+    HoldToRunLine::beginEnd(HoldToRunLine::kEndMs);
     if (m_engine && !m_engine->rootObjects().isEmpty()) {
         if (auto* window = qobject_cast<QWindow*>(m_engine->rootObjects().first()))
             window->hide();

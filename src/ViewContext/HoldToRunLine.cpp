@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -32,6 +33,7 @@ struct HoldToRunLine::Shared {
         QString what;
         Call call;
         std::function<void(bool)> answered;
+        std::function<void()> notSent;
         QPointer<QObject> owner;
         Clock::time_point due;             // a stop: when it was due
     };
@@ -67,6 +69,9 @@ struct HoldToRunLine::Shared {
     bool linkUp = true;
     bool quit = false;
     bool workerDone = false;
+    // Set when the line went without waiting for the worker: a call that returns after that
+    // is the last thing it runs; the calls queued meanwhile would reach objects gone by then.
+    bool abandoned = false;
     int nextToken = 1;
     Clock::time_point nextRetry;
     std::deque<std::function<void()>> outbox;   // for the GUI thread
@@ -127,7 +132,18 @@ struct HoldToRunLine::Shared {
             owed.erase(it);
     }
 
+    // A stop is due at once: it goes out before every queued start, of any key, behind the
+    // stops queued before it.
+    void queueStop(Task task)
+    {
+        owe(task.key, task.what, task.due);
+        const auto firstStart = std::find_if(queue.begin(), queue.end(), [](const Task &t) { return !t.isStop; });
+        queue.insert(firstStart, std::move(task));
+        ++queuedStops;
+    }
+
     static void work(const std::shared_ptr<Shared> &shared);
+    void runPress(std::unique_lock<std::mutex> &lock, Task task);
     void sendStop(std::unique_lock<std::mutex> &lock, const QString &key);
 };
 
@@ -164,12 +180,39 @@ HoldToRunLine::~HoldToRunLine()
         s.wake.notify_all();
         // The stops still queued leave before the line goes; a call the controller never
         // answers does not keep the program from ending (the worker keeps the shared state).
-        done = s.drained.wait_for(lock, std::chrono::milliseconds(kStopsAtExitMs), [&s] { return s.workerDone; });
+        done = s.drained.wait_for(lock, std::chrono::milliseconds(endMsLeft(kStopsAtExitMs)),
+                                  [&s] { return s.workerDone; });
+        // The controller's objects go after the line: the hanging call is the last one.
+        if (!done)
+            s.abandoned = true;
     }
     if (done)
         s.worker.join();
     else
         s.worker.detach();
+}
+
+namespace {
+
+// The end's deadline in steady-clock ticks; 0 while the program is not ending.
+std::atomic<Clock::rep> g_endBy{0};
+
+} // namespace
+
+void HoldToRunLine::beginEnd(int ms)
+{
+    Clock::rep expected = 0;
+    g_endBy.compare_exchange_strong(expected, (Clock::now() + std::chrono::milliseconds(ms)).time_since_epoch().count());
+}
+
+int HoldToRunLine::endMsLeft(int ms)
+{
+    const Clock::rep endBy = g_endBy.load();
+    if (!endBy)
+        return ms;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          Clock::time_point(Clock::duration(endBy)) - Clock::now()).count();
+    return int(std::max<long long>(0, std::min<long long>(ms, left)));
 }
 
 void HoldToRunLine::post(std::function<void()> onGui)
@@ -219,6 +262,7 @@ int HoldToRunLine::press(Press p)
     task.what = p.what;
     task.call = std::move(p.start);
     task.answered = std::move(p.answered);
+    task.notSent = std::move(p.notSent);
     task.owner = p.owner;
     s.queue.push_back(std::move(task));
     lock.unlock();
@@ -252,10 +296,8 @@ void HoldToRunLine::release(int token)
             task.what = held->second.what;
             task.call = std::move(held->second.stop);
             task.due = Clock::now();
-            s.owe(task.key, task.what, task.due);
             s.held.erase(held);
-            s.queue.push_back(std::move(task));
-            ++s.queuedStops;
+            s.queueStop(std::move(task));
         }
     }
     if (!droppedWhat.isEmpty()) {
@@ -278,9 +320,7 @@ void HoldToRunLine::stopNow(const QString &key, const QString &what, Call stop)
         task.what = what;
         task.call = std::move(stop);
         task.due = Clock::now();
-        s.owe(key, what, task.due);
-        s.queue.push_back(std::move(task));
-        ++s.queuedStops;
+        s.queueStop(std::move(task));
     }
     s.wake.notify_all();
     scheduleCheck(kEscalateMs);
@@ -397,7 +437,7 @@ bool HoldToRunLine::drain(int ms, bool stopsTaken)
 {
     Shared &s = *m_shared;
     std::unique_lock<std::mutex> lock(s.mutex);
-    return s.drained.wait_for(lock, std::chrono::milliseconds(ms), [&s, stopsTaken] {
+    return s.drained.wait_for(lock, std::chrono::milliseconds(endMsLeft(ms)), [&s, stopsTaken] {
         return s.queue.empty() && !s.busy && (!stopsTaken || s.pending.empty());
     });
 }
@@ -459,6 +499,8 @@ void HoldToRunLine::Shared::sendStop(std::unique_lock<std::mutex> &lock, const Q
     const bool taken = stop();
     lock.lock();
     busy = false;
+    if (abandoned)
+        return;
     const auto now = pending.find(key);
     if (now == pending.end())
         return;
@@ -483,6 +525,59 @@ void HoldToRunLine::Shared::sendStop(std::unique_lock<std::mutex> &lock, const Q
     nextRetry = Clock::now() + std::chrono::milliseconds(kRetryMs);
 }
 
+// A press's turn; with the lock held on entry and on return.
+void HoldToRunLine::Shared::runPress(std::unique_lock<std::mutex> &lock, Task task)
+{
+    // None starts once the line is going: only stops leave then.
+    if (quit) {
+        refuse(task.token);
+        return;
+    }
+    if (!held.count(task.token))
+        return;   // let go before its turn: release() dropped it
+    // A stop of its key still to be taken goes first.  The press is not started meanwhile:
+    // a release during that stop ends it with nothing sent (release() says so).
+    if (pending.count(task.key)) {
+        sendStop(lock, task.key);
+        if (abandoned || !held.count(task.token))
+            return;
+        if (pending.count(task.key)) {
+            refuse(task.token);
+            const QString what = task.what;
+            const QString reason = linkUp ? pendaraTr("控制器仍未接受上一次的停止") : pendaraTr("与控制器的连接已断开");
+            auto notSent = std::move(task.notSent);
+            QPointer<QObject> owner = task.owner;
+            postLocked([what, reason, notSent, owner] {
+                popWarningMessage(ToPrintInfo | ToTip, pendaraTr("{}未执行: {}"), what, reason);
+                if (notSent && owner)
+                    notSent();
+            });
+            return;
+        }
+        // Stops queued during that one go first; the press takes its turn again behind them.
+        if (!queue.empty() && queue.front().isStop) {
+            const auto firstStart = std::find_if(queue.begin(), queue.end(), [](const Task &t) { return !t.isStop; });
+            queue.insert(firstStart, std::move(task));
+            return;
+        }
+    }
+    // Started only here, held, as its start goes out.
+    held[task.token].started = true;
+    busy = true;
+    lock.unlock();
+    const bool ok = task.call ? task.call() : false;
+    lock.lock();
+    busy = false;
+    if (abandoned || !task.answered)
+        return;
+    auto answered = std::move(task.answered);
+    QPointer<QObject> owner = task.owner;
+    postLocked([answered, owner, ok] {
+        if (owner)
+            answered(ok);
+    });
+}
+
 void HoldToRunLine::Shared::work(const std::shared_ptr<Shared> &shared)
 {
     // Named for the logs and for the checks that no press runs on the panel's thread.
@@ -490,87 +585,51 @@ void HoldToRunLine::Shared::work(const std::shared_ptr<Shared> &shared)
         thread->setObjectName(QStringLiteral("hold-to-run"));
     Shared &s = *shared;
     std::unique_lock<std::mutex> lock(s.mutex);
-    for (;;) {
+    while (!s.abandoned) {
         // Once the line is going, refused stops are not resent: the program's end drained
         // them while the link was still there.
         const bool retrying = s.linkUp && !s.pending.empty() && !s.quit;
-        if (s.queue.empty()) {
-            s.drained.notify_all();
-            if (s.quit) {
-                s.workerDone = true;
-                s.drained.notify_all();
-                return;
+        // Queued stops first (they stand before every start), then the refused stops due
+        // again, then the next start.
+        if (!s.queue.empty() && s.queue.front().isStop) {
+            Task task = std::move(s.queue.front());
+            s.queue.pop_front();
+            --s.queuedStops;
+            if (task.token && s.cancelled.erase(task.token)) {
+                s.forget(task.key, task.due);
+                continue;   // its press was refused: nothing went out to stop
             }
-            if (retrying)
-                s.wake.wait_until(lock, s.nextRetry);
-            else
-                s.wake.wait(lock);
+            // In the pending list while under way, so that it counts as not yet taken; a
+            // later stop of the key replaces an earlier one (it stops the same motion).
+            s.pending[task.key] = Pending{task.what, task.call, task.due, false};
+            s.sendStop(lock, task.key);
+            continue;
+        }
+        if (retrying && Clock::now() >= s.nextRetry) {
+            std::vector<QString> keys;
+            for (const auto &p : s.pending)
+                keys.push_back(p.first);
+            for (const QString &key : keys)
+                if (!s.abandoned)
+                    s.sendStop(lock, key);
+            s.nextRetry = Clock::now() + std::chrono::milliseconds(kRetryMs);
+            continue;
         }
         if (!s.queue.empty()) {
             Task task = std::move(s.queue.front());
             s.queue.pop_front();
-            if (task.isStop) {
-                --s.queuedStops;
-                if (task.token && s.cancelled.erase(task.token)) {
-                    s.forget(task.key, task.due);
-                    continue;   // its press was refused: nothing went out to stop
-                }
-                // In the pending list while under way, so that it counts as not yet taken; a
-                // later stop of the key replaces an earlier one (it stops the same motion).
-                s.pending[task.key] = Pending{task.what, task.call, task.due, false};
-                if (s.linkUp)
-                    s.sendStop(lock, task.key);
-                continue;
-            }
-            // A press.  None starts once the line is going: only stops leave then.
-            if (s.quit) {
-                s.refuse(task.token);
-                continue;
-            }
-            const auto held = s.held.find(task.token);
-            if (held != s.held.end())
-                held->second.started = true;
-            // A stop of its key still to be taken goes first.
-            if (s.pending.count(task.key)) {
-                s.sendStop(lock, task.key);
-                if (s.pending.count(task.key)) {
-                    s.refuse(task.token);
-                    const QString what = task.what;
-                    const QString reason = s.linkUp ? pendaraTr("控制器仍未接受上一次的停止")
-                                                    : pendaraTr("与控制器的连接已断开");
-                    auto answered = std::move(task.answered);
-                    QPointer<QObject> owner = task.owner;
-                    s.postLocked([what, reason, answered, owner] {
-                        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("{}未执行: {}"), what, reason);
-                        if (answered && owner)
-                            answered(false);
-                    });
-                    continue;
-                }
-            }
-            s.busy = true;
-            lock.unlock();
-            const bool ok = task.call ? task.call() : false;
-            lock.lock();
-            s.busy = false;
-            if (task.answered) {
-                auto answered = std::move(task.answered);
-                QPointer<QObject> owner = task.owner;
-                s.postLocked([answered, owner, ok] {
-                    if (owner)
-                        answered(ok);
-                });
-            }
+            s.runPress(lock, std::move(task));
             continue;
         }
-        if (!retrying || Clock::now() < s.nextRetry)
-            continue;
-        // Every stop that waits is sent again.
-        std::vector<QString> keys;
-        for (const auto &p : s.pending)
-            keys.push_back(p.first);
-        for (const QString &key : keys)
-            s.sendStop(lock, key);
-        s.nextRetry = Clock::now() + std::chrono::milliseconds(kRetryMs);
+        s.drained.notify_all();
+        if (s.quit) {
+            s.workerDone = true;
+            s.drained.notify_all();
+            return;
+        }
+        if (retrying)
+            s.wake.wait_until(lock, s.nextRetry);
+        else
+            s.wake.wait(lock);
     }
 }

@@ -10,7 +10,10 @@
 // controller.
 //
 // - A press whose release comes before its start went out sends nothing, neither start nor
-//   stop; while it waits behind another call the operator is told so.  A key has at most
+//   stop; while it waits behind another call (also its key's earlier stop, sent first) the
+//   operator is told so.  A press counts as started only when its start goes out held.
+// - A stop is due at the release: queued stops, and refused stops due again, go out before
+//   any queued start of any key.  A key has at most
 //   one press in the line (a press whose key is held is refused).
 // - What a press sent is kept whatever the controller answered (a press answered false may
 //   have moved all the same): its release always sends the stop.
@@ -64,6 +67,10 @@ public:
         // On the GUI thread when the start was answered, while `owner` lives; not called for
         // a press let go before its start went out.
         std::function<void(bool answered)> answered;
+        // On the GUI thread, while `owner` lives, when the line refused the press in its turn
+        // (its key's stop still not taken, the link lost): no start went out and its release
+        // sends nothing.  The line has told the operator why.
+        std::function<void()> notSent;
         QPointer<QObject> owner;
     };
 
@@ -101,6 +108,13 @@ public:
     // of the program, whose stops must leave before the link closes.
     bool drain(int ms, bool stopsTaken = false);
 
+    // The program's end begins: every later wait of the end (drain(), the line's and the
+    // safety wishes' destructors) ends by `ms` from now, whatever the controller does.  The
+    // first call fixes the deadline.
+    static void beginEnd(int ms);
+    // `ms`, or what is left of the end's deadline when it is nearer.
+    static int endMsLeft(int ms);
+
     // Follows the controller's link: one follower for the whole program, however many
     // owners ask (the first connection given wins).  `Connection` has the signal
     // connectionStatusChanged(status); `up` and `down` are its connected and not connected
@@ -128,8 +142,12 @@ public:
     static constexpr int kEscalateMs = 1000;
     // How long an owner's destructor lets its last stops take (drain()).
     static constexpr int kStopsAtExitMs = 3000;
-    // How long the end of the program waits for the stops of the presses held as it ends.
+    // How long the end of the program waits for the stops of the presses held as it ends,
+    // before the link closes.
     static constexpr int kStopsAtQuitMs = 1000;
+    // The end's one deadline (beginEnd()): the stops at the quit, the link's close and every
+    // wait on a blocked worker after it fit in it.
+    static constexpr int kEndMs = 2500;
 
 signals:
     // A stop not taken kEscalateMs after it was due; once per key until its stops are

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -56,6 +57,14 @@ public:
         for (auto &b : m_behaviour)
             if (b.second.kind == Behaviour::Hangs)
                 b.second = Behaviour{};
+        m_cv.notify_all();
+    }
+    // Every call answers at once from now on.
+    void answerAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_letGo = true;
+        m_behaviour.clear();
         m_cv.notify_all();
     }
     std::vector<Entry> entries() const
@@ -132,7 +141,15 @@ struct Road {
             escalations.emplace_back(what, clock.elapsed());
         });
     }
-    ~Road() { QObject::disconnect(overdue); }
+    // Whatever the row did, the line is left empty for the next one: every call answers.
+    ~Road()
+    {
+        QObject::disconnect(overdue);
+        line->releaseAll();
+        controller.answerAll();
+        if (!QTest::qWaitFor([this] { return line->idle() && line->pendingStops() == 0; }, 30000))
+            qWarning("the line did not empty after the row");
+    }
 
     int press(const QString &key)
     {
@@ -154,12 +171,17 @@ struct Road {
             return start();
         };
         p.stop = controller.call(key + ".stop");
+        p.owner = &owner;
+        p.answered = [this, key](bool ok) { said << key + (ok ? " answered" : " answered false"); };
+        p.notSent = [this, key] { said << key + " not sent"; };
         const int token = line->press(std::move(p));
         tokens[key] = token;
         presses[key] = n;
         return token;
     }
     std::map<QString, std::size_t> presses;
+    QStringList said;   // the presses' answers, in order, as their owners heard them
+    QObject owner;      // the presses' owner: a later row hears nothing of this one's
     void release(const QString &key)
     {
         releasedAt[key] = clock.elapsed();
@@ -179,6 +201,16 @@ struct Road {
     {
         return QTest::qWaitFor([&] { return controller.reached().count(name) >= count; }, ms);
     }
+    // `name` reached the controller and was answered `count` times.
+    bool answered(const QString &name, int count = 1, int ms = 10000)
+    {
+        return QTest::qWaitFor([&] {
+            int n = 0;
+            for (const auto &e : controller.entries())
+                n += e.name == name && e.end >= 0 ? 1 : 0;
+            return n >= count;
+        }, ms);
+    }
     bool escalated(int ms = 10000)
     {
         return QTest::qWaitFor([&] { return !escalations.empty(); }, ms);
@@ -192,9 +224,84 @@ struct Row {
     bool escalates;        // the escalation came, kEscalateMs or more after the release
 };
 
+// The escalation's lateness the rows accept: generous for a loaded machine, yet a clock
+// restarted by each stop-key tap or an escalation three times late is past it.
+constexpr qint64 kEscalationLateMs = HoldToRunLine::kEscalateMs;
+
+// A key's stop is refused at once and then takes 400 ms; the key is touched again 30 ms after
+// its release and let go 250 ms later: the second press waits behind that stop and sends
+// nothing.  `first` begins the road (a jog's press and release, or the stop key).
+void touchedAgainDuringItsStop(Road &r, const std::function<void(Road &)> &first)
+{
+    r.controller.set("A.stop", {Behaviour::Refuses, 0, 1});
+    first(r);
+    QVERIFY(r.answered("A.stop"));
+    r.controller.set("A.stop", {Behaviour::Answers, 400});
+    QTest::qWait(30);
+    r.press("A");
+    QTest::qWait(250);
+    r.release("A");
+    QVERIFY(r.reach("A.stop", 2));
+}
+
 const std::vector<Row> &rows()
 {
     static const std::vector<Row> table = {
+        {"touched again while its stop is resent: the second press sends nothing",
+         [](Road &r) {
+             touchedAgainDuringItsStop(r, [](Road &r) {
+                 r.press("A");
+                 QVERIFY(r.reach("A.start"));
+                 r.release("A");
+             });
+         },
+         {"A.start", "A.stop", "A.stop"}, false},
+        {"the stop key, then a press while its stop is resent: nothing sent",
+         [](Road &r) { touchedAgainDuringItsStop(r, [](Road &r) { r.stopKey("A"); }); },
+         {"A.stop", "A.stop"}, false},
+        {"ten taps of 120 ms, 80 ms apart, one stop refused once: none starts after its release",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Refuses, 0, 1});
+             for (int i = 0; i < 10; ++i) {
+                 r.press("A");
+                 QTest::qWait(120);
+                 r.release("A");
+                 QTest::qWait(80);
+             }
+             QVERIFY(r.controller.reached().count("A.start") >= 1);
+         },
+         {}, false},
+        {"a stop goes before another key's queued start",
+         [](Road &r) {
+             // Two fingers, the controller taking 500 ms per start: A's stop does not wait
+             // for B's start.
+             r.controller.set("A.start", {Behaviour::Answers, 500});
+             r.controller.set("B.start", {Behaviour::Answers, 500});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.press("B");
+             r.release("A");
+             QVERIFY(r.reach("B.start"));
+             r.release("B");
+         },
+         {"A.start", "A.stop", "B.start", "B.stop"}, false},
+        {"a refused stop due again goes before another key's queued start",
+         [](Road &r) {
+             // A's stop is refused once while B's and C's starts wait; its second sending
+             // comes as soon as B's start is answered, before C's start.
+             r.controller.set("A.start", {Behaviour::Answers, 300});
+             r.controller.set("A.stop", {Behaviour::Refuses, 0, 1});
+             r.controller.set("B.start", {Behaviour::Answers, 300});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.press("B");
+             r.press("C");
+             r.release("A");
+             QVERIFY(r.reach("C.start"));
+             r.release("B");
+             r.release("C");
+         },
+         {"A.start", "A.stop", "B.start", "A.stop", "C.start", "B.stop", "C.stop"}, false},
         {"press and release, prompt controller",
          [](Road &r) {
              r.press("A");
@@ -307,7 +414,9 @@ const std::vector<Row> &rows()
         {"stop key tapped every 300 ms: the first tap keeps the clock",
          [](Road &r) {
              r.controller.set("P.stop", {Behaviour::Refuses});
-             for (int i = 0; i < 6 && r.escalations.empty(); ++i) {
+             // Tapped for 2.4 s unless the escalation comes: a clock restarted by each tap
+             // would escalate only 1 s after the last one.
+             for (int i = 0; i < 8 && r.escalations.empty(); ++i) {
                  if (i == 0)
                      r.stopKey("P");
                  else
@@ -418,6 +527,7 @@ private slots:
         const qint64 after = e.second - road.releasedAt[e.first];
         qInfo("escalation %lld ms after the release", after);
         QVERIFY2(after >= HoldToRunLine::kEscalateMs - 5, qPrintable(QString::number(after)));
+        QVERIFY2(after <= HoldToRunLine::kEscalateMs + kEscalationLateMs, qPrintable(QString::number(after)));
         QVERIFY(road.line->overdueStops().isEmpty());   // taken since
     }
 
@@ -443,6 +553,58 @@ private slots:
         road.controller.letGo();
         QTRY_VERIFY_WITH_TIMEOUT(road.line->idle(), 30000);
         QCOMPARE(road.controller.reached(), (QStringList{"A.start", "A.stop"}));
+    }
+
+    // A press refused in its turn (its key's stop still refused) sent nothing: its owner
+    // hears so, not a start answered false, and its release sends nothing.
+    void refusedInItsTurnSendsNothing()
+    {
+        Road road;
+        road.controller.set("A.stop", {Behaviour::Refuses});
+        road.press("A");
+        QVERIFY(road.reach("A.start"));
+        road.release("A");
+        QVERIFY(road.answered("A.stop"));
+        road.press("A");
+        QTRY_VERIFY_WITH_TIMEOUT(road.said.contains("A not sent"), 10000);
+        QVERIFY2(road.said == (QStringList{"A answered", "A not sent"}), qPrintable(road.said.join("; ")));
+        QVERIFY(!road.line->isHeld(road.tokens["A"]));
+        road.release("A");
+        road.controller.set("A.stop", {});
+        QTRY_VERIFY_WITH_TIMEOUT(road.line->idle(), 30000);
+        QCOMPARE(road.controller.reached().count("A.start"), 1);
+    }
+
+    // Last, since the line goes: after its end nothing queued runs.  A stop hangs past the
+    // end; the stop queued behind it would reach an object gone by the time the hanging call
+    // returns (use after free under ASan, a reach here).
+    void nothingRunsAfterTheEnd()
+    {
+        HoldToRunLine::beginEnd(300);
+        QElapsedTimer clock;
+        clock.start();
+        FakeController controller(clock);
+        controller.set("A.stop", {Behaviour::Hangs});
+        HoldToRunLine *line = HoldToRunLine::instance();
+        HoldToRunLine::Press p;
+        p.key = "A";
+        p.what = "A";
+        p.start = controller.call("A.start");
+        p.stop = controller.call("A.stop");
+        const int token = line->press(std::move(p));
+        QTRY_VERIFY_WITH_TIMEOUT(controller.reached().contains("A.start"), 10000);
+        line->release(token);
+        QTRY_VERIFY_WITH_TIMEOUT(controller.under("A.stop"), 10000);
+        auto *gone = new std::atomic<int>(0);
+        line->stopNow("B", "B", [gone, stop = controller.call("B.stop")] { return gone->fetch_add(1) >= 0 && stop(); });
+        delete line;   // waits up to the end's deadline, then leaves the hanging worker
+        QVERIFY2(clock.elapsed() < 5000, "the end waited past its deadline");
+        delete gone;   // the controller's objects go after the line
+        controller.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.under("A.stop"), 10000);
+        // No event says the worker ended: a bounded look that B's stop never left.
+        QTest::qWait(300);
+        QCOMPARE(controller.reached(), (QStringList{"A.start", "A.stop"}));
     }
 };
 

@@ -20,7 +20,9 @@
 
 #include <TarvixBusiness/Types.h>
 
+#include <QElapsedTimer>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QWindow>
@@ -242,7 +244,11 @@ private slots:
 
     void cleanup()
     {
+        // The start picture back whatever the row did or where it failed.
         singleton()->setProperty("curWindowName", QStringLiteral("首页"));
+        m_other.hide();
+        if (QQuickItem *dialog = item("alignDialog"))
+            dialog->setVisible(false);
         if (item("holdToRunAlarmBox")->isVisible())
             QVERIFY(QMetaObject::invokeMethod(item("holdToRunAlarmBox"), "close"));
         for (const char *name : {"IJogService::jog", "IDebuger::stopDebugRun", "IDebuger::startDebugRun", "IDebuger::step",
@@ -674,6 +680,10 @@ private slots:
         QVERIFY2(tips.texts.filter(QRegularExpression(QStringLiteral("-?\\d{3,}"))).isEmpty(), qPrintable(tips.texts.join("; ")));
         const int sent = argsOf(qPrintable(refused)).size();
         QTRY_VERIFY_WITH_TIMEOUT(argsOf(qPrintable(refused)).size() > sent + 2, 10000);   // still sent again
+        // Nothing moves with only the enabling's end refused: the pendant requests no
+        // emergency stop by itself (the box asks the operator).
+        if (control == "enable")
+            QVERIFY2(argsOf("IControlService::setEmergencyStop").isEmpty(), "the pendant requested the emergency stop");
 
         sim::script(qPrintable(refused)).clear();
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
@@ -1068,6 +1078,14 @@ private slots:
         QQuickItem *stopKey = item("stopKey");
         if (!hardware)
             QVERIFY(settleLayout());
+        // Each tap is shown where the operator reads it: its record in the operation log.
+        QSignalSpy records(contextObject("_log"), SIGNAL(sigAddOperation(QString, QString)));
+        auto stopTaps = [&records] {
+            int n = 0;
+            for (const QList<QVariant> &r : records)
+                n += r.value(1).toString().contains(QStringLiteral("按下按钮：停止")) ? 1 : 0;
+            return n;
+        };
         int taps = 0;
         while (taps < 6 && !argsOf("IControlService::setEnable").contains("0")) {
             if (hardware) {
@@ -1077,7 +1095,8 @@ private slots:
                 clickOn(stopKey);
             }
             ++taps;
-            QTRY_VERIFY_WITH_TIMEOUT(!argsOf("IDebuger::stopDebugRun").isEmpty(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(stopTaps(), taps, 5000);
+            QVERIFY(!argsOf("IDebuger::stopDebugRun").isEmpty());
             if (QTest::qWaitFor([] { return argsOf("IControlService::setEnable").contains("0"); }, 500))
                 break;   // tapped every 500 ms until the enabling ended
         }
@@ -1175,6 +1194,212 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
     }
 
+    // ---- a press during its key's resent stop; stops before starts ---------------------------
+
+    // The key's stop is refused at once, then takes 400 ms; the key is touched again 30 ms
+    // after its release and let go 250 ms later: the second press waited behind that stop and
+    // sends nothing, and the robot stands once the stop is taken.
+    void aPressDuringItsKeysResentStopSendsNothing_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("jog") << "jog";
+        QTest::newRow("start") << "start";
+    }
+    void aPressDuringItsKeysResentStopSendsNothing()
+    {
+        QFETCH(QString, control);
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        auto starts = [control] {
+            return control == "jog" ? argsOf("IJogService::jog").filter(QRegularExpression(", 1$")).size()
+                                    : argsOf(startName(control)).size();
+        };
+        pressOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+        sim::script(stopName(control)).failNext(1).delay(400);
+        releaseOn(hold);
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), 1, 5000);   // refused at once
+        QTest::qWait(30);
+        pressOn(hold);
+        QTest::qWait(250);
+        releaseOn(hold);
+        QVERIFY(!hold->property("held").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 10000);
+        QCOMPARE(starts(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+    }
+
+    // Two fingers on J1+ and J2+, the controller taking 500 ms per jog call: J1's stop goes
+    // out as soon as J1's start is answered, before J2's start.
+    void aStopNeverWaitsBehindAnotherKeysStart()
+    {
+        if (!isPC())
+            QSKIP("the jog keys are drawn in the PC layout only");
+        QQuickItem *j1 = item("jogHold_moveXPostive");
+        QQuickItem *j2 = item("jogHold_moveYPostive");
+        QVERIFY(j1 && j2 && settleLayout());
+        sim::script("IJogService::jog").delay(500);
+        QTest::touchEvent(rootWindow(), touchScreen()).press(0, centreOf(j1), rootWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf("IJogService::jog"), QStringList{"1, 0, 1"}, 5000);
+        QTest::touchEvent(rootWindow(), touchScreen()).stationary(0).press(1, centreOf(j2), rootWindow());
+        QVERIFY(j2->property("held").toBool());
+        QTest::touchEvent(rootWindow(), touchScreen()).release(0, centreOf(j1), rootWindow()).stationary(1);
+        QVERIFY(!j1->property("held").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(argsOf("IJogService::jog").contains("2, 0, 1"), 10000);
+        QTest::touchEvent(rootWindow(), touchScreen()).release(1, centreOf(j2), rootWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 10000);
+        QCOMPARE(argsOf("IJogService::jog"), (QStringList{"1, 0, 1", "1, 0, 0", "2, 0, 1", "2, 0, 0"}));
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+    }
+
+    // ---- the safety keys ask the controller nothing ------------------------------------------
+
+    // Every controller query the keys' handlers could make takes 2 s: the emergency request
+    // leaves at once, and no press or release of a hold-to-run or safety key calls the
+    // controller on the panel's thread.
+    void theKeysAskTheControllerNothingOnThePanelsThread()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        const std::initializer_list<const char *> queries{
+            "IMonitor::isEmergencyStop", "IConnection::connectionStatus", "IMonitor::isEnabled", "IMonitor::robotType",
+            "IMonitor::jogCoordinate", "IMonitor::runMode", "IDebuger::debugMode", "IControlService::deviceMode"};
+        for (const char *query : queries)
+            sim::script(query).delay(2000);
+        auto clear = qScopeGuard([&] {
+            for (const char *query : queries)
+                sim::script(query).clear();
+        });
+        QQuickItem *emergency = item("emergencyArea");
+        QVERIFY(settleLayout());
+        QElapsedTimer tap;
+        tap.start();
+        clickOn(emergency);
+        const qint64 handled = tap.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(argsOf("IControlService::setEmergencyStop").contains("1"), 5000);
+        qInfo("the emergency request reached the controller %lld ms after the tap (handler %lld ms)", tap.elapsed(), handled);
+        QVERIFY2(tap.elapsed() < 1000, qPrintable(QString::number(tap.elapsed())));   // not behind a 2 s query
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+        QVERIFY(sim::state().emergencyStop);
+        clickOn(emergency);   // the reset, from the state the panel holds
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+        QVERIFY(!sim::state().emergencyStop);
+
+        singleton()->setProperty("curWindowName", singleton()->property("editorWindowName"));
+        for (const char *key : {"jogHold_moveAPostive", "enableHold", "startHold", "forwardHold"}) {
+            QQuickItem *hold = item(key);
+            QVERIFY2(hold && hold->isVisible(), key);
+            QVERIFY(settleLayout());
+            pressOn(hold);
+            releaseOn(hold);
+        }
+        clickOn(item("stopKey"));
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
+        QCOMPARE(guiThreadCalls(queries), QStringList());
+    }
+
+    // ---- the pendant engages the emergency stop only as the last safe step -------------------
+
+    // The controller answers every enabling request slowly and nothing moves: the enabling's
+    // end is late, said as slow, never as refused, and no emergency stop is requested.
+    void aSlowEnablingsEndEngagesNoEmergencyStop_data()
+    {
+        QTest::addColumn<int>("answerMs");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("1.2 s controller, one hold") << 1200 << 1;
+        QTest::newRow("400 ms controller, ten quick clicks") << 400 << 10;
+    }
+    void aSlowEnablingsEndEngagesNoEmergencyStop()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QFETCH(int, answerMs);
+        QFETCH(int, clicks);
+        sim::update([](sim::State &s) { s.enabled = false; });
+        sim::flush();
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
+        sim::script("IControlService::setEnable").delay(answerMs);
+        QQuickItem *key = item("enableHold");
+        QVERIFY(settleLayout());
+        sim::clearCalls();
+        Tips tips;
+        if (clicks == 1) {
+            pressOn(key);
+            QTRY_VERIFY_WITH_TIMEOUT(sim::state().enabled, 5000);
+            releaseOn(key);
+        } else {
+            for (int i = 0; i < clicks; ++i) {
+                pressOn(key);
+                QTest::qWait(60 + 10 * i);   // 60 to 150 ms
+                releaseOn(key);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
+        QVERIFY(!sim::state().enabled);
+        QCOMPARE(argsOf("IControlService::setEnable").last(), QStringLiteral("0"));
+        QVERIFY2(argsOf("IControlService::setEmergencyStop").isEmpty(), "the pendant requested the emergency stop");
+        QVERIFY(!sim::state().emergencyStop);
+        QVERIFY(!item("holdToRunAlarmBox")->isVisible());
+        QVERIFY2(!tips.contain(QStringLiteral("未接受取消使能")), qPrintable(tips.texts.join("; ")));
+    }
+
+    // The emergency key tapped with the link down: told that the link is down, not that the
+    // controller refused; the alarm says so too.
+    void anEmergencyTapWithoutALinkSaysTheLinkIsDown()
+    {
+        if (!isPC())
+            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QQuickItem *key = item("emergencyArea");
+        QQuickItem *alarm = item("holdToRunAlarmBox");
+        QVERIFY(settleLayout());
+        Tips tips;
+        sim::link::drop();
+        auto restore = qScopeGuard([] { sim::link::restore(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!HoldToRunLine::instance()->linkUp(), 5000);
+        clickOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("连接已断开")), 5000);
+        QVERIFY2(!tips.contain(QStringLiteral("控制器未接受急停")), qPrintable(tips.texts.join("; ")));
+        QTRY_VERIFY_WITH_TIMEOUT(alarm->isVisible(), 10000);
+        QVERIFY2(alarmText().contains(QStringLiteral("连接已断开")), qPrintable(alarmText()));
+        QVERIFY2(!alarmText().contains(QStringLiteral("控制器未接受急停")), qPrintable(alarmText()));
+        restore.dismiss();
+        sim::link::restore();
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().emergencyStop, 10000);   // sent when the link is back
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+        QVERIFY(QMetaObject::invokeMethod(alarm, "close"));
+        clickOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
+    }
+
+    // A press refused because its key's stop is still refused: said as not executed, not as
+    // a start the controller did not confirm.
+    void aPressBehindARefusedStopIsToldItWasNotSent()
+    {
+        if (!isPC())
+            QSKIP("the jog keys are drawn in the PC layout only");
+        QQuickItem *jog = item("jogHold_moveYPostive");
+        QVERIFY(settleLayout());
+        pressOn(jog);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        sim::script("IJogService::jog").failAlways();
+        releaseOn(jog);
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls("jog").size(), 2, 5000);   // refused, sent again
+        Tips tips;
+        pressOn(jog);
+        QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("控制器仍未接受上一次的停止")), 5000);
+        QVERIFY2(!tips.contain(QStringLiteral("控制器未确认")), qPrintable(tips.texts.join("; ")));
+        releaseOn(jog);
+        QCOMPARE(argsOf("IJogService::jog").filter(QRegularExpression(", 1$")).size(), 1);
+        sim::script("IJogService::jog").clear();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        if (item("holdToRunAlarmBox")->isVisible())
+            QVERIFY(QMetaObject::invokeMethod(item("holdToRunAlarmBox"), "close"));
+    }
+
     // ---- every road a press can end --------------------------------------------------------
 
     void everyRoadSendsTheStop_data()
@@ -1219,6 +1444,16 @@ private slots:
         QCOMPARE(stopCalls(control), QStringList());
 
         QQuickItem *hidden = nullptr;
+        // Back to the start picture for the next row, whatever happens in this one.
+        auto restore = qScopeGuard([&] {
+            if (hidden)
+                hidden->setVisible(true);
+            hold->setEnabled(true);
+            m_other.hide();
+            if (control == "align")
+                item("alignDialog")->setVisible(false);
+            singleton()->setProperty("curWindowName", QStringLiteral("首页"));
+        });
         if (road == "released") {
             releaseOn(hold);
         } else if (road == "cancelled") {
@@ -1245,22 +1480,24 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 5000);
         }
 
-        QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), 1, 5000);
+        if (control == "enable") {
+            // The wish's answer: the safe value went out at least once and last (it is sent
+            // once more after an "on" still under way), and the controller ends off.
+            QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 10000);
+            QVERIFY(!stopCalls(control).isEmpty());
+            QCOMPARE(argsOf(stopName(control)).last(), QStringLiteral("0"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), 1, 5000);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
         QVERIFY(!hold->property("held").toBool());
         // A release after the stop sends nothing more.
+        const int stops = stopCalls(control).size();
         if (road != "released")
             QTest::mouseRelease(rootWindow(), Qt::LeftButton, {}, centreOf(hold));
-        QCOMPARE(stopCalls(control).size(), 1);
-
-        // Back to the start picture for the next row.
-        if (hidden)
-            hidden->setVisible(true);
-        hold->setEnabled(true);
-        m_other.hide();
-        if (control == "align")
-            item("alignDialog")->setVisible(false);
-        singleton()->setProperty("curWindowName", QStringLiteral("首页"));
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle() && !panelProxy()->safetyRequestPending(), 10000);
+        QCOMPARE(stopCalls(control).size(), stops);
+        QVERIFY(!controllerHolds(control));
     }
     // Last, since it ends the program's window: the program quits with a key held.  The held
     // press is released and its stop (refused once) taken, the enabling ended, and only then

@@ -85,7 +85,10 @@ LatestWish::~LatestWish()
         s.receiver = nullptr;
         s.wake.notify_all();
         // A request the controller never answers does not keep the program from ending.
-        ended = s.answeredCv.wait_for(lock, std::chrono::seconds(3), [&s] { return s.running == 0; });
+        // Within the end's deadline; a detached thread whose call returns later sends
+        // nothing more (it sees `quit`).
+        ended = s.answeredCv.wait_for(lock, std::chrono::milliseconds(HoldToRunLine::endMsLeft(HoldToRunLine::kStopsAtExitMs)),
+                                      [&s] { return s.running == 0; });
     }
     for (std::thread &t : s.threads) {
         if (ended)

@@ -12,6 +12,13 @@
 // reported and sent again until the controller takes it; not taken kEscalateMs after it was
 // wished (refused, slow or hanging; the clock runs on the GUI thread), it is reported once as
 // overdue, so that the program can take the next safe step.
+//
+// Beside the hold-to-run line and not on it: a wish is two-valued and only its latest value
+// counts, while the line carries every press and stop in the operator's order; and the safe
+// value must not wait behind a hanging call of the other, so it has a thread of its own.
+// What is the same is shared: the resend period, the escalation and the end's deadline.
+
+#include <HoldToRunLine.h>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -34,6 +41,10 @@ public:
     bool wanted() const { return m_wanted; }
     // A request under way or the safe wish not yet taken.
     bool pending() const;
+    // The safe wish is wished, not taken, and overdue() was raised for it.
+    bool overdueNow() const { return m_wanted == m_safe && !m_safeTaken && m_escalated; }
+    // The safe wish is not taken and the controller refused it.
+    bool refusedNow() const { return m_wanted == m_safe && !m_safeTaken && m_refusalShown; }
     // The safe wish is not taken yet and its clock starts again (the link came back).
     void restartClock();
     // Waits on the calling GUI thread, without an event loop, up to `ms` until the safe wish
@@ -41,8 +52,8 @@ public:
     // the program.
     bool drain(int ms);
 
-    static constexpr int kRetryMs = 200;
-    static constexpr int kEscalateMs = 1000;
+    static constexpr int kRetryMs = HoldToRunLine::kRetryMs;
+    static constexpr int kEscalateMs = HoldToRunLine::kEscalateMs;
 
 signals:
     // The controller refused `value` (a safe value is sent again; reported once per wish).
@@ -74,3 +85,10 @@ private:
     QTimer m_retry;
     QTimer m_overdue;
 };
+
+// The pendant requests the emergency stop by itself only as the last safe step: a motion
+// stop overdue and the enabling's end not taken for as long either.
+inline bool lastSafeStepDue(const HoldToRunLine &line, const LatestWish &enabling)
+{
+    return !line.overdueStops().isEmpty() && enabling.overdueNow();
+}

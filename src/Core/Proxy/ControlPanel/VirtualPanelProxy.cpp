@@ -87,7 +87,10 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
         qRegisterMetaType<RunMode>("TarvixBusiness::RunMode");
         qRegisterMetaType<DebugMode>("TarvixBusiness::DebugMode");
         connect(m_monitor, &IMonitor::enableChanged, this, [this](bool on) { emit sigEnableChanged(on); });
-        connect(m_monitor, &IMonitor::emergencyChanged, this, [this](bool on) { emit sigEmergencyChanged(on); });
+        connect(m_monitor, &IMonitor::emergencyChanged, this, [this](bool on) {
+            m_emergencyHeard = on ? 1 : 0;
+            emit sigEmergencyChanged(on);
+        });
         connect(m_monitor, &IMonitor::runModeChanged, this, &VirtualPanelProxy::onRunModeChanged);
         connect(m_monitor, &IMonitor::initDataRefreshed, this, &VirtualPanelProxy::onInitDataRefreshed);
         if (m_debugger)
@@ -103,16 +106,23 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
     if (m_connection) {
         qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
         m_line->followLink(m_connection, ConnStatus_Connected, ConnStatus_NotConnected);
+        // The keys' handlers read the link from here: they ask the controller nothing.
+        m_linkHeard = m_connection->connectionStatus() == ConnStatus_Connected;
+        connect(m_connection, &IConnection::connectionStatusChanged, this,
+                [this](ControllerConnectionStatus status) { m_linkHeard = status == ConnStatus_Connected; });
     }
     connect(m_line, &HoldToRunLine::linkChanged, this, &VirtualPanelProxy::onLinkChanged);
     // The line names the motion ("回零"); what the controller has not taken is its stop.
     connect(m_line, &HoldToRunLine::stopOverdue, this, [this](const QString &what, bool refused) {
         const QString stop = what + pendaraTr("停止");
         setAlarmFact(QStringLiteral("stop ") + what,
-                     (refused ? pendaraTr("控制器未接受{}，正在重新发送。") : pendaraTr("控制器未回答{}，仍在等待并重新发送。"))
+                     (refused ? pendaraTr("控制器未接受{}，正在重新发送。") : pendaraTr("控制器未回答{}，仍在等待。"))
                          .replace(QStringLiteral("{}"), stop));
         endEnablingForAlarm();
-        showAlarm();
+        if (m_enable && lastSafeStepDue(*m_line, *m_enable) && linkUp())
+            engageEmergencyForAlarm();
+        else
+            showAlarm();
     });
     if (m_control) {
         IControlService *control = m_control;
@@ -135,20 +145,33 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
                 [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
         // The enabling's end not taken either: the emergency stop is the last safe step the
         // pendant can take by itself.
+        // It is requested only with a motion stop overdue as well: a slow "off" with nothing
+        // moving is said as slow and sent until taken.
         connect(m_enable, &LatestWish::overdue, this, [this](bool, bool refused) {
             if (!linkUp())
                 return;
-            writeLog<spdlog::level::err>("VirtualPanelProxy, the enabling's end not taken for a second");
-            setAlarmFact(QStringLiteral("enable"),
-                         refused ? pendaraTr("控制器未接受取消使能，使能可能仍然有效；已请求急停。")
-                                 : pendaraTr("控制器未回答取消使能，使能可能仍然有效；已请求急停。"));
-            if (m_emergency)
-                m_emergency->want(true);
+            writeLog<spdlog::level::err>("VirtualPanelProxy, the enabling's end not taken for a second ({})",
+                                         refused ? "refused" : "not answered");
+            if (lastSafeStepDue(*m_line, *m_enable)) {
+                engageEmergencyForAlarm();
+                return;
+            }
+            if (!refused) {
+                popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器回答取消使能较慢，仍在等待"));
+                return;
+            }
+            // Refused: the enabling may stay on, the operator must know; nothing moves, so
+            // the pendant leaves the emergency stop to them.
+            setAlarmFact(QStringLiteral("enable"), pendaraTr("控制器未接受取消使能，使能可能仍然有效。"));
             showAlarm();
         });
-        connect(m_emergency, &LatestWish::refused, this, [](bool on, int code) {
+        // Without a link the request could not reach the controller: said so, not as a
+        // refusal; it goes out again, counted anew, when the link returns.
+        connect(m_emergency, &LatestWish::refused, this, [this](bool on, int code) {
             writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
-            if (on)
+            if (on && !linkUp())
+                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("与控制器的连接已断开，急停请求未送达，连接恢复后立即发送"));
+            else if (on)
                 popErrorMessage(ToPrintInfo | ToLog | ToTip,
                                 pendaraTr("控制器未接受急停，机器人可能仍在运动，正在重新发送急停"));
             else
@@ -158,8 +181,9 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
                 [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("急停已生效")); });
         connect(m_emergency, &LatestWish::overdue, this, [this](bool, bool refused) {
             writeLog<spdlog::level::err>("VirtualPanelProxy, the emergency stop not taken for a second");
-            setAlarmFact(QStringLiteral("emergency"), refused ? pendaraTr("控制器未接受急停请求，正在重新发送。")
-                                                              : pendaraTr("控制器未回答急停请求，仍在等待并重新发送。"));
+            setAlarmFact(QStringLiteral("emergency"), !linkUp() ? pendaraTr("与控制器的连接已断开，急停请求未送达。")
+                                                      : refused ? pendaraTr("控制器未接受急停请求，正在重新发送。")
+                                                                : pendaraTr("控制器未回答急停请求，仍在等待。"));
             endEnablingForAlarm();
             showAlarm();
         });
@@ -207,7 +231,7 @@ VirtualPanelProxy::~VirtualPanelProxy()
 
 bool VirtualPanelProxy::linkUp() const
 {
-    return m_connection && m_connection->connectionStatus() == TarvixBusiness::ConnStatus_Connected;
+    return m_connection && m_linkHeard;
 }
 
 bool VirtualPanelProxy::ready() const
@@ -248,6 +272,18 @@ void VirtualPanelProxy::endEnablingForAlarm()
     }
     if (m_enable->pending())
         setAlarmFact(QStringLiteral("enable"), pendaraTr("已请求取消使能。"));
+}
+
+// The last safe step the pendant can take by itself: a motion stop overdue and the
+// enabling's end not taken either.
+void VirtualPanelProxy::engageEmergencyForAlarm()
+{
+    setAlarmFact(QStringLiteral("enable"), m_enable && m_enable->refusedNow()
+                                               ? pendaraTr("控制器未接受取消使能，使能可能仍然有效；已请求急停。")
+                                               : pendaraTr("控制器未回答取消使能，使能可能仍然有效；已请求急停。"));
+    if (m_emergency)
+        m_emergency->want(true);
+    showAlarm();
 }
 
 void VirtualPanelProxy::setAlarmFact(const QString &key, const QString &text)
@@ -346,7 +382,7 @@ bool VirtualPanelProxy::setEnable(bool enable)
 {
     // The release is kept even without a link: it goes out as soon as the controller can
     // take it.  A press without a link is refused, and never silently.
-    if (!m_enable || (enable && !ready())) {
+    if (!m_enable || (enable && !(m_monitor && linkUp()))) {
         popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，使能操作未执行"));
         return false;
     }
@@ -371,11 +407,12 @@ bool VirtualPanelProxy::getEnable()
 bool VirtualPanelProxy::setEmergency(bool state)
 {
     // Engaging is kept without a link as well and sent when the controller can take it.
-    if (!m_emergency || (!state && !ready())) {
+    if (!m_emergency || (!state && !linkUp())) {
         popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，急停操作未执行"));
         return false;
     }
     m_emergency->want(state);
+    m_emergencyHeard = state ? 1 : 0;
     return true;
 }
 
@@ -386,8 +423,14 @@ bool VirtualPanelProxy::getEmergency()
 
 bool VirtualPanelProxy::toggleEmergency()
 {
-    // A tap during a reset under way engages: the controller still says engaged then.
-    const bool engaged = m_emergency && m_emergency->pending() ? m_emergency->wanted() : getEmergency();
+    // Asks the controller nothing: a query that hangs would hold the engaging back.  While
+    // a request is under way the wish holds (the controller's state is old then), else the
+    // state last heard or wished; unknown, the key engages.
+    bool engaged = false;
+    if (m_emergency && m_emergency->pending())
+        engaged = m_emergency->wanted();
+    else
+        engaged = m_emergencyHeard == 1;
     return setEmergency(!engaged);
 }
 
@@ -495,7 +538,9 @@ void VirtualPanelProxy::onInitDataRefreshed(bool)
     if (!ready())
         return;
     emit sigEnableChanged(m_monitor->isEnabled());
-    emit sigEmergencyChanged(m_monitor->isEmergencyStop());
+    const bool emergency = m_monitor->isEmergencyStop();
+    m_emergencyHeard = emergency ? 1 : 0;
+    emit sigEmergencyChanged(emergency);
     onRunModeChanged(m_monitor->runMode());
 }
 
@@ -538,7 +583,7 @@ void VirtualPanelProxy::onKswChangeMode(int mode)
 
 // --- jog keys ---------------------------------------------------------------------------
 
-int VirtualPanelProxy::axisCodeOf(JogKey key) const
+int VirtualPanelProxy::axisCodeOf(JogKey key, int robotType, int jogCoordinate)
 {
     switch (key) {
     case KeyX: return 1;
@@ -547,11 +592,7 @@ int VirtualPanelProxy::axisCodeOf(JogKey key) const
     case KeyB: return 5;
     case KeyA:
     case KeyC: {
-        bool jointOrder = false;
-        if (m_monitor) {
-            const int type = m_monitor->robotType();
-            jointOrder = type == 4 || type == 4110 || m_monitor->jogCoordinate() == TarvixBusiness::Coord_Joint;
-        }
+        const bool jointOrder = robotType == 4 || robotType == 4110 || jogCoordinate == TarvixBusiness::Coord_Joint;
         return (key == KeyA) == jointOrder ? 4 : 6;
     }
     }
@@ -594,21 +635,25 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
         const auto held = m_heldJogs.find(id);
         if (held != m_heldJogs.end() && m_line->isHeld(held->second))
             return true;   // this key already moves; a repeated press sends nothing
-        const int axis = axisCodeOf(key);
         const Services c = services();
         auto refusal = std::make_shared<QString>();
+        // The axis code is read with the start, on the line's worker: the press asks the
+        // controller nothing on the panel's thread.
+        auto axis = std::make_shared<int>(0);
         HoldToRunLine::Press press;
         // Keys that send the same axis code share one press: the stop of one would end the
-        // other's motion.
-        press.key = HoldToRunKey::jogAxis(axis);
+        // other's motion.  A and C send 4 or 6 by the coordinate system: one key for both.
+        press.key = HoldToRunKey::jogAxis(key == KeyA || key == KeyC ? 4 : axisCodeOf(key, 0, Coord_Unknown));
         press.what = pendaraTr("点动");
         press.start = [=] {
-            if (c.jog->jog(axis, direction, true))
+            *axis = axisCodeOf(key, c.monitor ? c.monitor->robotType() : 0,
+                               c.monitor ? int(c.monitor->jogCoordinate()) : Coord_Unknown);
+            if (c.jog->jog(*axis, direction, true))
                 return true;
             *refusal = jogRefusal(c.connection, c.monitor, c.control, c.jog);
             return false;
         };
-        press.stop = [c, axis, direction] { return c.jog->jog(axis, direction, false); };
+        press.stop = [c, axis, direction] { return c.jog->jog(*axis, direction, false); };
         press.owner = this;
         // Kept whatever the answer: a controller that moved and answered false still gets
         // its stop at the release.
@@ -761,8 +806,6 @@ int VirtualPanelProxy::pressRun(bool forward)
         if (run->kind == RunPress::Programming) {
             popInfoMessage(ToPrintInfo | ToTip, pendaraTr("编程模式下不允许运行"));
             result = 0;
-        } else if (run->kind == RunPress::None) {
-            result = forward ? -1 : -99;   // the line refused it (said why)
         } else if (run->answer != 0) {
             // What the press sent is still held: its release sends the stop.
             HoldToRunLine::sayStartNotConfirmed(forward ? pendaraTr("单步运行") : pendaraTr("程序运行"));
@@ -770,6 +813,8 @@ int VirtualPanelProxy::pressRun(bool forward)
         }
         emit sigStartAnswered(forward, result);
     };
+    // Refused in its turn (its key's stop still not taken): nothing went out.
+    press.notSent = [this, forward] { emit sigStartAnswered(forward, forward ? -1 : -99); };
     m_runPress = m_line->press(std::move(press));
     if (!m_runPress)
         return forward ? -1 : -99;

@@ -159,12 +159,15 @@ private:
     void onLinkChanged(bool up, int ended);
     bool changeDeviceMode(int target);
     bool jogKey(JogKey key, int direction, bool isDown);
-    int axisCodeOf(JogKey key) const;
+    // The axis code a jog key sends; A and C swap by the robot type and coordinate system.
+    static int axisCodeOf(JogKey key, int robotType, int jogCoordinate);
+    static constexpr int Coord_Unknown = -1;
     int pressRun(bool forward);
     // The alarm box says every fact that holds, by its key, in the order they came.
     void setAlarmFact(const QString &key, const QString &text);
     void showAlarm();
     void endEnablingForAlarm();
+    void engageEmergencyForAlarm();
     void onRunModeChanged(TarvixBusiness::RunMode runMode);
     void onInitDataRefreshed(bool);
     void onCtrlAuthorityChanged(TarvixBusiness::CtrlAuthority authority);
@@ -184,6 +187,10 @@ private:
     int m_runPress = 0;              // the start or step key's press on the line
     std::vector<std::pair<QString, QString>> m_alarmFacts;
     bool m_enableEndedForAlarm = false;
+    // The link and the emergency stop as last heard from the controller's signals (or, for
+    // the emergency stop, last wished); -1: not known.
+    bool m_linkHeard = false;
+    int m_emergencyHeard = -1;
     LatestWish *m_enable = nullptr;
     LatestWish *m_emergency = nullptr;
     HoldToRunLine *m_line = nullptr;
