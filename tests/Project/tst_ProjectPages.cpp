@@ -743,6 +743,9 @@ private slots:
         QCOMPARE(find("projectDetailsPage"), details.data());
         QVERIFY(points);
         QCOMPARE(call(details, "getRPViewNumber").toInt(), 1);
+        // The tab it opened would lie over the lists the next rows tap.
+        QVERIFY(QMetaObject::invokeMethod(details, "hideTabs"));
+        QTRY_VERIFY(!points->property("visible").toBool());
         leaveDetails();
     }
 
