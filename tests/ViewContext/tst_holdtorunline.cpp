@@ -598,7 +598,8 @@ private slots:
         auto *gone = new std::atomic<int>(0);
         line->stopNow("B", "B", [gone, stop = controller.call("B.stop")] { return gone->fetch_add(1) >= 0 && stop(); });
         delete line;   // waits up to the end's deadline, then leaves the hanging worker
-        QVERIFY2(clock.elapsed() < 5000, "the end waited past its deadline");
+        // 300 ms, generously bounded; without the deadline the line would wait its 3 s.
+        QVERIFY2(clock.elapsed() < HoldToRunLine::kStopsAtExitMs - 1000, "the end waited past its deadline");
         delete gone;   // the controller's objects go after the line
         controller.letGo();
         QTRY_VERIFY_WITH_TIMEOUT(!controller.under("A.stop"), 10000);
