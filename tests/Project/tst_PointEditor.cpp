@@ -688,6 +688,27 @@ private slots:
         QCOMPARE(p->c, applied ? dc : 0.0);
     }
 
+    // A hot modification the controller did not take leaves nothing of it in the library:
+    // the table and the next download of the file's neighbours carry the controller's point.
+    void aFailedHotModificationLeavesNothingBehind()
+    {
+        openDemo(100);
+        runProgram(true);
+        QVariantList hot = m_editor->getPoint(10);
+        hot[3] = 111.0;
+        sim::script("IProject::downloadCategory").failNext(1, 6);
+        QVERIFY(!m_editor->changePointRT(hot));
+        QCOMPARE(m_editor->getPoint(10).value(3).toDouble(), 110.0);
+        QCOMPARE(find(sim::projects::robotPoints("Demo", "P.pts"), 10)->x, 110.0);
+        runProgram(false);
+        QVariantList other = m_editor->getPoint(20);
+        other[3] = 222.0;
+        QVERIFY(m_editor->changePoint(other));
+        QVERIFY(m_editor->savePoints());
+        QCOMPARE(find(sim::projects::robotPoints("Demo", "P.pts"), 20)->x, 222.0);
+        QCOMPARE(find(sim::projects::robotPoints("Demo", "P.pts"), 10)->x, 110.0);
+    }
+
     void hotModifyOfAnUnchangedPointCallsNothing()
     {
         openDemo(100);
