@@ -159,6 +159,9 @@ void say(const std::string &text)
 
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_stop = 0;
+// A console slow to hand the terminal to a job it started (a loaded board), for the tests:
+// PENDARA_CONSOLE_HANDOVER_DELAY_MS, read at the start.
+int g_handOverDelayMs = 0;
 
 // Ends the console together with what runs on it, reaping it here so that nothing is left
 // behind for the system to collect.
@@ -226,6 +229,8 @@ int run(const std::vector<std::string> &arguments, int line = -1)
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         return -1;
     }
+    if (g_handOverDelayMs > 0)
+        usleep(static_cast<useconds_t>(g_handOverDelayMs) * 1000);
     setpgid(child, child);
     g_child = child;
     tcsetpgrp(STDIN_FILENO, child);
@@ -373,6 +378,8 @@ int main(int argc, char **argv)
         return 2;
     }
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (const char *delay = std::getenv("PENDARA_CONSOLE_HANDOVER_DELAY_MS"))
+        g_handOverDelayMs = std::atoi(delay);
     if (options.receiverSocket >= 0)
         fcntl(options.receiverSocket, F_SETFD, FD_CLOEXEC);
     struct sigaction interrupt{};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -178,15 +179,32 @@ TEST_F(EmulatedConsole, AnswersFromItsScriptAndRunsBusyboxInsideItsRoot)
 // Where a ^C lands: the line, and the text the job prints first, after which the ^C is
 // written.  With none it follows the line at once: the console may still be starting the
 // job, or not have read the line yet (the terminal then drops it, as a board's does).
+// With a hand-over delay the console is slow to give the terminal to the job it started:
+// the job prints its first word while the console may still be in front.
 struct InterruptCase
 {
     const char *name;
     const char *line;
     const char *started;
+    int handOverDelayMs = 0;
 };
+
+void PrintTo(const InterruptCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class ConsoleInterrupt : public EmulatedConsole, public ::testing::WithParamInterface<InterruptCase>
 {
+protected:
+    void SetUp() override
+    {
+        // The console reads it as it starts, in SetUp's plugging.
+        if (GetParam().handOverDelayMs > 0)
+            setenv("PENDARA_CONSOLE_HANDOVER_DELAY_MS", std::to_string(GetParam().handOverDelayMs).c_str(), 1);
+        EmulatedConsole::SetUp();
+        unsetenv("PENDARA_CONSOLE_HANDOVER_DELAY_MS");
+    }
 };
 
 TEST_P(ConsoleInterrupt, EndsWhatRunsWhereverItLands)
@@ -211,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
     Landings, ConsoleInterrupt,
     ::testing::Values(InterruptCase{"CommandInFront", "echo started && sleep 30\n", "started\r\n"},
                       InterruptCase{"ShellBetweenCommands", "echo started; while :; do :; done\n", "started\r\n"},
-                      InterruptCase{"RightBehindTheLine", "sleep 30\n", ""}),
+                      InterruptCase{"RightBehindTheLine", "sleep 30\n", ""},
+                      InterruptCase{"ConsoleSlowToHandOver", "echo started && sleep 30\n", "started\r\n", 1500}),
     [](const ::testing::TestParamInfo<InterruptCase> &info) { return std::string(info.param.name); });
 
 TEST_F(EmulatedConsole, UnplugEndsTheConsole)
