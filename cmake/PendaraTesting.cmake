@@ -121,6 +121,15 @@ function(_pendara_run_labels out target)
     set(${out} "${labels}" PARENT_SCOPE)
 endfunction()
 
+# The skip code of a run `test` of the program `target`, where the program reports a real
+# peer it could not start (tests/support/PeerSkip.h).
+function(_pendara_peer_skip test target)
+    get_target_property(peers ${target} PENDARA_TEST_PEER_SKIP)
+    if(peers)
+        set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
+endfunction()
+
 # pendara_add_test(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]
 #                  [LABELS <labels...>] [TIMEOUT <s>] [GTEST] [QUEUED_LIBRARY_SIGNALS])
 # Builds one test program and registers it with CTest.  GTEST links GoogleTest's main.
@@ -132,8 +141,11 @@ endfunction()
 # Label "tsan" marks a suite that starts threads, for a run of a -DPENDARA_SANITIZE=thread
 # build (ctest -L tsan).  A suite on the simulated controller always does (its controller
 # thread), so linking PendaraSim (or the shell test kit, which brings it) adds the label.
-# The program's other runs (pendara_add_xvfb_test, pendara_add_test_group) take its labels
-# and its sanitizer options.
+# A suite that names PendaraPeerSkip in its LIBS (tests/support/PeerSkip.h) ends with 77 when a
+# real peer it needs cannot run here: CTest shows it as skipped (SKIP_RETURN_CODE).  Only
+# there: another suite's 77 failed rows stay a failure.
+# The program's other runs (pendara_add_xvfb_test, pendara_add_test_group) take its labels,
+# its sanitizer options and its skip code.
 function(pendara_add_test name)
     cmake_parse_arguments(T "GTEST;QUEUED_LIBRARY_SIGNALS" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
     if(("PendaraSim" IN_LIST T_LIBS OR "PendaraShellTestKit" IN_LIST T_LIBS) AND NOT "tsan" IN_LIST T_LABELS)
@@ -156,7 +168,12 @@ function(pendara_add_test name)
     if(T_QUEUED_LIBRARY_SIGNALS)
         set(qml ON)
     endif()
-    set_target_properties(${name} PROPERTIES PENDARA_TEST_QML_OPTIONS ${qml} PENDARA_TEST_LABELS "${T_LABELS}")
+    set(peers OFF)
+    if("PendaraPeerSkip" IN_LIST T_LIBS)
+        set(peers ON)
+    endif()
+    set_target_properties(${name} PROPERTIES PENDARA_TEST_QML_OPTIONS ${qml} PENDARA_TEST_LABELS "${T_LABELS}"
+                          PENDARA_TEST_PEER_SKIP ${peers})
     set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${name}")
     file(MAKE_DIRECTORY "${sandbox}")
     add_test(NAME ${name} COMMAND ${name} ${T_ARGS}
@@ -169,6 +186,7 @@ function(pendara_add_test name)
         ENVIRONMENT "${PENDARA_TEST_BASE_ENV};${sanitizer_env};PENDARA_SANDBOX=${sandbox};${T_ENV}"
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}")
+    _pendara_peer_skip(${name} ${name})
 endfunction()
 
 # pendara_add_xvfb_test(<test> [NAME <name>] [TIMEOUT <s>] [ENV <VAR=value...>] [ARGS <args...>]
@@ -202,6 +220,7 @@ function(pendara_add_xvfb_test target)
     list(APPEND env ${sanitizer_env} ${X_ENV})
     set_tests_properties(${X_NAME} PROPERTIES TIMEOUT ${X_TIMEOUT} ENVIRONMENT "${env}"
                          LABELS "${labels}")
+    _pendara_peer_skip(${X_NAME} ${target})
 endfunction()
 
 # pendara_add_test_group(<target> NAME <name> FILTER <gtest filter> [TIMEOUT <s>]
@@ -224,4 +243,5 @@ function(pendara_add_test_group target)
         ENVIRONMENT "${PENDARA_TEST_BASE_ENV};${sanitizer_env};PENDARA_SANDBOX=${sandbox};${G_ENV}"
         TIMEOUT ${G_TIMEOUT}
         LABELS "${labels}")
+    _pendara_peer_skip(${G_NAME} ${target})
 endfunction()

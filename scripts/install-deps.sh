@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building and running need (scripts/debian-packages.txt),
+# with --tests also those the tests need (scripts/debian-test-packages.txt).
+#
+#   scripts/install-deps.sh [--tests]
 #
 # Another package manager may hold the package locks for minutes (unattended upgrades on a
 # fresh desktop, apt in a second terminal): the script waits for it, up to
@@ -8,7 +11,14 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-packages=$(grep -v '^\s*#' "$here/debian-packages.txt" | grep -v '^\s*$' | sort -u | xargs)
+lists=("$here/debian-packages.txt")
+for arg in "$@"; do
+    case "$arg" in
+        --tests) lists+=("$here/debian-test-packages.txt") ;;
+        *) echo "install-deps: unknown argument $arg" >&2; exit 2 ;;
+    esac
+done
+packages=$(cat "${lists[@]}" | grep -v '^\s*#' | grep -v '^\s*$' | sort -u | xargs)
 export DEBIAN_FRONTEND=noninteractive
 wait_s="${PENDARA_APT_LOCK_WAIT:-900}"
 

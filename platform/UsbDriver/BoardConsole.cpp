@@ -159,6 +159,9 @@ void say(const std::string &text)
 
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_stop = 0;
+// A console slow to hand the terminal to a job it started (a loaded board), for the tests:
+// PENDARA_CONSOLE_HANDOVER_DELAY_MS, read at the start.
+int g_handOverDelayMs = 0;
 
 // Ends the console together with what runs on it, reaping it here so that nothing is left
 // behind for the system to collect.
@@ -169,22 +172,52 @@ void onTerminate(int)
         killpg(g_child, SIGKILL);
 }
 
-// Runs a program as the console's foreground job, so that ^C on the line reaches it.  A
+// ^C while the console itself holds the terminal: a job that is being started has not got
+// it yet, and ends as it would have, had it been in front.  At the prompt it only drops the
+// line being typed (the terminal does that).
+void onInterrupt(int)
+{
+    if (g_child > 0)
+        killpg(g_child, SIGINT);
+}
+
+sigset_t interruptOnly()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+// Runs a program as the console's foreground job, so that ^C on the line reaches it, as a
+// job-control shell runs a command list: wherever the interrupt lands (the console still
+// starting the job, the shell between two commands, a command in front) the job ends.  A
 // line other than -1 becomes its standard input and output.
+//
+// SIGINT stays blocked from the fork until the job is known (g_child), so that one that
+// lands meanwhile is passed on, not lost.  The job takes the terminal itself before its
+// program starts, as well as the console doing so: whichever runs first, the job is in front
+// before it can print a word.
 int run(const std::vector<std::string> &arguments, int line = -1)
 {
     std::vector<char *> argv;
     for (const auto &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
+    const sigset_t interrupt = interruptOnly();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &interrupt, &previous);
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        // SIGTTOU is still ignored here: a job in the background may take the terminal.
+        tcsetpgrp(STDIN_FILENO, getpid());
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
         signal(SIGTTOU, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
         if (line >= 0) {
             dup2(line, STDIN_FILENO);
             dup2(line, STDOUT_FILENO);
@@ -192,13 +225,18 @@ int run(const std::vector<std::string> &arguments, int line = -1)
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (child < 0)
+    if (child < 0) {
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
         return -1;
+    }
+    if (g_handOverDelayMs > 0)
+        usleep(static_cast<useconds_t>(g_handOverDelayMs) * 1000);
     setpgid(child, child);
     g_child = child;
     tcsetpgrp(STDIN_FILENO, child);
     if (g_stop)
         killpg(child, SIGKILL);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -340,9 +378,14 @@ int main(int argc, char **argv)
         return 2;
     }
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (const char *delay = std::getenv("PENDARA_CONSOLE_HANDOVER_DELAY_MS"))
+        g_handOverDelayMs = std::atoi(delay);
     if (options.receiverSocket >= 0)
         fcntl(options.receiverSocket, F_SETFD, FD_CLOEXEC);
-    signal(SIGINT, SIG_IGN);
+    struct sigaction interrupt{};
+    interrupt.sa_handler = onInterrupt;
+    interrupt.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &interrupt, nullptr);
     signal(SIGQUIT, SIG_IGN);
     signal(SIGTTOU, SIG_IGN);
     struct sigaction terminate{};

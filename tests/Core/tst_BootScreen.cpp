@@ -13,6 +13,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,6 +64,8 @@ private slots:
     void restartFailureStays()
     {
         int restarts = 0;
+        // Never left behind: it counts into this case's frame.
+        const auto noSeam = qScopeGuard([] { Pendara::setRestartProgramFunction({}); });
         Pendara::setRestartProgramFunction([&restarts]() { ++restarts; return false; });
         sim::Config config = sim::defaultConfig();
         config.state.languageChosen = false;
@@ -81,7 +84,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownNamed("mainItem"), 30000);
         QVERIFY(picture(QStringLiteral("restart-failed.png")));
         QCOMPARE(quit.count(), 0);
-        Pendara::setRestartProgramFunction({});
     }
 };
 

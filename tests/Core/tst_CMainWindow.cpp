@@ -21,6 +21,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyleHints>
 #include <QSignalSpy>
@@ -301,6 +302,7 @@ private slots:
         QFETCH(int, minMs);
         QFETCH(int, maxMs);
         setLink(link, closeDelayMs, closeNever);
+        const auto closesAgain = qScopeGuard([] { sim::update([](sim::State& s) { s.closeNever = false; }); });
         QQuickWindow* window = ShellTest::window();
         window->show();
         QVERIFY(window->isVisible());
@@ -314,7 +316,6 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(sim::callCount("IConnection::closeConnection"), closeRequests);
         QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
-        sim::update([](sim::State& s) { s.closeNever = false; });
     }
 
     void destructionReleasesTheProxies()

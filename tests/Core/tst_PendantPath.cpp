@@ -1,6 +1,7 @@
 #include "PendantPath.h"
 #include "RestartProgram.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using Pendara::pendantPath;
@@ -49,11 +50,12 @@ private slots:
     void restartGoesThroughTheSeam()
     {
         int calls = 0;
+        // Never left behind: it counts into this case's frame.
+        const auto noSeam = qScopeGuard([] { Pendara::setRestartProgramFunction({}); });
         Pendara::setRestartProgramFunction([&calls] { ++calls; return calls == 1; });
         QVERIFY(Pendara::restartProgram());
         QVERIFY(!Pendara::restartProgram());
         QCOMPARE(calls, 2);
-        Pendara::setRestartProgramFunction({});
     }
 };
 

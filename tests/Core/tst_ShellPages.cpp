@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QSemaphore>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -177,13 +178,16 @@ private slots:
 
     void cleanupTestCase() { m_shell.stop(); }
 
-    // A case that failed half-way leaves no dialog or keyboard over the next one.
+    // A case that failed half-way leaves no dialog, keyboard or other page over the next one.
     void init()
     {
         QGuiApplication::inputMethod()->hide();
         window()->contentItem()->forceActiveFocus();
         QMetaObject::invokeMethod(find("loginFrame"), "close");
         QTRY_VERIFY(!find("loginPopup")->property("visible").toBool());
+        QObject *view = find("mainView");
+        QMetaObject::invokeMethod(view, "closeNavigation");
+        call(view, "openPage", QStringLiteral("首页"));
     }
 
     void homePageShowsCardsAndTiles()
@@ -208,6 +212,7 @@ private slots:
         QTRY_COMPARE(home->property("monitorMenuCount").toInt(), 5);
         QVERIFY(shown(findIn(home, "monitorMore")));
         // Hiding one lowers the count below the fit: the link goes.
+        const auto shownAgain = qScopeGuard([home] { call(home, "setMonitorItemVisible", QStringLiteral("文件管理"), true); });
         call(home, "setMonitorItemVisible", QStringLiteral("文件管理"), false);
         QTRY_VERIFY(!shown(findIn(home, "monitorMore")));
         call(home, "setMonitorItemVisible", QStringLiteral("文件管理"), true);
@@ -216,6 +221,7 @@ private slots:
 
         // The developer entry appears when the version page unlocks it (a right of the
         // administrator's).
+        const auto customerAgain = qScopeGuard([] { sim::update([](sim::State &s) { s.userMode = 1; }); });
         sim::update([](sim::State &s) { s.userMode = 3; });
         QMetaObject::invokeMethod(proxy("m_version"), "showDeveloperDebug");
         QTRY_COMPARE(home->property("settingCount").toInt(), before + 1);

@@ -169,6 +169,17 @@ private slots:
         m_shell.tips.clear();
         openDemo();
     }
+    // A case that failed half-way leaves no box or editor view open for the next one.
+    void cleanup()
+    {
+        for (const char *name : {"labelCloseBox", "warningReadFailedBox"}) {
+            QObject *box = find(name);
+            if (box && box->property("visible").toBool())
+                QMetaObject::invokeMethod(box, "close");
+        }
+        details()->setProperty("labelViewVisible", false);
+        details()->setProperty("warningViewVisible", false);
+    }
 
     // --- labels ------------------------------------------------------------------------------
 

@@ -25,11 +25,13 @@
 #include <TarvixBusiness/IProject.h>
 #include <TarvixLog/Knobs.h>
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QWindow>
 #include <QtTest>
 #include <qpa/qwindowsysteminterface.h>
@@ -333,6 +335,7 @@ private slots:
             s.enabled = true;
             s.programRunning = false;
             s.stopTimeMs = 100;
+            s.robotType = 6;
             s.toolId = 0;
             s.wobjId = 0;
             s.debugMode = TarvixBusiness::Debug_Programming;
@@ -350,6 +353,9 @@ private slots:
     {
         refuseControllerSaves(false);
         closeEverything();
+        // The sample's files as the next case expects them, also after a case that failed
+        // before it put them back.
+        sim::projects::seedSample();
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
         QVERIFY2(violations().isEmpty(), qPrintable(violations().join("; ")));
         // Back to the start picture: the window active (without a window manager the
@@ -980,7 +986,6 @@ private slots:
             picture("points_edit_panel.png");
         }
         js(panel, "close");
-        sim::update([](sim::State &s) { s.robotType = 6; });
     }
 
     // The panel's change reaches the table row and the store after saving.
@@ -1085,6 +1090,11 @@ private slots:
         QVERIFY(tapTool(find("pointEditorToolBar"), "pointMoveButton"));
         QQuickItem *hold = item("moveToPointHold");
         QVERIFY(hold);
+        // The key usable again for the next case, also when this one fails.
+        const auto enableAgain = qScopeGuard([key = QPointer<QQuickItem>(hold)] {
+            if (key)
+                key->setEnabled(true);
+        });
         QTRY_VERIFY_WITH_TIMEOUT(hold->isVisible(), 3000);
         QVERIFY(settle());
         picture("points_move_panel.png");
@@ -1136,8 +1146,6 @@ private slots:
         for (int i = 0; i < 6; ++i)
             QCOMPARE(sim::state().joints[i], stopped.joints[i]);
         QVERIFY(!m_shell.operations.filter("点击 运动到点->松开").isEmpty());
-        hold->setEnabled(true);
-        m_other.hide();
     }
 
     // A tool that does not match the controller's refuses the start.

@@ -32,6 +32,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -246,6 +247,15 @@ private slots:
             s.projectSide = sim::ProjectSettings{};
         });
         QTRY_VERIFY_WITH_TIMEOUT(!sim::projects::parseRunning(), 10000);
+    }
+    // A case that failed half-way leaves neither the details page nor a changed sample for
+    // the next one.
+    void cleanup()
+    {
+        QObject *details = find("projectDetailsPage");
+        if (details && details->property("visible").toBool())
+            leaveDetails();
+        sim::projects::seedSample();
     }
 
     // --- the project list ----------------------------------------------------------------
@@ -949,6 +959,12 @@ private slots:
             if (!sim::projects::exists(n))
                 QVERIFY(m_manage->createProject(QLatin1String(n)));
         QObject *page = find("projectManagePage");
+        // The list's order of the start, and no project of this case's own, for the next one.
+        const auto asBefore = qScopeGuard([this, page] {
+            if (sim::projects::exists("Aardvark"))
+                m_manage->delProject(QStringLiteral("Aardvark"));
+            page->setProperty("sortType", 0);
+        });
         page->setProperty("sortType", 1);   // by name: Alpha, Beta, Demo
         QMetaObject::invokeMethod(page, "refreshList");
         QMetaObject::invokeMethod(page, "selectRow", Q_ARG(QVariant, m_manage->projectIndex("Beta")));
@@ -960,7 +976,6 @@ private slots:
         QVERIFY(m_manage->delProject(QStringLiteral("Aardvark")));
         QVERIFY(Operator::tap(find("refreshButton")));
         QTRY_COMPARE(find("projectList")->property("selectRow").toInt(), m_manage->projectIndex("Beta"));
-        page->setProperty("sortType", 0);
     }
 
     // The active project named but not loaded (after a start, or an import over it) opens

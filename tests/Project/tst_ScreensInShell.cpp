@@ -18,6 +18,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 
@@ -163,6 +164,8 @@ private slots:
     {
         QQuickItem *page = subPage("taskManagePage");
         QVERIFY(page);
+        // The details' first sub-page for the next case, whatever this one finds.
+        const auto firstSubPage = qScopeGuard([] { item("detailsMenu")->setProperty("currentIndex", 0); });
         waitForNoOverlay();
         QQuickItem *program = itemIn(page, QStringLiteral("taskProgram3"));
         QQuickItem *type = itemIn(page, QStringLiteral("taskType3"));
@@ -171,7 +174,6 @@ private slots:
         QCOMPARE(type->property("displayText").toString(), QStringLiteral("无"));
         QVERIFY(textsIn(page, QStringLiteral("NULL")).isEmpty());
         QVERIFY(picture(QStringLiteral("task_manage")));
-        item("detailsMenu")->setProperty("currentIndex", 0);
     }
 
     // The user warnings' tab has a Chinese title.
@@ -386,6 +388,7 @@ private slots:
     void speedSliderLabelsApart()
     {
         QQuickItem *panel = item("controlPanel");
+        const auto panelHidden = qScopeGuard([panel] { panel->setProperty("visible", false); });
         panel->setProperty("visible", true);
         QVERIFY(QMetaObject::invokeMethod(panel, "switchControlPanalPage", Q_ARG(QVariant, 0)));
         QQuickItem *slider = nullptr;
@@ -396,7 +399,6 @@ private slots:
         const qreal gap = sceneRect(five).left() - (sceneRect(one).left() + one->property("contentWidth").toReal());
         QVERIFY2(gap >= 10, qPrintable(QStringLiteral("1%% and 5%% are %1 px apart").arg(gap)));
         QVERIFY(picture(QStringLiteral("speed_slider")));
-        panel->setProperty("visible", false);
     }
 };
 

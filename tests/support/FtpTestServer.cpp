@@ -126,11 +126,39 @@ int closedPort()
 // ---------------------------------------------------------------- pure-ftpd
 
 namespace {
-// Debian's package unpacked by scripts/install-deps.sh, never installed: an installed one
-// would start an FTP service for the machine's accounts on port 21.
+// Debian's package unpacked by scripts/unpack-test-peers.sh, never installed: an installed
+// one would start an FTP service for the machine's accounts on port 21.
 const char kPureFtpd[] = PURE_FTPD_ROOT "/usr/sbin/pure-ftpd";
 const char kPurePw[] = PURE_FTPD_ROOT "/usr/bin/pure-pw";
+const char kUnshare[] = "/usr/bin/unshare";
 const uid_t kNobody = 65534;
+
+bool asRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Not as root, the server runs in a user namespace of its own, as the tester's own account
+// with the capabilities it needs there (chroot, the switch to the login's account, which is
+// the same).  The namespace's one group cannot be set (the kernel refuses setgroups there),
+// so the server's call to set it to that very group is answered by the preloaded library.
+QStringList plainUserPrefix()
+{
+    return {QString::fromLatin1(kUnshare), "--user", "--map-user=" + QString::number(::geteuid()),
+            "--map-group=" + QString::number(::getegid()), "--keep-caps", "--"};
+}
+
+// Whether this account may make such a namespace (some systems forbid it).
+bool userNamespaceAllowed()
+{
+    static const bool allowed = [] {
+        QProcess probe;
+        const QStringList command = plainUserPrefix() << "/bin/true";
+        probe.start(command.first(), command.mid(1));
+        return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }();
+    return allowed;
+}
 
 // Whether something on 127.0.0.1:`port` sends a first line (the server's greeting).
 bool greets(int port)
@@ -174,9 +202,10 @@ PureFtpdServer::~PureFtpdServer()
 QString PureFtpdServer::unavailableReason()
 {
     if (!QFileInfo(QString::fromLatin1(kPureFtpd)).isExecutable() || !QFileInfo(QString::fromLatin1(kPurePw)).isExecutable())
-        return QStringLiteral("pure-ftpd is not unpacked in " PURE_FTPD_ROOT " (scripts/install-deps.sh)");
-    if (::geteuid() != 0)
-        return QStringLiteral("pure-ftpd maps its users to system accounts only when started by root");
+        return QStringLiteral("pure-ftpd is not unpacked in " PURE_FTPD_ROOT " (scripts/unpack-test-peers.sh)");
+    if (!asRoot() && !userNamespaceAllowed())
+        return QStringLiteral("pure-ftpd runs for a plain user in a user namespace, which this system does not allow "
+                              "(run the suite as root, or allow unprivileged user namespaces)");
     return QString();
 }
 
@@ -187,13 +216,16 @@ bool PureFtpdServer::start(const QString& root, const QString& work, const QStri
     if (!m_error.isEmpty())
         return false;
     m_root = root;
-    if (!QDir().mkpath(work) || !handTo(root, kNobody)) {
+    if (!QDir().mkpath(work) || (asRoot() && !handTo(root, kNobody))) {
         m_error = "cannot prepare " + work + " or hand " + root + " to nobody";
         return false;
     }
     // The folders above the root must let the account through.
-    for (QDir up(QFileInfo(root).absolutePath()); !up.isRoot(); up.cdUp())
-        QFile::setPermissions(up.absolutePath(), QFile::permissions(up.absolutePath()) | QFile::ExeOther);
+    if (asRoot())
+        for (QDir up(QFileInfo(root).absolutePath()); !up.isRoot(); up.cdUp())
+            QFile::setPermissions(up.absolutePath(), QFile::permissions(up.absolutePath()) | QFile::ExeOther);
+    // Root maps the login to "nobody"; a plain user to the account the server runs as.
+    const uint uid = asRoot() ? kNobody : ::geteuid(), gid = asRoot() ? kNobody : ::getegid();
     const QString passwd = work + "/pureftpd.passwd", db = work + "/pureftpd.pdb";
     QFile::remove(passwd);
     QFile::remove(db);
@@ -213,8 +245,8 @@ bool PureFtpdServer::start(const QString& root, const QString& work, const QStri
     const QByteArray hashed = hash.readAllStandardOutput().trimmed();
     QFile users(passwd);
     if (!hashed.startsWith("$6$") || !users.open(QIODevice::WriteOnly)
-        || users.write(user.toUtf8() + ':' + hashed + ':' + QByteArray::number(kNobody) + ':'
-                       + QByteArray::number(kNobody) + "::" + QFile::encodeName(QFileInfo(root).absoluteFilePath())
+        || users.write(user.toUtf8() + ':' + hashed + ':' + QByteArray::number(uid) + ':'
+                       + QByteArray::number(gid) + "::" + QFile::encodeName(QFileInfo(root).absoluteFilePath())
                        + "/./::::::::::::\n")
                <= 0) {
         m_error = "cannot write " + passwd;
@@ -232,9 +264,18 @@ bool PureFtpdServer::start(const QString& root, const QString& work, const QStri
         m_port = closedPort();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         // Foreground, loopback only, the user database, no anonymous login, no name lookups.
-        m_process.start(QString::fromLatin1(kPureFtpd),
-                        QStringList{"-S", "127.0.0.1," + QString::number(m_port), "-l", "puredb:" + db, "-E", "-H"}
-                            + options);
+        const QStringList server = QStringList{QString::fromLatin1(kPureFtpd), "-S", "127.0.0.1," + QString::number(m_port),
+                                               "-l", "puredb:" + db, "-E", "-H"}
+                                   + options;
+        if (asRoot()) {
+            m_process.start(server.first(), server.mid(1));
+        } else {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("LD_PRELOAD", SAME_GROUP_SETGROUPS_LIBRARY);
+            m_process.setProcessEnvironment(env);
+            const QStringList command = plainUserPrefix() + server;
+            m_process.start(command.first(), command.mid(1));
+        }
         if (!m_process.waitForStarted(10000)) {
             m_error = "cannot start pure-ftpd: " + m_process.errorString();
             return false;
@@ -254,7 +295,8 @@ bool PureFtpdServer::start(const QString& root, const QString& work, const QStri
 
 bool PureFtpdServer::handOver() const
 {
-    return !m_root.isEmpty() && handTo(m_root, kNobody);
+    // A plain user's server writes as that user already.
+    return !m_root.isEmpty() && (!asRoot() || handTo(m_root, kNobody));
 }
 
 void PureFtpdServer::stop()

@@ -32,9 +32,11 @@ private:
 
 // Debian's pure-ftpd on 127.0.0.1 and a free port, over `root`, with one virtual user (its
 // own user database in `work`).  Pure-ftpd maps a virtual user to a system account other
-// than root: the server is started by root, the user maps to "nobody", and `root` is handed
-// to that account.  available() says why it cannot run here (not installed, or the suite
-// does not run as root); the suites skip it then.
+// than root.  Started by root, the user maps to "nobody", and `root` is handed to that
+// account (handOver() after the test wrote there).  Started by a plain user, the server runs
+// in a user namespace as that user and the login maps to the same account.
+// unavailableReason() says why it cannot run here (not unpacked, or no user namespaces for
+// a plain user); the suites skip it then (QSKIP_PEER, PeerSkip.h).
 class PureFtpdServer
 {
 public:

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QList>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
@@ -81,19 +82,27 @@ bool settle(QObject *object, int timeoutMs)
         qWarning("%s is no item in a window", qPrintable(describe(object)));
         return false;
     }
+    // The wait runs the event loop: a view that rebuilds its delegates meanwhile deletes the item.
+    const QPointer<QQuickItem> alive(i);
+    const QString name = describe(object);
     QElapsedTimer clock;
     clock.start();
     QRectF before = sceneRect(i);
     while (clock.elapsed() < timeoutMs) {
         // The frame runs every polish pending in the window, then draws.
-        if (!waitForFrame(i->window(), int(qMax<qint64>(1, timeoutMs - clock.elapsed()))))
+        const bool drawn = waitForFrame(i->window(), int(qMax<qint64>(1, timeoutMs - clock.elapsed())));
+        if (!alive) {
+            qWarning("%s went away while it settled", qPrintable(name));
+            return false;
+        }
+        if (!drawn)
             break;
         const QRectF after = sceneRect(i);
         if (!polishPending(i) && after == before)
             return true;
         before = after;
     }
-    qWarning("%s did not settle within %d ms (polish pending: %d, at %g,%g %gx%g)", qPrintable(describe(object)),
+    qWarning("%s did not settle within %d ms (polish pending: %d, at %g,%g %gx%g)", qPrintable(name),
              timeoutMs, int(polishPending(i)), before.x(), before.y(), before.width(), before.height());
     return false;
 }

@@ -12,6 +12,7 @@
 
 #include <Simulator/PanelState.h>
 #include <QQmlComponent>
+#include <QScopeGuard>
 #include <QueuedSignalSpy.h>
 #include <TarvixBusiness/IUser.h>
 #include <TarvixBusiness/StatusChecks.h>
@@ -336,6 +337,8 @@ private slots:
     {
         const int id = qmlTypeId("TPSingleton", 1, 0, "Singleton");
         QObject *singleton = g_pContext->GetQmlEngin()->singletonInstance<QObject *>(id);
+        // The home page's name again for the next case, whatever this one finds.
+        const auto home = qScopeGuard([singleton] { singleton->setProperty("curWindowName", QStringLiteral("首页")); });
         singleton->setProperty("curWindowName", singleton->property("editorWindowName"));
         sim::update([](sim::State &s) {
             s.enabled = true;
@@ -350,7 +353,6 @@ private slots:
         const bool shown = panel->isVisible();
         sim::device::pressProgramKey(sim::device::ProgramKey::ControlPanel);
         QTRY_COMPARE_WITH_TIMEOUT(panel->isVisible(), !shown, 5000);
-        singleton->setProperty("curWindowName", QStringLiteral("首页"));
     }
 
     // A wheel step reaches the deepest, topmost visible item that handles the wheel.

@@ -10,6 +10,7 @@
 
 #include <FtpTestServer.h>
 #include <OperatorTap.h>
+#include <PeerSkip.h>
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>
 #include <TarvixUtil/Ftp.h>
@@ -782,7 +783,7 @@ private slots:
     {
         const QString why = PureFtpdServer::unavailableReason();
         if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+            QSKIP_PEER(qPrintable(why));
         m_server.reset();
         PureFtpdServer pure;
         QVERIFY2(pure.start(storeRoot(), sandbox() + "/pure", "robot", kPassword, {"-x"}), qPrintable(pure.error()));
@@ -874,5 +875,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFollowCraftFileRoads)
+PENDARA_PEER_QTEST_MAIN(TestFollowCraftFileRoads)
 #include "tst_FollowCraftFileRoads.moc"

@@ -11,8 +11,10 @@
 #include <Simulator/Conveyor/Conveyor.h>
 #include <TarvixUtil/Ftp.h>
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -149,6 +151,12 @@ private slots:
         });
         m_shell.tips.clear();
         m_messages.clear();
+        // The belt and detection types of the start, and no question left open, also after a
+        // case that failed before it put them back.
+        if (QObject *box = find("followConfirmBox"); box && shown(box))
+            QMetaObject::invokeMethod(box, "close");
+        m_follow->setProperty("beltType", 0);
+        m_follow->setProperty("detectType", 2);
         setPage(10);
     }
 
@@ -170,10 +178,10 @@ private slots:
         QVERIFY(scroll);
         const qreal end = scroll->property("contentHeight").toReal() - scroll->property("height").toReal();
         QVERIFY(end > 0);
+        const auto backToTop = qScopeGuard([scroll] { scroll->setProperty("contentY", 0); });
         scroll->setProperty("contentY", end);
         QVERIFY(shown(find("followMasterSlaveSwitch")));
         picture("follow_home_lower.png");
-        scroll->setProperty("contentY", 0);
     }
 
     // Stepping back from a changed page asks first; cancelling steps back without saving and
@@ -508,10 +516,13 @@ private slots:
         setPage(3);
         QObject *form = find("followBoundaryForm");
         QVERIFY(form);
+        const auto plainForm = qScopeGuard([form = QPointer<QObject>(form)] {
+            if (form)
+                form->setProperty("currentIndex", 0);
+        });
         form->setProperty("currentIndex", 1);
         QTRY_VERIFY(shown(find("followTiltP5")));
         picture("follow_bounds_tilted.png");
-        form->setProperty("currentIndex", 0);
     }
 
     // A visit whose load failed (the controller's file is damaged): a save is refused with

@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cstring>
@@ -167,15 +168,18 @@ private slots:
             return element ? element->property("name").toString() : QString();
         };
         QCOMPARE(heading(), QStringLiteral("工件距离(mm)"));
-        // As the belt list does when belt 3 is chosen.
+        // As the belt list does when belt 3 is chosen; back to belt 1 for the next case,
+        // whatever this one finds.
+        const auto firstBelt = qScopeGuard([this] {
+            find("beltBox")->setProperty("currentIndex", 0);
+            m_monitor->setBeltIndex(1);
+        });
         find("beltBox")->setProperty("currentIndex", 1);
         m_monitor->setBeltIndex(3);
         QCOMPARE(m_monitor->beltType(), 1);
         QCOMPARE(heading(), QStringLiteral("工件距离(°)"));
         QTRY_COMPARE_WITH_TIMEOUT(valueOf("encoderLine"), QStringLiteral("0"), kLong);   // belt 3 stands
         picture(QStringLiteral("monitor_condition_disc.png"));
-        find("beltBox")->setProperty("currentIndex", 0);
-        m_monitor->setBeltIndex(1);
     }
 
     // The vision tab: the monitored belts by name, the link's row, the reports once unpaused.

@@ -7,6 +7,7 @@
 #include <VisionCalibFile.h>
 
 #include <ControllerFtpFixture.h>
+#include <PeerSkip.h>
 #include <TarvixUtil/JsonObjOp.h>
 
 #include <QtTest>
@@ -399,7 +400,7 @@ private slots:
         if (pure) {
             const QString why = PureFtpdServer::unavailableReason();
             if (!why.isEmpty())
-                QSKIP(qPrintable(why));
+                QSKIP_PEER(qPrintable(why));
             QVERIFY2(pureServer.start(m_store, m_work + "/../pure", "robot", m_fx.Password, {"-x"}),
                      qPrintable(pureServer.error()));
             ControllerFtpFixture::useServerPort(pureServer.port());
@@ -444,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCalibConfigExchange)
+PENDARA_PEER_QTEST_GUILESS_MAIN(TestCalibConfigExchange)
 #include "tst_CalibConfigExchange.moc"

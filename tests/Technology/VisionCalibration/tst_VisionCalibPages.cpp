@@ -22,6 +22,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -163,6 +164,8 @@ private slots:
         QFETCH(int, length);
         QFETCH(bool, taken);
         const QVariant before = qml("_calib." + getter);
+        // The values as they were for the next row, whatever this one finds.
+        const auto putBack = qScopeGuard([&] { qml("_calib." + setter.arg("[" + before.toStringList().join(",") + "]")); });
         QStringList values;
         for (int i = 0; i < length; ++i)
             values << QString::number(i + 1.25);
@@ -173,11 +176,6 @@ private slots:
             for (int i = 0; i < length; ++i)
                 want << QString::number(i + 1.25, 'f', 3);
             QCOMPARE(after, want);
-            // Back to zeros for the next row.
-            QStringList zeros;
-            for (int i = 0; i < length; ++i)
-                zeros << "0";
-            qml("_calib." + setter.arg("[" + zeros.join(",") + "]"));
         } else {
             QCOMPARE(QVariant(after), QVariant(before.toStringList()));
         }

@@ -3,6 +3,7 @@
 
 #include "FirmwareFolder.h"
 #include "HavrekLib.h"
+#include "PeerSkip.h"
 #include "IniFile.h"
 #include "ShortClock.h"
 #include "SshdServer.h"
@@ -28,12 +29,11 @@ class SshFlowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        const std::string missing = boardemu::SshdServer::unavailableReason();
+        if (!missing.empty())
+            GTEST_SKIP_PEER() << missing;
         server = std::make_unique<boardemu::SshdServer>(folder.path());
-        if (!server->start()) {
-            if (server->tooSlow())
-                FAIL() << server->reason();
-            GTEST_SKIP() << "no OpenSSH server on this machine: " << server->reason();
-        }
+        ASSERT_TRUE(server->start()) << server->reason();
         fs::create_directories(server->boardRoot() + "/home/vyx/pkg");
         fs::create_directories(server->boardRoot() + "/home/vyx/work");
         fs::create_directories(folder.file("logs"));
@@ -256,3 +256,5 @@ TEST_F(SshFlowTest, DebugCommandReturnsTheBoardsAnswer)
 }
 
 } // namespace
+
+PENDARA_PEER_GTEST_MAIN()

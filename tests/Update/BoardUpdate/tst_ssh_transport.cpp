@@ -2,6 +2,7 @@
 // the board emulator.
 
 #include "HavrekLog.h"
+#include "PeerSkip.h"
 #include "SshTransport.h"
 #include "SshdServer.h"
 #include "TestFolder.h"
@@ -32,12 +33,11 @@ class SshTransportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        const std::string missing = boardemu::SshdServer::unavailableReason();
+        if (!missing.empty())
+            GTEST_SKIP_PEER() << missing;
         server = std::make_unique<boardemu::SshdServer>(folder.path());
-        if (!server->start()) {
-            if (server->tooSlow())
-                FAIL() << server->reason();
-            GTEST_SKIP() << "no OpenSSH server on this machine: " << server->reason();
-        }
+        ASSERT_TRUE(server->start()) << server->reason();
         settings.port = server->port();
         settings.knownHostsFile = folder.file("known_hosts");
         settings.publicKeyFile = server->publicKey();
@@ -277,3 +277,5 @@ TEST(SshFields, TextsThatDoNotFitAreRefusedNotCut)
 }
 
 } // namespace
+
+PENDARA_PEER_GTEST_MAIN()

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -135,11 +136,11 @@ private slots:
         t.start();
         QCOMPARE(m_monitor->robotType(), 6);
         QVERIFY(t.elapsed() >= 350);
+        const auto fullTime = qScopeGuard([] { sim::setTimeScale(1.0); });
         sim::setTimeScale(0.1);
         t.restart();
         QCOMPARE(m_monitor->robotType(), 6);
         QVERIFY(t.elapsed() < 300);
-        sim::setTimeScale(1.0);
     }
 
     void blockedCallKeepsTheWaitingLoopRunningUntilReleased()

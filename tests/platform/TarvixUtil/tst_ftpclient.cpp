@@ -1,6 +1,7 @@
 // The FTP client against a real FTP server on 127.0.0.1 over a folder of the sandbox.
 
 #include "FtpTestServer.h"
+#include "PeerSkip.h"
 #include "TestFiles.h"
 
 #include <TarvixUtil/Ftp.h>
@@ -731,7 +732,7 @@ private slots:
         QFETCH(QStringList, options);
         const QString why = PureFtpdServer::unavailableReason();
         if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+            QSKIP_PEER(qPrintable(why));
         const QByteArray content = binaryContent(70000);
         QVERIFY(writeFile(m_store + "/TecParameter/cfg.dat", content));
         QVERIFY(writeFile(m_work + "/up.dat", "operator's copy"));
@@ -1059,5 +1060,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFtpClient)
+PENDARA_PEER_QTEST_GUILESS_MAIN(TestFtpClient)
 #include "tst_ftpclient.moc"

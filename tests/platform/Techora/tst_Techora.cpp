@@ -8,6 +8,7 @@
 #include <Techora/Technology.h>
 #include <Datrel/DataSrv.h>
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -17,14 +18,22 @@
 
 namespace {
 
-// Collects the events of one name with their int payload and the thread they ran on.
+// Collects the events of one name with their int payload and the thread they ran on.  It
+// unsubscribes when it goes, however its case ends: no later event reaches it.
 struct Recorder {
     std::mutex mutex;
     std::vector<int> values;
     std::vector<std::thread::id> threads;
+    std::string name;
 
-    void subscribe(const std::string& name)
+    ~Recorder()
     {
+        if (!name.empty())
+            Technology::Event_Unsubscribe(name);
+    }
+    void subscribe(const std::string& event)
+    {
+        name = event;
         Technology::Event_Subscribe(name, [this](void* payload) {
             std::lock_guard<std::mutex> lock(mutex);
             int v = -999;
@@ -158,7 +167,6 @@ private slots:
         sim::update([](sim::State&) {});
         QVERIFY(sim::conveyor::flushEvents());
         QCOMPARE(rec.count(), 1);
-        Technology::Event_Unsubscribe(name.toStdString());
     }
 
     void loginFiresUserChanged()
@@ -172,7 +180,6 @@ private slots:
         QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.values[0], 2);
         QCOMPARE(Technology::User_GetCurrentMode(), 2);
-        Technology::Event_Unsubscribe("userChanged");
     }
 
     // Unsubscribing while the callback runs returns only after it has finished.
@@ -201,6 +208,8 @@ private slots:
     void callbackMayUnsubscribeItself()
     {
         std::atomic<int> calls{0};
+        // Gone however the case ends (the callback counts into this frame).
+        const auto gone = qScopeGuard([] { Technology::Event_Unsubscribe("Events_SlaveConnectChanged"); });
         Technology::Event_Subscribe("Events_SlaveConnectChanged", [&](void*) {
             ++calls;
             Technology::Event_Unsubscribe("Events_SlaveConnectChanged");
@@ -243,6 +252,8 @@ private slots:
     {
         std::mutex m;
         QByteArray got;
+        // Gone however the case ends (the callback writes into this frame).
+        const auto gone = qScopeGuard([] { Technology::Event_Unsubscribe("Events_MonitorSlaveDataChanged"); });
         Technology::Event_Subscribe("Events_MonitorSlaveDataChanged", [&](void* p) {
             std::lock_guard<std::mutex> lock(m);
             got = QByteArray(static_cast<const char*>(p), 4);
@@ -255,7 +266,6 @@ private slots:
         sim::conveyor::pushMonitorData(false);
         QVERIFY(sim::conveyor::flushEvents());
         QCOMPARE(got, QByteArray("abcd"));
-        Technology::Event_Unsubscribe("Events_MonitorSlaveDataChanged");
     }
 
     void recordValidation_data()

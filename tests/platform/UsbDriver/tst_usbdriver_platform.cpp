@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -175,19 +176,68 @@ TEST_F(EmulatedConsole, AnswersFromItsScriptAndRunsBusyboxInsideItsRoot)
               std::string::npos);
 }
 
-TEST_F(EmulatedConsole, InterruptEndsTheRunningCommandAndUnplugEndsTheConsole)
+// Where a ^C lands: the line, and the text the job prints first, after which the ^C is
+// written.  With none it follows the line at once: the console may still be starting the
+// job, or not have read the line yet (the terminal then drops it, as a board's does).
+// With a hand-over delay the console is slow to give the terminal to the job it started:
+// the job prints its first word while the console may still be in front.
+struct InterruptCase
+{
+    const char *name;
+    const char *line;
+    const char *started;
+    int handOverDelayMs = 0;
+};
+
+void PrintTo(const InterruptCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ConsoleInterrupt : public EmulatedConsole, public ::testing::WithParamInterface<InterruptCase>
+{
+protected:
+    void SetUp() override
+    {
+        // The console reads it as it starts, in SetUp's plugging.
+        if (GetParam().handOverDelayMs > 0)
+            setenv("PENDARA_CONSOLE_HANDOVER_DELAY_MS", std::to_string(GetParam().handOverDelayMs).c_str(), 1);
+        EmulatedConsole::SetUp();
+        unsetenv("PENDARA_CONSOLE_HANDOVER_DELAY_MS");
+    }
+};
+
+TEST_P(ConsoleInterrupt, EndsWhatRunsWhereverItLands)
 {
     auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
-    // Interrupted only once it runs as the console's job: its first word says so.
-    say("echo started && sleep 30\n", "started\r\n", false);
+    const InterruptCase &row = GetParam();
+    if (*row.started)
+        say(row.line, row.started, false);
+    else
+        ASSERT_EQ(write(m_handle, 1, row.line, static_cast<int>(std::strlen(row.line)), 1000),
+                  static_cast<int>(std::strlen(row.line)));
     const auto start = std::chrono::steady_clock::now();
     const char interrupt = 0x03;
-    write(m_handle, 1, &interrupt, 1, 1000);
-    // The sum is not in the echo of the line: only a shell that runs again prints it.
+    ASSERT_EQ(write(m_handle, 1, &interrupt, 1, 1000), 1);
+    // The sum is not in the echo of the line: only a console that reads lines again prints it.
     EXPECT_NE(say("echo $((40 + 2))\n", "42").find("42"), std::string::npos);
+    // Well below the sleep's 30 s: the job did not run to its end.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+}
 
+INSTANTIATE_TEST_SUITE_P(
+    Landings, ConsoleInterrupt,
+    ::testing::Values(InterruptCase{"CommandInFront", "echo started && sleep 30\n", "started\r\n"},
+                      InterruptCase{"ShellBetweenCommands", "echo started; while :; do :; done\n", "started\r\n"},
+                      InterruptCase{"RightBehindTheLine", "sleep 30\n", ""},
+                      InterruptCase{"ConsoleSlowToHandOver", "echo started && sleep 30\n", "started\r\n", 1500}),
+    [](const ::testing::TestParamInfo<InterruptCase> &info) { return std::string(info.param.name); });
+
+TEST_F(EmulatedConsole, UnplugEndsTheConsole)
+{
+    auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
     const pid_t console = UsbBoardEmu::consolePid(m_id);
+    ASSERT_GT(console, 0);
     UsbBoardEmu::unplug(m_id);
     EXPECT_NE(kill(console, 0), 0);
     EXPECT_EQ(write(m_handle, 1, "x", 1, 100), -19);

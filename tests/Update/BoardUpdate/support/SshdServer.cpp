@@ -24,12 +24,20 @@ extern char **environ;
 #ifndef BOARD_EMULATOR_PATH
 #error "BOARD_EMULATOR_PATH must name the board emulator program"
 #endif
+#ifndef OPENSSH_SERVER_ROOT
+#error "OPENSSH_SERVER_ROOT must name the folder scripts/unpack-test-peers.sh unpacks openssh-server into"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace boardemu {
 
 namespace {
+
+// Debian's openssh-server unpacked by scripts/unpack-test-peers.sh, never installed: an
+// installed one starts an SSH service for the machine's accounts.
+const std::string kSshd = OPENSSH_SERVER_ROOT "/usr/sbin/sshd";
+const std::string kModuli = OPENSSH_SERVER_ROOT "/etc/ssh/moduli";
 
 int freeLoopbackPort()
 {
@@ -72,6 +80,13 @@ SshdServer::SshdServer(const std::string &folder) : m_folder(folder)
 
 SshdServer::~SshdServer() { stop(); }
 
+std::string SshdServer::unavailableReason()
+{
+    if (::access(kSshd.c_str(), X_OK) != 0)
+        return "OpenSSH's server is not unpacked in " OPENSSH_SERVER_ROOT " (scripts/unpack-test-peers.sh)";
+    return std::string();
+}
+
 bool SshdServer::makeKeys(bool hostOnly)
 {
     std::error_code ec;
@@ -104,6 +119,7 @@ bool SshdServer::writeConfig()
               "PubkeyAuthentication yes\n"
               "MaxStartups 50\n"
               "LogLevel ERROR\n"
+              "ModuliFile " + kModuli + "\n"
               // sshd runs the forced command through the user's shell; with this level
               // Debian's bash leaves out the user's ~/.bashrc, which is the tester's, not
               // the board's.
@@ -131,14 +147,24 @@ bool SshdServer::start()
         writeConfig();
         const std::string config = m_folder + "/sshd_config";
         std::vector<std::string> args;
-        // As root sshd insists on its privilege-separation folder under /run; when it is
-        // missing it gets one on a private, in-memory /run that only this server sees.
-        if (::geteuid() == 0 && !fs::exists("/run/sshd"))
+        // As root sshd insists on its privilege-separation folder under /run and account
+        // "sshd", which only the installed package makes: when either is missing the server
+        // gets them in a mount namespace that only it sees (a private, in-memory /run; the
+        // system's account list with that account added, mapped to nobody's ids).
+        const bool account = ::getpwnam("sshd") != nullptr;
+        if (::geteuid() == 0 && (!fs::exists("/run/sshd") || !account)) {
+            std::string accounts;
+            if (!account) {
+                accounts = m_folder + "/passwd";
+                writeText(accounts, readText("/etc/passwd") + "sshd:x:65534:65534::/run/sshd:/usr/sbin/nologin\n");
+            }
             args = {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
-                    "mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd && exec /usr/sbin/sshd -D -e -f \"$0\"",
-                    config};
-        else
-            args = {"/usr/sbin/sshd", "-D", "-e", "-f", config};
+                    "mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd"
+                    " && { [ -z \"$2\" ] || mount --bind \"$2\" /etc/passwd; } && exec \"$0\" -D -e -f \"$1\"",
+                    kSshd, config, accounts};
+        } else {
+            args = {kSshd, "-D", "-e", "-f", config};
+        }
         // The server ends with this test program, however it ends (a crash included), instead
         // of living on and keeping CTest waiting for its output to close.
         if (fs::exists("/usr/bin/setpriv"))

@@ -1,7 +1,8 @@
 #pragma once
-// A real OpenSSH server on a free loopback port for the tests: its own host key, its own
-// configuration, the test user's key, and the board emulator as forced command.  Everything
-// lives below the given folder; the server is stopped at destruction.
+// A real OpenSSH server (Debian's, unpacked by scripts/unpack-test-peers.sh) on a free
+// loopback port for the tests: its own host key, its own configuration, the test user's key,
+// and the board emulator as forced command.  Everything lives below the given folder; the
+// server is stopped at destruction.
 
 #include <string>
 #include <sys/types.h>
@@ -13,9 +14,12 @@ class SshdServer
 public:
     explicit SshdServer(const std::string &folder);
     ~SshdServer();
+    // Why the server cannot run here (not unpacked); empty when it can.  The suites skip
+    // then (GTEST_SKIP_PEER, PeerSkip.h).
+    static std::string unavailableReason();
     // Starts the server and times one round trip through it; false with reason() when it
-    // cannot run on this machine, or with tooSlow() too when that round trip takes so long
-    // that every case would run into its limits.
+    // does not come up, or with tooSlow() too when that round trip takes so long that every
+    // case would run into its limits.
     bool start();
     bool tooSlow() const { return m_tooSlow; }
     void stop();
