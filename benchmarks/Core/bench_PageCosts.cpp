@@ -47,7 +47,7 @@ QList<QQuickItem *> allItems(QQuickItem *root)
     return out;
 }
 
-bool isLoader(QQuickItem *item) { return qstrcmp(item->metaObject()->className(), "QQuickLoader") == 0; }
+bool isLoader(QQuickItem *item) { return item->inherits("QQuickLoader"); }
 
 // The loader that holds the page of this title: a sub-page of a group, or a first-level page.
 QQuickItem *loaderOf(const QString &title)
@@ -118,8 +118,16 @@ double show(const QString &title)
     const bool ready = QTest::qWaitFor([&] {
         QQuickItem *loader = loaderOf(title);
         return loader && loader->property("status").toInt() == 1 && ShellTest::shown(loader);
-    }, 30000);
-    if (!ready || !nextFrame())
+    }, 10000);
+    if (!ready) {
+        QQuickItem *loader = loaderOf(title);
+        std::fprintf(stderr, "page %s not shown: %s\n", qPrintable(title),
+                     !loader ? "no loader holds it"
+                             : qPrintable(QStringLiteral("loader status %1, %2").arg(loader->property("status").toInt())
+                                              .arg(ShellTest::shown(loader) ? "shown" : "hidden")));
+        return -1;
+    }
+    if (!nextFrame())
         return -1;
     return clock.nsecsElapsed() / 1e6;
 }
