@@ -12,6 +12,7 @@
 // software scene graph unless QT_QPA_PLATFORM names another platform. Run by hand:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [cpu percent of one core]
 
+#include "BenchEnvironment.h"
 #include "BenchProcess.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
@@ -148,15 +149,7 @@ struct PageCost
 // The pass in this process; prints the table and the memory after it ("memory RSS PSS").
 int runPass()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-            qputenv("QT_QUICK_BACKEND", "software");
-    }
-    if (qEnvironmentVariableIsEmpty("QML2_IMPORT_PATH"))
-        qputenv("QML2_IMPORT_PATH", PENDARA_BENCH_QML_DIR);
-    if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
-        qputenv("QT_PLUGIN_PATH", PENDARA_BENCH_PLUGIN_DIR);
+    bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
     int argc = 1;
     char name[] = "bench_PageCosts";
     char *argv[] = {name, nullptr};
@@ -221,7 +214,7 @@ int runPass()
                 agains.empty() ? -1 : agains.back(), failed ? "; some pages were NOT SHOWN" : "");
     std::printf("memory at the home page %.1f MiB RSS %.1f MiB PSS, after the pass %.1f MiB RSS %.1f MiB PSS\n",
                 atHome.rssMiB, atHome.pssMiB, afterPass.rssMiB, afterPass.pssMiB);
-    std::printf("memory %.1f %.1f\n", afterPass.rssMiB, afterPass.pssMiB);
+    std::printf("pass-memory %.1f %.1f\n", afterPass.rssMiB, afterPass.pssMiB);
     std::fflush(stdout);
     shell.stop();
     return failed == 0 ? 0 : 1;
@@ -256,7 +249,7 @@ QList<double> numbersAfter(const QByteArray &output, const QByteArray &key)
 {
     QList<double> numbers;
     for (const QByteArray &line : output.split('\n'))
-        if (line.startsWith(key)) {
+        if (!line.trimmed().isEmpty() && line.startsWith(key)) {
             numbers.clear();
             for (const QByteArray &field : line.mid(key.size()).simplified().split(' '))
                 numbers << field.toDouble();
@@ -311,11 +304,11 @@ int main(int argc, char **argv)
     }
     const QByteArray output = copy.readAllStandardOutput();
     for (const QByteArray &line : output.split('\n'))
-        if (!line.isEmpty() && !line.startsWith("memory "))
+        if (!line.isEmpty() && !line.startsWith("pass-memory "))
             std::printf("%s\n", line.constData());
     if (!group.isEmpty())
         QDir().rmdir(group);
-    const QList<double> program = numbersAfter(output, "memory ");
+    const QList<double> program = numbersAfter(output, "pass-memory ");
     QProcess floor;
     floor.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_MinimalWindow"), {QStringLiteral("--memory")});
     floor.waitForFinished(60000);
