@@ -273,6 +273,8 @@ int main(int argc, char **argv)
         }
         return runPass();
     }
+    // The pass and the floor run on the same platform.
+    bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
     QCoreApplication app(argc, argv);
     const int percent = argc > 1 ? std::clamp(atoi(argv[1]), 0, 100) : 0;
     QString group;
