@@ -20,4 +20,16 @@ inline void useBuildTreeQmlDefaults()
     keepOrSet("QT_PLUGIN_PATH", PENDARA_BENCH_PLUGIN_DIR);
 }
 
+// The same, except that a platform the caller names (xcb, for a real window on X) keeps its
+// own scene graph: only offscreen is the software one set.
+inline void useBuildTreeQmlDefaultsOrTheCallersPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        useBuildTreeQmlDefaults();
+    if (qEnvironmentVariableIsEmpty("QML2_IMPORT_PATH"))
+        qputenv("QML2_IMPORT_PATH", QByteArray(PENDARA_BENCH_QML_DIR));
+    if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
+        qputenv("QT_PLUGIN_PATH", QByteArray(PENDARA_BENCH_PLUGIN_DIR));
+}
+
 } // namespace bench

@@ -14,6 +14,7 @@
 // the software scene graph by default, or on X (xvfb-run, QT_QPA_PLATFORM=xcb):
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_MessageFlood [floods] [seconds]
 
+#include "BenchEnvironment.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
@@ -235,16 +236,7 @@ int main(int argc, char **argv)
     const int floods = !one && argc > 1 ? std::max(1, atoi(argv[1])) : 12;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
     if (one) {
-        // Offscreen with the software scene graph unless the caller names a platform (X).
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-                qputenv("QT_QUICK_BACKEND", "software");
-        }
-        if (qEnvironmentVariableIsEmpty("QML2_IMPORT_PATH"))
-            qputenv("QML2_IMPORT_PATH", PENDARA_BENCH_QML_DIR);
-        if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
-            qputenv("QT_PLUGIN_PATH", PENDARA_BENCH_PLUGIN_DIR);
+        bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
         QGuiApplication app(argc, argv);
         return runOneFlood(seconds);
     }

@@ -12,6 +12,7 @@
 // software scene graph unless QT_QPA_PLATFORM names another platform. Run by hand:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [cpu percent of one core]
 
+#include "BenchEnvironment.h"
 #include "BenchProcess.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
@@ -47,7 +48,7 @@ QList<QQuickItem *> allItems(QQuickItem *root)
     return out;
 }
 
-bool isLoader(QQuickItem *item) { return qstrcmp(item->metaObject()->className(), "QQuickLoader") == 0; }
+bool isLoader(QQuickItem *item) { return item->inherits("QQuickLoader"); }
 
 // The loader that holds the page of this title: a sub-page of a group, or a first-level page.
 QQuickItem *loaderOf(const QString &title)
@@ -118,8 +119,16 @@ double show(const QString &title)
     const bool ready = QTest::qWaitFor([&] {
         QQuickItem *loader = loaderOf(title);
         return loader && loader->property("status").toInt() == 1 && ShellTest::shown(loader);
-    }, 30000);
-    if (!ready || !nextFrame())
+    }, 10000);
+    if (!ready) {
+        QQuickItem *loader = loaderOf(title);
+        std::fprintf(stderr, "page %s not shown: %s\n", qPrintable(title),
+                     !loader ? "no loader holds it"
+                             : qPrintable(QStringLiteral("loader status %1, %2").arg(loader->property("status").toInt())
+                                              .arg(ShellTest::shown(loader) ? "shown" : "hidden")));
+        return -1;
+    }
+    if (!nextFrame())
         return -1;
     return clock.nsecsElapsed() / 1e6;
 }
@@ -140,15 +149,7 @@ struct PageCost
 // The pass in this process; prints the table and the memory after it ("memory RSS PSS").
 int runPass()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-            qputenv("QT_QUICK_BACKEND", "software");
-    }
-    if (qEnvironmentVariableIsEmpty("QML2_IMPORT_PATH"))
-        qputenv("QML2_IMPORT_PATH", PENDARA_BENCH_QML_DIR);
-    if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
-        qputenv("QT_PLUGIN_PATH", PENDARA_BENCH_PLUGIN_DIR);
+    bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
     int argc = 1;
     char name[] = "bench_PageCosts";
     char *argv[] = {name, nullptr};
@@ -213,7 +214,7 @@ int runPass()
                 agains.empty() ? -1 : agains.back(), failed ? "; some pages were NOT SHOWN" : "");
     std::printf("memory at the home page %.1f MiB RSS %.1f MiB PSS, after the pass %.1f MiB RSS %.1f MiB PSS\n",
                 atHome.rssMiB, atHome.pssMiB, afterPass.rssMiB, afterPass.pssMiB);
-    std::printf("memory %.1f %.1f\n", afterPass.rssMiB, afterPass.pssMiB);
+    std::printf("pass-memory %.1f %.1f\n", afterPass.rssMiB, afterPass.pssMiB);
     std::fflush(stdout);
     shell.stop();
     return failed == 0 ? 0 : 1;
@@ -248,7 +249,7 @@ QList<double> numbersAfter(const QByteArray &output, const QByteArray &key)
 {
     QList<double> numbers;
     for (const QByteArray &line : output.split('\n'))
-        if (line.startsWith(key)) {
+        if (!line.trimmed().isEmpty() && line.startsWith(key)) {
             numbers.clear();
             for (const QByteArray &field : line.mid(key.size()).simplified().split(' '))
                 numbers << field.toDouble();
@@ -272,6 +273,8 @@ int main(int argc, char **argv)
         }
         return runPass();
     }
+    // The pass and the floor run on the same platform.
+    bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
     QCoreApplication app(argc, argv);
     const int percent = argc > 1 ? std::clamp(atoi(argv[1]), 0, 100) : 0;
     QString group;
@@ -303,11 +306,11 @@ int main(int argc, char **argv)
     }
     const QByteArray output = copy.readAllStandardOutput();
     for (const QByteArray &line : output.split('\n'))
-        if (!line.isEmpty() && !line.startsWith("memory "))
+        if (!line.isEmpty() && !line.startsWith("pass-memory "))
             std::printf("%s\n", line.constData());
     if (!group.isEmpty())
         QDir().rmdir(group);
-    const QList<double> program = numbersAfter(output, "memory ");
+    const QList<double> program = numbersAfter(output, "pass-memory ");
     QProcess floor;
     floor.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_MinimalWindow"), {QStringLiteral("--memory")});
     floor.waitForFinished(60000);
