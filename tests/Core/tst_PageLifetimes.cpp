@@ -41,15 +41,21 @@ class TestPageLifetimes : public QObject
     Shell m_shell;
     QStringList m_pages;  // every page the body offers, as the menu names it
 
+    static QStringList pathOf(const QString &name)
+    {
+        QStringList path;
+        QMetaObject::invokeMethod(proxy("_body"), "getPathByName", Q_RETURN_ARG(QStringList, path),
+                                  Q_ARG(QString, name));
+        return path;
+    }
+
     // Opens the page as the menu does and waits until its first-level page has been made,
     // is the one shown, and has been drawn.
     bool open(const QString &name)
     {
         QObject *frame = find("bodyFrame");
-        QStringList path;
-        if (!QMetaObject::invokeMethod(proxy("_body"), "getPathByName", Q_RETURN_ARG(QStringList, path),
-                                       Q_ARG(QString, name))
-            || path.size() < 2) {
+        const QStringList path = pathOf(name);
+        if (path.size() < 2) {
             qWarning("no path for the page %s", qPrintable(name));
             return false;
         }
@@ -91,10 +97,15 @@ private slots:
             if (page.value("title").toString() == QStringLiteral("功能安全"))
                 continue;
             const QVariantList items = page.value("items").toList();
+            QStringList names;
             if (items.isEmpty())
-                m_pages << page.value("title").toString();
+                names << page.value("title").toString();
             for (const QVariant &item : items)
-                m_pages << item.toMap().value("title").toString();
+                names << item.toMap().value("title").toString();
+            // Entries that name no page of their own (a dialog, a link) are not opened.
+            for (const QString &name : qAsConst(names))
+                if (pathOf(name).size() >= 2)
+                    m_pages << name;
         }
         QVERIFY2(m_pages.size() > 10, qPrintable(m_pages.join(',')));
     }

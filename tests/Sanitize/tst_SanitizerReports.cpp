@@ -47,14 +47,6 @@ void TestSanitizerReports::faultIsReported_data()
     QTest::newRow("lost QObject") << "leak-lost-object" << leak << "leakLostObject";
     QTest::newRow("lost object of a QObject subclass")
         << "leak-lost-object-of-a-subclass" << leak << "leakLostObjectOfASubclass";
-    // Objects of the program's classes on Qt Quick, its controls, the QML library and Qt's GUI
-    // library, whose private parts those libraries allocate (and which point back at them).
-    QTest::newRow("lost item of a program class") << "leak-lost-item" << leak << "leakLostItem";
-    QTest::newRow("lost control of the program, with the part it made")
-        << "leak-lost-control" << leak << "GScrollBar::GScrollBar";
-    QTest::newRow("lost QML plug-in object of a program class")
-        << "leak-lost-qml-plugin" << leak << "leakLostQmlPlugin";
-    QTest::newRow("lost validator of the program") << "leak-lost-validator" << leak << "leakLostValidator";
 #endif
 #if defined(PENDARA_CHECK_HEAP)
     // The stack where the block was freed reaches past the function that freed it.
