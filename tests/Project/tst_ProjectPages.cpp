@@ -394,11 +394,11 @@ private slots:
         QVERIFY(QFile::exists(usb + "/Demo.prj"));
         QVERIFY(QFile::copy(usb + "/Demo.prj", usb + "/Imported.prj"));
         m_shell.nextFile = usb + "/Imported.prj";
-        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        QVERIFY(Operator::tap(find("importButton")));
         QTRY_VERIFY(sim::projects::exists("Imported"));
         QCOMPARE(sim::projects::programs("Imported").size(), std::size_t(2));
         // The same file again: the page asks before it replaces.
-        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        QVERIFY(Operator::tap(find("importButton")));
         QTRY_VERIFY(find("replaceBox")->property("visible").toBool());
         QMetaObject::invokeMethod(find("replaceBox"), "finish", Q_ARG(QVariant, 1));
         QCOMPARE(calls("IProject::importProjectFile"), 2);
@@ -809,7 +809,7 @@ private slots:
         m_shell.nextFile = usb + "/" + file;
 
         // Cancel leaves the controller's file.
-        QMetaObject::invokeMethod(importButton, "clicked");
+        QVERIFY(Operator::tap(importButton));
         QTRY_VERIFY(box->property("visible").toBool());
         QVERIFY(box->property("content1").toString().startsWith(QStringLiteral("存在同名")));
         QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, 2));
@@ -817,7 +817,7 @@ private slots:
         QCOMPARE(calls(subPage == 1 ? "IRobotPointFiles::importFile" : "IProgramFiles::importFile"), 0);
 
         // OK replaces it.
-        QMetaObject::invokeMethod(importButton, "clicked");
+        QVERIFY(Operator::tap(importButton));
         QTRY_VERIFY(box->property("visible").toBool());
         QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, box->property("ok_Btn")));
         if (subPage == 1)
@@ -864,7 +864,7 @@ private slots:
                 QVERIFY(!m_manage->exportProject("Demo", path));
             } else {
                 m_shell.nextFolder = path;
-                QMetaObject::invokeMethod(find("exportButton"), "clicked");
+                QVERIFY(Operator::tap(find("exportButton")));
             }
         } else {
             QObject *list = showSubPage(1, "robotPointListPage");
@@ -875,7 +875,7 @@ private slots:
                 QMetaObject::invokeMethod(bar, "exportBtnClicked", Q_ARG(QString, QString()));
             } else {
                 m_shell.nextFolder = path;
-                QMetaObject::invokeMethod(list->findChild<QObject *>("detailsExportButton"), "clicked");
+                QVERIFY(Operator::tap(list->findChild<QObject *>("detailsExportButton")));
             }
             leaveDetails();
         }
@@ -938,7 +938,7 @@ private slots:
         QVERIFY(button);
         m_shell.nextFile = usb + "/" + file;
         m_messages.clear();
-        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(Operator::tap(button));
         QStringList texts;
         QTRY_VERIFY_WITH_TIMEOUT(!(texts = said()).filter(QRegularExpression("^导入(成功|失败)")).isEmpty(), 10000);
         QCOMPARE(texts.filter(QStringLiteral("导入成功")).isEmpty(), !ok);
@@ -970,11 +970,11 @@ private slots:
         QMetaObject::invokeMethod(page, "selectRow", Q_ARG(QVariant, m_manage->projectIndex("Beta")));
         QCOMPARE(page->property("selectedName").toString(), QStringLiteral("Beta"));
         QVERIFY(m_manage->createProject(QStringLiteral("Aardvark")));   // lands before Beta
-        QMetaObject::invokeMethod(find("refreshButton"), "clicked");
+        QVERIFY(Operator::tap(find("refreshButton")));
         QTRY_COMPARE(page->property("selectedName").toString(), QStringLiteral("Beta"));
         QCOMPARE(find("projectList")->property("selectRow").toInt(), m_manage->projectIndex("Beta"));
         QVERIFY(m_manage->delProject(QStringLiteral("Aardvark")));
-        QMetaObject::invokeMethod(find("refreshButton"), "clicked");
+        QVERIFY(Operator::tap(find("refreshButton")));
         QTRY_COMPARE(find("projectList")->property("selectRow").toInt(), m_manage->projectIndex("Beta"));
     }
 
@@ -1007,7 +1007,7 @@ private slots:
         auto *points = g_pContext->GetProject()->robotPointFiles();
         QCOMPARE(int(points->listFilePoints("tray.pts").size()), 5);
         m_shell.nextFile = usb + "/Demo.prj";
-        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        QVERIFY(Operator::tap(find("importButton")));
         QTRY_VERIFY(find("replaceBox")->property("visible").toBool());
         QMetaObject::invokeMethod(find("replaceBox"), "finish", Q_ARG(QVariant, 1));
         QTRY_COMPARE(int(sim::projects::robotPoints("Demo", "tray.pts").size()), 60);
@@ -1045,7 +1045,7 @@ private slots:
     void aRefusedImportNamesTheFile()
     {
         m_shell.nextFile = sandbox() + "/usb/deep/folder/a b.prj";
-        QMetaObject::invokeMethod(find("importButton"), "clicked");
+        QVERIFY(Operator::tap(find("importButton")));
         const QStringList texts = said();
         QVERIFY2(!texts.filter(QStringLiteral("a b.prj")).isEmpty(), qPrintable(texts.join('|')));
         QVERIFY2(texts.filter(QStringLiteral("deep/folder")).isEmpty(), qPrintable(texts.join('|')));
