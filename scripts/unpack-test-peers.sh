@@ -6,7 +6,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 peers="$root/.cache/peers"
-package=pure-ftpd
+package=${PENDARA_PEER_PACKAGE:-pure-ftpd}
+# Debian's vsftpd, the suites' third FTP server, comes the same way (its package would start
+# a service too).
+[ -n "${PENDARA_PEER_PACKAGE:-}" ] || PENDARA_PEER_PACKAGE=vsftpd "$0"
 version=$(apt-cache policy "$package" | sed -n 's/^ *Candidate: *//p')
 if [ -z "$version" ] || [ "$version" = "(none)" ]; then
     echo "unpack-test-peers: no Debian package $package to be had" >&2

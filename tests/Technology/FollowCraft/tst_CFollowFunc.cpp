@@ -7,6 +7,7 @@
 
 #include <ControllerFtpFixture.h>
 #include <HeldControllerCall.h>
+#include <UploadTemporaries.h>
 #include <Simulator/Conveyor/Conveyor.h>
 #include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Serializers.h>
@@ -119,6 +120,36 @@ private slots:
         QVERIFY(store.selectBelt(15));
         QVERIFY(!store.selectBelt(16));
         QCOMPARE(store.getCurrentBelt(), 15);
+    }
+
+    // Another party removes the file after the read: the next read finds none, memory goes
+    // back to the defaults (never the fifteen other belts of the file that is gone), and a
+    // save of one value writes a file of defaults and that value.
+    void removedFileStartsFromDefaults()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QCOMPARE(store.records()[3].BasicPara.WobjCoorId, int16_t(4));
+        QVERIFY(QFile::remove(storeFile()));
+        store.setConfigLoaded(false);
+        QCOMPARE(store.readFollowCraftCfg(), -2);
+        QVERIFY(waitSaid(QStringLiteral("跟随工艺配置文件不存在")));
+        QVERIFY(store.knowsControllerConfig());
+        const std::vector<FollowCoorCfg> defaults(16);
+        for (size_t i = 0; i < 16; ++i) {
+            QCOMPARE(store.records()[i].BasicPara.WobjCoorId, defaults[i].BasicPara.WobjCoorId);
+            QCOMPARE(store.records()[i].EncoderPara.EncoderResolutionRatio, defaults[i].EncoderPara.EncoderResolutionRatio);
+            QCOMPARE(store.isBeltEnabled(unsigned(i)), false);
+        }
+        QVERIFY(store.selectBelt(2));
+        store.setCapPosComp(7, 0, 0, 0, 0, 0);
+        QCOMPARE(store.saveFollowCraftCfg(), 0);
+        const std::vector<FollowCoorCfg> saved = controllerFile();
+        for (size_t i = 0; i < 16; ++i) {
+            QCOMPARE(saved[i].BasicPara.WobjCoorId, defaults[i].BasicPara.WobjCoorId);
+            QCOMPARE(saved[i].IsMonitor, false);
+            QCOMPARE(saved[i].CapPosCompPara.dX, i == 2 ? 7.0 : 0.0);
+        }
     }
 
     // Loaded once; a disconnect makes the next read download again.
