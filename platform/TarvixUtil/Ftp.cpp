@@ -136,9 +136,15 @@ struct client::Private
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::function<bool()> stopCheck; // the caller's "give up now"
     bool stopped = false;            // the last request ended by it
-    // The minimum rate, as the average from the first byte on.
+    // The minimum rate: a download's average from the first byte on; an upload's bytes over
+    // windows of one time-out, then the wait for its final answer.
     bool rateStarted = false;
     std::chrono::steady_clock::time_point rateStart;
+    std::chrono::steady_clock::time_point rateWindowStart;
+    curl_off_t rateWindowBytes = 0;
+    bool uploadHandedOver = false;
+    std::chrono::steady_clock::time_point handedOverAt;
+    curl_off_t unconfirmed = 0;
     bool tooSlow = false;            // the last request ended by the minimum rate
     // The connection may still be busy with a transfer that was given up (a time-out, too
     // slow, stopped): the next request opens a new one rather than queue behind it.
@@ -198,6 +204,9 @@ struct client::Private
         lastActivity = std::chrono::steady_clock::now();
         lastBytes = -1;
         rateStarted = false;
+        rateWindowBytes = 0;
+        uploadHandedOver = false;
+        unconfirmed = 0;
         tooSlow = false;
     }
 
@@ -246,7 +255,6 @@ struct client::Private
             return 1;
         }
         (void)dltotal;
-        (void)ultotal;
         const auto now = std::chrono::steady_clock::now();
         const curl_off_t bytes = dlnow + ulnow;
         if (bytes != d->lastBytes) {
@@ -255,10 +263,11 @@ struct client::Private
             if (bytes > 0 && !d->rateStarted) {
                 d->rateStarted = true;
                 d->rateStart = now;
+                d->rateWindowStart = now;
             }
         }
         if (d->rateStarted && d->settings.minBytesPerSecond > 0) {
-            if (d->tooSlowNow(now, bytes)) {
+            if (dlnow > 0 ? d->downloadTooSlow(now, dlnow) : d->uploadTooSlow(now, ulnow, ultotal)) {
                 d->tooSlow = true;
                 return 1;
             }
@@ -269,17 +278,45 @@ struct client::Private
         return idle > d->settings.timeoutMs ? 1 : 0;
     }
 
-    // Before the first byte silence is caught as a time-out.  Once data flows the transfer
-    // is judged by its average: a throttling server sends a burst and then nothing for long
-    // seconds, and an upload hands its bytes to the socket at once and then waits for the
-    // final answer while the server still takes them in; neither is the end.  Ended when
-    // fewer bytes than the minimum rate's have moved over the time since the first byte less
-    // one time-out of grace (for a stall right after the first byte).
-    bool tooSlowNow(std::chrono::steady_clock::time_point now, curl_off_t bytes) const
+    static long long msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
     {
-        const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - rateStart).count();
-        const curl_off_t dueMs = elapsedMs - settings.timeoutMs;
-        return dueMs > 0 && bytes * 1000 < curl_off_t(settings.minBytesPerSecond) * dueMs;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
+    }
+
+    // Before the first byte silence is caught as a time-out.  A download is judged by its
+    // average since the first byte, less one time-out of grace: a throttling server sends a
+    // burst and then nothing for long seconds, which is not the end.  What it received is
+    // real progress, so a stall is bounded by the bytes so far at the minimum rate.
+    bool downloadTooSlow(std::chrono::steady_clock::time_point now, curl_off_t received) const
+    {
+        const long long dueMs = msBetween(rateStart, now) - settings.timeoutMs;
+        return dueMs > 0 && received * 1000 < curl_off_t(settings.minBytesPerSecond) * dueMs;
+    }
+
+    // An upload's count is what the socket took, which runs ahead of the server by what the
+    // buffers hold: each window of one time-out must carry the minimum rate's bytes.  Once
+    // the last byte is handed over, the server still takes in the last window's burst (on a
+    // small file the whole file) before its final answer: that wait is allowed those bytes
+    // at the minimum rate, plus one time-out.
+    bool uploadTooSlow(std::chrono::steady_clock::time_point now, curl_off_t handed, curl_off_t total)
+    {
+        const curl_off_t rate = settings.minBytesPerSecond;
+        if (total > 0 && handed >= total) {
+            if (!uploadHandedOver) {
+                uploadHandedOver = true;
+                handedOverAt = now;
+                unconfirmed = handed - rateWindowBytes;
+            }
+            return msBetween(handedOverAt, now) > settings.timeoutMs + unconfirmed * 1000 / rate;
+        }
+        const long long windowMs = msBetween(rateWindowStart, now);
+        if (windowMs < settings.timeoutMs)
+            return false;
+        if ((handed - rateWindowBytes) * 1000 < rate * windowMs)
+            return true;
+        rateWindowStart = now;
+        rateWindowBytes = handed;
+        return false;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self)
@@ -541,6 +578,24 @@ presence client::file_presence(const std::string& remote)
     if (rc == CURLE_REMOTE_FILE_NOT_FOUND && d->last.get_code() == 550 && !listed)
         return presence::absent;
     return presence::unknown;
+}
+
+std::string client::file_stamp(const std::string& remote)
+{
+    if (!d->connected || remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+        return std::string();
+    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
+    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);   // SIZE, and MDTM for the time
+    curl_easy_setopt(d->curl, CURLOPT_FILETIME, 1L);
+    if (d->perform() != CURLE_OK)
+        return std::string();
+    curl_off_t time = -1;
+    curl_off_t size = -1;
+    curl_easy_getinfo(d->curl, CURLINFO_FILETIME_T, &time);
+    curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    if (time < 0 && size < 0)
+        return std::string();
+    return std::to_string(static_cast<long long>(time)) + "/" + std::to_string(static_cast<long long>(size));
 }
 
 bool client::exist_file(const std::string& remote)

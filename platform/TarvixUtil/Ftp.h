@@ -135,6 +135,11 @@ public:
     // absent.
     presence file_presence(const std::string& remote);
 
+    // The file's modification time and size as the server gives them (MDTM, SIZE), as one
+    // text; empty when the server gives neither (no such commands, no file, no answer).  A
+    // cheap question to tell whether a file changed between two moments, to the second.
+    std::string file_stamp(const std::string& remote);
+
     // True when file_presence() finds `remote` present; false also when it could not tell.
     bool exist_file(const std::string& remote);
 

@@ -21,6 +21,9 @@ ControllerFileGuard::Check ControllerFileGuard::stillHolds(const ControllerFileS
     }
     if (!TarvixUtil::MakeParentFolder(m_scratch))
         return Check::Unknown;
+    // A slow link takes seconds to bring the file, and another party's rename may land
+    // meanwhile: its time and size, asked before and after, tell (to the second).
+    const std::string stampBefore = m_client.file_stamp(m_remote);
     if (!m_client.download_file_auto(m_scratch, m_remote, m_maxBytes)) {
         // Past the bound a file of this kind may have: not the one read, which was within it.
         if (m_client.last_failure() == ftp::failure::too_large)
@@ -35,8 +38,14 @@ ControllerFileGuard::Check ControllerFileGuard::stillHolds(const ControllerFileS
     TarvixUtil::FileDelete(m_scratch);
     if (!readable)
         return Check::Unknown;
-    if (now == *read)
-        return Check::Same;
+    if (now == *read) {
+        if (stampBefore.empty())
+            return Check::Same;
+        const std::string stampAfter = m_client.file_stamp(m_remote);
+        if (stampAfter.empty())
+            return Check::Unknown;
+        return stampAfter == stampBefore ? Check::Same : Check::Changed;
+    }
     // The first bytes of the file expected and nothing more: most likely a transfer cut
     // short (a server that says 226 whatever reached the client), which proves nothing.
     if (now.size() < read->size() && read->compare(0, now.size(), now) == 0) {

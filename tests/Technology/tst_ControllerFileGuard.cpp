@@ -122,6 +122,17 @@ class TestControllerFileGuard : public QObject
         return guard.replace(u8(local), read.toStdString());
     }
 
+    // "In force" only when the controller holds its bytes; "changed" or "overtaken" only
+    // when it does not.
+    static bool toldTheTruth(const ControllerFileGuard::Result& r, const QByteArray& own, const QByteArray& held)
+    {
+        switch (r.outcome) {
+        case Outcome::Sent: return held == own;
+        case Outcome::Changed: case Outcome::Overtaken: return held != own;
+        default: return false;
+        }
+    }
+
     void useSettings(int timeoutMs, int minRate)
     {
         ftp::client_settings s;
@@ -165,14 +176,18 @@ private slots:
     {
         QTest::addColumn<Server>("server");
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("pyftpdlib receiving 30000 B/s") << Pyftpdlib << QStringList{"--max-rate-in", "30000"};
-        QTest::newRow("vsftpd at 30000 B/s") << Vsftpd << QStringList{"anon_max_rate=30000"};
-        QTest::newRow("pure-ftpd at 30 KB/s") << PureFtpd << QStringList{"-T", "30:30"};
+        // pure-ftpd's per-user bandwidth is shared by the account's sessions: which of the
+        // two ends first is its own business, only that each is told the truth is asked.
+        QTest::addColumn<bool>("firstWins");
+        QTest::newRow("pyftpdlib receiving 30000 B/s") << Pyftpdlib << QStringList{"--max-rate-in", "30000"} << true;
+        QTest::newRow("vsftpd at 30000 B/s") << Vsftpd << QStringList{"anon_max_rate=30000"} << true;
+        QTest::newRow("pure-ftpd at 30 KB/s") << PureFtpd << QStringList{"-T", "30:30"} << false;
     }
     void twoSaversAtOnce()
     {
         QFETCH(Server, server);
         QFETCH(QStringList, options);
+        QFETCH(bool, firstWins);
         const QByteArray original = content(87000, 1), first = content(87000, 2), second = content(87000, 3);
         QVERIFY(writeFile(target(), original));
         QVERIFY(start(server, options));
@@ -193,9 +208,14 @@ private slots:
         std::thread p2([&] { b = save("p2.dat", second, original); });
         p1.join();
         p2.join();
-        QVERIFY2(a.outcome == Outcome::Sent, qPrintable(QString("%1 %2").arg(int(a.outcome)).arg(int(a.failure))));
-        QVERIFY2(b.outcome == Outcome::Changed, qPrintable(QString("%1 %2").arg(int(b.outcome)).arg(int(b.failure))));
-        QVERIFY(readFile(target()) == first);
+        const QByteArray held = readFile(target());
+        QVERIFY2(toldTheTruth(a, first, held), qPrintable(QString("%1 %2").arg(int(a.outcome)).arg(int(a.failure))));
+        QVERIFY2(toldTheTruth(b, second, held), qPrintable(QString("%1 %2").arg(int(b.outcome)).arg(int(b.failure))));
+        QVERIFY(held == first || held == second);
+        if (firstWins) {
+            QCOMPARE(int(a.outcome), int(Outcome::Sent));
+            QCOMPARE(int(b.outcome), int(Outcome::Changed));
+        }
         QCOMPARE(leftovers(), QStringList());
     }
 
@@ -224,15 +244,8 @@ private slots:
         p1.join();
         p2.join();
         const QByteArray held = readFile(target());
-        const auto agrees = [&](const ControllerFileGuard::Result& r, const QByteArray& own) {
-            switch (r.outcome) {
-            case Outcome::Sent: return held == own;
-            case Outcome::Changed: case Outcome::Overtaken: return held != own;
-            default: return false;
-            }
-        };
-        QVERIFY2(agrees(a, first), qPrintable(QString::number(int(a.outcome))));
-        QVERIFY2(agrees(b, second), qPrintable(QString::number(int(b.outcome))));
+        QVERIFY2(toldTheTruth(a, first, held), qPrintable(QString::number(int(a.outcome))));
+        QVERIFY2(toldTheTruth(b, second, held), qPrintable(QString::number(int(b.outcome))));
         QVERIFY(held == first || held == second);
         QCOMPARE(leftovers(), QStringList());
     }
