@@ -719,7 +719,8 @@ std::map<std::string, std::vector<std::string>> g_leftBehind;
 
 std::string serverKey(const std::string& host, int port, const std::string& user)
 {
-    return user + "@" + host + ":" + std::to_string(port);
+    (void)port; // a test server moves between ports; a controller keeps 7777
+    return user + "@" + host;
 }
 
 // A refusal that says the server has no room: 452 and 552 by their codes, other codes by

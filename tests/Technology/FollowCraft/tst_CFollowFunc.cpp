@@ -203,7 +203,8 @@ private slots:
             sim::update([](sim::State& s) { s.address.clear(); });
         QCOMPARE(store.readFollowCraftCfg(), result);
         QVERIFY(!store.isConfigLoaded());
-        QCOMPARE(int(store.getBeltType()), 1);
+        // A file proven gone takes memory back to the defaults; any other failure keeps it.
+        QCOMPARE(int(store.getBeltType()), message.contains(QStringLiteral("不存在")) ? 0 : 1);
         if (!message.isEmpty())
             QVERIFY2(waitSaid(message), qPrintable(m_messages.join('|')));
     }
@@ -243,7 +244,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("previous"));
         QCOMPARE(QDir(m_work + "/tmp").entryList(QDir::Files | QDir::Hidden), QStringList{"FollowCraftCaliCfg.dat"});
-        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,ftp下载文件失败")));
+        // The service that went away is said as such.
+        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,控制器无应答")));
     }
 
     // An upload cut off halfway (the controller's FTP service killed while it trickles in)
@@ -265,8 +267,11 @@ private slots:
         store.setCapPosComp(4, 0, 0, 0, 0, 0);
         int rt = 0;
         std::thread writer([&] { rt = store.saveFollowCraftCfg(); });
-        const QString temporary = m_store + "/TecParameter/.FollowCraftCaliCfg.dat.part";
-        const bool started = simtest::waitUntil([&] { return QFileInfo(temporary).size() > 0; }, 30000);
+        QString temporary;
+        const bool started = simtest::waitUntil([&] {
+            temporary = arrivingTemporary(m_store + "/TecParameter", "FollowCraftCaliCfg.dat");
+            return !temporary.isEmpty();
+        }, 30000);
         slow.kill();
         writer.join();
         ftp::set_client_settings(saved);
@@ -549,7 +554,7 @@ private slots:
         clock.start();
         QCOMPARE(store.readFollowCraftCfg(), -2);
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,ftp下载文件失败")));
+        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,文件过大")));
         QFile f(local);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), previous);
