@@ -683,7 +683,8 @@ private slots:
     }
 
     // A server that trickles (it never falls silent, so no time-out catches it) holds a
-    // transfer at most about two time-outs once it is below the minimum rate.  A download
+    // transfer at most about two time-outs once it is below the minimum rate (an upload
+    // that the socket buffers took whole: its size at the minimum rate).  A download
     // keeps the local file, an upload leaves the controller's file and no temporary.
     void trickleIsBounded_data()
     {
@@ -712,8 +713,10 @@ private slots:
         const qint64 ms = t.elapsed();
         QVERIFY(!ok);
         // Bounded by the rate's window (one time-out) after the first byte, then the removal
-        // of the temporary on a new connection.
-        QVERIFY2(ms < 3 * kTimeoutMs + 6000, qPrintable(QString::number(ms)));
+        // of the temporary on a new connection.  A small upload sits whole in the socket
+        // buffers: the wait for its final answer is allowed the file at the minimum rate.
+        const qint64 allowance = upload && size < 1000000 ? qint64(size) * 1000 / 1024 : 0;
+        QVERIFY2(ms < 3 * kTimeoutMs + 6000 + allowance, qPrintable(QString::number(ms)));
         if (upload) {
             QVERIFY(c.last_failure() == ftp::failure::too_slow || c.last_failure() == ftp::failure::no_answer);
             QCOMPARE(readFile(target), QByteArray("controller copy"));

@@ -3,6 +3,7 @@
 #include "CameraReply.h"
 #include "VisionCalibFile.h"
 
+#include <ControllerFileReason.h>
 #include <LogHelper.h>
 #include <PendaraTr.h>
 #include <Techora/Technology.h>
@@ -222,15 +223,7 @@ QString uploadFailureText(ftp::failure why)
 // Why the controller's file could not be checked before the rename.
 QString notCheckedText(const ControllerFileGuard::Result& r)
 {
-    const QString text = pendaraTr("无法确认控制器上的视觉标定配置文件是否已被修改，标定数据未下发");
-    if (r.shortCopy)
-        return text + pendaraTr(",控制器发来的文件不完整");
-    switch (r.failure) {
-    case ftp::failure::too_slow: return text + pendaraTr(",传输过慢已中止");
-    case ftp::failure::no_answer: return text + pendaraTr(",控制器无应答");
-    case ftp::failure::stopped: return text + pendaraTr(",操作已取消");
-    default: return text;
-    }
+    return pendaraTr("无法确认控制器上的视觉标定配置文件是否已被修改，标定数据未下发") + notCheckedReason(r);
 }
 } // namespace
 
