@@ -14,6 +14,7 @@ peers="$root/.cache/peers"
 packages=(
     pure-ftpd
     openssh-server
+    vsftpd
 )
 
 unpack() {

@@ -11,9 +11,13 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <mutex>
+#include <random>
+#include <unistd.h>
 
 namespace TarvixUtil {
 namespace ftp {
@@ -132,11 +136,20 @@ struct client::Private
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::function<bool()> stopCheck; // the caller's "give up now"
     bool stopped = false;            // the last request ended by it
-    // The minimum rate, measured over windows of one time-out from the first byte on.
+    // The minimum rate: a download's average from the first byte on; an upload's bytes over
+    // windows of one time-out, then the wait for its final answer.
     bool rateStarted = false;
+    std::chrono::steady_clock::time_point rateStart;
     std::chrono::steady_clock::time_point rateWindowStart;
     curl_off_t rateWindowBytes = 0;
+    bool uploadHandedOver = false;
+    std::chrono::steady_clock::time_point handedOverAt;
+    curl_off_t unconfirmed = 0;
     bool tooSlow = false;            // the last request ended by the minimum rate
+    // The connection may still be busy with a transfer that was given up (a time-out, too
+    // slow, stopped): the next request opens a new one rather than queue behind it.
+    bool freshNext = false;
+    std::string lastTemporary;
 
     void trace(const std::string& line) const
     {
@@ -159,6 +172,10 @@ struct client::Private
         else
             curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
         curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, transferType == 1 ? 1L : 0L);
+        if (freshNext) {
+            curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+            freshNext = false;
+        }
 
         if (settings.timeoutMs <= 0)
             settings.timeoutMs = client_settings().timeoutMs;
@@ -188,6 +205,8 @@ struct client::Private
         lastBytes = -1;
         rateStarted = false;
         rateWindowBytes = 0;
+        uploadHandedOver = false;
+        unconfirmed = 0;
         tooSlow = false;
     }
 
@@ -220,6 +239,8 @@ struct client::Private
                 : tooSlow ? failure::too_slow
                 : code >= 400 ? failure::refused
                 : failure::no_answer;
+            if (why != failure::refused)
+                freshNext = true;
         }
         last = reply(code, text);
         return rc;
@@ -233,15 +254,23 @@ struct client::Private
             d->stopped = true;
             return 1;
         }
+        (void)dltotal;
         const auto now = std::chrono::steady_clock::now();
         const curl_off_t bytes = dlnow + ulnow;
-        if (d->tooSlowNow(now, bytes, dltotal + ultotal)) {
-            d->tooSlow = true;
-            return 1;
-        }
         if (bytes != d->lastBytes) {
             d->lastBytes = bytes;
             d->lastActivity = now;
+            if (bytes > 0 && !d->rateStarted) {
+                d->rateStarted = true;
+                d->rateStart = now;
+                d->rateWindowStart = now;
+            }
+        }
+        if (d->rateStarted && d->settings.minBytesPerSecond > 0) {
+            if (dlnow > 0 ? d->downloadTooSlow(now, dlnow) : d->uploadTooSlow(now, ulnow, ultotal)) {
+                d->tooSlow = true;
+                return 1;
+            }
             return 0;
         }
         const auto idle =
@@ -249,28 +278,44 @@ struct client::Private
         return idle > d->settings.timeoutMs ? 1 : 0;
     }
 
-    // Silence is caught as a time-out; a trickle is not silent.  Once data flows, each window
-    // of one time-out must carry at least the minimum rate's bytes.  Waiting for the final
-    // answer after the last byte is silence again, not a slow transfer.
-    bool tooSlowNow(std::chrono::steady_clock::time_point now, curl_off_t bytes, curl_off_t total)
+    static long long msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
     {
-        if (settings.minBytesPerSecond <= 0 || bytes <= 0)
-            return false;
-        if (!rateStarted) {
-            rateStarted = true;
-            rateWindowStart = now;
-            rateWindowBytes = bytes;
-            return false;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
+    }
+
+    // Before the first byte silence is caught as a time-out.  A download is judged by its
+    // average since the first byte, less one time-out of grace: a throttling server sends a
+    // burst and then nothing for long seconds, which is not the end.  What it received is
+    // real progress, so a stall is bounded by the bytes so far at the minimum rate.
+    bool downloadTooSlow(std::chrono::steady_clock::time_point now, curl_off_t received) const
+    {
+        const long long dueMs = msBetween(rateStart, now) - settings.timeoutMs;
+        return dueMs > 0 && received * 1000 < curl_off_t(settings.minBytesPerSecond) * dueMs;
+    }
+
+    // An upload's count is what the socket took, which runs ahead of the server by what the
+    // buffers hold: each window of one time-out must carry the minimum rate's bytes.  Once
+    // the last byte is handed over, the server still takes in the last window's burst (on a
+    // small file the whole file) before its final answer: that wait is allowed those bytes
+    // at the minimum rate, plus one time-out.
+    bool uploadTooSlow(std::chrono::steady_clock::time_point now, curl_off_t handed, curl_off_t total)
+    {
+        const curl_off_t rate = settings.minBytesPerSecond;
+        if (total > 0 && handed >= total) {
+            if (!uploadHandedOver) {
+                uploadHandedOver = true;
+                handedOverAt = now;
+                unconfirmed = handed - rateWindowBytes;
+            }
+            return msBetween(handedOverAt, now) > settings.timeoutMs + unconfirmed * 1000 / rate;
         }
-        const auto windowMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now - rateWindowStart).count();
+        const long long windowMs = msBetween(rateWindowStart, now);
         if (windowMs < settings.timeoutMs)
             return false;
-        const bool complete = total > 0 && bytes >= total;
-        if (!complete && (bytes - rateWindowBytes) * 1000 < curl_off_t(settings.minBytesPerSecond) * windowMs)
+        if ((handed - rateWindowBytes) * 1000 < rate * windowMs)
             return true;
         rateWindowStart = now;
-        rateWindowBytes = bytes;
+        rateWindowBytes = handed;
         return false;
     }
 
@@ -535,6 +580,24 @@ presence client::file_presence(const std::string& remote)
     return presence::unknown;
 }
 
+std::string client::file_stamp(const std::string& remote)
+{
+    if (!d->connected || remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+        return std::string();
+    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
+    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);   // SIZE, and MDTM for the time
+    curl_easy_setopt(d->curl, CURLOPT_FILETIME, 1L);
+    if (d->perform() != CURLE_OK)
+        return std::string();
+    curl_off_t time = -1;
+    curl_off_t size = -1;
+    curl_easy_getinfo(d->curl, CURLINFO_FILETIME_T, &time);
+    curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    if (time < 0 && size < 0)
+        return std::string();
+    return std::to_string(static_cast<long long>(time)) + "/" + std::to_string(static_cast<long long>(size));
+}
+
 bool client::exist_file(const std::string& remote)
 {
     return file_presence(remote) == presence::present;
@@ -598,6 +661,13 @@ bool client::upload_file_auto(const std::string& local, const std::string& remot
     curl_easy_setopt(d->curl, CURLOPT_READDATA, in);
     if (size >= 0)
         curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    // The final answer comes once the server has taken in what the socket buffers hold,
+    // which can be the whole file: its wait is allowed the file at the minimum rate (the
+    // rate check ends it first, as too slow), beyond the usual time-out.
+    if (size > 0 && d->settings.minBytesPerSecond > 0) {
+        const long long allowanceMs = 2LL * d->settings.timeoutMs + size * 1000LL / d->settings.minBytesPerSecond;
+        curl_easy_setopt(d->curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>((allowanceMs + 999) / 1000));
+    }
     const CURLcode rc = d->perform();
     const bool readFailed = std::ferror(in) != 0;
     std::fclose(in);
@@ -606,50 +676,149 @@ bool client::upload_file_auto(const std::string& local, const std::string& remot
     return rc == CURLE_OK;
 }
 
-std::string client::temporary_upload_name(const std::string& remote)
+std::string client::temporary_upload_name(const std::string& remote, const std::string& tag)
 {
     const std::size_t slash = remote.find_last_of('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return remote.substr(0, nameStart) + "." + remote.substr(nameStart) + ".part";
+    return remote.substr(0, nameStart) + "." + remote.substr(nameStart) + "." + tag + ".part";
 }
 
-std::string client::fallback_upload_name(const std::string& remote)
+std::string client::fallback_upload_name(const std::string& remote, const std::string& tag)
 {
-    return remote + ".part";
+    return remote + "." + tag + ".part";
 }
 
-replace_result client::replace_file(const std::string& local, const std::string& remote)
+std::string client::new_upload_tag()
+{
+    // The process id tells this pendant's uploads from another program copy's on the same
+    // machine, the count its own uploads apart, the random part other machines' ones.
+    static std::atomic<unsigned> count{0};
+    static std::mutex randomMutex;
+    static std::mt19937_64 random{std::random_device{}()};
+    std::uint64_t r = 0;
+    {
+        std::lock_guard<std::mutex> lock(randomMutex);
+        r = random();
+    }
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "%lx-%x-%08llx", static_cast<unsigned long>(::getpid()), ++count,
+                  static_cast<unsigned long long>(r & 0xffffffffULL));
+    return tag;
+}
+
+const std::string& client::last_temporary_name() const
+{
+    return d->lastTemporary;
+}
+
+namespace {
+// Temporaries whose removal did not get through (the server was gone or silent), by server:
+// removed before the next upload to the same server from this process.
+std::mutex g_leftMutex;
+std::map<std::string, std::vector<std::string>> g_leftBehind;
+
+std::string serverKey(const std::string& host, int port, const std::string& user)
+{
+    (void)port; // a test server moves between ports; a controller keeps 7777
+    return user + "@" + host;
+}
+
+// A refusal that says the server has no room: 452 and 552 by their codes, other codes by
+// the text the server gives with them (its error's own words).
+bool isStorageRefusal(const reply& r)
+{
+    if (r.get_code() == 452 || r.get_code() == 552)
+        return true;
+    if (r.get_code() < 400)
+        return false;
+    std::string text = r.get_status_string();
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text.find("no space") != std::string::npos || text.find("quota") != std::string::npos
+           || text.find("disk full") != std::string::npos;
+}
+} // namespace
+
+replace_result client::replace_file(const std::string& local, const std::string& remote,
+                                    const std::function<bool()>& beforeRename)
 {
     if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote)) {
         d->refuse("invalid file name");
         return replace_result::not_replaced;
     }
-    // Leaves nothing behind: after a broken connection the removal goes out on a new one
-    // (curl opens it); the failure reported stays the transfer's own.
-    auto failWith = [this](const std::string& temporary, replace_result result) {
+    // Leaves nothing behind: after a transfer given up the removal goes out on a new
+    // connection (the old one may still be busy with it), and also after a stop, which does
+    // not cut the removal short.  The failure reported stays the transfer's own.
+    const std::string key = serverKey(d->host, d->port, d->user);
+    // True when the temporary is gone (removed, or refused as not there).
+    auto removed = [this](const std::string& temporary) {
+        std::function<bool()> stop = std::move(d->stopCheck);
+        d->stopCheck = nullptr;
+        const bool done = delete_file(temporary) || d->why == failure::refused;
+        d->stopCheck = std::move(stop);
+        return done;
+    };
+    auto removeTemporary = [&](const std::string& temporary) {
         const reply failed = d->last;
         const failure why = d->why;
-        if (d->connected && why != failure::local && why != failure::stopped)
-            delete_file(temporary);
+        if (d->connected && why != failure::local && !removed(temporary)) {
+            std::lock_guard<std::mutex> lock(g_leftMutex);
+            g_leftBehind[key].push_back(temporary);
+        }
         d->last = failed;
         d->why = why;
+    };
+    if (d->connected) {
+        // What an earlier upload to this server could not remove goes first.
+        std::vector<std::string> left;
+        {
+            std::lock_guard<std::mutex> lock(g_leftMutex);
+            left.swap(g_leftBehind[key]);
+        }
+        std::vector<std::string> still;
+        for (const std::string& temporary : left)
+            if (!removed(temporary))
+                still.push_back(temporary);
+        if (!still.empty()) {
+            std::lock_guard<std::mutex> lock(g_leftMutex);
+            auto& list = g_leftBehind[key];
+            list.insert(list.end(), still.begin(), still.end());
+        }
+    }
+    auto failWith = [&](const std::string& temporary, replace_result result) {
+        removeTemporary(temporary);
         return result;
     };
-    std::string temporary = temporary_upload_name(remote);
+    // A refused store: for lack of room, or for good (a 5xx), or for now.
+    auto classify = [this] {
+        if (d->why == failure::refused && isStorageRefusal(d->last))
+            d->why = failure::storage;
+    };
+    const std::string tag = new_upload_tag();
+    std::string temporary = temporary_upload_name(remote, tag);
+    d->lastTemporary = temporary;
     if (!upload_file_auto(local, temporary)) {
+        classify();
         if (d->why != failure::refused || d->last.get_code() < 500)
             return failWith(temporary, replace_result::not_replaced);
         // Refused for good: servers that forbid names beginning with a dot (a common
-        // hardening) take the visible name.
+        // hardening) take the visible name.  A refusal after some bytes may have left the
+        // dotted one: it goes first.
         const int dotted = d->last.get_code();
-        temporary = fallback_upload_name(remote);
+        removeTemporary(temporary);
+        temporary = fallback_upload_name(remote, tag);
+        d->lastTemporary = temporary;
         if (!upload_file_auto(local, temporary)) {
+            classify();
             // 553 is "file name not allowed"; a server that refuses both names but takes the
             // file names otherwise refuses the place, not the name.
             if (d->why == failure::refused && (d->last.get_code() == 553 || dotted == 553))
                 d->why = failure::name_refused;
             return failWith(temporary, replace_result::not_replaced);
         }
+    }
+    if (beforeRename && !beforeRename()) {
+        d->why = failure::withdrawn;
+        return failWith(temporary, replace_result::not_replaced);
     }
     if (!rename_file(temporary, remote)) {
         // No answer to RNFR/RNTO: the server may have renamed before the connection went.

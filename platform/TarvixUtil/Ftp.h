@@ -64,10 +64,15 @@ private:
 // is set (tests never reach another machine).
 struct client_settings
 {
-    int timeoutMs = 10000;            // longest wait for connection, answer or data
-    // Slowest transfer that is let run: once data flows, fewer bytes than this many per second
-    // over a whole time-out ends the transfer (libcurl's low-speed limit), so a server that
-    // trickles cannot hold a caller longer than its file's size at this rate.  0: no bound.
+    int timeoutMs = 10000;            // longest wait for connection, answer or first data
+    // Slowest transfer that is let run.  Once data flows a transfer is judged by its average
+    // from the first byte on, with one time-out of grace: it ends when it has moved fewer
+    // bytes than this rate over the time since then less one time-out.  A pause of a
+    // throttling server (a burst, then nothing) is not the end, and the wait for the final
+    // answer after an upload (the server still takes in what the socket buffers hold) counts
+    // the same way.  So a server that trickles or stalls cannot hold a caller much longer
+    // than its file's size at this rate plus one time-out.  0: only silence before the first
+    // byte ends a transfer.
     int minBytesPerSecond = 1024;
     std::map<int, int> portMap;       // port asked for -> port used
     bool loopbackOnly = false;        // refuse hosts other than 127.x.x.x, ::1, localhost
@@ -87,6 +92,8 @@ enum class failure {
     none,          // it did not fail
     refused,       // the server answered with a refusal (the reply carries its code)
     name_refused,  // the server refused the name of the upload's temporary file
+    storage,       // the server has no room for the file (552 or 452: a full disk, a quota)
+    withdrawn,     // the caller's check before the rename withdrew the upload
     no_answer,     // no server, a time-out, a lost connection
     too_large,     // a download past the size bound the caller gave
     too_slow,      // a transfer slower than client_settings::minBytesPerSecond
@@ -128,6 +135,11 @@ public:
     // absent.
     presence file_presence(const std::string& remote);
 
+    // The file's modification time and size as the server gives them (MDTM, SIZE), as one
+    // text; empty when the server gives neither (no such commands, no file, no answer).  A
+    // cheap question to tell whether a file changed between two moments, to the second.
+    std::string file_stamp(const std::string& remote);
+
     // True when file_presence() finds `remote` present; false also when it could not tell.
     bool exist_file(const std::string& remote);
 
@@ -144,14 +156,22 @@ public:
     bool upload_file_auto(const std::string& local, const std::string& remote);
 
     // Stores the local file as `remote` so that `remote` is never seen half-written: the
-    // bytes go to a temporary name in the same folder (temporary_upload_name; a server that
-    // refuses names beginning with a dot gets fallback_upload_name), which is renamed over
-    // `remote` once complete.  A failed transfer or rename leaves `remote` as it was, and the
-    // temporary file is removed on every failure that leaves the server reachable (on a new
-    // connection when the first one broke).  Needs a server whose rename replaces an
-    // existing file (RFC 959 servers on POSIX systems do).  unknown: the rename was sent and
-    // no answer came, so `remote` may hold the new file or the old one.
-    replace_result replace_file(const std::string& local, const std::string& remote);
+    // bytes go to a temporary name of this upload's own in the same folder
+    // (temporary_upload_name; a server that refuses names beginning with a dot gets
+    // fallback_upload_name), which is renamed over `remote` once complete.  Two uploads at
+    // once, from this process or another pendant, never share a temporary.  A failed
+    // transfer or rename leaves `remote` as it was, and the temporary file is removed on
+    // every failure that leaves the server reachable (on a new connection after a transfer
+    // that timed out, was too slow or was stopped: the old one may still be busy with it).
+    // Needs a server whose rename replaces an existing file (RFC 959 servers on POSIX
+    // systems do).  unknown: the rename was sent and no answer came, so `remote` may hold
+    // the new file or the old one.
+    //
+    // `beforeRename`, when given, is asked once the bytes are on the server and before the
+    // rename, on this client: false withdraws the upload (the temporary is removed,
+    // not_replaced, failure withdrawn unless the check left a reason of its own).
+    replace_result replace_file(const std::string& local, const std::string& remote,
+                                const std::function<bool()>& beforeRename = {});
     // replace_file() == replace_result::replaced.
     bool upload_file_replacing(const std::string& local, const std::string& remote);
 
@@ -162,12 +182,18 @@ public:
     // Removes the remote file (DELE).
     bool delete_file(const std::string& remote);
 
-    // The name under which upload_file_replacing() transfers `remote`: "." + name + ".part"
-    // in the same folder.  One fixed name, so an upload cut off by a kill leaves at most one
-    // such file, which the next upload of the same file replaces.
-    static std::string temporary_upload_name(const std::string& remote);
-    // The temporary for servers that refuse names beginning with a dot: name + ".part".
-    static std::string fallback_upload_name(const std::string& remote);
+    // The name under which an upload tagged `tag` transfers `remote`: "." + name + "." + tag
+    // + ".part" in the same folder.  Each upload draws a tag of its own (new_upload_tag), so
+    // an upload cut off by a kill of this process leaves its temporary behind; it never
+    // touches another upload's.
+    static std::string temporary_upload_name(const std::string& remote, const std::string& tag);
+    // The temporary for servers that refuse names beginning with a dot: name + "." + tag +
+    // ".part".
+    static std::string fallback_upload_name(const std::string& remote, const std::string& tag);
+    // A tag no other upload, of this process or another one, is likely to draw.
+    static std::string new_upload_tag();
+    // The temporary name the last replace_file() used (empty before the first).
+    const std::string& last_temporary_name() const;
 
     // The outcome of the last operation, and why it failed.
     const reply& last_reply() const;

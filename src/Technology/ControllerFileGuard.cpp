@@ -10,6 +10,7 @@ ControllerFileGuard::ControllerFileGuard(ftp::client& client, std::string remote
 
 ControllerFileGuard::Check ControllerFileGuard::stillHolds(const ControllerFileSnapshot& read)
 {
+    m_shortCopy = false;
     if (!read) {
         switch (m_client.file_presence(m_remote)) {
         case ftp::presence::absent: return Check::Same;
@@ -20,6 +21,9 @@ ControllerFileGuard::Check ControllerFileGuard::stillHolds(const ControllerFileS
     }
     if (!TarvixUtil::MakeParentFolder(m_scratch))
         return Check::Unknown;
+    // A slow link takes seconds to bring the file, and another party's rename may land
+    // meanwhile: its time and size, asked before and after, tell (to the second).
+    const std::string stampBefore = m_client.file_stamp(m_remote);
     if (!m_client.download_file_auto(m_scratch, m_remote, m_maxBytes)) {
         // Past the bound a file of this kind may have: not the one read, which was within it.
         if (m_client.last_failure() == ftp::failure::too_large)
@@ -34,7 +38,21 @@ ControllerFileGuard::Check ControllerFileGuard::stillHolds(const ControllerFileS
     TarvixUtil::FileDelete(m_scratch);
     if (!readable)
         return Check::Unknown;
-    return now == *read ? Check::Same : Check::Changed;
+    if (now == *read) {
+        if (stampBefore.empty())
+            return Check::Same;
+        const std::string stampAfter = m_client.file_stamp(m_remote);
+        if (stampAfter.empty())
+            return Check::Unknown;
+        return stampAfter == stampBefore ? Check::Same : Check::Changed;
+    }
+    // The first bytes of the file expected and nothing more: most likely a transfer cut
+    // short (a server that says 226 whatever reached the client), which proves nothing.
+    if (now.size() < read->size() && read->compare(0, now.size(), now) == 0) {
+        m_shortCopy = true;
+        return Check::Unknown;
+    }
+    return Check::Changed;
 }
 
 ControllerFileGuard::Result ControllerFileGuard::refused(Check check) const
@@ -42,21 +60,54 @@ ControllerFileGuard::Result ControllerFileGuard::refused(Check check) const
     Result r;
     r.outcome = check == Check::Changed ? Outcome::Changed : Outcome::NotChecked;
     r.failure = m_client.last_failure();
+    r.shortCopy = m_shortCopy;
     return r;
 }
 
 ControllerFileGuard::Result ControllerFileGuard::replace(const std::string& local, const ControllerFileSnapshot& read)
 {
-    const Check check = stillHolds(read);
-    if (check != Check::Same)
-        return refused(check);
     Result r;
-    switch (m_client.replace_file(local, m_remote)) {
-    case ftp::replace_result::replaced: r.outcome = Outcome::Sent; return r;
-    case ftp::replace_result::not_replaced: r.outcome = Outcome::NotSent; break;
-    case ftp::replace_result::unknown: r.outcome = Outcome::Unknown; break;
+    std::string sent;
+    if (!TarvixUtil::ReadAllTextFromFile(local, sent, m_maxBytes)) {
+        r.failure = ftp::failure::local;
+        return r;
     }
+    // Checked once the bytes are on the controller: the last moment before the rename.
+    Check check = Check::Same;
+    ftp::failure checkFailure = ftp::failure::none;
+    bool checkShort = false;
+    const ftp::replace_result renamed = m_client.replace_file(local, m_remote, [&] {
+        check = stillHolds(read);
+        checkFailure = m_client.last_failure();
+        checkShort = m_shortCopy;
+        return check == Check::Same;
+    });
+    if (check != Check::Same) {
+        r.outcome = check == Check::Changed ? Outcome::Changed : Outcome::NotChecked;
+        r.failure = checkFailure;
+        r.shortCopy = checkShort;
+        return r;
+    }
+    switch (renamed) {
+    case ftp::replace_result::replaced: break;
+    case ftp::replace_result::not_replaced:
+        r.failure = m_client.last_failure();
+        return r;
+    case ftp::replace_result::unknown:
+        r.outcome = Outcome::Unknown;
+        r.failure = m_client.last_failure();
+        return r;
+    }
+    // Another party's rename may have come after this one: done only when the controller
+    // holds what was sent.
+    switch (stillHolds(sent)) {
+    case Check::Same: r.outcome = Outcome::Sent; return r;
+    case Check::Changed: r.outcome = Outcome::Overtaken; return r;
+    case Check::Unknown: break;
+    }
+    r.outcome = Outcome::Unknown;
     r.failure = m_client.last_failure();
+    r.shortCopy = m_shortCopy;
     return r;
 }
 

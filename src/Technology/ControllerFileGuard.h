@@ -1,14 +1,19 @@
 #pragma once
 
 // The one guard of both technology plug-ins' saves: a file the page read from the controller
-// is replaced only while the controller still holds exactly what was read.  Another pendant,
-// a service tool or a restored backup may change the file at any time, also while the link
-// is down; memory read before that change must not be written over it.
+// is replaced only while the controller still holds exactly what was read, and a save counts
+// as done only when the controller holds exactly what was sent.  Another pendant, a service
+// tool or a restored backup may change the file at any time, also while the link is down or
+// while this pendant's bytes are on their way; memory read before that change must not be
+// written over it, and an operator must never be told that a file is in force that another
+// party's rename replaced.
 //
-// Just before the upload the controller's file is fetched again on the same connection and
-// compared byte for byte with what the page read (or, when the page found no file, asked
-// whether one appeared).  The check and the rename are two requests: a change that lands
-// between them is not seen (FTP has no conditional rename).
+// The bytes go to a temporary of this upload's own.  Once they are all on the controller,
+// and just before the rename, its file is fetched again on the same connection and compared
+// byte for byte with what the page read (or, when the page found no file, asked whether one
+// appeared).  After the rename the file is read back and compared with what was sent.  A
+// change that lands between the check and the rename and is itself replaced again before
+// the read-back is not seen (FTP has no conditional rename).
 
 #include <TarvixUtil/Ftp.h>
 
@@ -29,12 +34,16 @@ public:
         NotSent,     // the transfer failed; the controller's file is as it was
         Changed,     // the controller's file is no longer the one read: nothing sent
         NotChecked,  // the controller could not tell what it holds: nothing sent
-        Unknown,     // sent, and the rename's answer was lost: it may hold either file
+        Unknown,     // sent, and the rename's answer or the read-back was lost: it may hold either file
+        Overtaken,   // renamed, but the controller's file is another party's, saved at the same time
     };
     struct Result
     {
         Outcome outcome = Outcome::NotSent;
         ftp::failure failure = ftp::failure::none; // the FTP client's reason when not Sent
+        // The check or the read-back got fewer bytes than the controller's file holds (a
+        // transfer cut short that the server still called complete): not a change.
+        bool shortCopy = false;
     };
 
     // `client` is logged in; `remote` the controller's file; `maxBytes` the most a file of
@@ -47,6 +56,9 @@ public:
     // Removes the controller's file when it still holds `read` (a file of its own).
     Result remove(const ControllerFileSnapshot& read);
 
+    // Whether the last stillHolds() got a short copy of the file expected.
+    bool lastCopyShort() const { return m_shortCopy; }
+
 private:
     Result refused(Check check) const;
 
@@ -54,4 +66,5 @@ private:
     std::string m_remote;
     std::size_t m_maxBytes;
     std::string m_scratch;
+    bool m_shortCopy = false;
 };

@@ -309,3 +309,83 @@ void PureFtpdServer::stop()
         m_process.waitForFinished(5000);
     }
 }
+
+// ---------------------------------------------------------------- vsftpd
+
+namespace {
+// Unpacked like pure-ftpd (scripts/unpack-test-peers.sh), never installed.
+const char kVsftpd[] = VSFTPD_ROOT "/usr/sbin/vsftpd";
+} // namespace
+
+VsftpdServer::~VsftpdServer()
+{
+    stop();
+}
+
+QString VsftpdServer::unavailableReason()
+{
+    if (!QFileInfo(QString::fromLatin1(kVsftpd)).isExecutable())
+        return QStringLiteral("vsftpd is not unpacked in " VSFTPD_ROOT " (scripts/unpack-test-peers.sh)");
+    return QString();
+}
+
+bool VsftpdServer::start(const QString& root, const QString& work, const QStringList& extraConfig)
+{
+    m_error = unavailableReason();
+    if (!m_error.isEmpty())
+        return false;
+    const QString empty = work + "/empty";
+    if (!QDir().mkpath(empty)) {
+        m_error = "cannot prepare " + work;
+        return false;
+    }
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = closedPort();
+        const QString config = work + "/vsftpd.conf";
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            m_error = "cannot write " + config;
+            return false;
+        }
+        // Foreground, loopback only, as the launching user; the anonymous account may write
+        // where the tests' store lies.  Its own log, nothing to the system's.
+        const QStringList lines = QStringList{
+            "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1", "listen_port=" + QString::number(m_port),
+            "background=NO", "run_as_launching_user=YES", "seccomp_sandbox=NO", "isolate=NO", "isolate_network=NO",
+            "anonymous_enable=YES", "local_enable=NO", "no_anon_password=YES", "ftp_username=nobody",
+            "anon_root=" + QFileInfo(root).absoluteFilePath(), "write_enable=YES", "anon_upload_enable=YES",
+            "anon_mkdir_write_enable=YES", "anon_other_write_enable=YES", "anon_umask=022",
+            "secure_chroot_dir=" + QFileInfo(empty).absoluteFilePath(), "pasv_enable=YES", "syslog_enable=NO",
+            "xferlog_enable=YES", "log_ftp_protocol=YES", "vsftpd_log_file=" + QFileInfo(work).absoluteFilePath() + "/vsftpd.log",
+            "max_per_ip=0", "max_clients=0"} + extraConfig;
+        f.write(lines.join('\n').toUtf8() + '\n');
+        f.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QString::fromLatin1(kVsftpd), {config});
+        if (!m_process.waitForStarted(10000)) {
+            m_error = "cannot start vsftpd: " + m_process.errorString();
+            return false;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && m_process.state() == QProcess::Running) {
+            if (greets(m_port))
+                return true;
+            QThread::msleep(20);
+        }
+        m_error = "vsftpd did not come up: " + QString::fromLocal8Bit(m_process.readAll());
+        stop();
+    }
+    return false;
+}
+
+void VsftpdServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}

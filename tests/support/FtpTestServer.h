@@ -59,6 +59,29 @@ private:
     QString m_error;
 };
 
+// Debian's vsftpd on 127.0.0.1 and a free port, over `root`, with a configuration of its own
+// in `work`, run as the user that starts it (no privilege switch, no chroot, no PAM): the
+// account is vsftpd's anonymous one, user "ftp" with any password, allowed to write, rename
+// and remove.  `extraConfig`: more of vsftpd's configuration lines (e.g. "anon_max_rate=3000").
+class VsftpdServer
+{
+public:
+    static constexpr const char* User = "ftp";
+
+    ~VsftpdServer();
+
+    static QString unavailableReason();   // empty when it can run
+    bool start(const QString& root, const QString& work, const QStringList& extraConfig = {});
+    int port() const { return m_port; }
+    QString error() const { return m_error; }
+    void stop();
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    QString m_error;
+};
+
 // A TCP port on 127.0.0.1 that accepts connections (the kernel completes them) but never
 // sends a byte: a peer that does not answer.
 class SilentListener

@@ -9,6 +9,9 @@ Usage:
 An ANSWER makes the store answer a command as other servers do:
     CODE          the reply CODE (4xx or 5xx) instead of doing the command
     CODE:dot      the same, only for names beginning with a dot (servers that forbid them)
+    CODE:after=N  STOR only: take N bytes of the upload, then end it with the reply CODE
+                  (a disk or quota that fills up; the N bytes stay); with :dot before
+                  :after only for names beginning with a dot
     long          NLST only: the folder's LIST lines instead of its names
     done-hangup   do the command, then close the connection before the answer
 
@@ -25,6 +28,7 @@ that imports pyftpdlib.
 
 import argparse
 import os
+import logging
 import signal
 import sys
 
@@ -33,10 +37,11 @@ import sys
 sys.modules["OpenSSL"] = None
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 HOST = "127.0.0.1"  # the store is never reachable from another machine
+logger = logging.getLogger("pyftpdlib")
 
 
 class StoreHandler(FTPHandler):
@@ -48,7 +53,15 @@ class StoreHandler(FTPHandler):
     long_nlst = False   # NLST answered with LIST lines
     hangup_after = set()  # commands done, then the connection closed before the answer
 
+    refuse_after = None  # STOR: (reply code, bytes taken, only for dot names)
+
     def process_command(self, cmd, *args, **kwargs):
+        self.refusing_after = None
+        if cmd == "STOR" and self.refuse_after is not None:
+            code, limit, dot_names_only = self.refuse_after
+            name = os.path.basename(str(args[0]).rstrip("/")) if args else ""
+            if not dot_names_only or name.startswith("."):
+                self.refusing_after = (code, limit)
         answer = self.fixed_answers.get(cmd)
         if answer is not None:
             code, dot_names_only = answer
@@ -97,6 +110,23 @@ class StoreHandler(FTPHandler):
         return path
 
 
+def refusing_dtp(base):
+    """A data channel that ends an upload with the refusal its command channel holds once
+    the bytes it allows have been written."""
+
+    class RefusingDTPHandler(base):
+        def handle_read(self):
+            base.handle_read(self)
+            refusal = getattr(self.cmd_channel, "refusing_after", None)
+            if refusal and self.receive and not self._closed and self.tot_bytes_received >= refusal[1]:
+                self._resp = ("%d Disk full: no room for the upload." % refusal[0], logger.info)
+                self.close()
+
+        handle_read_event = handle_read
+
+    return RefusingDTPHandler
+
+
 def read_password(args):
     if args.password_file:
         with open(args.password_file, "r", encoding="utf-8") as f:
@@ -143,15 +173,19 @@ def main():
         command, _, answer = item.partition("=")
         command = command.upper()
         code, _, scope = answer.partition(":")
+        after = scope.rpartition("after=")[2] if "after=" in scope else ""
         if command == "NLST" and answer == "long":
             handler.long_nlst = True
+        elif command == "STOR" and code.isdigit() and 400 <= int(code) < 600 and after.isdigit() \
+                and scope in ("after=" + after, "dot:after=" + after):
+            handler.refuse_after = (int(code), int(after), scope.startswith("dot:"))
         elif answer == "done-hangup" and command:
             hangups.add(command)
         elif command and code.isdigit() and 400 <= int(code) < 600 and scope in ("", "dot"):
             answers[command] = (int(code), scope == "dot")
         else:
             sys.exit("serve_ftp_store: --answer wants COMMAND=CODE[:dot] with a 4xx or 5xx code,"
-                     " NLST=long or COMMAND=done-hangup")
+                     " STOR=CODE[:dot]:after=N, NLST=long or COMMAND=done-hangup")
     handler.fixed_answers = answers
     handler.hangup_after = hangups
     if args.no_size:
@@ -162,11 +196,14 @@ def main():
     handler.auth_failed_timeout = 0.1
     handler.permit_foreign_addresses = False
     handler.passive_ports = None
+    dtp = DTPHandler
     if args.max_rate > 0 or args.max_rate_in > 0:
         dtp = ThrottledDTPHandler
         dtp.read_limit = args.max_rate_in or args.max_rate
         dtp.write_limit = args.max_rate
-        handler.dtp_handler = dtp
+    if handler.refuse_after is not None:
+        dtp = refusing_dtp(dtp)
+    handler.dtp_handler = dtp
 
     server = FTPServer((HOST, args.port), handler)
     port = server.socket.getsockname()[1]

@@ -34,6 +34,15 @@ std::string tr(const char *text) { return pendaraTr(text).toStdString(); }
 void warn(const char *text, int flags = MsgBarAndTip) { popWarningMessage(flags, "{}", tr(text)); }
 void fail(const char *text, int flags = MsgBarAndTip) { popErrorMessage(flags, "{}", tr(text)); }
 void inform(const char *text, int flags) { popInfoMessage(flags, "{}", tr(text)); }
+// A commit that did not reach the controller: the tip says what failed and why.
+void failSaving(const char *text, const CFollowFunc &store)
+{
+    const QString why = store.lastFailureReason();
+    if (why.isEmpty())
+        fail(text);
+    else
+        popErrorMessage(MsgBarAndTip, "{}: {}", tr(text), why.toStdString());
+}
 
 bool hasKeys(const QVariantMap &value, std::initializer_list<const char *> keys)
 {
@@ -297,7 +306,7 @@ int CFollowCraft::setBasicParam(const QVariantMap &value)
         return -1;
     }
     if (m_store->setBasicPara(b.BeltType, b.EncoderId, b.WobjCoorId, b.DetectType) != 0) {
-        fail("设置基本参数失败");
+        failSaving("设置基本参数失败", *m_store);
         return -2;
     }
     return 0;
@@ -392,7 +401,7 @@ int CFollowCraft::setCameraParam(const QVariantMap &value)
     c.RepDetectDist = d[2];
     m_cameraCopy = c;
     if (m_store->setCameraBasicPara(m_cameraCopy) < 0) {
-        fail("相机基本参数下发失败");
+        failSaving("相机基本参数下发失败", *m_store);
         return -2;
     }
     return 0;
@@ -414,7 +423,7 @@ int CFollowCraft::setObjHeightParam(const QVariantMap &value)
         heights.push_back(h);
     }
     if (m_store->setObjHeights(heights) < 0) {
-        fail("设置工件高度失败");
+        failSaving("设置工件高度失败", *m_store);
         return -2;
     }
     return 0;
@@ -442,7 +451,7 @@ int CFollowCraft::setEncoderParam(const QVariantMap &value)
     const bool forward = value.value(QStringLiteral("EncoderDir")).toBool();
     e.EncoderResolutionRatio = forward ? ratio : -ratio;
     if (m_store->setEncoderPara(e) < 0) {
-        fail("设置编码器参数失败");
+        failSaving("设置编码器参数失败", *m_store);
         return -2;
     }
     return 0;
@@ -466,7 +475,7 @@ int CFollowCraft::setSensorParam(const QVariantMap &value)
     s.DetectPos = {d[4], d[5], d[6]};
     m_sensorCopy = s;
     if (m_store->setSensorPara(m_sensorCopy) < 0) {
-        fail("传感器参数下发失败");
+        failSaving("传感器参数下发失败", *m_store);
         return -2;
     }
     return 0;
@@ -490,7 +499,7 @@ int CFollowCraft::setSensorAndCameraParam(const QVariantMap &value)
     s.RepRejectDist = d[0];
     m_sensorCopy = s;
     if (m_store->setSensorPara(m_sensorCopy) < 0) {
-        fail("传感器参数下发失败");
+        failSaving("传感器参数下发失败", *m_store);
         return -2;
     }
     c.IOHoldTime = d[1];
@@ -498,7 +507,7 @@ int CFollowCraft::setSensorAndCameraParam(const QVariantMap &value)
     c.DelayDist = d[3];
     m_cameraCopy = c;
     if (m_store->setCameraBasicPara(m_cameraCopy) < 0) {
-        fail("相机基本参数下发失败");
+        failSaving("相机基本参数下发失败", *m_store);
         return -3;
     }
     return 0;

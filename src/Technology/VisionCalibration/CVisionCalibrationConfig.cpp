@@ -102,6 +102,11 @@ int CVisionCalibration::readAllCalibConfig()
     switch (runAndWait([this]() -> Answer { return m_func.calibCfgFileOnController(); })
                 .value_or(CVisionCalibrationFunc::ControllerFile::Unknown)) {
     case CVisionCalibrationFunc::ControllerFile::Absent:
+        // Memory read from a file that another party removed since would bring its entries
+        // back with the next save: it starts from the defaults, as the controller does.
+        // Memory that never came from a file (nothing was read yet) stays as it is.
+        if (m_func.cfgState() == State::ReadFromController || m_func.controllerFile())
+            m_func.resetCalibCfg();
         m_func.setControllerFile(std::nullopt);
         m_func.setCfgState(Technology::Device_IsOnline() ? State::ControllerHasNoFile : State::NotRead);
         return 0;
@@ -151,6 +156,7 @@ int CVisionCalibration::writeAllCalibConfig()
         break;
     case CVisionCalibrationFunc::UploadFileChanged:
     case CVisionCalibrationFunc::UploadOutcomeUnknown:
+    case CVisionCalibrationFunc::UploadOvertaken:
         // Memory is not (or may not be) what the controller holds: read again before a save.
         m_func.setCfgState(CVisionCalibrationFunc::CfgState::NotRead);
         break;

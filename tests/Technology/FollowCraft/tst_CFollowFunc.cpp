@@ -7,6 +7,7 @@
 
 #include <ControllerFtpFixture.h>
 #include <HeldControllerCall.h>
+#include <UploadTemporaries.h>
 #include <Simulator/Conveyor/Conveyor.h>
 #include <TarvixUtil/FileSystem.h>
 #include <TarvixUtil/Serializers.h>
@@ -121,6 +122,36 @@ private slots:
         QCOMPARE(store.getCurrentBelt(), 15);
     }
 
+    // Another party removes the file after the read: the next read finds none, memory goes
+    // back to the defaults (never the fifteen other belts of the file that is gone), and a
+    // save of one value writes a file of defaults and that value.
+    void removedFileStartsFromDefaults()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        QCOMPARE(store.records()[3].BasicPara.WobjCoorId, int16_t(4));
+        QVERIFY(QFile::remove(storeFile()));
+        store.setConfigLoaded(false);
+        QCOMPARE(store.readFollowCraftCfg(), -2);
+        QVERIFY(waitSaid(QStringLiteral("跟随工艺配置文件不存在")));
+        QVERIFY(store.knowsControllerConfig());
+        const std::vector<FollowCoorCfg> defaults(16);
+        for (size_t i = 0; i < 16; ++i) {
+            QCOMPARE(store.records()[i].BasicPara.WobjCoorId, defaults[i].BasicPara.WobjCoorId);
+            QCOMPARE(store.records()[i].EncoderPara.EncoderResolutionRatio, defaults[i].EncoderPara.EncoderResolutionRatio);
+            QCOMPARE(store.isBeltEnabled(unsigned(i)), false);
+        }
+        QVERIFY(store.selectBelt(2));
+        store.setCapPosComp(7, 0, 0, 0, 0, 0);
+        QCOMPARE(store.saveFollowCraftCfg(), 0);
+        const std::vector<FollowCoorCfg> saved = controllerFile();
+        for (size_t i = 0; i < 16; ++i) {
+            QCOMPARE(saved[i].BasicPara.WobjCoorId, defaults[i].BasicPara.WobjCoorId);
+            QCOMPARE(saved[i].IsMonitor, false);
+            QCOMPARE(saved[i].CapPosCompPara.dX, i == 2 ? 7.0 : 0.0);
+        }
+    }
+
     // Loaded once; a disconnect makes the next read download again.
     void loadsOnceUntilDisconnect()
     {
@@ -172,7 +203,8 @@ private slots:
             sim::update([](sim::State& s) { s.address.clear(); });
         QCOMPARE(store.readFollowCraftCfg(), result);
         QVERIFY(!store.isConfigLoaded());
-        QCOMPARE(int(store.getBeltType()), 1);
+        // A file proven gone takes memory back to the defaults; any other failure keeps it.
+        QCOMPARE(int(store.getBeltType()), message.contains(QStringLiteral("不存在")) ? 0 : 1);
         if (!message.isEmpty())
             QVERIFY2(waitSaid(message), qPrintable(m_messages.join('|')));
     }
@@ -212,7 +244,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("previous"));
         QCOMPARE(QDir(m_work + "/tmp").entryList(QDir::Files | QDir::Hidden), QStringList{"FollowCraftCaliCfg.dat"});
-        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,ftp下载文件失败")));
+        // The service that went away is said as such.
+        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,控制器无应答")));
     }
 
     // An upload cut off halfway (the controller's FTP service killed while it trickles in)
@@ -234,8 +267,11 @@ private slots:
         store.setCapPosComp(4, 0, 0, 0, 0, 0);
         int rt = 0;
         std::thread writer([&] { rt = store.saveFollowCraftCfg(); });
-        const QString temporary = m_store + "/TecParameter/.FollowCraftCaliCfg.dat.part";
-        const bool started = simtest::waitUntil([&] { return QFileInfo(temporary).size() > 0; }, 30000);
+        QString temporary;
+        const bool started = simtest::waitUntil([&] {
+            temporary = arrivingTemporary(m_store + "/TecParameter", "FollowCraftCaliCfg.dat");
+            return !temporary.isEmpty();
+        }, 30000);
         slow.kill();
         writer.join();
         ftp::set_client_settings(saved);
@@ -518,7 +554,7 @@ private slots:
         clock.start();
         QCOMPARE(store.readFollowCraftCfg(), -2);
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,ftp下载文件失败")));
+        QVERIFY(waitSaid(QStringLiteral("获取跟随工艺配置文件失败,文件过大")));
         QFile f(local);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), previous);

@@ -758,7 +758,8 @@ private slots:
     }
 
     // A server that sends the file at 200 bytes a second: the read ends within its bound,
-    // with the reason, and nothing is saved until a read succeeds.
+    // with the reason (too slow, not a failed download), and nothing is saved until a read
+    // succeeds.
     void tricklingReadEnds()
     {
         const Change theirs = [](std::vector<FollowCoorCfg> &list) { list[0].CapPosCompPara.dY = 4.0; };
@@ -767,7 +768,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         js(find("followMain"), "cellClicked", 1, 1, true);
-        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("获取跟随工艺配置文件失败,ftp下载文件失败")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("获取跟随工艺配置文件失败,传输过慢已中止")), 30000);
         QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(prop("followBeltTypeLine", "value").toString(), QStringLiteral("未读取"));
         m_messages.clear();

@@ -8,6 +8,7 @@
 
 #include <ControllerFtpFixture.h>
 #include <PeerSkip.h>
+#include <UploadTemporaries.h>
 #include <TarvixUtil/JsonObjOp.h>
 
 #include <QtTest>
@@ -362,11 +363,13 @@ private slots:
         FtpTestServer slow;
         QVERIFY2(slow.start(m_store, "robot", m_fx.Password, {"--max-rate", "8000"}), qPrintable(slow.error()));
         ControllerFtpFixture::useServerPort(slow.port());
-        const QString temporary = m_store + "/TecParameter/.RuvareRezodCaliCfgV22.jsn.part";
+        const QString folder = m_store + "/TecParameter";
+        QString temporary;
         const pid_t pid = pid_t(slow.pid());
-        std::thread killer([&temporary, pid] {
+        std::thread killer([&temporary, &folder, pid] {
             // Killed once the transfer is under way.
-            for (int waited = 0; waited < 20000 && QFileInfo(temporary).size() == 0; waited += 10)
+            for (int waited = 0; waited < 20000
+                 && (temporary = arrivingTemporary(folder, "RuvareRezodCaliCfgV22.jsn")).isEmpty(); waited += 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ::kill(pid, SIGKILL);
         });
@@ -374,10 +377,11 @@ private slots:
         killer.join();
         QCOMPARE(sent, -2);
         ControllerFtpFixture::useServerPort(m_fx.server.port());
-        QVERIFY(waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,ftp下发文件失败")));
+        QVERIFY(waitSaid(QStringLiteral("下发视觉标定配置文件到控制器失败,控制器无应答")));
         QCOMPARE(readAll(storeFile()), controller);
 
-        // The next upload replaces the file and the cut-off bytes.
+        // The next upload replaces the file, and removes the cut-off bytes that the dead
+        // server kept.
         QCOMPARE(f.uploadCalibCfgFile(), 0);
         QCOMPARE(readAll(storeFile()), readAll(localFile()));
         QVERIFY(!QFile::exists(temporary));

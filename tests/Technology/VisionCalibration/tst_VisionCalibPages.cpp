@@ -283,6 +283,30 @@ private slots:
         QCOMPARE(call("getPosDistance").toDouble(), 42.5);
     }
 
+    // Another party removes the file after the page read it: the next read finds none and
+    // memory starts from the defaults, so the next save does not bring the removed entries
+    // back.
+    void removedFileStartsFromDefaults()
+    {
+        const double kDefaultPosDistance = 0.0;
+        call("setCurCoordNo", 3);
+        call("setPosDistance", 17.5);
+        QCOMPARE(call("writeAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("getPosDistance").toDouble(), 17.5);
+        QVERIFY(QFile::remove(m_fx.store + "/TecParameter/RuvareRezodCaliCfgV22.jsn"));
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("getCalibCfgState").toInt(), 1);
+        QCOMPARE(call("getPosDistance").toDouble(), kDefaultPosDistance);
+        call("setCurCoordNo", 0);
+        QCOMPARE(call("writeAllCalibConfig").toInt(), 0);
+        call("setCurCoordNo", 3);
+        call("setPosDistance", 1.0);
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("getPosDistance").toDouble(), kDefaultPosDistance);
+        call("setCurCoordNo", 0);
+    }
+
     void cameraPage()
     {
         call("setCurCoordNo", 5);

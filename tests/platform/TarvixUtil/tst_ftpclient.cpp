@@ -3,6 +3,7 @@
 #include "FtpTestServer.h"
 #include "PeerSkip.h"
 #include "TestFiles.h"
+#include "UploadTemporaries.h"
 
 #include <TarvixUtil/Ftp.h>
 #include <TarvixUtil/Sandbox.h>
@@ -558,27 +559,27 @@ private slots:
     {
         QTest::addColumn<QString>("remote");
         QTest::addColumn<bool>("existing");
-        QTest::addColumn<bool>("staleTemporary"); // left by an upload cut off earlier
+        QTest::addColumn<bool>("otherTemporary"); // another pendant's upload under way
         QTest::newRow("new file") << "TecParameter/cfg.jsn" << false << false;
         QTest::newRow("replaces a longer file") << "TecParameter/cfg.jsn" << true << false;
-        QTest::newRow("after a cut-off upload") << "TecParameter/cfg.jsn" << true << true;
+        QTest::newRow("beside another upload's temporary") << "TecParameter/cfg.jsn" << true << true;
         QTest::newRow("login folder, non-ASCII") << "视觉 cfg.jsn" << true << false;
     }
     void uploadReplacingLeavesOnlyTheTarget()
     {
         QFETCH(QString, remote);
         QFETCH(bool, existing);
-        QFETCH(bool, staleTemporary);
+        QFETCH(bool, otherTemporary);
         const QString target = m_store + "/" + remote;
         const QString folder = QFileInfo(target).absolutePath();
         QVERIFY(QDir().mkpath(folder));
         if (existing)
             QVERIFY(writeFile(target, QByteArray(9000, 'o')));
-        const QString temporary = m_store + "/"
-            + QString::fromStdString(ftp::client::temporary_upload_name(u8(remote)));
-        QCOMPARE(QFileInfo(temporary).absolutePath(), folder);
-        if (staleTemporary)
-            QVERIFY(writeFile(temporary, "half"));
+        const QString other = m_store + "/"
+            + QString::fromStdString(ftp::client::temporary_upload_name(u8(remote), "other-pendant"));
+        QCOMPARE(QFileInfo(other).absolutePath(), folder);
+        if (otherTemporary)
+            QVERIFY(writeFile(other, "half"));
         const QByteArray content = binaryContent(3000);
         QVERIFY(writeFile(m_work + "/up.jsn", content));
         QVERIFY(startServer());
@@ -587,7 +588,14 @@ private slots:
         QVERIFY2(c.upload_file_replacing(u8(m_work + "/up.jsn"), u8(remote)),
                  c.last_reply().get_status_string().c_str());
         QCOMPARE(readFile(target), content);
-        QCOMPARE(leftovers(folder, QFileInfo(target).fileName()), QStringList());
+        // Its own temporary was in the same folder, and another upload's is not touched.
+        const QString own = m_store + "/" + QString::fromStdString(c.last_temporary_name());
+        QCOMPARE(QFileInfo(own).absolutePath(), folder);
+        QVERIFY(own != other);
+        QCOMPARE(leftovers(folder, QFileInfo(target).fileName()),
+                 otherTemporary ? QStringList{QFileInfo(other).fileName()} : QStringList());
+        if (otherTemporary)
+            QCOMPARE(readFile(other), QByteArray("half"));
     }
 
     void uploadReplacingFailureKeepsTarget_data()
@@ -676,7 +684,8 @@ private slots:
     }
 
     // A server that trickles (it never falls silent, so no time-out catches it) holds a
-    // transfer at most about two time-outs once it is below the minimum rate.  A download
+    // transfer at most about two time-outs once it is below the minimum rate (an upload
+    // that the socket buffers took whole: its size at the minimum rate).  A download
     // keeps the local file, an upload leaves the controller's file and no temporary.
     void trickleIsBounded_data()
     {
@@ -705,8 +714,10 @@ private slots:
         const qint64 ms = t.elapsed();
         QVERIFY(!ok);
         // Bounded by the rate's window (one time-out) after the first byte, then the removal
-        // of the temporary on a new connection.
-        QVERIFY2(ms < 3 * kTimeoutMs + 6000, qPrintable(QString::number(ms)));
+        // of the temporary on a new connection.  A small upload sits whole in the socket
+        // buffers: the wait for its final answer is allowed the file at the minimum rate.
+        const qint64 allowance = upload && size < 1000000 ? qint64(size) * 1000 / 1024 : 0;
+        QVERIFY2(ms < 3 * kTimeoutMs + 6000 + allowance, qPrintable(QString::number(ms)));
         if (upload) {
             QVERIFY(c.last_failure() == ftp::failure::too_slow || c.last_failure() == ftp::failure::no_answer);
             QCOMPARE(readFile(target), QByteArray("controller copy"));
@@ -761,7 +772,8 @@ private slots:
     void killDuringUploadKeepsTarget()
     {
         // The pendant's process dies half-way through a slow upload: the controller keeps
-        // its whole file, and the next upload replaces it and the cut-off bytes.
+        // its whole file, and the next upload replaces it.  The cut-off bytes stay under
+        // their own name (nobody is left to remove them), never under the next upload's.
         const QString target = m_store + "/TecParameter/cfg.jsn";
         QVERIFY(writeFile(target, "controller copy"));
         const QByteArray content = binaryContent(400000);
@@ -777,8 +789,8 @@ private slots:
                 && c.upload_file_replacing(local, "TecParameter/cfg.jsn");
             ::_exit(ok ? 0 : 1);
         }
-        const QString temporary = m_store + "/TecParameter/.cfg.jsn.part";
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(temporary).size() > 0, 20000);
+        QString temporary;
+        QTRY_VERIFY_WITH_TIMEOUT(!(temporary = arrivingTemporary(m_store + "/TecParameter", "cfg.jsn")).isEmpty(), 20000);
         ::kill(child, SIGKILL);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
@@ -792,7 +804,7 @@ private slots:
         QVERIFY(login(c).is_positive());
         QVERIFY(c.upload_file_replacing(local, "TecParameter/cfg.jsn"));
         QCOMPARE(readFile(target), QByteArray("next"));
-        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.jsn"), QStringList());
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.jsn"), QStringList{QFileInfo(temporary).fileName()});
     }
 
     void serverGoneDuringUploadReplacingKeepsTarget()

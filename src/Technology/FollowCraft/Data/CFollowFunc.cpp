@@ -3,6 +3,7 @@
 #include "FollowCraftFile.h"
 
 #include <Datrel/DataSrv.h>
+#include <ControllerFileReason.h>
 #include <LogHelper.h>
 #include <PendaraTr.h>
 #include <RunAndWait.h>
@@ -61,9 +62,7 @@ void restoreGroup(FollowCoorCfg& to, const FollowCoorCfg& from, uint16_t group)
 CFollowFunc::CFollowFunc(RecordTransport transport, FtpAccount account)
     : m_records(BeltCount), m_link(std::move(transport)), m_account(std::move(account))
 {
-    for (FollowCoorCfg& r : m_records)
-        r = FollowCoorCfg{};
-    m_committed = m_records;
+    resetToDefaults();
     // Runs on the model library's event thread: touches the flag only.
     Technology::Event_Subscribe("disconnect", [this](void*) {
         writeLog<spdlog::level::trace>("CFollowFunc::CFollowFunc, start");
@@ -379,6 +378,29 @@ int CFollowFunc::readFollowCraftCfg()
     return 0;
 }
 
+namespace {
+// What the operator reads when the controller's file could not be fetched, by the FTP
+// client's reason.
+QString downloadFailureText(ftp::failure why)
+{
+    switch (why) {
+    case ftp::failure::too_slow: return pendaraTr("获取跟随工艺配置文件失败,传输过慢已中止");
+    case ftp::failure::too_large: return pendaraTr("获取跟随工艺配置文件失败,文件过大");
+    case ftp::failure::no_answer: return pendaraTr("获取跟随工艺配置文件失败,控制器无应答");
+    case ftp::failure::stopped: return pendaraTr("获取跟随工艺配置文件失败,操作已取消");
+    default: return pendaraTr("获取跟随工艺配置文件失败,ftp下载文件失败");
+    }
+}
+} // namespace
+
+void CFollowFunc::resetToDefaults()
+{
+    for (FollowCoorCfg& r : m_records)
+        r = FollowCoorCfg{};
+    m_committed = m_records;
+    m_unsavedFlags.reset();
+}
+
 int CFollowFunc::downloadFollowCraftCfg()
 {
     const std::string host = Technology::Device_GetIp();
@@ -392,18 +414,25 @@ int CFollowFunc::downloadFollowCraftCfg()
         popErrorMessage(MsgBarAndLog, pendaraTr("获取跟随工艺配置文件失败,ftp登录失败"));
         return -1;
     }
+    client.set_stop_check(m_stopCheck);
     // Only an answer that proves the file missing counts as "no file": taking a refused or
     // busy server for one would let the first save put defaults over all sixteen belts.
     switch (client.file_presence(RemotePath)) {
     case ftp::presence::present: break;
     case ftp::presence::absent:
-        // A controller without the file: the first save creates it from the defaults.
+        // A controller without the file: memory starts from the defaults, as the controller
+        // does, and the first save creates the file from them.  What memory held came from a
+        // file that is gone (another party removed it): kept, it would come back with the
+        // next save of any one belt.
+        resetToDefaults();
         m_controllerFile.reset();
         m_knowsControllerCfg = true;
         popErrorMessage(MsgAll, pendaraTr("跟随工艺配置文件不存在"));
         return -2;
     case ftp::presence::unknown:
-        popErrorMessage(MsgAll, pendaraTr("获取跟随工艺配置文件失败,无法确认控制器上是否有该文件"));
+        popErrorMessage(MsgAll, client.last_reply().get_code() == 0
+                                    ? downloadFailureText(client.last_failure())
+                                    : pendaraTr("获取跟随工艺配置文件失败,无法确认控制器上是否有该文件"));
         return -3;
     }
     // The client receives beside the local copy and renames only a complete file, so the
@@ -411,7 +440,7 @@ int CFollowFunc::downloadFollowCraftCfg()
     // a belt configuration is refused while it arrives.
     if (!TarvixUtil::MakeParentFolder(LocalPath)
         || !client.download_file_auto(LocalPath, RemotePath, FollowCraftFile::MaxFileBytes)) {
-        popErrorMessage(MsgAll, pendaraTr("获取跟随工艺配置文件失败,ftp下载文件失败"));
+        popErrorMessage(MsgAll, downloadFailureText(client.last_failure()));
         return -3;
     }
     return 0;
@@ -454,8 +483,10 @@ int CFollowFunc::saveFollowCraftCfg()
 {
     // Memory that never held the controller's configuration would replace all sixteen belts
     // on the controller with defaults.
+    m_failureReason.clear();
     if (!knowsControllerConfig()) {
-        popErrorMessage(MsgAll, pendaraTr("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发"));
+        m_failureReason = pendaraTr("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发");
+        popErrorMessage(MsgAll, m_failureReason);
         return -3;
     }
     // The file is written and sent on a worker (the controller's version and name are asked
@@ -474,11 +505,12 @@ int CFollowFunc::saveFollowCraftCfg()
     }).value_or(-3);
     if (!written) {
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺数据写入文件失败 rt:{}"), r);
+        m_failureReason = pendaraTr("跟随工艺数据写入文件失败 rt:%1").arg(r);
         return -1;
     }
     if (r != 0) {
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺文件下发控制器失败 rt:{}"), r);
-        if (r != -4 && r != -5)
+        if (r != -4 && r != -5 && r != -6)
             return -2;
         // The controller's file is not the one memory came from (or may not be): read again.
         m_knowsControllerCfg = false;
@@ -525,8 +557,16 @@ QString uploadFailureText(ftp::failure why)
     case ftp::failure::name_refused: return pendaraTr("上传跟随工艺配置文件失败,控制器的FTP服务拒绝了临时文件名");
     case ftp::failure::too_slow: return pendaraTr("上传跟随工艺配置文件失败,传输过慢已中止");
     case ftp::failure::no_answer: return pendaraTr("上传跟随工艺配置文件失败,控制器无应答");
+    case ftp::failure::storage: return pendaraTr("上传跟随工艺配置文件失败,控制器存储空间不足");
+    case ftp::failure::stopped: return pendaraTr("上传跟随工艺配置文件失败,操作已取消");
     default: return pendaraTr("上传跟随工艺配置文件失败");
     }
+}
+
+// Why the controller's file could not be checked before the rename.
+QString notCheckedText(const ControllerFileGuard::Result& r)
+{
+    return pendaraTr("无法确认控制器中的跟随工艺配置文件是否已被修改，未下发") + notCheckedReason(r);
 }
 } // namespace
 
@@ -544,24 +584,32 @@ int CFollowFunc::uploadFollowCraftCfg(const ControllerFileSnapshot& read)
     }
     // Sent only over the file memory was read from, under a temporary name renamed over it
     // when complete: a transfer cut off halfway leaves the controller's file as it was.
+    client.set_stop_check(m_stopCheck);
     ControllerFileGuard guard(client, RemotePath, FollowCraftFile::MaxFileBytes, std::string(LocalPath) + ".check");
     const ControllerFileGuard::Result sent = guard.replace(LocalPath, read);
+    auto tell = [this](int flags, const QString& text) {
+        m_failureReason = text;
+        popErrorMessage(flags, text);
+    };
     switch (sent.outcome) {
     case ControllerFileGuard::Outcome::Sent:
         return 0;
     case ControllerFileGuard::Outcome::Changed:
-        popErrorMessage(MsgAll, pendaraTr("控制器中的跟随工艺配置文件已被修改，未下发，请重新读取后再设置"));
+        tell(MsgAll, pendaraTr("控制器中的跟随工艺配置文件已被修改，未下发，请重新读取后再设置"));
         return -4;
     case ControllerFileGuard::Outcome::NotChecked:
-        popErrorMessage(MsgAll, pendaraTr("无法确认控制器中的跟随工艺配置文件是否已被修改，未下发"));
+        tell(MsgAll, notCheckedText(sent));
         return -2;
     case ControllerFileGuard::Outcome::Unknown:
-        popErrorMessage(MsgAll, pendaraTr("跟随工艺配置文件已发出，但未收到控制器的确认，不知控制器是否已保存，请重新读取"));
+        tell(MsgAll, pendaraTr("跟随工艺配置文件已发出，但未收到控制器的确认，不知控制器是否已保存，请重新读取"));
         return -5;
+    case ControllerFileGuard::Outcome::Overtaken:
+        tell(MsgAll, pendaraTr("另一方同时保存了跟随工艺配置文件，控制器中的不是本次下发的配置，请重新读取后再设置"));
+        return -6;
     case ControllerFileGuard::Outcome::NotSent:
         break;
     }
-    popErrorMessage(MsgBarAndLog, uploadFailureText(sent.failure));
+    tell(MsgBarAndLog, uploadFailureText(sent.failure));
     return -2;
 }
 
@@ -579,6 +627,7 @@ int CFollowFunc::commitBeltParam(uint16_t group)
         const int code = runAndWait([this, belt, group] { return m_link.commitBeltParam(uint16_t(belt), group); });
         if (code != 0) {
             popErrorMessage(MsgBarAndLog, pendaraTr("传送带参数设置通讯失败 rt:{}"), code);
+            m_failureReason = pendaraTr("传送带参数设置通讯失败 rt:%1").arg(code);
             putBackControllerFile(before);
             rt = -3;
         }
@@ -626,6 +675,7 @@ void CFollowFunc::putBackControllerFile(const std::optional<std::string>& before
 
 int CFollowFunc::commitWith(const std::function<void(FollowCoorCfg&)>& store, int group)
 {
+    m_failureReason.clear();
     FollowCoorCfg* r = cur();
     if (!r)
         return -1;

@@ -12,6 +12,8 @@
 
 #include <TarvixUtil/Serializers.h>
 
+#include <QString>
+
 #include <array>
 #include <atomic>
 #include <bitset>
@@ -140,6 +142,12 @@ public:
     // (no login), -2 (not sent, or not checked), -4 (changed since read), -5 (not known).
     int uploadFollowCraftCfg(const ControllerFileSnapshot& read);
     int commitBeltParam(uint16_t group);
+    // The operator's words for why the last save or commit failed (empty after a success),
+    // for the page that tells the operator what did not happen.
+    const QString& lastFailureReason() const { return m_failureReason; }
+    // Asked often during each controller-file transfer (from the worker): true ends it, the
+    // controller's file staying as it was.  Set by the page for its waiting overlay's cancel.
+    void setStopCheck(std::function<bool()> stop) { m_stopCheck = std::move(stop); }
 
     // Committing setters: 0, -1 (invalid current belt or bad value), -2 (commit failed, the
     // old value restored).
@@ -222,6 +230,8 @@ private:
     // After a refused commit: the controller's file as it was before the upload (`before`;
     // none: the file is removed).  When that fails the configuration counts as not read.
     void putBackControllerFile(const std::optional<std::string>& before);
+    // All sixteen records to the defaults, as memory and as what the controller holds.
+    void resetToDefaults();
 
     std::vector<FollowCoorCfg> m_records;
     unsigned m_current = 0;
@@ -238,6 +248,8 @@ private:
     ControllerFileSnapshot m_controllerFile;
     ControllerLink m_link;
     FtpAccount m_account;
+    QString m_failureReason;
+    std::function<bool()> m_stopCheck;
 };
 
 } // namespace FollowCraft

@@ -3,6 +3,7 @@
 #include "CameraReply.h"
 #include "VisionCalibFile.h"
 
+#include <ControllerFileReason.h>
 #include <LogHelper.h>
 #include <PendaraTr.h>
 #include <Techora/Technology.h>
@@ -212,8 +213,17 @@ QString uploadFailureText(ftp::failure why)
     case ftp::failure::name_refused:
         return pendaraTr("下发视觉标定配置文件到控制器失败,控制器的FTP服务拒绝了临时文件名");
     case ftp::failure::too_slow: return pendaraTr("下发视觉标定配置文件到控制器失败,传输过慢已中止");
+    case ftp::failure::no_answer: return pendaraTr("下发视觉标定配置文件到控制器失败,控制器无应答");
+    case ftp::failure::storage: return pendaraTr("下发视觉标定配置文件到控制器失败,控制器存储空间不足");
+    case ftp::failure::stopped: return pendaraTr("下发视觉标定配置文件到控制器失败,操作已取消");
     default: return pendaraTr("下发视觉标定配置文件到控制器失败,ftp下发文件失败");
     }
+}
+
+// Why the controller's file could not be checked before the rename.
+QString notCheckedText(const ControllerFileGuard::Result& r)
+{
+    return pendaraTr("无法确认控制器上的视觉标定配置文件是否已被修改，标定数据未下发") + notCheckedReason(r);
 }
 } // namespace
 
@@ -224,6 +234,7 @@ int CVisionCalibrationFunc::downloadCalibCfgFile()
         popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp登录失败"));
         return -1;
     }
+    client.set_stop_check(m_transferStop);
     // The local copy is kept in place while the new one arrives (the client receives beside
     // the target and renames over it); the backup is there for a transfer that leaves the
     // local path damaged or missing.
@@ -251,6 +262,8 @@ int CVisionCalibrationFunc::downloadCalibCfgFile()
         // learns that it is the file, not the connection.
         popErrorMessage(MsgAll, why == ftp::failure::too_large ? pendaraTr("获取视觉标定配置文件失败,文件过大")
                               : why == ftp::failure::too_slow ? pendaraTr("获取视觉标定配置文件失败,传输过慢已中止")
+                              : why == ftp::failure::no_answer ? pendaraTr("获取视觉标定配置文件失败,控制器无应答")
+                              : why == ftp::failure::stopped ? pendaraTr("获取视觉标定配置文件失败,操作已取消")
                                                                : pendaraTr("获取视觉标定配置文件失败,ftp下载文件失败"));
         return -2;
     }
@@ -285,6 +298,7 @@ int CVisionCalibrationFunc::upload(const ControllerFileSnapshot& read)
     }
     // Sent only over the file memory was read from, under a temporary name renamed over it
     // once complete: a cut-off transfer never leaves the controller a damaged file.
+    client.set_stop_check(m_transferStop);
     ControllerFileGuard guard(client, m_controllerCfgPath, TarvixUtil::JsonObjOp::MaxFileBytes,
                               m_backupCfgPath + ".check");
     const ControllerFileGuard::Result sent = guard.replace(m_localCfgPath, read);
@@ -295,8 +309,11 @@ int CVisionCalibrationFunc::upload(const ControllerFileSnapshot& read)
         popErrorMessage(MsgAll, pendaraTr("控制器上的视觉标定配置文件已被修改，标定数据未下发，请重新读取"));
         return UploadFileChanged;
     case ControllerFileGuard::Outcome::NotChecked:
-        popErrorMessage(MsgAll, pendaraTr("无法确认控制器上的视觉标定配置文件是否已被修改，标定数据未下发"));
+        popErrorMessage(MsgAll, notCheckedText(sent));
         return -2;
+    case ControllerFileGuard::Outcome::Overtaken:
+        popErrorMessage(MsgAll, pendaraTr("另一方同时保存了视觉标定配置文件，控制器上的不是本次下发的标定数据，请重新读取"));
+        return UploadOvertaken;
     case ControllerFileGuard::Outcome::Unknown:
         popErrorMessage(MsgAll,
                         pendaraTr("视觉标定配置文件已发出，但未收到控制器的确认，不知控制器是否已保存，请重新读取"));

@@ -103,7 +103,8 @@ public:
 
     // Results of the upload beyond 0, -1 (login failed) and -2 (not sent: the transfer failed
     // or the controller's file could not be checked; it is as it was).
-    enum : int { UploadFileChanged = -5, UploadOutcomeUnknown = -6 };
+    // UploadOvertaken: renamed, but another party's file, saved at the same time, is in force.
+    enum : int { UploadFileChanged = -5, UploadOutcomeUnknown = -6, UploadOvertaken = -7 };
 
     int readCalibCfgFile();          // 0; -1 not readable; -2 not parsed; -4 exception
     // With the controller's version and robot name, asked on the caller's thread.
@@ -112,8 +113,9 @@ public:
     // received are what the controller holds (controllerFile()).
     int downloadCalibCfgFile();
     // Sends the local file over the controller's while that still holds controllerFile():
-    // 0 (then it does), -1, -2, UploadFileChanged (it changed since it was read: nothing
-    // sent), UploadOutcomeUnknown (sent, no answer to the rename), each said in words.
+    // 0 (then it holds what was sent), -1, -2, UploadFileChanged (it changed since it was
+    // read: nothing sent), UploadOutcomeUnknown (sent, no answer to the rename or the
+    // read-back), UploadOvertaken (another party's file replaced it), each said in words.
     int uploadCalibCfgFile();
 
     // The whole configuration as the page holds it now, for a worker to send.
@@ -178,6 +180,9 @@ public:
     void stopCameraWait() { m_stopWait = true; }
     void armCameraWait() { m_stopWait = false; }
     void setCameraTiming(const CameraTiming& timing) { m_timing = timing; }
+    // Asked often during each configuration-file transfer (from the worker): true ends it,
+    // the controller's file staying as it was.  Set by the page for its waiting overlay.
+    void setTransferStopCheck(std::function<bool()> stop) { m_transferStop = std::move(stop); }
     const CameraTiming& cameraTiming() const { return m_timing; }
 
     // --- nine-point run and result (CVisionCalibrationRun.cpp) --------------------------
@@ -219,6 +224,7 @@ private:
     CalibFtpAccount m_account;
     CameraTiming m_timing;
     std::atomic_bool m_stopWait{false};
+    std::function<bool()> m_transferStop;
     mutable std::mutex m_mutex;   // the current entry while a worker stores into it
 
     // --- nine-point run and result ------------------------------------------------------

@@ -1,0 +1,22 @@
+#pragma once
+
+// The operator's words, shared by both plug-ins, for why the guard could not check the
+// controller's file before the rename: appended to the plug-in's own sentence.
+
+#include "ControllerFileGuard.h"
+
+#include <PendaraTr.h>
+
+#include <QString>
+
+inline QString notCheckedReason(const ControllerFileGuard::Result& r)
+{
+    if (r.shortCopy)
+        return pendaraTr(",控制器发来的文件不完整");
+    switch (r.failure) {
+    case ftp::failure::too_slow: return pendaraTr(",传输过慢已中止");
+    case ftp::failure::no_answer: return pendaraTr(",控制器无应答");
+    case ftp::failure::stopped: return pendaraTr(",操作已取消");
+    default: return QString();
+    }
+}
