@@ -377,6 +377,8 @@ private slots:
             QCOMPARE(invoke<int>("getWobjId"), 55);   // nothing read over memory either
         } else if (state == 1) {
             QCOMPARE(text->property("text").toString(), QStringLiteral("控制器上没有视觉标定配置文件，保存时将新建"));
+            // The file proved absent: memory starts from the defaults, not from the 55 it held.
+            QCOMPARE(invoke<int>("getWobjId"), 0);
             // The first save makes a file that the next visit reads.
             openWizardAt(0);
             click("nextButton");
@@ -386,7 +388,7 @@ private slots:
             QMetaObject::invokeMethod(m_calib, "setWobjId", Q_ARG(int, 1));
             refreshHome();
             QTRY_COMPARE(invoke<int>("getCalibCfgState"), 0);
-            QCOMPARE(invoke<int>("getWobjId"), 55);
+            QCOMPARE(invoke<int>("getWobjId"), 0);
         } else {
             QVERIFY(!text->isVisible());
             QCOMPARE(invoke<int>("getWobjId"), 12);   // the controller's file was read
