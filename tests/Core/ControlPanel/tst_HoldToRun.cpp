@@ -1096,7 +1096,9 @@ private slots:
             }
             ++taps;
             QTRY_COMPARE_WITH_TIMEOUT(stopTaps(), taps, 5000);
-            QVERIFY(!argsOf("IDebuger::stopDebugRun").isEmpty());
+            // The key logs once its stop is queued; the stop reaches the controller from the
+            // line's worker, maybe a moment later.
+            QTRY_VERIFY_WITH_TIMEOUT(!argsOf("IDebuger::stopDebugRun").isEmpty(), 5000);
             if (QTest::qWaitFor([] { return argsOf("IControlService::setEnable").contains("0"); }, 500))
                 break;   // tapped every 500 ms until the enabling ended
         }
