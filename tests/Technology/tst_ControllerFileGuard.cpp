@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <tuple>
 #include <memory>
 #include <thread>
 
@@ -122,15 +123,27 @@ class TestControllerFileGuard : public QObject
         return guard.replace(u8(local), read.toStdString());
     }
 
-    // "In force" only when the controller holds its bytes; "changed" or "overtaken" only
-    // when it does not.
-    static bool toldTheTruth(const ControllerFileGuard::Result& r, const QByteArray& own, const QByteArray& held)
+    // Two saves of one file at once.  FTP has no conditional rename, so when both pendants
+    // renamed, the one that renamed first may be told "sent" and then be replaced; which one
+    // ends first is the machine's business.  What holds whatever the order: the file is one of
+    // the two, a pendant told that its file is not in force is right, and a pendant told "sent"
+    // is right whenever the other one renamed nothing.
+    static void checkTwoSavers(const ControllerFileGuard::Result& a, const QByteArray& first,
+                               const ControllerFileGuard::Result& b, const QByteArray& second,
+                               const QByteArray& held)
     {
-        switch (r.outcome) {
-        case Outcome::Sent: return held == own;
-        case Outcome::Changed: case Outcome::Overtaken: return held != own;
-        default: return false;
+        QVERIFY(held == first || held == second);
+        const auto renamed = [](const ControllerFileGuard::Result& r) {
+            return r.outcome == Outcome::Sent || r.outcome == Outcome::Overtaken || r.outcome == Outcome::Unknown;
+        };
+        for (const auto& [r, own, other] : {std::tuple{a, first, b}, std::tuple{b, second, a}}) {
+            const QString told = QString("%1 %2").arg(int(r.outcome)).arg(int(r.failure));
+            if (r.outcome == Outcome::Changed || r.outcome == Outcome::Overtaken)
+                QVERIFY2(held != own, qPrintable(told));
+            if (r.outcome == Outcome::Sent && !renamed(other))
+                QVERIFY2(held == own, qPrintable(told));
         }
+        QVERIFY2(renamed(a) || renamed(b), "neither save went");
     }
 
     void useSettings(int timeoutMs, int minRate)
@@ -170,24 +183,20 @@ private slots:
     }
 
     // Two pendants read the same file; the second starts its save while the first one's
-    // bytes are on their way.  The first one's file is in force and it alone is told so; the
-    // second is told that the file changed, and nothing is left beside the file.
+    // bytes are on their way.  Each is told what the controller holds (as far as FTP can
+    // tell, see checkTwoSavers), and nothing is left beside the file.
     void twoSaversAtOnce_data()
     {
         QTest::addColumn<Server>("server");
         QTest::addColumn<QStringList>("options");
-        // pure-ftpd's per-user bandwidth is shared by the account's sessions: which of the
-        // two ends first is its own business, only that each is told the truth is asked.
-        QTest::addColumn<bool>("firstWins");
-        QTest::newRow("pyftpdlib receiving 30000 B/s") << Pyftpdlib << QStringList{"--max-rate-in", "30000"} << true;
-        QTest::newRow("vsftpd at 30000 B/s") << Vsftpd << QStringList{"anon_max_rate=30000"} << true;
-        QTest::newRow("pure-ftpd at 30 KB/s") << PureFtpd << QStringList{"-T", "30:30"} << false;
+        QTest::newRow("pyftpdlib receiving 30000 B/s") << Pyftpdlib << QStringList{"--max-rate-in", "30000"};
+        QTest::newRow("vsftpd at 30000 B/s") << Vsftpd << QStringList{"anon_max_rate=30000"};
+        QTest::newRow("pure-ftpd at 30 KB/s") << PureFtpd << QStringList{"-T", "30:30"};
     }
     void twoSaversAtOnce()
     {
         QFETCH(Server, server);
         QFETCH(QStringList, options);
-        QFETCH(bool, firstWins);
         const QByteArray original = content(87000, 1), first = content(87000, 2), second = content(87000, 3);
         QVERIFY(writeFile(target(), original));
         QVERIFY(start(server, options));
@@ -208,19 +217,13 @@ private slots:
         std::thread p2([&] { b = save("p2.dat", second, original); });
         p1.join();
         p2.join();
-        const QByteArray held = readFile(target());
-        QVERIFY2(toldTheTruth(a, first, held), qPrintable(QString("%1 %2").arg(int(a.outcome)).arg(int(a.failure))));
-        QVERIFY2(toldTheTruth(b, second, held), qPrintable(QString("%1 %2").arg(int(b.outcome)).arg(int(b.failure))));
-        QVERIFY(held == first || held == second);
-        if (firstWins) {
-            QCOMPARE(int(a.outcome), int(Outcome::Sent));
-            QCOMPARE(int(b.outcome), int(Outcome::Changed));
-        }
+        checkTwoSavers(a, first, b, second, readFile(target()));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(leftovers(), QStringList());
     }
 
-    // Whatever the order in which two saves started together end, each pendant is told
-    // the truth: at most one is told that its file is in force, and then it is.
+    // Two saves started together, in whatever order they end.
     void twoSaversStartedTogether_data()
     {
         QTest::addColumn<Server>("server");
@@ -243,10 +246,9 @@ private slots:
         go = true;
         p1.join();
         p2.join();
-        const QByteArray held = readFile(target());
-        QVERIFY2(toldTheTruth(a, first, held), qPrintable(QString::number(int(a.outcome))));
-        QVERIFY2(toldTheTruth(b, second, held), qPrintable(QString::number(int(b.outcome))));
-        QVERIFY(held == first || held == second);
+        checkTwoSavers(a, first, b, second, readFile(target()));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(leftovers(), QStringList());
     }
 
