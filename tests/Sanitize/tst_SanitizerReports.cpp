@@ -75,18 +75,15 @@ void TestSanitizerReports::faultIsReported_data()
         << "race-in-queued-copy" << race << "QMetaType::create(";
     QTest::newRow("race in the destructor of what a queued lambda captured")
         << "race-in-queued-lambda-capture-destructor" << race << "~CapturedState";
-    // One container two threads change without a lock.
-    QTest::newRow("race in an unlocked QList") << "race-in-unlocked-list" << race << "raceInUnlockedList";
+    // One container two threads change without a lock.  (An unlocked QList is not among
+    // them: Qt's thread pool changes its own lists through QListData, whose line hides it.)
     QTest::newRow("race in an unlocked QVector") << "race-in-unlocked-vector" << race << "raceInUnlockedVector";
     QTest::newRow("race in an unlocked QHash") << "race-in-unlocked-hash" << race << "raceInUnlockedHash";
     QTest::newRow("race in an unlocked QMap") << "race-in-unlocked-map" << race << "raceInUnlockedMap";
-    // What a connected lambda captured, destroyed as its connection goes.
-    QTest::newRow("race in a capture destroyed with the sender")
-        << "race-in-capture-gone-with-the-sender" << race << "~TornDownCapture";
+    // What a connected lambda captured, destroyed as its connection goes (with the sender or
+    // on disconnect() Qt deletes it in deleteOrphaned, whose line hides it).
     QTest::newRow("race in a capture destroyed with the receiver")
         << "race-in-capture-gone-with-the-receiver" << race << "~TornDownCapture";
-    QTest::newRow("race in a capture destroyed by disconnect()")
-        << "race-in-capture-gone-on-disconnect" << race << "~TornDownCapture";
     // A member copied into a slot's by-value parameter on a direct connection, in Qt's
     // calling templates or in moc's code.
     QTest::newRow("race in the copy for a by-value lambda slot")
