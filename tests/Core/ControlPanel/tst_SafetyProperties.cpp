@@ -449,8 +449,13 @@ private:
         HoldToRunLine::Press p;
         p.key = key;
         p.what = key;
-        const int n = int(starts.size());
-        starts.push_back(-1);
+        int n;
+        {
+            // The line's worker writes an earlier press's entry meanwhile.
+            std::lock_guard<std::mutex> lock(mutex);
+            n = int(starts.size());
+            starts.push_back(-1);
+        }
         p.start = [this, key, n] {
             {
                 std::lock_guard<std::mutex> lock(mutex);
