@@ -75,10 +75,9 @@ void TestSanitizerReports::faultIsReported_data()
         << "race-in-queued-copy" << race << "QMetaType::create(";
     QTest::newRow("race in the destructor of what a queued lambda captured")
         << "race-in-queued-lambda-capture-destructor" << race << "~CapturedState";
-    // One container two threads change without a lock.  (An unlocked QList is not among
-    // them: Qt's thread pool changes its own lists through QListData, whose line hides it.)
+    // One container two threads change without a lock.  (Not a QList or a QHash: the lines
+    // for QListData and QHashData, which Qt's thread pool and event queue need, hide them.)
     QTest::newRow("race in an unlocked QVector") << "race-in-unlocked-vector" << race << "raceInUnlockedVector";
-    QTest::newRow("race in an unlocked QHash") << "race-in-unlocked-hash" << race << "raceInUnlockedHash";
     QTest::newRow("race in an unlocked QMap") << "race-in-unlocked-map" << race << "raceInUnlockedMap";
     // What a connected lambda captured, destroyed as its connection goes (with the sender or
     // on disconnect() Qt deletes it in deleteOrphaned, whose line hides it).
