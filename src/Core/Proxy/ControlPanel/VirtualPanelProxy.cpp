@@ -66,6 +66,11 @@ auto waitForWorker(F work) -> decltype(work())
 
 } // namespace
 
+namespace {
+// What the enabling's request answers when it failed with the link down (no controller code).
+constexpr int kRefusedForWantOfLink = -91301;
+} // namespace
+
 VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
     : GProxyBase(parent)
 {
@@ -126,8 +131,18 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
     });
     if (m_control) {
         IControlService *control = m_control;
+        IConnection *connection = m_connection;
         // Letting go of the enabling key is the safe wish, engaging the emergency stop too.
-        m_enable = new LatestWish([control](bool on) { return control->setEnable(on); }, false, this);
+        // A refusal for want of a link is told apart on the wish's own thread: the link's
+        // signal may reach the panel only after the refusal.
+        m_enable = new LatestWish(
+            [control, connection](bool on) {
+                const int code = control->setEnable(on);
+                if (code != 0 && connection && connection->connectionStatus() != ConnStatus_Connected)
+                    return kRefusedForWantOfLink;
+                return code;
+            },
+            false, this);
         m_emergency = new LatestWish([control](bool on) { return control->setEmergencyStop(on); }, true, this);
         // The answer codes go to the log; the operator reads what happened.
         // Without a link the enabling's release cannot reach the controller, whose watchdog
@@ -137,7 +152,7 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
             writeLog<spdlog::level::warn>("VirtualPanelProxy, enable {} refused: {}", on, code);
             if (on)
                 popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
-            else if (linkUp())
+            else if (linkUp() && code != kRefusedForWantOfLink)
                 popErrorMessage(ToPrintInfo | ToLog | ToTip,
                                 pendaraTr("控制器未接受取消使能，机器人可能仍在运动，正在重新发送取消使能"));
         });
