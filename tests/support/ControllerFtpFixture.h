@@ -76,6 +76,17 @@ public:
         return false;
     }
     bool waitSaid(const QString& text) { return simtest::waitUntil([&] { return said(text); }, 10000); }
+    // Empties `messages` once everything said before has arrived: the channel delivers in
+    // order, so a marker sent now comes after what an earlier case said.
+    bool clearMessages()
+    {
+        static int n = 0;
+        const QString marker = QStringLiteral("-- marker %1 --").arg(++n);
+        TarvixLog::PrintInfo::getInstance()->addPendingMessage(TarvixLog::PrintInfo::Information, marker.toStdString());
+        const bool arrived = waitSaid(marker);
+        messages.clear();
+        return arrived;
+    }
 
 private:
     static bool fail(QString* error, const QString& why)

@@ -119,7 +119,7 @@ private slots:
         simtest::resetConnected();
         sim::update([](sim::State& s) { s.userMode = 3; });
         sim::conveyor::clearExchanges();
-        m_fx.messages.clear();
+        QVERIFY(m_fx.clearMessages());
         QVERIFY(m_fx.seed(std::vector<FollowCoorCfg>(16)));
         m_camera = std::make_unique<CameraPeer>();
         QVERIFY(m_camera->listen());
