@@ -91,6 +91,8 @@ private slots:
         QVERIFY2(m_shell.prepare(), qPrintable(m_shell.error()));
         QVERIFY2(m_shell.start(sim::defaultConfig()), qPrintable(m_shell.error()));
         QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
+        // The glyph warm-up's strip comes and goes after the boot: counted neither time.
+        QTRY_VERIFY_WITH_TIMEOUT(find("glyphWarmUp")->property("done").toBool(), 30000);
         // The functional-safety pages open only through their password check.
         for (const QVariant &entry : find("bodyFrame")->property("pageModel").toList()) {
             const QVariantMap page = entry.toMap();

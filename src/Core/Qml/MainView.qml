@@ -296,6 +296,7 @@ Item {
         id: glyphWarmUp
         objectName: "glyphWarmUp"
         property bool started: false
+        property bool done: false
         y: view.height - 1
         z: 1000000
         width: view.width
@@ -303,7 +304,7 @@ Item {
         active: false
         source: "qrc:/Qml/GlyphWarmUp.qml"
         // Let go after the strip's own handler has returned.
-        onLoaded: item.finished.connect(function() { Qt.callLater(function() { glyphWarmUp.active = false }) })
+        onLoaded: item.finished.connect(function() { Qt.callLater(function() { glyphWarmUp.active = false; glyphWarmUp.done = true }) })
     }
     Timer {
         id: glyphWarmUpDelay
