@@ -126,12 +126,12 @@ class TestControllerFileGuard : public QObject
     // Two saves of one file at once.  FTP has no conditional rename, so when both pendants
     // renamed, the one that renamed first may be told "sent" and then be replaced; which one
     // ends first is the machine's business.  What holds whatever the order: the file is one of
-    // the two, a pendant told that its file is not in force is right, and a pendant told "sent"
-    // is right whenever the other one renamed nothing.
-    static void checkTwoSavers(const ControllerFileGuard::Result& a, const QByteArray& first,
-                               const ControllerFileGuard::Result& b, const QByteArray& second,
-                               const QByteArray& held)
+    // the two, a pendant told that its file is not in force is right, a pendant told "sent"
+    // is right whenever the other one renamed nothing, and nothing is left beside the file.
+    void checkTwoSavers(const ControllerFileGuard::Result& a, const QByteArray& first,
+                        const ControllerFileGuard::Result& b, const QByteArray& second)
     {
+        const QByteArray held = readFile(target());
         QVERIFY(held == first || held == second);
         const auto renamed = [](const ControllerFileGuard::Result& r) {
             return r.outcome == Outcome::Sent || r.outcome == Outcome::Overtaken || r.outcome == Outcome::Unknown;
@@ -144,6 +144,7 @@ class TestControllerFileGuard : public QObject
                 QVERIFY2(held == own, qPrintable(told));
         }
         QVERIFY2(renamed(a) || renamed(b), "neither save went");
+        QCOMPARE(leftovers(), QStringList());
     }
 
     void useSettings(int timeoutMs, int minRate)
@@ -217,10 +218,7 @@ private slots:
         std::thread p2([&] { b = save("p2.dat", second, original); });
         p1.join();
         p2.join();
-        checkTwoSavers(a, first, b, second, readFile(target()));
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(leftovers(), QStringList());
+        checkTwoSavers(a, first, b, second);
     }
 
     // Two saves started together, in whatever order they end.
@@ -246,10 +244,7 @@ private slots:
         go = true;
         p1.join();
         p2.join();
-        checkTwoSavers(a, first, b, second, readFile(target()));
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(leftovers(), QStringList());
+        checkTwoSavers(a, first, b, second);
     }
 
     // Failed uploads leave the controller's file as it was and nothing beside it, with the
