@@ -320,13 +320,7 @@ bool CJointPointEditor::closePointFile(const QString &name, bool save)
 
 bool CJointPointEditor::moveToPoint(int moveMothod)
 {
-    if (!m_motion || !m_monitor)
-        return false;
-    if (m_monitor->isProgramRunning() != 0) {
-        popWarningMessage(5, ProjectPage::tr("程序运行中禁止运动到点"));
-        return false;
-    }
-    if (!m_points)
+    if (!m_motion || !m_monitor || !m_points)
         return false;
     const JointPointRecord p = m_points->getFilePoint(m_fileName, m_selectedNo);
     if (p.number < 0 || moveMothod != 0)
@@ -335,8 +329,13 @@ bool CJointPointEditor::moveToPoint(int moveMothod)
     std::copy(p.joints, p.joints + 8, target.joint);
     std::copy(p.ext, p.ext + 6, target.ext);
     TarvixBusiness::IJogService *motion = m_motion;
+    TarvixBusiness::IMonitor *monitor = m_monitor;
+    // Asked on the line's worker, just before the start.
+    auto refusal = [monitor]() -> QString {
+        return monitor->isProgramRunning() != 0 ? ProjectPage::tr("程序运行中禁止运动到点") : QString();
+    };
     return m_move.press(PointMove::press(this, motion, [motion, target] { return motion->moveAbsJToPoint(target); },
-                                         pointName(p.number).toStdString()));
+                                         pointName(p.number).toStdString(), std::move(refusal)));
 }
 
 void CJointPointEditor::stopMove()

@@ -522,22 +522,24 @@ bool CRobotPointEditor::moveToPoint(int moveMothod, int toolNo, int wobjNo, doub
 {
     if (!m_motion || !m_monitor || !m_points)
         return false;
-    if (m_monitor->isProgramRunning() != 0) {
-        popWarningMessage(5, ProjectPage::tr("程序运行中禁止运动到点"));
-        return false;
-    }
     if (moveMothod < 0 || moveMothod > 3)
         return false;
-    // A move with another tool or work object than the controller's would reach another place.
-    if (!checkToolAndWojNo(toolNo, wobjNo)) {
-        popWarningMessage(5, ProjectPage::tr("使用的工具工件号与系统当前的不一致！"));
-        return false;
-    }
+    // The point file is the project's own copy: no controller call.
     const RobotPointRecord p = m_points->getFilePoint(m_fileName, m_selectedNo);
     if (p.number < 0)
         return false;
     const RobotPosition target = positionOf(p);
     TarvixBusiness::IJogService *motion = m_motion;
+    TarvixBusiness::IMonitor *monitor = m_monitor;
+    // The controller's state is asked on the line's worker, just before the start.
+    auto refusal = [=]() -> QString {
+        if (monitor->isProgramRunning() != 0)
+            return ProjectPage::tr("程序运行中禁止运动到点");
+        // A move with another tool or work object than the controller's would reach another place.
+        if (toolNo != int(uint16_t(monitor->currentToolId())) || wobjNo != int(uint16_t(monitor->currentWobjId())))
+            return ProjectPage::tr("使用的工具工件号与系统当前的不一致！");
+        return QString();
+    };
     // On the line's worker; the release's stop follows it there.
     auto start = [=] {
         switch (moveMothod) {
@@ -552,7 +554,7 @@ bool CRobotPointEditor::moveToPoint(int moveMothod, int toolNo, int wobjNo, doub
                              + std::to_string(moveMothod);
     m_moveTool = toolNo;
     m_moveWobj = wobjNo;
-    return m_move.press(PointMove::press(this, motion, std::move(start), what));
+    return m_move.press(PointMove::press(this, motion, std::move(start), what, std::move(refusal)));
 }
 
 void CRobotPointEditor::stopMove()

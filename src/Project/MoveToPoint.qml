@@ -77,7 +77,8 @@ Rectangle {
         if (!editor)
             return
         if (pointType === 0) {
-            checkConsistency()
+            // The flag as the lists and the controller's signals left it: the press asks the
+            // controller nothing; the move's own check runs with its start.
             if (!isConsistent) {
                 tip(2, "使用的工具工件号与系统当前的不一致！")
                 return

@@ -6,6 +6,8 @@
 #include <TarvixBusiness/IConnection.h>
 #include <TarvixBusiness/IJogService.h>
 
+#include <memory>
+
 using namespace TarvixBusiness;
 
 namespace PointMove {
@@ -20,15 +22,28 @@ void followLink(QObject *owner, IConnection *connection)
     HoldToRunLine::instance()->followLink(connection, ConnStatus_Connected, ConnStatus_NotConnected);
 }
 
-HoldToRunLine::Press press(QObject *owner, IJogService *motion, HoldToRunLine::Call start, std::string what)
+HoldToRunLine::Press press(QObject *owner, IJogService *motion, HoldToRunLine::Call start, std::string what,
+                           Refusal refusal)
 {
+    // Filled on the worker before the start, read by the stop there and by the answer after.
+    auto refused = std::make_shared<QString>();
     HoldToRunLine::Press out;
     out.key = HoldToRunKey::moveToPoint();
     out.what = ProjectPage::tr("运动到点");
-    out.start = std::move(start);
-    out.stop = [motion] { return motion->stopMotion(1) == 0; };
+    out.start = [refusal = std::move(refusal), start = std::move(start), refused] {
+        if (refusal)
+            *refused = refusal();
+        return refused->isEmpty() && start();
+    };
+    // A move turned down never went out: nothing to stop.
+    out.stop = [motion, refused] { return !refused->isEmpty() || motion->stopMotion(1) == 0; };
     out.owner = owner;
-    out.answered = [what = std::move(what)](bool started) {
+    out.answered = [what = std::move(what), refused](bool started) {
+        if (!refused->isEmpty()) {
+            writeLog<spdlog::level::info>("move to {}: not sent, {}", what, refused->toStdString());
+            popWarningMessage(5, "{}", *refused);
+            return;
+        }
         writeLog<spdlog::level::info>("move to {}: {}", what, started ? "started" : "answered false");
         // Held all the same: a start answered false may have moved, and the release stops it.
         if (!started)

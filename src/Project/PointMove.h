@@ -7,6 +7,7 @@
 
 #include <HoldToRunLine.h>
 
+#include <functional>
 #include <string>
 
 namespace TarvixBusiness {
@@ -20,10 +21,16 @@ namespace PointMove {
 // held move, and its stop goes out when the link is back.
 void followLink(QObject *owner, TarvixBusiness::IConnection *connection);
 
+// Why a move may not start now (a program runs, another tool), in the operator's words; empty
+// when it may.  Asked on the line's worker just before the start: the press asks the
+// controller nothing on the panel's thread.
+using Refusal = std::function<QString()>;
+
 // The move of one press: `start` runs on the line's worker and the release stops the motion.
-// `what` names the point (and the way) for the log.
+// `what` names the point (and the way) for the log.  A press `refusal` turns down sends no
+// start, its release no stop, and the operator reads why.
 HoldToRunLine::Press press(QObject *owner, TarvixBusiness::IJogService *motion, HoldToRunLine::Call start,
-                           std::string what);
+                           std::string what, Refusal refusal = {});
 
 // The last press of one editor, until its release.
 class Hold

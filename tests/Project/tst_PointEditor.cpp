@@ -14,6 +14,7 @@
 #include <CRobotPointList.h>
 #include <HoldToRunLine.h>
 #include <InitLog.h>
+#include <MessageRecorder.h>
 #include <PointRules.h>
 #include <Resources.h>
 
@@ -27,6 +28,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -794,20 +796,76 @@ private slots:
         QVERIFY(sim::holdToRunViolations().empty());
     }
 
+    // The controller's state turns a press down on the line's worker, with its start: the
+    // answer is the refusal the operator reads; no start goes out and the release sends no
+    // stop.  What the editor knows itself refuses at once.
+    void moveRefusals_data()
+    {
+        QTest::addColumn<bool>("robotEditor");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("text");
+        const QString tool = QStringLiteral("使用的工具工件号与系统当前的不一致！");
+        const QString running = QStringLiteral("程序运行中禁止运动到点");
+        QTest::newRow("robot, another tool") << true << "tool" << tool;
+        QTest::newRow("robot, another work object") << true << "wobj" << tool;
+        QTest::newRow("robot, a program runs") << true << "running" << running;
+        QTest::newRow("joint, a program runs") << false << "running" << running;
+    }
     void moveRefusals()
+    {
+        QFETCH(bool, robotEditor);
+        QFETCH(QString, cause);
+        QFETCH(QString, text);
+        openDemo(10);
+        select(3);
+        if (!robotEditor) {
+            JointPointRecord jp;
+            jp.number = 1;
+            jp.joints[0] = 120;
+            sim::projects::setJointPoints("Demo", {jp});
+            sim::projects::closeOpenProject();
+            QVERIFY(m_details->readProject(QStringLiteral("Demo"), false));
+            m_joint->setSelectedPointFile(QStringLiteral("JP.pts"));
+            QCOMPARE(m_joint->readPoints(QStringLiteral("JP.pts")).size(), 1);
+            m_joint->setSelectedPoint(0);
+        }
+        if (cause == "running")
+            runProgram(true);
+        auto stopped = qScopeGuard([this] { runProgram(false); });
+        sim::clearCalls();
+        MessageRecorder messages;
+        const int tool = cause == "tool" ? 1 : 0, wobj = cause == "wobj" ? 4 : 0;
+        QVERIFY(robotEditor ? m_editor->moveToPoint(0, tool, wobj, 0, 0, 0) : m_joint->moveToPoint(0));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const auto &t : messages.tips)
+                    if (QString::fromStdString(t.second) == text)
+                        return true;
+                return false;
+            },
+            10000));
+        if (robotEditor)
+            m_editor->stopMove();
+        else
+            m_joint->stopMove();
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 10000);
+        QVERIFY(sim::flush());
+        QCOMPARE(sim::callCount("IJogService::moveJToPoint") + sim::callCount("IJogService::moveAbsJToPoint"), 0);
+        QCOMPARE(sim::callCount("IJogService::stopMotion"), 0);
+        if (cause != "running")   // the program's own motion goes on
+            QCOMPARE(movingState(), 0);
+        // The controller's state was asked on the line's worker, not on the editor's thread.
+        for (const sim::Call &c : sim::calls())
+            if (c.name == "IMonitor::isProgramRunning" || c.name == "IMonitor::currentToolId"
+                || c.name == "IMonitor::currentWobjId")
+                QVERIFY2(c.thread != "gui", c.name.c_str());
+    }
+    void moveRefusedAtOnce()
     {
         openDemo(10);
         select(3);
+        m_editor->setSelectedPoint(-1);   // no selection
         sim::clearCalls();
-        // Another tool or work object than the controller's: refused before any motion.
-        QVERIFY(!m_editor->moveToPoint(0, 1, 0, 0, 0, 0));
-        QVERIFY(!m_editor->moveToPoint(0, 0, 4, 0, 0, 0));
-        // A program runs: refused with the warning.
-        runProgram(true);
-        QVERIFY(!m_editor->moveToPoint(0, 0, 0, 0, 0, 0));
-        runProgram(false);
-        // No selection.
-        m_editor->setSelectedPoint(-1);
         QVERIFY(!m_editor->moveToPoint(0, 0, 0, 0, 0, 0));
         QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 0);
         QVERIFY(!m_editor->isMoving());
@@ -1004,10 +1062,6 @@ private slots:
         m_joint->setSelectedPoint(0);
         sim::clearCalls();
         QVERIFY(!m_joint->moveToPoint(1));
-        QCOMPARE(sim::callCount("IJogService::moveAbsJToPoint"), 0);
-        runProgram(true);
-        QVERIFY(!m_joint->moveToPoint(0));
-        runProgram(false);
         QCOMPARE(sim::callCount("IJogService::moveAbsJToPoint"), 0);
 
         QVERIFY(m_joint->moveToPoint(0));

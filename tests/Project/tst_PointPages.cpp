@@ -14,6 +14,7 @@
 
 #include <CProjectDetails.h>
 #include <CProjectManage.h>
+#include <HoldToRunLine.h>
 #include <InitLog.h>
 #include <Quillan/QuillanPages.h>
 #include <Resources.h>
@@ -31,6 +32,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QWindow>
 #include <QtTest>
@@ -1195,6 +1197,64 @@ private slots:
         QCOMPARE(moving(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("控制器未确认运动到点的启动")), 10000);
         sim::script("IJogService::moveJToPoint").clear();
+    }
+
+    // The controller's state queries of a move take 2 s, or a program runs: the press
+    // returns at once and asks them on the line's worker, with the start; the refusal the
+    // operator reads comes back from there, and a refused press's release sends nothing.
+    void aMovePressAsksTheControllerNothingOnThePanelsThread_data()
+    {
+        QTest::addColumn<bool>("programRuns");
+        QTest::newRow("queries take 2 s") << false;
+        QTest::newRow("a program runs") << true;
+    }
+    void aMovePressAsksTheControllerNothingOnThePanelsThread()
+    {
+        QFETCH(bool, programRuns);
+        QVERIFY(openRobotFile(QStringLiteral("P.pts")));
+        QObject *page = pointPage();
+        QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
+        clickRow(page, 2);
+        QVERIFY(tapTool(find("pointEditorToolBar"), "pointMoveButton"));
+        QQuickItem *hold = item("moveToPointHold");
+        QVERIFY(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(hold->isVisible(), 3000);
+        QVERIFY(settle());
+        const std::initializer_list<const char *> queries{"IMonitor::isProgramRunning", "IMonitor::currentToolId",
+                                                           "IMonitor::currentWobjId"};
+        for (const char *query : queries)
+            sim::script(query).delay(2000);
+        sim::update([programRuns](sim::State &s) { s.programRunning = programRuns; });
+        QVERIFY(sim::flush());
+        auto restore = qScopeGuard([&] {
+            for (const char *query : queries)
+                sim::script(query).clear();
+            sim::update([](sim::State &s) { s.programRunning = false; });
+            sim::flush();
+        });
+        m_messages.clear();
+        sim::clearCalls();
+        QElapsedTimer press;
+        press.start();
+        QVERIFY(Operator::pressOn(hold));
+        const qint64 handled = press.elapsed();
+        QVERIFY2(handled < 1000, qPrintable(QString::number(handled)));   // not behind a 2 s query
+        QVERIFY(hold->property("held").toBool());
+        if (programRuns) {
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("程序运行中禁止运动到点")), 20000);
+            QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::moveJToPoint"), 1, 20000);
+        }
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
+        QCOMPARE(sim::callCount("IJogService::stopMotion"), programRuns ? 0 : 1);
+        if (!programRuns)   // the program's own motion goes on
+            QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        for (const sim::Call &c : sim::calls())
+            for (const char *query : queries)
+                if (!c.signal && c.name == query)
+                    QVERIFY2(c.thread != "gui", query);
     }
 
     void jointMoveStopsOnRelease_data()
