@@ -16,6 +16,7 @@
 
 #include <HoldToRunLine.h>
 
+#include <Hardel/Device.h>
 #include <TarvixLog/GlobalTip.h>
 
 #include <TarvixBusiness/Types.h>
@@ -1267,7 +1268,8 @@ private slots:
             QSKIP("the virtual key panel is drawn in the PC layout only");
         const std::initializer_list<const char *> queries{
             "IMonitor::isEmergencyStop", "IConnection::connectionStatus", "IMonitor::isEnabled", "IMonitor::robotType",
-            "IMonitor::jogCoordinate", "IMonitor::runMode", "IDebuger::debugMode", "IControlService::deviceMode"};
+            "IMonitor::jogCoordinate", "IMonitor::runMode", "IDebuger::debugMode", "IControlService::deviceMode",
+            "StatusChecks::check", "IControlService::cooperationSwitchingState", "IMechUnitService::activateUnit"};
         for (const char *query : queries)
             sim::script(query).delay(2000);
         auto clear = qScopeGuard([&] {
@@ -1300,6 +1302,30 @@ private slots:
         clickOn(item("stopKey"));
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
+
+        // The hardware keys from the device thread: the key switch turned to the mode the
+        // controller has, the unit key over two units.
+        std::shared_ptr<Device> device = Device::getInstance();
+        QVERIFY(device);
+        device->setInitFinished();
+        sim::update([](sim::State &s) {
+            s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};
+            s.activeUnit = 0;
+        });
+        QVERIFY(sim::flush());
+        auto firstUnit = qScopeGuard([] {
+            sim::update([](sim::State &s) {
+                s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};
+                s.activeUnit = 0;
+            });
+            sim::flush();
+        });
+        QSignalSpy same(panelProxy(), &VirtualPanelProxy::sigKeySwitchAndDeviceModeSame);
+        sim::device::turnKeySwitch(sim::state().deviceMode);
+        QVERIFY(same.wait(20000));
+        const int before = callMark();
+        sim::device::pressUnitKey();
+        QTRY_COMPARE_WITH_TIMEOUT(callsFrom(before, "IMechUnitService::activateUnit", "\"STN1\""), 1, 20000);
         QCOMPARE(guiThreadCalls(queries), QStringList());
     }
 

@@ -18,6 +18,8 @@
 #include <TarvixBusiness/StatusChecks.h>
 #include <TarvixLog/GlobalTip.h>
 
+#include <QScopeGuard>
+
 using namespace paneltest;
 
 namespace {
@@ -239,22 +241,24 @@ private slots:
         sim::script("IControlService::deviceMode").clear();
     }
 
+    // The unit key's press returns at once; the switch, or the refusal the operator reads,
+    // comes from a worker.
     void unitKey_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("active");
-        QTest::addColumn<int>("result");
         QTest::addColumn<QString>("activated");
-        QTest::newRow("third of three active: the first") << 3 << 2 << 0 << "\"ROB1\"";
-        QTest::newRow("first of two: the second") << 2 << 0 << 0 << "\"STN1\"";
-        QTest::newRow("one unit") << 1 << 0 << -1 << "";
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("third of three active: the first") << 3 << 2 << "\"ROB1\"" << "";
+        QTest::newRow("first of two: the second") << 2 << 0 << "\"STN1\"" << "";
+        QTest::newRow("one unit") << 1 << 0 << "" << "当前仅有一个机械单元，不允许该操作";
     }
     void unitKey()
     {
         QFETCH(int, count);
         QFETCH(int, active);
-        QFETCH(int, result);
         QFETCH(QString, activated);
+        QFETCH(QString, refusal);
         sim::update([=](sim::State &s) {
             const char *names[] = {"ROB1", "STN1", "STN2"};
             s.units.clear();
@@ -263,10 +267,25 @@ private slots:
             s.activeUnit = active;
         });
         sim::flush();
+        QStringList tips;
+        const QMetaObject::Connection tipped = connect(
+            TarvixLog::GlobalTip::getInstance(), &TarvixLog::GlobalTip::popupTipSignal, this,
+            [&tips](TarvixLog::GlobalTip::TipType, std::string text) { tips << QString::fromStdString(text); });
+        auto disconnectTips = qScopeGuard([&] { disconnect(tipped); });
         int got = 5;
         QVERIFY(QMetaObject::invokeMethod(contextObject("m_VPanel"), "switchActiveMechUnit", Q_RETURN_ARG(int, got)));
-        QCOMPARE(got, result);
-        QCOMPARE(argsOf("IMechUnitService::activateUnit"), activated.isEmpty() ? QStringList() : QStringList{activated});
+        QCOMPARE(got, 0);
+        if (refusal.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(argsOf("IMechUnitService::activateUnit"), QStringList{activated}, 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contains(refusal), 10000);
+            QCOMPARE(argsOf("IMechUnitService::activateUnit"), QStringList());
+        }
+        // The pages that follow the unit ask the list themselves; the key's own calls:
+        for (const sim::Call &c : sim::calls())
+            if (!c.signal
+                && (c.name == "IMechUnitService::activateUnit" || c.name == "IControlService::cooperationSwitchingState"))
+                QVERIFY2(c.thread != "gui", c.name.c_str());
     }
 
     void independentAxesInsideTheRecord()

@@ -210,6 +210,15 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
             releaseHeldControls();
     });
 
+    m_keyWatcher = new QFutureWatcher<KeyAnswer>(this);
+    connect(m_keyWatcher, &QFutureWatcherBase::finished, this, [this] {
+        const KeyAnswer answer = m_keyRun.result();
+        m_keyAsking = false;
+        if (answer)
+            answer();
+        askNextForKey();
+    });
+
     if (std::shared_ptr<Device> device = Device::getInstance()) {
         device->createDeviceThread();
         connect(device.get(), SIGNAL(pressRunMode(int)), this, SLOT(onKswChangeMode(int)));
@@ -565,35 +574,57 @@ void VirtualPanelProxy::onCtrlAuthorityChanged(TarvixBusiness::CtrlAuthority aut
         emit sigCloseChangeModePopup();
 }
 
+void VirtualPanelProxy::askForKey(KeyQuestion question)
+{
+    m_keyQuestions.push_back(std::move(question));
+    askNextForKey();
+}
+
+void VirtualPanelProxy::askNextForKey()
+{
+    if (m_keyAsking || m_keyQuestions.empty())
+        return;
+    m_keyAsking = true;
+    m_keyRun = pendara::runOnPool(std::move(m_keyQuestions.front()));
+    m_keyQuestions.pop_front();
+    m_keyWatcher->setFuture(m_keyRun.future());
+}
+
 void VirtualPanelProxy::onKswChangeMode(int mode)
 {
     std::shared_ptr<Device> device = Device::getInstance();
     if (!device || !device->isInitFinished())
         return;
-    int current = 0;
-    const bool allowed = TarvixBusiness::StatusChecks::getInstance().check(kKeySwitchCheck, false);
-    if (!allowed) {
-        // The turn is not honoured: say so when the switch now disagrees with the mode.
-        if (m_control && m_control->deviceMode(&current) == 0 && mode >= 1 && mode <= 3 && current != mode) {
-            writeLog<spdlog::level::warn>("VirtualPanelProxy::onKswChangeMode, refused, key {} mode {}", mode, current);
-            emit sigKeySwitchAndDeviceModeDiff();
-        }
-        return;
-    }
-    if (m_control) {
-        const int answer = m_control->deviceMode(&current);
-        if (answer < 0)
-            writeLog<spdlog::level::warn>("VirtualPanelProxy::onKswChangeMode, GetDeviceMode failed, ret={}", answer);
-    }
-    if (current == mode)
-        emit sigKeySwitchAndDeviceModeSame();
-    switch (mode) {
-    case 1: emit sigModeToManualLow(true); break;
-    case 2: emit sigModeToManualHigh(true); break;
-    case 3: emit sigModeToAuto(true); break;
-    case 0: popErrorMessage(ToPrintInfo | ToLog, pendaraTr("未知运行模式: DEV_MODE_UNKNOW")); break;
-    default: popErrorMessage(ToPrintInfo | ToLog, pendaraTr("未知运行模式: {}"), mode); break;
-    }
+    // The state check and the device mode are asked on a worker: a query that hangs holds
+    // neither the window nor the other keys.
+    TarvixBusiness::IControlService *control = m_control;
+    askForKey([this, control, mode]() -> KeyAnswer {
+        const bool allowed = TarvixBusiness::StatusChecks::getInstance().check(kKeySwitchCheck, false);
+        int current = 0;
+        const int answer = control ? control->deviceMode(&current) : 0;
+        return [this, mode, allowed, control, current, answer] {
+            if (!allowed) {
+                // The turn is not honoured: say so when the switch now disagrees with the mode.
+                if (control && answer == 0 && mode >= 1 && mode <= 3 && current != mode) {
+                    writeLog<spdlog::level::warn>("VirtualPanelProxy::onKswChangeMode, refused, key {} mode {}", mode,
+                                                  current);
+                    emit sigKeySwitchAndDeviceModeDiff();
+                }
+                return;
+            }
+            if (answer < 0)
+                writeLog<spdlog::level::warn>("VirtualPanelProxy::onKswChangeMode, GetDeviceMode failed, ret={}", answer);
+            if (current == mode)
+                emit sigKeySwitchAndDeviceModeSame();
+            switch (mode) {
+            case 1: emit sigModeToManualLow(true); break;
+            case 2: emit sigModeToManualHigh(true); break;
+            case 3: emit sigModeToAuto(true); break;
+            case 0: popErrorMessage(ToPrintInfo | ToLog, pendaraTr("未知运行模式: DEV_MODE_UNKNOW")); break;
+            default: popErrorMessage(ToPrintInfo | ToLog, pendaraTr("未知运行模式: {}"), mode); break;
+            }
+        };
+    });
 }
 
 // --- jog keys ---------------------------------------------------------------------------
@@ -920,33 +951,47 @@ int VirtualPanelProxy::switchActiveMechUnit()
 {
     if (!m_monitor || !m_connection || !m_mechUnit || !m_control)
         return -1;
-    if (m_connection->connectionStatus() != TarvixBusiness::ConnStatus_Connected) {
+    if (!linkUp()) {
         popWarningMessage(ToPrintInfo | ToTip, pendaraTr("控制器未连接"));
         return -1;
     }
-    const int cooperation = m_control->cooperationSwitchingState();
-    if (cooperation == 1) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("协调处于开启中，请稍后再切换机械单元！"));
+    // One switch at a time: a second press would count from a unit list not yet changed.
+    if (m_unitSwitching) {
+        writeLog<spdlog::level::info>("VirtualPanelProxy::switchActiveMechUnit, a switch is still under way");
         return -1;
     }
-    if (cooperation == 2) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("协调处于关闭中，请稍后再切换机械单元！"));
-        return -1;
-    }
-    const int active = m_monitor->activeMechUnitIndex() & 0xFF;
-    const std::vector<TarvixBusiness::MechUnitRecord> units = m_monitor->mechUnitList();
-    if (units.empty()) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("控制器未报告任何机械单元，不允许该操作"));
-        return -1;
-    }
-    if (units.size() == 1) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("当前仅有一个机械单元，不允许该操作"));
-        return -1;
-    }
-    const std::size_t next = std::size_t(active) + 1 < units.size() ? std::size_t(active) + 1 : 0;
-    const std::string name = panel::unitNameOf(units[next]);
+    m_unitSwitching = true;
+    const Services c = services();
     TarvixBusiness::IMechUnitService *service = m_mechUnit;
-    return runAndWait([service, name] { return service->activateUnit(name); }, "Wait") ? 0 : -1;
+    askForKey([this, c, service]() -> KeyAnswer {
+        QString refusal;
+        bool activated = false;
+        const int cooperation = c.control->cooperationSwitchingState();
+        if (cooperation == 1) {
+            refusal = pendaraTr("协调处于开启中，请稍后再切换机械单元！");
+        } else if (cooperation == 2) {
+            refusal = pendaraTr("协调处于关闭中，请稍后再切换机械单元！");
+        } else {
+            const int active = c.monitor->activeMechUnitIndex() & 0xFF;
+            const std::vector<TarvixBusiness::MechUnitRecord> units = c.monitor->mechUnitList();
+            if (units.empty()) {
+                refusal = pendaraTr("控制器未报告任何机械单元，不允许该操作");
+            } else if (units.size() == 1) {
+                refusal = pendaraTr("当前仅有一个机械单元，不允许该操作");
+            } else {
+                const std::size_t next = std::size_t(active) + 1 < units.size() ? std::size_t(active) + 1 : 0;
+                activated = service->activateUnit(panel::unitNameOf(units[next]));
+            }
+        }
+        return [this, refusal, activated] {
+            m_unitSwitching = false;
+            if (!refusal.isEmpty())
+                popWarningMessage(ToPrintInfo | ToTip, "{}", refusal);
+            else if (!activated)
+                writeLog<spdlog::level::warn>("VirtualPanelProxy::switchActiveMechUnit, the controller did not switch");
+        };
+    });
+    return 0;
 }
 
 void VirtualPanelProxy::onCompleteCalibrateSignal()

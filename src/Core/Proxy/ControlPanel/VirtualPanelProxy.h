@@ -21,11 +21,14 @@
 // the request goes to a thread of their own and the latest wish is kept (LatestWish).
 
 #include <GProxyBase.h>
+#include <PoolRun.h>
 
 #include <TarvixBusiness/Types.h>
 
 #include <QPointer>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -33,6 +36,8 @@
 class HoldToRunLine;
 class LatestWish;
 class QQuickWindow;
+template <typename T>
+class QFutureWatcher;
 
 namespace TarvixBusiness {
 class IConnection;
@@ -95,6 +100,12 @@ public:
     Q_INVOKABLE int getKswMode();
     Q_INVOKABLE bool isInStartOrBack();
 
+    // The unit key: the switch goes to the next unit on a worker and its refusals are told
+    // when they come back; 0 once on its way, -1 refused at once (no link, a switch still
+    // under way).
+    // (The hardware keys' handlers, this one and the key switch's, ask the controller
+    // nothing on the panel's thread.)
+    //
     // The release of the start (forward false) or step (forward true) key: stops, in
     // hold-to-run mode, the run that this key's press started, and nothing else.
     // Returns at once (0); the stop follows the press on the line.  `forward` is kept for
@@ -170,6 +181,12 @@ private:
     void engageEmergencyForAlarm();
     void onRunModeChanged(TarvixBusiness::RunMode runMode);
     void onInitDataRefreshed(bool);
+    // The hardware keys' controller questions run one at a time, in the order the keys came,
+    // on the global pool; what a question returns is done on the panel's thread.
+    using KeyAnswer = std::function<void()>;
+    using KeyQuestion = std::function<KeyAnswer()>;
+    void askForKey(KeyQuestion question);
+    void askNextForKey();
     void onCtrlAuthorityChanged(TarvixBusiness::CtrlAuthority authority);
 
     QPointer<QQuickWindow> m_mainWindow;
@@ -194,4 +211,9 @@ private:
     LatestWish *m_enable = nullptr;
     LatestWish *m_emergency = nullptr;
     HoldToRunLine *m_line = nullptr;
+    std::deque<KeyQuestion> m_keyQuestions;
+    pendara::PoolRun<KeyAnswer> m_keyRun;
+    QFutureWatcher<KeyAnswer> *m_keyWatcher = nullptr;
+    bool m_keyAsking = false;
+    bool m_unitSwitching = false;
 };
