@@ -115,7 +115,8 @@ Item {
                         anchors.fill: parent
                         onClicked: {
                             panel.record(true, modelData[2])
-                            if (!panel.hasPanel || m_VPanel.getDeviceMode() === modelData[0])
+                            // The mode as the panel last heard it: the key asks the controller nothing.
+                            if (!panel.hasPanel || panel.selectedMode === modelData[0])
                                 return
                             if (modelData[0] === 3)
                                 panel.sigSwitchToAutoMode()

@@ -460,7 +460,36 @@ bool VirtualPanelProxy::toggleEmergency()
 
 // --- device mode ------------------------------------------------------------------------
 
-bool VirtualPanelProxy::setModeToManualLow() { return changeDeviceMode(TarvixBusiness::DeviceMode_ManualLow); }
+// The mode key and the key switch's answer: the mode is read and set on a worker, in turn with
+// the other hardware keys, and the panel shows the new mode when the answer is back.  True
+// once on its way; false without a link.
+bool VirtualPanelProxy::setModeToManualLow()
+{
+    constexpr int target = TarvixBusiness::DeviceMode_ManualLow;
+    if (!m_control || !linkUp())
+        return false;
+    TarvixBusiness::IControlService *control = m_control;
+    askForKey([this, control]() -> KeyAnswer {
+        int current = 0;
+        const int read = control->deviceMode(&current);
+        const int set = read == 0 && current != target ? control->setDeviceMode(target) : 0;
+        return [this, read, current, set] {
+            if (read != 0) {
+                // Without the current mode nothing is known to have changed.
+                popErrorMessage(ToPrintInfo | ToLog, pendaraTr("读取设备模式失败，未切换模式: {}"), read);
+                return;
+            }
+            if (set != 0) {
+                writeLog<spdlog::level::warn>("VirtualPanelProxy::setModeToManualLow, refused: {}", set);
+                return;
+            }
+            // Between the manual modes the run mode stays: no signal of the controller's tells it.
+            if (current != target && isManual(current))
+                showDeviceMode(target);
+        };
+    });
+    return true;
+}
 bool VirtualPanelProxy::setModeToManualHigh() { return changeDeviceMode(TarvixBusiness::DeviceMode_ManualHigh); }
 bool VirtualPanelProxy::setModeToAuto() { return changeDeviceMode(TarvixBusiness::DeviceMode_Auto); }
 
@@ -534,6 +563,11 @@ void VirtualPanelProxy::onRunModeChanged(TarvixBusiness::RunMode runMode)
     int mode = 0;
     if (m_control->deviceMode(&mode) != 0)
         return;
+    showDeviceMode(mode);
+}
+
+void VirtualPanelProxy::showDeviceMode(int mode)
+{
     if (mode == m_lastDeviceMode)
         return;
     m_lastDeviceMode = mode;

@@ -67,6 +67,8 @@ public:
     // The emergency-stop key: toggles the operator's last wish while a request is under way
     // (the controller's state is old then), else the controller's state.
     Q_INVOKABLE bool toggleEmergency();
+    // The mode keys: manual low speed is set on a worker and returns at once (true once on
+    // its way); the other two, confirmed by the operator first, wait for the controller.
     Q_INVOKABLE bool setModeToManualLow();
     Q_INVOKABLE bool setModeToManualHigh();
     Q_INVOKABLE bool setModeToAuto();
@@ -100,12 +102,6 @@ public:
     Q_INVOKABLE int getKswMode();
     Q_INVOKABLE bool isInStartOrBack();
 
-    // The unit key: the switch goes to the next unit on a worker and its refusals are told
-    // when they come back; 0 once on its way, -1 refused at once (no link, a switch still
-    // under way).
-    // (The hardware keys' handlers, this one and the key switch's, ask the controller
-    // nothing on the panel's thread.)
-    //
     // The release of the start (forward false) or step (forward true) key: stops, in
     // hold-to-run mode, the run that this key's press started, and nothing else.
     // Returns at once (0); the stop follows the press on the line.  `forward` is kept for
@@ -128,7 +124,12 @@ public:
     void releaseForExit(int ms);
 
 public slots:
+    // The hardware keys ask the controller nothing on the panel's thread: the key switch's
+    // state check and mode, and the unit key's switch, run on a worker, one key at a time in
+    // the order they came, and are acted on when the answer is back.
     void onKswChangeMode(int mode);
+    // The unit key: 0 once on its way (its refusals are told when they come back), -1
+    // refused at once (no link, a switch still under way).
     int switchActiveMechUnit();
     void onCompleteCalibrateSignal();
     void onWheelEvent(int delta);
@@ -180,6 +181,8 @@ private:
     void endEnablingForAlarm();
     void engageEmergencyForAlarm();
     void onRunModeChanged(TarvixBusiness::RunMode runMode);
+    // The device mode as the controller now has it: kept, told to QML and the operator.
+    void showDeviceMode(int mode);
     void onInitDataRefreshed(bool);
     // The hardware keys' controller questions run one at a time, in the order the keys came,
     // on the global pool; what a question returns is done on the panel's thread.
