@@ -16,8 +16,8 @@
 
 #include <HoldToRunLine.h>
 
-#include <Hardel/Device.h>
 #include <TarvixLog/GlobalTip.h>
+#include <TarvixLog/PrintInfo.h>
 
 #include <TarvixBusiness/Types.h>
 
@@ -26,8 +26,11 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
+
+#include <map>
 
 using namespace paneltest;
 
@@ -175,16 +178,62 @@ class TestHoldToRun : public QObject
         else
             releaseOn(hold);
     }
-    // The calls of these operations that were made on the GUI thread.
-    static QStringList guiThreadCalls(std::initializer_list<const char *> names)
+    // The calls of these operations that were made on the GUI thread, from the call `from`
+    // of the simulator's record up to (not including) `to` (-1: its end).
+    static QStringList guiThreadCalls(std::initializer_list<const char *> names, int from = 0, int to = -1)
     {
         QStringList out;
-        for (const sim::Call &c : sim::calls())
+        const std::vector<sim::Call> all = sim::calls();
+        const std::size_t end = to < 0 ? all.size() : std::min(all.size(), std::size_t(to));
+        for (std::size_t i = std::size_t(from); i < end; ++i)
             for (const char *name : names)
-                if (!c.signal && c.name == name && c.thread == "gui")
-                    out << QString::fromStdString(c.name + "(" + c.args + ")");
+                if (!all[i].signal && all[i].name == name && all[i].thread == "gui")
+                    out << QString::fromStdString(all[i].name + "(" + all[i].args + ")");
         return out;
     }
+    // The calls from `from` on whose "name(args)" matches `pattern`: their number, and the
+    // place of the first in the record (its end when none).
+    static int callsMatching(int from, const QString &pattern)
+    {
+        const QRegularExpression re(pattern);
+        const std::vector<sim::Call> all = sim::calls();
+        int n = 0;
+        for (std::size_t i = std::size_t(from); i < all.size(); ++i)
+            if (!all[i].signal && re.match(QString::fromStdString(all[i].name + "(" + all[i].args + ")")).hasMatch())
+                ++n;
+        return n;
+    }
+    static int firstMatching(int from, const QString &pattern)
+    {
+        const QRegularExpression re(pattern);
+        const std::vector<sim::Call> all = sim::calls();
+        for (std::size_t i = std::size_t(from); i < all.size(); ++i)
+            if (!all[i].signal && re.match(QString::fromStdString(all[i].name + "(" + all[i].args + ")")).hasMatch())
+                return int(i);
+        return int(all.size());
+    }
+    // How the panel's thread fared while it lives: the longest it handled no event (a
+    // handler that waits for the controller holds it), and the waiting texts shown (a
+    // handler that waits in an event loop of its own shows one).
+    struct PanelThreadWatch {
+        QTimer tick;
+        QElapsedTimer since;
+        qint64 held = 0;
+        QStringList waits;
+        PanelThreadWatch()
+        {
+            since.start();
+            tick.setInterval(10);
+            QObject::connect(&tick, &QTimer::timeout, &tick, [this] { held = std::max(held, since.restart()); });
+            tick.start();
+            QObject::connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::waitingInfoSignal, &tick,
+                             [this](std::string text) {
+                                 if (!text.empty())
+                                     waits << QString::fromStdString(text);
+                             });
+        }
+        qint64 longest() { return std::max(held, since.elapsed()); }
+    };
 
     // The position in the simulator's record of calls: what comes after it reached the
     // controller later.
@@ -253,7 +302,7 @@ private slots:
         if (item("holdToRunAlarmBox")->isVisible())
             QVERIFY(QMetaObject::invokeMethod(item("holdToRunAlarmBox"), "close"));
         for (const char *name : {"IJogService::jog", "IDebuger::stopDebugRun", "IDebuger::startDebugRun", "IDebuger::step",
-                                 "IJogService::backToZeroStop", "IControlService::setEnable",
+                                 "IJogService::backToZeroStop", "IJogService::alignEnd", "IControlService::setEnable",
                                  "IControlService::setEmergencyStop"})
             sim::script(name).clear();
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 30000);
@@ -1259,74 +1308,159 @@ private slots:
 
     // ---- the safety keys ask the controller nothing ------------------------------------------
 
-    // Every controller query the keys' handlers could make takes 2 s: the emergency request
-    // leaves at once, and no press or release of a hold-to-run or safety key calls the
-    // controller on the panel's thread.
+    // Every controller query the keys' handlers could make takes 2 s.  Each hold-to-run and
+    // safety key is touched where the operator sees it (the hardware keys come from the
+    // device thread): its request still goes out, the emergency request within a second of
+    // the tap, and no handler held the panel's thread, waited in a loop of its own or called
+    // the controller on it.  The keys drawn in this layout only.
+    void theKeysAskTheControllerNothingOnThePanelsThread_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("request");   // what the press (the tap) sends, as "name(args)"
+        QTest::addColumn<QString>("ending");    // what its release (the second tap) sends; empty: nothing
+        const QString startRun = QStringLiteral("^IDebuger::startDebugRun\\(");
+        const QString step = QStringLiteral("^IDebuger::step\\(");
+        const QString stopRun = QStringLiteral("^IDebuger::stopDebugRun\\(");
+        const QString toManualLow = QStringLiteral("^IControlService::setDeviceMode\\(1\\)$");
+        const QString nextUnit = QStringLiteral("^IMechUnitService::activateUnit\\(\"STN1\"\\)$");
+        if (isPC()) {
+            QTest::newRow("emergency") << "emergency" << "^IControlService::setEmergencyStop\\(1\\)$"
+                                       << "^IControlService::setEmergencyStop\\(0\\)$";
+            QTest::newRow("jog") << "jog" << "^IJogService::jog\\(\\d, 0, 1\\)$" << "^IJogService::jog\\(\\d, 0, 0\\)$";
+            QTest::newRow("enabling") << "enable" << "^IControlService::setEnable\\(1\\)$"
+                                      << "^IControlService::setEnable\\(0\\)$";
+            QTest::newRow("start") << "start" << startRun << stopRun;
+            QTest::newRow("step") << "step" << step << stopRun;
+            QTest::newRow("stop") << "stop" << stopRun << "";
+            QTest::newRow("mode key") << "mode key" << toManualLow << "";
+            QTest::newRow("unit key") << "unit key" << nextUnit << "";
+        }
+        QTest::newRow("back to zero") << "backZero" << "^IJogService::backToZeroStart\\(" << "^IJogService::backToZeroStop\\(";
+        QTest::newRow("align") << "align" << "^IJogService::alignStart\\(" << "^IJogService::alignEnd\\(";
+        QTest::newRow("hardware start") << "hardware start" << startRun << stopRun;
+        QTest::newRow("hardware step") << "hardware step" << step << stopRun;
+        QTest::newRow("hardware stop") << "hardware stop" << stopRun << "";
+        QTest::newRow("key switch") << "key switch" << toManualLow << "";
+        QTest::newRow("hardware unit key") << "hardware unit key" << nextUnit << "";
+    }
     void theKeysAskTheControllerNothingOnThePanelsThread()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
+        QFETCH(QString, key);
+        QFETCH(QString, request);
+        QFETCH(QString, ending);
+        const bool modeKey = key == "mode key" || key == "key switch";
+        const bool unitKey = key.endsWith(QLatin1String("unit key"));
+        const bool hardwareKey = key.startsWith(QLatin1String("hardware")) || key == "key switch";
+
+        // What the key needs shown and known, before the controller turns slow.  Every query
+        // before a stop takes 2 s too: the controller's watchdog is as patient.
+        sim::update([](sim::State &s) { s.holdToRunWatchdogMs = 60000; });
+        if (modeKey) {
+            // The controller in manual high speed, and the panel has heard it.
+            sim::update([](sim::State &s) {
+                s.deviceMode = TarvixBusiness::DeviceMode_ManualHigh;
+                s.runModeOverride = TarvixBusiness::RunMode_Auto;
+            });
+            QVERIFY(sim::flush());
+            sim::update([](sim::State &s) { s.runModeOverride = -1; });
+            QVERIFY(sim::flush());
+            QTRY_COMPARE_WITH_TIMEOUT(item("virtualPanel")->property("selectedMode").toInt(), 2, 10000);
+        }
+        if (unitKey) {
+            sim::update([](sim::State &s) {
+                s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};
+                s.activeUnit = 0;
+            });
+            QVERIFY(sim::flush());
+        }
+        if (key.contains(QLatin1String("start")) || key.contains(QLatin1String("step")))
+            singleton()->setProperty("curWindowName", singleton()->property("editorWindowName"));
+        static const std::map<QString, const char *> shown{
+            {"emergency", "emergencyArea"}, {"jog", "jogHold_moveAPostive"}, {"enable", "enableHold"},
+            {"start", "startHold"},         {"step", "forwardHold"},         {"stop", "stopKey"},
+            {"mode key", "modeKey1"},       {"unit key", "mechUnitKey"}};
+        QQuickItem *touched = nullptr;
+        if (key == "backZero" || key == "align") {
+            touched = showControl(key);
+        } else if (!hardwareKey) {
+            touched = item(shown.at(key));
+            QVERIFY(touched && touched->isVisible() && settleLayout());
+        }
+        QVERIFY(hardwareKey || touched);
+
         const std::initializer_list<const char *> queries{
             "IMonitor::isEmergencyStop", "IConnection::connectionStatus", "IMonitor::isEnabled", "IMonitor::robotType",
             "IMonitor::jogCoordinate", "IMonitor::runMode", "IDebuger::debugMode", "IControlService::deviceMode",
-            "StatusChecks::check", "IControlService::cooperationSwitchingState", "IMechUnitService::activateUnit"};
+            "IDebuger::startReleaseMode", "IControlAuthority::stopFlag", "IMonitor::startBackState",
+            "IZeroPointService::zeroPointState", "IControlService::cooperationSwitchingState",
+            "IMonitor::activeMechUnitIndex", "StatusChecks::check"};
+        // The unit's switch too: a handler that waited for it would hold the panel.
+        sim::script("IMechUnitService::activateUnit").delay(2000);
         for (const char *query : queries)
             sim::script(query).delay(2000);
         auto clear = qScopeGuard([&] {
             for (const char *query : queries)
                 sim::script(query).clear();
+            sim::script("IMechUnitService::activateUnit").clear();
         });
-        QQuickItem *emergency = item("emergencyArea");
-        QVERIFY(settleLayout());
+        // The unit list is asked by the pages that follow the unit too, once it changed: the
+        // key's own asking comes before its switch.
+        const std::initializer_list<const char *> unitQueries{"IMonitor::mechUnitList", "IMonitor::activeMechUnitIndex"};
+
+        const int before = callMark();
+        PanelThreadWatch watch;
         QElapsedTimer tap;
         tap.start();
-        clickOn(emergency);
+        // The key goes down (1) and up (0); a key that is tapped, turned or pressed once acts
+        // on the way down only.
+        auto press = [&](int state) {
+            using sim::device::ProgramKey;
+            if (key == "hardware start")
+                sim::device::pressProgramKey(ProgramKey::Start, state);
+            else if (key == "hardware step")
+                sim::device::pressProgramKey(ProgramKey::Next, state);
+            else if (key == "hardware stop")
+                sim::device::pressProgramKey(ProgramKey::Stop, state);
+            else if (key == "key switch" && state)
+                sim::device::turnKeySwitch(TarvixBusiness::DeviceMode_ManualLow);
+            else if (key == "hardware unit key" && state)
+                sim::device::pressUnitKey();
+            else if (touched && touched->property("held").isValid())
+                state ? pressOn(touched) : releaseOn(touched);
+            else if (touched && state)
+                clickOn(touched);
+        };
+        press(1);
+        QVERIFY(!QTest::currentTestFailed());
         const qint64 handled = tap.elapsed();
-        QTRY_VERIFY_WITH_TIMEOUT(argsOf("IControlService::setEmergencyStop").contains("1"), 5000);
-        qInfo("the emergency request reached the controller %lld ms after the tap (handler %lld ms)", tap.elapsed(), handled);
-        QVERIFY2(tap.elapsed() < 1000, qPrintable(QString::number(tap.elapsed())));   // not behind a 2 s query
-        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
-        QVERIFY(sim::state().emergencyStop);
-        clickOn(emergency);   // the reset, from the state the panel holds
-        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
-        QVERIFY(!sim::state().emergencyStop);
-
-        singleton()->setProperty("curWindowName", singleton()->property("editorWindowName"));
-        for (const char *key : {"jogHold_moveAPostive", "enableHold", "startHold", "forwardHold"}) {
-            QQuickItem *hold = item(key);
-            QVERIFY2(hold && hold->isVisible(), key);
-            QVERIFY(settleLayout());
-            pressOn(hold);
-            releaseOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(callsMatching(before, request) >= 1, 30000);
+        const qint64 sent = tap.elapsed();
+        qInfo("%s: the request reached the controller %lld ms after the key (the touch returned in %lld ms)", qPrintable(key),
+              sent, handled);
+        if (key == "emergency") {
+            QVERIFY2(sent < 1000, qPrintable(QString::number(sent)));   // not behind a 2 s query
+            QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
+            QVERIFY(sim::state().emergencyStop);
+            press(1);   // the reset, from the state the panel holds
+        } else if (key != "key switch") {
+            press(0);
         }
-        clickOn(item("stopKey"));
+        if (!ending.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(callsMatching(before, ending) >= 1, 30000);
+        // The answers of the hardware keys come back to the panel.
+        if (modeKey)
+            QTRY_COMPARE_WITH_TIMEOUT(item("virtualPanel")->property("selectedMode").toInt(), 1, 30000);
+        const qint64 longest = watch.longest();
+        const int answered = callMark();
+        QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the panel's thread held for %1 ms").arg(longest)));
+        QVERIFY2(watch.waits.isEmpty(), qPrintable(watch.waits.join("; ")));
+        QCOMPARE(guiThreadCalls(queries, before, answered), QStringList());
+        if (unitKey)
+            QCOMPARE(guiThreadCalls(unitQueries, before, firstMatching(before, request)), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
-
-        // The hardware keys from the device thread: the key switch turned to the mode the
-        // controller has, the unit key over two units.
-        std::shared_ptr<Device> device = Device::getInstance();
-        QVERIFY(device);
-        device->setInitFinished();
-        sim::update([](sim::State &s) {
-            s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};
-            s.activeUnit = 0;
-        });
-        QVERIFY(sim::flush());
-        auto firstUnit = qScopeGuard([] {
-            sim::update([](sim::State &s) {
-                s.units = {unit("ROB1", 0, true), unit("STN1", 1, false)};
-                s.activeUnit = 0;
-            });
-            sim::flush();
-        });
-        QSignalSpy same(panelProxy(), &VirtualPanelProxy::sigKeySwitchAndDeviceModeSame);
-        sim::device::turnKeySwitch(sim::state().deviceMode);
-        QVERIFY(same.wait(20000));
-        const int before = callMark();
-        sim::device::pressUnitKey();
-        QTRY_COMPARE_WITH_TIMEOUT(callsFrom(before, "IMechUnitService::activateUnit", "\"STN1\""), 1, 20000);
-        QCOMPARE(guiThreadCalls(queries), QStringList());
+        if (key == "emergency")
+            QVERIFY(!sim::state().emergencyStop);
     }
 
     // ---- the pendant engages the emergency stop only as the last safe step -------------------
@@ -1403,27 +1537,39 @@ private slots:
     }
 
     // A press refused because its key's stop is still refused: said as not executed, not as
-    // a start the controller did not confirm.
+    // a start the controller did not confirm; no second start went out.
+    void aPressBehindARefusedStopIsToldItWasNotSent_data()
+    {
+        QTest::addColumn<QString>("control");
+        if (isPC())
+            QTest::newRow("jog") << "jog";   // drawn in the PC layout only
+        QTest::newRow("back to zero") << "backZero";
+        QTest::newRow("align") << "align";
+    }
     void aPressBehindARefusedStopIsToldItWasNotSent()
     {
-        if (!isPC())
-            QSKIP("the jog keys are drawn in the PC layout only");
-        QQuickItem *jog = item("jogHold_moveYPostive");
-        QVERIFY(settleLayout());
-        pressOn(jog);
-        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
-        sim::script("IJogService::jog").failAlways();
-        releaseOn(jog);
-        QTRY_COMPARE_WITH_TIMEOUT(stopCalls("jog").size(), 2, 5000);   // refused, sent again
+        QFETCH(QString, control);
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        auto starts = [control] {
+            return control == "jog" ? argsOf("IJogService::jog").filter(QRegularExpression(", 1$")).size()
+                                    : argsOf(startName(control)).size();
+        };
+        pressOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+        sim::script(stopName(control)).failAlways();
+        releaseOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(stopCalls(control).size() >= 2, 5000);   // refused, sent again
         Tips tips;
-        pressOn(jog);
+        pressOn(hold);
         QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("控制器仍未接受上一次的停止")), 5000);
         QVERIFY2(!tips.contain(QStringLiteral("控制器未确认")), qPrintable(tips.texts.join("; ")));
-        releaseOn(jog);
-        QCOMPARE(argsOf("IJogService::jog").filter(QRegularExpression(", 1$")).size(), 1);
-        sim::script("IJogService::jog").clear();
+        releaseOn(hold);
+        QCOMPARE(starts(), 1);
+        sim::script(stopName(control)).clear();
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+        QCOMPARE(starts(), 1);
         if (item("holdToRunAlarmBox")->isVisible())
             QVERIFY(QMetaObject::invokeMethod(item("holdToRunAlarmBox"), "close"));
     }
