@@ -18,11 +18,13 @@
 #include <TarvixUtil/Ftp.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -936,6 +938,46 @@ private slots:
         click("computeButton");
         QCOMPARE(wizard()->property("currentStep").toInt(), 5);   // refused: stays
         QCOMPARE(invoke<QVariantList>("getCalibResult").value(4).toString(), QStringLiteral("0.050"));
+    }
+
+    // The robot's position the move starts from takes 2 s to read: the press returns at
+    // once, its move and the release's stop still go out, and the position is read on the
+    // line's worker, not on the page's thread.
+    void aMovePressAsksTheControllerNothingOnThePagesThread_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("holdName");
+        QTest::newRow("nine points") << 4 << "moveToPointHold";
+        QTest::newRow("base points") << 3 << "datumMoveHold";
+    }
+    void aMovePressAsksTheControllerNothingOnThePagesThread()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, holdName);
+        QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 0));
+        openWizardAt(step);
+        QQuickItem *hold = item(holdName);
+        QVERIFY(hold && hold->isVisible());
+        sim::script("Technology::GetCurJPos").delay(2000);
+        auto restore = qScopeGuard([] { sim::script("Technology::GetCurJPos").clear(); });
+        sim::clearCalls();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mousePress(window(), Qt::LeftButton, {}, centre(hold));
+        const qint64 pressed = clock.elapsed();
+        QVERIFY2(pressed < 1000, qPrintable(QString::number(pressed)));   // not behind the 2 s read
+        QVERIFY(hold->property("held").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(calls("Technology::Motion_JointMoveToPointStart"), 1, 20000);
+        clock.restart();
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre(hold));
+        const qint64 released = clock.elapsed();
+        QVERIFY2(released < 1000, qPrintable(QString::number(released)));
+        QTRY_COMPARE_WITH_TIMEOUT(calls("Technology::Motion_MoveToPointStop"), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
+        for (const sim::Call &c : sim::calls())
+            if (!c.signal && c.name == "Technology::GetCurJPos")
+                QVERIFY2(c.thread != "gui", "the position was read on the page's thread");
+        QTRY_VERIFY(!sim::vision::moving());
     }
 
     // --- hold-to-run (last: one road destroys the nine-point page) ----------------------
