@@ -1049,20 +1049,27 @@ private slots:
 
     // A stop the controller leaves unanswered or refuses slowly: the enabling is asked off
     // and the alarm shows a second after the release, while the stop is still under way;
-    // a new enabling is refused with the reason until the stop is taken.
+    // a new enabling is refused with the reason until the stop is taken.  The alarm says
+    // what the controller did: a hanging stop is waited for, not sent again; a refused one
+    // is sent again.
     void aStopNotTakenEscalatesFromTheRelease_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("jog stop hangs") << "jog" << "hangs";
-        QTest::newRow("jog stop refused in 800 ms each") << "jog" << "slow refusals";
-        QTest::newRow("program stop hangs") << "start" << "hangs";
-        QTest::newRow("back to zero stop hangs") << "backZero" << "hangs";
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("notSaid");
+        const QString waited = QStringLiteral("停止，仍在等待"), resent = QStringLiteral("正在重新发送");
+        QTest::newRow("jog stop hangs") << "jog" << "hangs" << waited << resent;
+        QTest::newRow("jog stop refused in 800 ms each") << "jog" << "slow refusals" << resent << waited;
+        QTest::newRow("program stop hangs") << "start" << "hangs" << waited << resent;
+        QTest::newRow("back to zero stop hangs") << "backZero" << "hangs" << waited << resent;
     }
     void aStopNotTakenEscalatesFromTheRelease()
     {
         QFETCH(QString, control);
         QFETCH(QString, fault);
+        QFETCH(QString, said);
+        QFETCH(QString, notSaid);
         if (!isPC())
             QSKIP("the enabling key is drawn in the PC layout only");
         QQuickItem *hold = showControl(control);
@@ -1087,6 +1094,10 @@ private slots:
         QVERIFY(ended >= HoldToRunLine::kEscalateMs - 5);
         QTRY_VERIFY_WITH_TIMEOUT(alarm->isVisible(), 5000);
         QVERIFY2(alarmText().contains(QStringLiteral("急停")), qPrintable(alarmText()));
+        QVERIFY2(alarmText().contains(said), qPrintable(alarmText()));
+        QVERIFY2(!alarmText().contains(notSaid), qPrintable(alarmText()));
+        if (fault == "hangs")   // the call under way is waited for: nothing sent again
+            QCOMPARE(stopCalls(control).size() - stopsBefore, 1);
         QTRY_VERIFY_WITH_TIMEOUT(!sim::state().enabled, 5000);
 
         // A new enabling is refused while the stop is still not taken, and said why.
