@@ -240,6 +240,29 @@ private slots:
         QCOMPARE(sim::callCount("IControlService::setDeviceMode"), 0);
         sim::script("IControlService::deviceMode").clear();
     }
+    // The mode key's manual low speed returns at once and asks on the hardware keys' worker,
+    // one key after the other: a mode that cannot be read sets nothing; the next press, with
+    // the mode readable, sets it.
+    void manualLowFromTheKeysSetsNothingWhenItsQueryFails()
+    {
+        sim::update([](sim::State &s) { s.deviceMode = TarvixBusiness::DeviceMode_ManualHigh; });
+        sim::flush();
+        sim::clearCalls();
+        sim::script("IControlService::deviceMode").failNext(1, sim::Refused);
+        auto clear = qScopeGuard([] { sim::script("IControlService::deviceMode").clear(); });
+        for (int press = 0; press < 2; ++press) {
+            bool onItsWay = false;
+            QVERIFY(QMetaObject::invokeMethod(contextObject("m_VPanel"), "setModeToManualLow",
+                                              Q_RETURN_ARG(bool, onItsWay)));
+            QVERIFY(onItsWay);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(argsOf("IControlService::setDeviceMode"), QStringList{"1"}, 10000);
+        QCOMPARE(sim::callCount("IControlService::deviceMode"), 2);
+        QCOMPARE(sim::state().deviceMode, int(TarvixBusiness::DeviceMode_ManualLow));
+        for (const sim::Call &c : sim::calls())
+            if (!c.signal && (c.name == "IControlService::deviceMode" || c.name == "IControlService::setDeviceMode"))
+                QVERIFY2(c.thread != "gui", c.name.c_str());
+    }
 
     // The unit key's press returns at once; the switch, or the refusal the operator reads,
     // comes from a worker.
