@@ -1246,7 +1246,10 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(sim::callCount("IJogService::moveJToPoint"), 1, 20000);
         }
+        press.restart();
         QTest::mouseRelease(window(), Qt::LeftButton, {}, centreOf(hold));
+        const qint64 released = press.elapsed();
+        QVERIFY2(released < 1000, qPrintable(QString::number(released)));
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
         QCOMPARE(sim::callCount("IJogService::stopMotion"), programRuns ? 0 : 1);
         if (!programRuns)   // the program's own motion goes on
