@@ -360,6 +360,20 @@ const std::vector<Row> &rows()
              r.controller.set("A.stop", {});
          },
          {}, true},
+        {"a stop under way as the link drops and returns, then taken: settled, nothing overdue",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Answers, 600});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+             QVERIFY(r.reach("A.stop"));
+             r.line->setLinkUp(false);
+             r.line->setLinkUp(true);
+             QVERIFY(r.answered("A.stop"));
+             // Taken after the link's return: the key owes nothing, no escalation is to come.
+             QTRY_VERIFY_WITH_TIMEOUT(r.line->untakenStops().isEmpty(), 5000);
+         },
+         {"A.start", "A.stop"}, false},
         {"the end of the program: held presses end and their stops are taken",
          [](Road &r) {
              r.controller.set("A.stop", {Behaviour::Refuses, 0, 2});
