@@ -1,8 +1,8 @@
 // SIGTERM with J1+ held and its stop hanging, in a program of its own: the shell (the real
 // main window controller, QML, proxies and simulated controller) runs in a second copy of
 // this suite, which holds J1+ where the operator sees it, makes the controller leave the
-// jog's stop unanswered and its link's close undone, and then ends as the program's entry
-// point does after its event loop.  The suite sends the signal and asserts that the stop
+// jog's stop unanswered (also once the link is closed, or with a close that never comes),
+// and then ends as the program's entry point does after its event loop.  The suite sends the signal and asserts that the stop
 // reached the controller at once, before the link's close, and that the process is gone
 // within the end's one deadline (generously bounded: a loaded machine), its log telling what
 // the controller did not take.
@@ -51,12 +51,14 @@ void say(const QByteArray &line)
 }
 
 // The second copy: the shell with J1+ held and its stop hanging, ended by the signal.
-int runHeldJogProgram(int argc, char **argv)
+// `closeNever`: the controller never closes the link either; else the stop hangs on after
+// the link's close.
+int runHeldJogProgram(int argc, char **argv, bool closeNever)
 {
     catchTerminationSignals();
     QApplication app(argc, argv);
     ShellTest::Shell shell;
-    if (!startWindow(shell, [](sim::Config &config) { config.state.closeNever = true; })) {
+    if (!startWindow(shell, [closeNever](sim::Config &config) { config.state.closeNever = closeNever; })) {
         say("failed: the shell did not start: " + shell.error().toUtf8());
         return 3;
     }
@@ -71,7 +73,7 @@ int runHeldJogProgram(int argc, char **argv)
     }
     // The stop, and every jog call after it, never answers.
     const int jogs = sim::callCount(kJog);
-    sim::script(kJog).block();
+    sim::script(kJog).block().blockAcrossDrops();
     std::atomic<bool> ended{false};
     std::thread watch([jogs, &ended] {
         while (!ended && !sim::waitForCall(kJog, 100, jogs + 1)) {
@@ -83,14 +85,14 @@ int runHeldJogProgram(int argc, char **argv)
     const int result = app.exec();
     ended = true;
     watch.join();
-    int closeBeforeStop = 0;
+    int closes = 0, closesBeforeStop = -1;
     for (const sim::Call &c : sim::calls()) {
+        if (c.name == kJog && c.args == "1, 0, 0" && closesBeforeStop < 0)
+            closesBeforeStop = closes;
         if (c.name == "IConnection::closeConnection")
-            ++closeBeforeStop;
-        if (c.name == kJog && c.args == "1, 0, 0")
-            break;
+            ++closes;
     }
-    say("closes before the stop " + QByteArray::number(closeBeforeStop));
+    say("closes " + QByteArray::number(closesBeforeStop) + " " + QByteArray::number(closes));
     // As the program's entry point ends: the window controller with its proxies, the engine,
     // the message handler, the log last.
     shell.stop();
@@ -124,8 +126,15 @@ class TestQuitWithHangingStop : public QObject
     }
 
 private slots:
+    void theEndKeepsItsDeadline_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("the link closes, the stop hangs on") << QStringLiteral("closes");
+        QTest::newRow("the link's close never comes") << QStringLiteral("never");
+    }
     void theEndKeepsItsDeadline()
     {
+        QFETCH(QString, close);
         QTemporaryDir box(qEnvironmentVariable("PENDARA_SANDBOX") + QStringLiteral("/runXXXXXX"));
         QVERIFY(box.isValid());
         QProcess program;
@@ -133,7 +142,7 @@ private slots:
         env.insert(QStringLiteral("PENDARA_SANDBOX"), box.path());
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::SeparateChannels);
-        program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProgramArgument)});
+        program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProgramArgument), close});
         QVERIFY(program.waitForStarted(30000));
         auto killLeft = qScopeGuard([&program] {
             if (program.state() != QProcess::NotRunning) {
@@ -163,7 +172,8 @@ private slots:
         const qint64 stopAfter = stop[1].toLongLong() - signalled;
         qInfo("stop %lld ms after the signal", stopAfter);
         QVERIFY2(stopAfter < HoldToRunLine::kStopsAtQuitMs, qPrintable(QString::number(stopAfter)));
-        QCOMPARE(lineStarting(program, seen, "closes before the stop", 0), QByteArray("closes before the stop 0"));
+        // "closes <before the stop> <in all>": the close was asked for, after the stop.
+        QCOMPARE(lineStarting(program, seen, "closes ", 0), QByteArray("closes 0 1"));
 
         // The program's own end: its waits kept the deadline (the log closed by then).
         const QByteArray ended = lineStarting(program, seen, "ended ", 0);
@@ -180,8 +190,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], kProgramArgument) == 0)
-        return runHeldJogProgram(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], kProgramArgument) == 0)
+        return runHeldJogProgram(argc, argv, qstrcmp(argv[2], "never") == 0);
     QApplication app(argc, argv);
     TestQuitWithHangingStop test;
     return QTest::qExec(&test, argc, argv);
