@@ -197,6 +197,11 @@ Script& Script::block()
     core().editScript(m_name, [](ScriptData& s) { s.block = true; s.releases = 0; });
     return *this;
 }
+Script& Script::blockAcrossDrops(bool on)
+{
+    core().editScript(m_name, [on](ScriptData& s) { s.blockAcrossDrops = on; });
+    return *this;
+}
 Script& Script::release()
 {
     core().releaseScript(m_name);

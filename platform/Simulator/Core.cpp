@@ -281,13 +281,14 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
             ScriptData& s = it->second;
             o.writeOut = s.writeOut;
             if (s.block) {
-                // Wait until the test releases this call, the link drops or the script is
-                // cleared; bounded so that a forgotten release cannot hang a test run.
+                // Wait until the test releases this call, the link drops (unless the script
+                // says the call hangs on) or the script is cleared; bounded so that a
+                // forgotten release cannot hang a test run.
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
                 m_scriptCv.wait_until(lock, deadline, [&] {
                     auto i = m_scripts.find(name);
                     return i == m_scripts.end() || !i->second.block || i->second.releases > 0
-                        || m_linkGeneration.load() != generation;
+                        || (!i->second.blockAcrossDrops && m_linkGeneration.load() != generation);
                 });
                 auto i = m_scripts.find(name);
                 if (i != m_scripts.end() && i->second.releases > 0)

@@ -38,6 +38,7 @@ struct ScriptData {
     bool delayRefusals = false;  // a scripted failure takes the delay as well
     bool block = false;
     int releases = 0;            // calls let through while blocked
+    bool blockAcrossDrops = false;  // a link drop does not end the block
     bool writeOut = false;
     EmitThread thread = EmitThread::Controller;
     bool threadSet = false;

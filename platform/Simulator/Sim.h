@@ -308,6 +308,7 @@ public:
     Script& delay(int ms);
     Script& delayRefusals(bool on = true);   // a scripted refusal takes the delay too
     Script& block();                 // calls wait until release()
+    Script& blockAcrossDrops(bool on = true);   // a blocked call waits on when the link drops
     Script& release();
     Script& writeOutOnFailure(bool on = true);
     Script& emitFrom(EmitThread thread);

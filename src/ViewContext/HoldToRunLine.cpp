@@ -74,6 +74,9 @@ struct HoldToRunLine::Shared {
     bool abandoned = false;
     int nextToken = 1;
     Clock::time_point nextRetry;
+    // The link's last return: the escalation's clock of every stop due before it starts
+    // there.  The stops keep their own due times, by which a stop taken settles them.
+    Clock::time_point linkBackAt;
     std::deque<std::function<void()>> outbox;   // for the GUI thread
     QObject *receiver = nullptr;                // the line, while it lives
     std::thread worker;
@@ -370,14 +373,7 @@ int HoldToRunLine::setLinkUp(bool up)
         s.nextRetry = Clock::now();
         if (up) {
             // The stops that waited for the link are due from now.
-            const Clock::time_point now = Clock::now();
-            for (auto &o : s.owed)
-                std::fill(o.second.dues.begin(), o.second.dues.end(), now);
-            for (auto &p : s.pending)
-                p.second.due = now;
-            for (auto &t : s.queue)
-                if (t.isStop)
-                    t.due = now;
+            s.linkBackAt = Clock::now();
         } else {
             for (const auto &h : s.held)
                 ended.push_back(h.first);
@@ -464,7 +460,8 @@ void HoldToRunLine::checkOverdue()
         for (auto &o : s.owed) {
             if (o.second.escalated || o.second.dues.empty())
                 continue;
-            const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - o.second.dues.front()).count();
+            const Clock::time_point due = std::max(o.second.dues.front(), s.linkBackAt);
+            const auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - due).count();
             if (age >= kEscalateMs) {
                 o.second.escalated = true;
                 const auto p = s.pending.find(o.first);

@@ -6,6 +6,7 @@
 // release.  In every row no start reaches the controller after its press was let go, and
 // the escalation comes from the release, not from the worker blocked inside a call.
 
+#include <FakeControllerCalls.h>
 #include <HoldToRunLine.h>
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,102 +23,8 @@
 
 namespace {
 
-// What one controller operation does when the line calls it.
-struct Behaviour {
-    enum Kind { Answers, Refuses, Hangs };
-    Kind kind = Answers;
-    int ms = 0;          // how long each call takes before it answers
-    int times = -1;      // refusals before it answers; -1: every call
-};
-
-// The controller side: the calls that reached it, when, and how they ended.
-class FakeController
-{
-public:
-    struct Entry {
-        QString name;
-        qint64 at = 0;       // ms since the row began
-        qint64 end = -1;
-        bool taken = false;
-    };
-
-    explicit FakeController(const QElapsedTimer &clock) : m_clock(clock) {}
-
-    void set(const QString &name, Behaviour b)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_behaviour[name] = b;
-    }
-    // Every hanging call answers now (taken), and none hangs any more.
-    void letGo()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_letGo = true;
-        for (auto &b : m_behaviour)
-            if (b.second.kind == Behaviour::Hangs)
-                b.second = Behaviour{};
-        m_cv.notify_all();
-    }
-    // Every call answers at once from now on.
-    void answerAll()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_letGo = true;
-        m_behaviour.clear();
-        m_cv.notify_all();
-    }
-    std::vector<Entry> entries() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_entries;
-    }
-    QStringList reached() const
-    {
-        QStringList out;
-        for (const Entry &e : entries())
-            out << e.name;
-        return out;
-    }
-    bool under(const QString &name) const
-    {
-        for (const Entry &e : entries())
-            if (e.name == name && e.end < 0)
-                return true;
-        return false;
-    }
-
-    HoldToRunLine::Call call(const QString &name)
-    {
-        return [this, name] {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            const std::size_t index = m_entries.size();
-            m_entries.push_back(Entry{name, m_clock.elapsed()});
-            Behaviour &b = m_behaviour[name];
-            const Behaviour now = b;
-            if (now.kind == Behaviour::Refuses && b.times > 0)
-                --b.times;
-            if (now.ms > 0)
-                m_cv.wait_for(lock, std::chrono::milliseconds(now.ms), [this] { return m_letGo; });
-            bool taken = now.kind != Behaviour::Refuses || now.times == 0;
-            if (now.kind == Behaviour::Hangs) {
-                // Bounded, so that a row that forgets to let go cannot hang the suite.
-                m_cv.wait_for(lock, std::chrono::seconds(60), [this] { return m_letGo; });
-                taken = true;
-            }
-            m_entries[index].end = m_clock.elapsed();
-            m_entries[index].taken = taken;
-            return taken;
-        };
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::map<QString, Behaviour> m_behaviour;
-    std::vector<Entry> m_entries;
-    bool m_letGo = false;
-};
+using fakecalls::Behaviour;
+using FakeController = fakecalls::Controller;
 
 // One row's operator: presses and releases keys A and B, the stop key, the link.
 struct Road {
@@ -207,7 +113,7 @@ struct Road {
         return QTest::qWaitFor([&] {
             int n = 0;
             for (const auto &e : controller.entries())
-                n += e.name == name && e.end >= 0 ? 1 : 0;
+                n += e.op == name && e.end >= 0 ? 1 : 0;
             return n >= count;
         }, ms);
     }
@@ -454,6 +360,20 @@ const std::vector<Row> &rows()
              r.controller.set("A.stop", {});
          },
          {}, true},
+        {"a stop under way as the link drops and returns, then taken: settled, nothing overdue",
+         [](Road &r) {
+             r.controller.set("A.stop", {Behaviour::Answers, 600});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+             QVERIFY(r.reach("A.stop"));
+             r.line->setLinkUp(false);
+             r.line->setLinkUp(true);
+             QVERIFY(r.answered("A.stop"));
+             // Taken after the link's return: the key owes nothing, no escalation is to come.
+             QTRY_VERIFY_WITH_TIMEOUT(r.line->untakenStops().isEmpty(), 5000);
+         },
+         {"A.start", "A.stop"}, false},
         {"the end of the program: held presses end and their stops are taken",
          [](Road &r) {
              r.controller.set("A.stop", {Behaviour::Refuses, 0, 2});

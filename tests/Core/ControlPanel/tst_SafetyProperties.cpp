@@ -20,6 +20,7 @@
 
 #include "Proxy/ControlPanel/LatestWish.h"
 
+#include <FakeControllerCalls.h>
 #include <HoldToRunLine.h>
 
 #include <QCoreApplication>
@@ -27,7 +28,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -53,118 +53,32 @@ constexpr Ms kLateMs = 600;
 // RefusesOnce: the next call is refused at once, the later ones take `ms`.
 enum class Kind { Answers, Refuses, Slow, Hangs, RefusesOnce };
 
-struct Behaviour {
-    Kind kind = Kind::Answers;
-    int ms = 0;
-};
+using fakecalls::Behaviour;
+using fakecalls::Entry;
 
-// One call as it reached the fake controller.
-struct Entry {
-    QString op;        // "A.start", "B.stop", "enable", "emergency"
-    int value = 0;     // the wish's value
-    Ms at = 0;
-    Ms end = -1;
-    bool taken = false;
-};
-
-class FakeController
+// What a step's kind tells the controller's calls of one target to do.
+Behaviour behaviourOf(Kind kind, int ms)
 {
-public:
-    explicit FakeController(const QElapsedTimer &clock) : m_clock(clock) {}
+    switch (kind) {
+    case Kind::Answers: break;
+    case Kind::Refuses: return Behaviour{Behaviour::Refuses};
+    case Kind::Slow: return Behaviour{Behaviour::Answers, ms};
+    case Kind::Hangs: return Behaviour{Behaviour::Hangs};
+    case Kind::RefusesOnce: return Behaviour{Behaviour::Refuses, ms, 1, true};
+    }
+    return Behaviour{};
+}
 
-    void set(const QString &target, Behaviour b)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_behaviour[target] = b;
-    }
-    void setLink(bool up)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_linkUp = up;
-        m_cv.notify_all();
-    }
-    // Every call answers from now on; hanging ones answer now.
-    void letGo()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_behaviour.clear();
-        ++m_generation;
-        m_cv.notify_all();
-    }
-    std::vector<Entry> entries() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_entries;
-    }
-    bool enabled() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_enabled;
-    }
-    bool emergency() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_emergency;
-    }
-    bool anyUnder() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const Entry &e : m_entries)
-            if (e.end < 0)
-                return true;
+// The controller's own rules for the safety calls: no enabling under the emergency stop, and
+// the emergency stop ends the enabling.
+bool safetyRule(const QString &op, int value, std::map<QString, int> &held)
+{
+    if (op == QLatin1String("enable") && value && held["emergency"])
         return false;
-    }
-
-    // `target` names the behaviour ("start", "stop", "enable", "emergency").
-    bool call(const QString &target, const QString &op, int value)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const std::size_t index = m_entries.size();
-        m_entries.push_back(Entry{op, value, m_clock.elapsed()});
-        Behaviour b = m_behaviour.count(target) ? m_behaviour[target] : Behaviour{};
-        if (b.kind == Kind::RefusesOnce) {
-            m_behaviour[target] = Behaviour{Kind::Slow, b.ms};
-            b.kind = Kind::Refuses;
-        }
-        const int generation = m_generation;
-        bool taken = m_linkUp;
-        switch (b.kind) {
-        case Kind::Answers:
-        case Kind::RefusesOnce: break;
-        case Kind::Refuses: taken = false; break;
-        case Kind::Slow: m_cv.wait_for(lock, std::chrono::milliseconds(b.ms), [&] { return m_generation != generation; }); break;
-        case Kind::Hangs:
-            // Bounded, so that every road ends.
-            m_cv.wait_for(lock, std::chrono::milliseconds(1500), [&] { return m_generation != generation; });
-            break;
-        }
-        taken = taken && m_linkUp;
-        // Enabling under the emergency stop is refused, as a controller does.
-        if (op == QLatin1String("enable") && value && m_emergency)
-            taken = false;
-        if (taken && op == QLatin1String("enable"))
-            m_enabled = value != 0;
-        if (taken && op == QLatin1String("emergency")) {
-            m_emergency = value != 0;
-            if (m_emergency)
-                m_enabled = false;
-        }
-        m_entries[index].end = m_clock.elapsed();
-        m_entries[index].taken = taken;
-        return taken;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::map<QString, Behaviour> m_behaviour;
-    std::vector<Entry> m_entries;
-    bool m_linkUp = true;
-    bool m_enabled = false;
-    bool m_emergency = false;
-    int m_generation = 0;
-};
+    if (op == QLatin1String("emergency") && value)
+        held["enable"] = 0;
+    return true;
+}
 
 // --- the operator's steps ----------------------------------------------------------------
 
@@ -262,6 +176,7 @@ public:
     Road()
     {
         clock.start();
+        controller.setRule(safetyRule);
         line = HoldToRunLine::instance();
         enable = std::make_unique<LatestWish>([this](bool on) { return controller.call("enable", "enable", on) ? 0 : 1; },
                                               false);
@@ -370,7 +285,7 @@ public:
         case Act::Wait: QTest::qWait(s.ms); break;
         case Act::Behave: {
             static const char *targets[] = {"start", "stop", "enable", "emergency"};
-            controller.set(targets[s.target], Behaviour{s.kind, s.ms});
+            controller.set(targets[s.target], behaviourOf(s.kind, s.ms));
             break;
         }
         }
@@ -383,12 +298,12 @@ public:
     {
         for (auto &t : std::map<QString, int>(tokens))
             release(t.first);
-        controller.letGo();
+        controller.answerAll();
         if (!linkUp)
             run(Step{Act::LinkBack});
         settled = QTest::qWaitFor([this] {
             return line->idle() && line->pendingStops() == 0 && !enable->pending() && !emergency->pending()
-                && !controller.anyUnder();
+                && !controller.under();
         }, 20000);
     }
 
@@ -410,9 +325,9 @@ public:
         // request counts as one).
         // (the other values are not sent again when refused: the operator is told).
         if (!lastEnableWish)
-            HOLDS(!controller.enabled());
+            HOLDS(!controller.held("enable"));
         if (lastEmergencyWish.value_or(false))
-            HOLDS(controller.emergency());
+            HOLDS(controller.held("emergency"));
         // Every start's stop taken, or escalated within a second of the release.
         const std::vector<Entry> all = controller.entries();
         for (const Due &d : dues) {
@@ -570,7 +485,8 @@ private:
 
 public:
     QElapsedTimer clock;
-    FakeController controller{clock};
+    // Hanging calls bounded, so that every road ends.
+    fakecalls::Controller controller{clock, 1500};
     HoldToRunLine *line = nullptr;
     std::unique_ptr<LatestWish> enable;
     std::unique_ptr<LatestWish> emergency;
