@@ -25,8 +25,6 @@ Rectangle {
     property string layoutText: ""
     // How long a page stays made once it is no longer shown; 0 keeps every page made.
     property int releaseAfterMs: 30000
-    // Pages let go of so far.
-    property int releaseCount: 0
 
     signal sigShowHome()
     signal sigLoaded()
@@ -161,7 +159,6 @@ Rectangle {
                 keptSubPage = group ? item.currentIndex : -1
                 wanted = false
                 source = ""
-                root.releaseCount += 1
                 _body.pagesReleased()
             }
 
