@@ -203,6 +203,29 @@ private slots:
         QCOMPARE(again.items, m_beforeAnyPage.items);
     }
 
+    // A group let go of comes back on the sub-page it showed.
+    void aGroupMadeAgainShowsItsSubPage()
+    {
+        setReleaseAfter(kReleaseMs);
+        QString group, second;
+        for (const QVariant &entry : frame()->property("pageModel").toList()) {
+            const QVariantList items = entry.toMap().value("items").toList();
+            if (group.isEmpty() && items.size() >= 2 && entry.toMap().value("title").toString() != QStringLiteral("功能安全")) {
+                group = entry.toMap().value("title").toString();
+                second = items.at(1).toMap().value("title").toString();
+            }
+        }
+        QVERIFY(!group.isEmpty());
+        QVERIFY(open(second));
+        QCOMPARE(pageOf(group)->property("currentIndex").toInt(), 1);
+        QVERIFY(goHome());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(group), 60000);
+        QVERIFY(open(group));
+        QCOMPARE(pageOf(group)->property("currentIndex").toInt(), 1);
+        QCOMPARE(call(pageOf(group), "getCurrPageName").toString(), second);
+        QVERIFY(goHome());
+    }
+
     void aPageHoldingWorkIsKept_data()
     {
         QTest::addColumn<QString>("name");
