@@ -2,7 +2,9 @@
 // time from asking for it to the first frame that shows it, and the memory its opening adds to
 // the process (RSS and PSS once every load it started has ended: a group's first page brings
 // the group's other pages in the background); then, after going home, the time to show it
-// again. After the pass, the process's memory beside the floor's (bench_MinimalWindow, a Qt
+// again, once every page has been let go of (the body lets go of a page out of sight after a
+// while, shortened here to kReleaseMs), so that it is made anew. After the pass, once every
+// page has been let go of, the process's memory beside the floor's (bench_MinimalWindow, a Qt
 // Quick window in a program that links only Qt), as ratios. The pages are those of the running
 // shell (its main window, its QML and proxies, both plug-ins, the simulated controller),
 // opened as the home page opens them. With a CPU limit, the pass runs in a copy of this program
@@ -39,6 +41,8 @@ using namespace paneltest;
 namespace {
 
 constexpr double kGoalMs = 100;
+// The time a page stays made out of sight, shortened from the program's.
+constexpr int kReleaseMs = 1000;
 
 QList<QQuickItem *> allItems(QQuickItem *root)
 {
@@ -133,6 +137,21 @@ double show(const QString &title)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// Waits until the body has let go of every page and given their memory back; false when
+// some page stays made.
+bool everyPageLetGo()
+{
+    QObject *frame = ShellTest::find(QStringLiteral("bodyFrame"));
+    if (!QTest::qWaitFor([&] { return ShellTest::call(frame, "madeCount").toInt() == 0; }, 60000)) {
+        std::fprintf(stderr, "%d pages stay made\n", ShellTest::call(frame, "madeCount").toInt());
+        return false;
+    }
+    QObject *body = ShellTest::proxy("_body");
+    QSignalSpy givenBack(body, SIGNAL(sigPageMemoryGivenBack()));
+    QMetaObject::invokeMethod(body, "pagesReleased");
+    return givenBack.wait(10000) && nextFrame();
+}
+
 void goHome()
 {
     ShellTest::call(ShellTest::find(QStringLiteral("mainView")), "openPage", QStringLiteral("首页"));
@@ -173,6 +192,7 @@ int runPass()
     (void)QTest::qWaitFor([&] { return !warmUp || (warmUp->property("started").toBool() && !warmUp->property("active").toBool()); },
                     30000);
     nextFrame();
+    ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", kReleaseMs);
     const bench::ProcessMemory atHome = bench::processMemory();
     std::vector<PageCost> costs;
     for (const QString &title : pageTitles()) {
@@ -190,11 +210,16 @@ int runPass()
         goHome();
         costs.push_back(cost);
     }
+    const bench::ProcessMemory keptPass = bench::processMemory();
+    const bool letGo = everyPageLetGo();
+    const bench::ProcessMemory afterPass = bench::processMemory();
+    // Shown again once let go of: made anew.
     for (PageCost &cost : costs) {
         cost.againMs = show(cost.title);
         goHome();
     }
-    const bench::ProcessMemory afterPass = bench::processMemory();
+    const bool letGoAgain = everyPageLetGo();
+    const bench::ProcessMemory afterSecondPass = bench::processMemory();
     int overGoal = 0, failed = 0;
     std::vector<double> firsts, agains;
     for (const PageCost &cost : costs) {
@@ -212,12 +237,16 @@ int runPass()
                 "worst %.1f ms%s\n", costs.size(), firsts.empty() ? -1 : firsts[firsts.size() / 2],
                 firsts.empty() ? -1 : firsts.back(), overGoal, kGoalMs, agains.empty() ? -1 : agains[agains.size() / 2],
                 agains.empty() ? -1 : agains.back(), failed ? "; some pages were NOT SHOWN" : "");
-    std::printf("memory at the home page %.1f MiB RSS %.1f MiB PSS, after the pass %.1f MiB RSS %.1f MiB PSS\n",
-                atHome.rssMiB, atHome.pssMiB, afterPass.rssMiB, afterPass.pssMiB);
+    std::printf("memory at the home page %.1f MiB RSS %.1f MiB PSS; after the pass %.1f MiB RSS %.1f MiB PSS, "
+                "every page let go of%s %.1f MiB RSS %.1f MiB PSS; after a second pass, let go of%s %.1f MiB RSS "
+                "%.1f MiB PSS\n", atHome.rssMiB, atHome.pssMiB, keptPass.rssMiB, keptPass.pssMiB,
+                letGo ? "" : " (NOT ALL)", afterPass.rssMiB, afterPass.pssMiB, letGoAgain ? "" : " (NOT ALL)",
+                afterSecondPass.rssMiB, afterSecondPass.pssMiB);
+    std::printf("home-memory %.1f %.1f\n", atHome.rssMiB, atHome.pssMiB);
     std::printf("pass-memory %.1f %.1f\n", afterPass.rssMiB, afterPass.pssMiB);
     std::fflush(stdout);
     shell.stop();
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && letGo && letGoAgain ? 0 : 1;
 }
 
 // A CPU cgroup limited to `percent` of one processor; its folder, or empty.
@@ -296,6 +325,15 @@ int main(int argc, char **argv)
     if (!environment.contains(QStringLiteral("PENDARA_SANDBOX")))
         environment.insert(QStringLiteral("PENDARA_SANDBOX"), QStringLiteral("/tmp/pendara-bench-pages"));
     QDir().mkpath(environment.value(QStringLiteral("PENDARA_SANDBOX")));
+    // The program keeps its compiled QML in its own folder from one start to the next (the
+    // pendant's first start after an update compiles it, the others read it): the pass does
+    // the same in the sandbox, and says which case it measured.
+    if (!environment.contains(QStringLiteral("QML_DISK_CACHE_PATH")))
+        environment.insert(QStringLiteral("QML_DISK_CACHE_PATH"),
+                           environment.value(QStringLiteral("PENDARA_SANDBOX")) + QStringLiteral("/qml-cache"));
+    const QString cache = environment.value(QStringLiteral("QML_DISK_CACHE_PATH"));
+    std::printf("compiled QML: %s (%s)\n", QDir(cache).isEmpty() ? "compiled in this pass" : "read from the cache of an earlier pass",
+                qPrintable(cache));
     copy.setProcessEnvironment(environment);
     copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pass")});
@@ -306,7 +344,7 @@ int main(int argc, char **argv)
     }
     const QByteArray output = copy.readAllStandardOutput();
     for (const QByteArray &line : output.split('\n'))
-        if (!line.isEmpty() && !line.startsWith("pass-memory "))
+        if (!line.isEmpty() && !line.startsWith("pass-memory ") && !line.startsWith("home-memory "))
             std::printf("%s\n", line.constData());
     if (!group.isEmpty())
         QDir().rmdir(group);
@@ -315,9 +353,14 @@ int main(int argc, char **argv)
     floor.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_MinimalWindow"), {QStringLiteral("--memory")});
     floor.waitForFinished(60000);
     const QList<double> minimal = numbersAfter(floor.readAllStandardOutput(), "");
+    const QList<double> home = numbersAfter(output, "home-memory ");
+    if (home.size() >= 2 && minimal.size() >= 2 && minimal.at(0) > 0)
+        std::printf("at the home page: %.1f MiB RSS, %.2f x the floor (%.1f MiB); PSS %.1f MiB, %.2f x (%.1f MiB)\n",
+                    home.at(0), home.at(0) / minimal.at(0), minimal.at(0), home.at(1), home.at(1) / minimal.at(1),
+                    minimal.at(1));
     if (program.size() >= 2 && minimal.size() >= 2 && minimal.at(0) > 0)
-        std::printf("after the pass: %.1f MiB RSS, %.2f x the floor (%.1f MiB); PSS %.1f MiB, %.2f x (%.1f MiB)\n",
-                    program.at(0), program.at(0) / minimal.at(0), minimal.at(0), program.at(1),
+        std::printf("after the pass, every page let go of: %.1f MiB RSS, %.2f x the floor (%.1f MiB); PSS %.1f MiB, "
+                    "%.2f x (%.1f MiB)\n", program.at(0), program.at(0) / minimal.at(0), minimal.at(0), program.at(1),
                     program.at(1) / minimal.at(1), minimal.at(1));
     bench::printLoadAverage("after");
     return ended && copy.exitCode() == 0 ? 0 : 1;

@@ -28,6 +28,13 @@ Rectangle {
     height: parent && parent.height > 0 ? parent.height : 480
     color: "white"
 
+    // The body may let go of the page while it is not shown: not while the open project's
+    // details are made (they hold the operator's edits), the project holds unsaved changes or
+    // a name is being typed.
+    function holdsUnsavedWork() {
+        return detailsLoader.item !== null || m_projectDetails.isModified() || createDialog.visible
+            || renameDialog.visible || pasteDialog.visible
+    }
     function refreshList() {
         var reply = m_projectManage.readProjectList(sortType)
         showList(reply)

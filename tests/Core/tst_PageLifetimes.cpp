@@ -1,6 +1,8 @@
 // Every page of the body opened and left, then opened and left again, in the running shell:
 // the second round makes no proxy and no item that stays.  A proxy is a context of the one
 // QML engine, which keeps it reachable, so a lost one is seen by counting, not by a checker.
+// Pages out of sight are let go after a while (shortened here through the frame's time) and
+// made again when shown; a page that holds the operator's work is kept until the work is done.
 
 #include <LiveObjects.h>
 #include <ShellTestKit.h>
@@ -8,10 +10,14 @@
 #include <Simulator/Sim.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QEvent>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QtTest>
+
+#include <functional>
 
 using namespace ShellTest;
 
@@ -22,17 +28,41 @@ struct Counts {
     int items = 0;
 };
 
+// The message bar's lines and the global tips come and go with what the pages report, not
+// with the pages.
+bool inMessagesOrTips(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem())
+        if (at->objectName() == QLatin1String("printInfoBar") || at->objectName() == QLatin1String("globalTipPopup"))
+            return true;
+    for (QObject *at = item; at; at = at->parent())
+        if (at->objectName() == QLatin1String("globalTipPopup"))
+            return true;
+    return false;
+}
+
 Counts live()
 {
     // What was given up waits for the event loop to delete it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Counts counts;
     counts.proxies = LiveObjects::count([](QObject *o) { return o->inherits("GProxyBase"); });
-    counts.items = LiveObjects::count([](QObject *o) { return qobject_cast<QQuickItem *>(o) != nullptr; });
+    counts.items = LiveObjects::count([](QObject *o) {
+        auto *item = qobject_cast<QQuickItem *>(o);
+        return item && !inMessagesOrTips(item);
+    });
     return counts;
 }
 
+// One step of a case on the page made for it.
+using Step = std::function<bool(QObject *page)>;
+
+// Short enough for the suite, long enough for a page to be opened and left on a loaded machine.
+constexpr int kReleaseMs = 300;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
 
 class TestPageLifetimes : public QObject
 {
@@ -40,6 +70,7 @@ class TestPageLifetimes : public QObject
 
     Shell m_shell;
     QStringList m_pages;  // every page the body offers, as the menu names it
+    Counts m_beforeAnyPage;
 
     static QStringList pathOf(const QString &name)
     {
@@ -48,53 +79,78 @@ class TestPageLifetimes : public QObject
                                   Q_ARG(QString, name));
         return path;
     }
+    static QObject *frame() { return find("bodyFrame"); }
+    static int indexOf(const QString &name)
+    {
+        const QStringList path = pathOf(name);
+        // A page of its own area has a path of its title alone.
+        const QString first = path.size() == 1 ? name : path.value(1);
+        const QVariant index = path.isEmpty() ? QVariant() : frame()->property("pageMap").toMap().value(first);
+        return index.isValid() ? index.toInt() : -1;
+    }
+    // The first-level page that holds the page of this name, when it is made.
+    static QObject *pageOf(const QString &name)
+    {
+        return call(frame(), "pageAt", indexOf(name)).value<QObject *>();
+    }
+    static int madeCount() { return call(frame(), "madeCount").toInt(); }
+    static void setReleaseAfter(int ms) { frame()->setProperty("releaseAfterMs", ms); }
 
     // Opens the page as the menu does and waits until its first-level page has been made,
     // is the one shown, and has been drawn.
     bool open(const QString &name)
     {
-        QObject *frame = find("bodyFrame");
-        const QStringList path = pathOf(name);
-        if (path.size() < 2) {
-            qWarning("no path for the page %s", qPrintable(name));
-            return false;
-        }
-        const QVariant index = frame->property("pageMap").toMap().value(path.at(1));
-        if (!index.isValid() || !call(find("mainView"), "openPage", name).toBool()) {
+        const int index = indexOf(name);
+        if (index < 0 || !call(find("mainView"), "openPage", name).toBool()) {
             qWarning("the page %s did not open", qPrintable(name));
             return false;
         }
-        if (!QTest::qWaitFor([&] { return frame->property("currentIndex").toInt() == index.toInt()
-                                          && call(frame, "pageAt", index).value<QObject *>(); },
+        if (!QTest::qWaitFor([&] { return frame()->property("currentIndex").toInt() == index && pageOf(name); },
                              kWaitMs)) {
             qWarning("the page %s was not made", qPrintable(name));
             return false;
         }
         return waitForFrame();
     }
+    static bool goHome()
+    {
+        return call(find("mainView"), "openPage", QStringLiteral("首页")).toBool() && waitForFrame();
+    }
 
     bool openEveryPage()
     {
         for (const QString &name : qAsConst(m_pages)) {
-            if (!open(name))
-                return false;
-            if (!call(find("mainView"), "openPage", QStringLiteral("首页")).toBool() || !waitForFrame())
+            if (!open(name) || !goHome())
                 return false;
         }
         return true;
+    }
+    // Every page has been let go of and the memory given back.
+    static bool everyPageLetGo()
+    {
+        QSignalSpy givenBack(proxy("_body"), SIGNAL(sigPageMemoryGivenBack()));
+        if (madeCount() == 0)
+            return true;
+        if (!QTest::qWaitFor([] { return madeCount() == 0; }, 60000)) {
+            qWarning("%d pages are still made", madeCount());
+            return false;
+        }
+        return givenBack.count() > 0 || givenBack.wait(kWaitMs);
     }
 
 private slots:
     void initTestCase()
     {
         LiveObjects::start();
-        QVERIFY2(m_shell.prepare(), qPrintable(m_shell.error()));
+        Options options;
+        options.plugins = QStringList{QStringLiteral(MARLISH_FILE), QStringLiteral(TERNOVAL_FILE)};
+        QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
         QVERIFY2(m_shell.start(sim::defaultConfig()), qPrintable(m_shell.error()));
         QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
         // The glyph warm-up's strip comes and goes after the boot: counted neither time.
         QTRY_VERIFY_WITH_TIMEOUT(find("glyphWarmUp")->property("done").toBool(), 30000);
         // The functional-safety pages open only through their password check.
-        for (const QVariant &entry : find("bodyFrame")->property("pageModel").toList()) {
+        for (const QVariant &entry : frame()->property("pageModel").toList()) {
             const QVariantMap page = entry.toMap();
             if (page.value("title").toString() == QStringLiteral("功能安全"))
                 continue;
@@ -110,12 +166,18 @@ private slots:
                     m_pages << name;
         }
         QVERIFY2(m_pages.size() > 10, qPrintable(m_pages.join(',')));
+        QVERIFY2(m_pages.contains(QStringLiteral("跟随工艺")) && m_pages.contains(QStringLiteral("视觉标定")),
+                 qPrintable(m_pages.join(',')));
+        QCOMPARE(madeCount(), 0);
+        m_beforeAnyPage = live();
+
     }
 
     void cleanupTestCase() { m_shell.stop(); }
 
     void reopeningEveryPageKeepsWhatIsAlive()
     {
+        setReleaseAfter(0);   // every page stays made
         QVERIFY(openEveryPage());
         const Counts first = live();
         QVERIFY(first.proxies > 0);
@@ -123,6 +185,126 @@ private slots:
         const Counts again = live();
         QCOMPARE(again.proxies, first.proxies);
         QCOMPARE(again.items, first.items);
+    }
+
+    // Pages out of sight are let go of whole, and made again as they were asked for.
+    void pagesOutOfSightAreLetGo()
+    {
+        setReleaseAfter(kReleaseMs);
+        QVERIFY(everyPageLetGo());
+        const Counts released = live();
+        QCOMPARE(released.proxies, m_beforeAnyPage.proxies);
+        QCOMPARE(released.items, m_beforeAnyPage.items);
+        // Made again on the next show, each one, and let go of again.
+        QVERIFY(openEveryPage());
+        QVERIFY(everyPageLetGo());
+        const Counts again = live();
+        QCOMPARE(again.proxies, m_beforeAnyPage.proxies);
+        QCOMPARE(again.items, m_beforeAnyPage.items);
+    }
+
+    // A group let go of comes back on the sub-page it showed.
+    void aGroupMadeAgainShowsItsSubPage()
+    {
+        setReleaseAfter(kReleaseMs);
+        QString group, second;
+        for (const QVariant &entry : frame()->property("pageModel").toList()) {
+            const QVariantList items = entry.toMap().value("items").toList();
+            if (group.isEmpty() && items.size() >= 2 && entry.toMap().value("title").toString() != QStringLiteral("功能安全")) {
+                group = entry.toMap().value("title").toString();
+                second = items.at(1).toMap().value("title").toString();
+            }
+        }
+        QVERIFY(!group.isEmpty());
+        QVERIFY(open(second));
+        QCOMPARE(pageOf(group)->property("currentIndex").toInt(), 1);
+        QVERIFY(goHome());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(group), 60000);
+        QVERIFY(open(group));
+        QCOMPARE(pageOf(group)->property("currentIndex").toInt(), 1);
+        QCOMPARE(call(pageOf(group), "getCurrPageName").toString(), second);
+        QVERIFY(goHome());
+    }
+
+    void aPageHoldingWorkIsKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Step>("work");    // leaves the operator's work on the page
+        QTest::addColumn<Step>("holds");   // the work is still there
+        QTest::addColumn<Step>("finish");  // the operator finishes it
+        QTest::newRow("conveyor wizard with an unsaved change") << QStringLiteral("跟随工艺")
+            << Step([](QObject *page) {
+                   page->setProperty("currentPage", 0);
+                   QObject *basic = findIn(page, QStringLiteral("followBasicParam"));
+                   return basic && basic->setProperty("modifyed", true);
+               })
+            << Step([](QObject *page) {
+                   QObject *basic = findIn(page, QStringLiteral("followBasicParam"));
+                   return page->property("currentPage").toInt() == 0 && basic && basic->property("modifyed").toBool();
+               })
+            << Step([](QObject *page) { return page->setProperty("currentPage", 10); });
+        QTest::newRow("project name being typed") << QStringLiteral("工程管理")
+            << Step([](QObject *page) {
+                   QObject *dialog = findIn(page, QStringLiteral("createDialog"));
+                   if (!dialog)
+                       return false;
+                   call(dialog, "open");
+                   return dialog->setProperty("editText", QStringLiteral("typed_name"));
+               })
+            << Step([](QObject *page) {
+                   QObject *dialog = findIn(page, QStringLiteral("createDialog"));
+                   return dialog && dialog->property("visible").toBool()
+                       && dialog->property("editText").toString() == QStringLiteral("typed_name");
+               })
+            << Step([](QObject *page) {
+                   QObject *dialog = findIn(page, QStringLiteral("createDialog"));
+                   if (!dialog)
+                       return false;
+                   call(dialog, "close");
+                   return !dialog->property("visible").toBool();
+               });
+        QTest::newRow("a group's sub-page filling the page") << QStringLiteral("系统设置")
+            << Step([](QObject *page) {
+                   call(page, "onGeneric", QStringLiteral("layoutChanged"), 0);
+                   return !page->property("menuShown").toBool();
+               })
+            << Step([](QObject *page) { return !page->property("menuShown").toBool(); })
+            << Step([](QObject *page) {
+                   call(page, "onGeneric", QStringLiteral("layoutChanged"), 1);
+                   return page->property("menuShown").toBool();
+               });
+    }
+
+    // Left with the work on it, the page outlives the time out of sight (a page left after it
+    // has been let go of meanwhile) and shows the work again; once done, it is let go of.
+    void aPageHoldingWorkIsKept()
+    {
+        QFETCH(QString, name);
+        QFETCH(Step, work);
+        QFETCH(Step, holds);
+        QFETCH(Step, finish);
+        setReleaseAfter(kReleaseMs);
+        QVERIFY(everyPageLetGo());
+        QVERIFY(open(name));
+        const QPointer<QObject> page = pageOf(name);
+        QVERIFY(page);
+        QVERIFY(work(page));
+        QVERIFY(goHome());
+        // A page left later, with the same time, is let go of after this one was tried.
+        QString later;
+        for (const QString &other : qAsConst(m_pages))
+            if (later.isEmpty() && indexOf(other) != indexOf(name))
+                later = other;
+        QVERIFY(open(later));
+        QVERIFY(goHome());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(later), 60000);
+        QVERIFY2(page && pageOf(name) == page, "let go of with the work on it");
+        QVERIFY(open(name));
+        QVERIFY(page && pageOf(name) == page);
+        QVERIFY(holds(page));
+        QVERIFY(finish(page));
+        QVERIFY(goHome());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(name), 60000);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "CBodyProxy.h"
 #include "CPluginListProxy.h"
 #include "CVersionProxy.h"
+#include "PageMemory.h"
 #include "PendaraTr.h"
 
 #include <CPluginBase.h>
@@ -122,6 +123,13 @@ CBodyProxy::CBodyProxy(QObject *parent)
     m_pluginList = new CPluginListProxy(this);
     loadPlugins();
     engine()->rootContext()->setContextProperty(QStringLiteral("_body"), this);
+    // The loaders delete what they let go of later, from the event loop.
+    m_giveBack.setSingleShot(true);
+    m_giveBack.setInterval(200);
+    connect(&m_giveBack, &QTimer::timeout, this, [this] {
+        Pendara::giveBackPageMemory(engine());
+        emit sigPageMemoryGivenBack();
+    });
 }
 
 CBodyProxy::~CBodyProxy()
@@ -290,4 +298,14 @@ int CBodyProxy::getBackPageIdx()
 void CBodyProxy::setBackPageIdx(int idx)
 {
     m_backPageIdx = idx;
+}
+
+bool CBodyProxy::mayReleasePages()
+{
+    return Pendara::mayReleasePagesNow();
+}
+
+void CBodyProxy::pagesReleased()
+{
+    m_giveBack.start();
 }

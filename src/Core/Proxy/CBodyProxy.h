@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <memory>
@@ -35,7 +36,16 @@ public:
     Q_INVOKABLE QObject *getObj(QString title);
     Q_INVOKABLE int getBackPageIdx();
     Q_INVOKABLE void setBackPageIdx(int idx);
+    // The body frame lets go of pages not shown for a while: whether it may now, and the
+    // memory given back once the pages it let go of are gone (a moment later, coalesced).
+    Q_INVOKABLE bool mayReleasePages();
+    Q_INVOKABLE void pagesReleased();
 
+signals:
+    // The memory of the pages let go of has been given back.
+    void sigPageMemoryGivenBack();
+
+public:
     // The file a plug-in is loaded from: "./" and the platform's library file name.
     static QString pluginFilePath(const QString &baseName);
 
@@ -51,4 +61,5 @@ private:
     QList<IPlugin *> m_pages;                                // built-in pages; owned
     IPlugin *m_pluginList = nullptr;                         // the plug-in manager; owned, no menu entry
     int m_backPageIdx = 0;
+    QTimer m_giveBack;                                       // after the released items are deleted
 };

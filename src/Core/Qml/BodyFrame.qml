@@ -5,9 +5,11 @@ import TPControls 1.0
 import TPSingleton 1.0
 import "qrc:/Qml/uidef.js" as DEF
 
-// The body area: one page per top-level menu item, made when it is first shown and kept from
-// then on; a group becomes a second-level page with a left menu of its items. Nothing of the
-// body is made at boot: the frame is ready once it knows its pages.
+// The body area: one page per top-level menu item, made when it is first shown; a group
+// becomes a second-level page with a left menu of its items. Nothing of the body is made at
+// boot: the frame is ready once it knows its pages. A page not shown for a while is let go
+// and made again when next shown, unless it holds work of the operator's (holdsUnsavedWork()
+// of the page says so); what it shows lives in its proxy.
 Rectangle {
     id: root
     objectName: "bodyFrame"
@@ -21,6 +23,8 @@ Rectangle {
     property bool allLoaded: false
     property int currentIndex: -1
     property string layoutText: ""
+    // How long a page stays made once it is no longer shown; 0 keeps every page made.
+    property int releaseAfterMs: 30000
 
     signal sigShowHome()
     signal sigLoaded()
@@ -68,6 +72,16 @@ Rectangle {
         makePage(id)
         currentIndex = id
         return true
+    }
+    function holdsWork(page) {
+        return page !== null && typeof page.holdsUnsavedWork === "function" && page.holdsUnsavedWork()
+    }
+    // How many pages are made now.
+    function madeCount() {
+        var made = 0
+        for (var i = 0; i < stack.count; ++i)
+            made += pageAt(i) ? 1 : 0
+        return made
     }
     function isGroup(index) {
         return index >= 0 && index < pageModel.length && pageModel[index].items !== undefined
@@ -127,9 +141,26 @@ Rectangle {
 
             readonly property var entry: modelData
             readonly property bool group: entry.items !== undefined
-            // Set once the page is first asked for; it stays made from then on.
+            // Set while the page is asked for: from its first show until it is let go.
             property bool wanted: false
             property bool counted: false
+            // The sub-page a group showed when it was let go, chosen again when it is made.
+            property int keptSubPage: -1
+
+            // Let go after the time out of sight; tried again later while the page holds
+            // the operator's work or a wait is running (a handler of the page may be below it).
+            function release() {
+                if (visible || !item)
+                    return
+                if (!_body.mayReleasePages() || root.holdsWork(item)) {
+                    releaseTimer.restart()
+                    return
+                }
+                keptSubPage = group ? item.currentIndex : -1
+                wanted = false
+                source = ""
+                _body.pagesReleased()
+            }
 
             function markLoaded(reason) {
                 if (counted)
@@ -164,6 +195,23 @@ Rectangle {
             active: wanted
 
             onActiveChanged: if (active && status === Loader.Null) begin()
+            function timeOutOfSight() {
+                if (visible || !item || root.releaseAfterMs <= 0)
+                    releaseTimer.stop()
+                else
+                    releaseTimer.restart()
+            }
+            onVisibleChanged: timeOutOfSight()
+            Connections {
+                target: root
+                function onReleaseAfterMsChanged() { pageLoader.timeOutOfSight() }
+            }
+
+            Timer {
+                id: releaseTimer
+                interval: Math.max(root.releaseAfterMs, 1)
+                onTriggered: pageLoader.release()
+            }
             Component.onCompleted: if (active) begin()
 
             onStatusChanged: {
@@ -180,6 +228,8 @@ Rectangle {
                     page.sigPageLoaded.connect(function() { root.subCount += 1 })
                 if (page.sigGoBack !== undefined)
                     page.sigGoBack.connect(function() { root.sigShowHome() })
+                if (group && keptSubPage > 0)
+                    page.switchPage(keptSubPage)
                 if (group && page.sigLoaded !== undefined) {
                     page.sigLoaded.connect(function() { pageLoader.markLoaded("") })
                     // It may have finished before this connection.

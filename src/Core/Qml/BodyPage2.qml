@@ -44,6 +44,18 @@ Rectangle {
     }
     function getCurrSubPageLayout() { return getCurrLayoutSts() }
     function getCurrSubPageName() { return getCurrPageName() }
+    // Kept made while a sub-page fills the page (one of its own views is open), while the
+    // sub-pages are still loading, or while a sub-page holds work of the operator's.
+    function holdsUnsavedWork() {
+        if (!menuShown || !allLoaded)
+            return true
+        for (var i = 0; i < subPages.count; ++i) {
+            var sub = subPages.itemAt(i) ? subPages.itemAt(i).item : null
+            if (sub && typeof sub.holdsUnsavedWork === "function" && sub.holdsUnsavedWork())
+                return true
+        }
+        return false
+    }
     function onGeneric(sigName, param) {
         if (sigName === "layoutChanged")
             menuShown = param !== 0

@@ -38,6 +38,9 @@ Rectangle {
         if (list.length === 19)
             entries = list
     }
+    // The body may let go of the page while it is not shown: not while the synchronisation
+    // asks or reports.
+    function holdsUnsavedWork() { return confirmBox.visible || progressBox.visible }
     function tap() {
         if (tapCount === 0)
             tapTimer.restart()

@@ -41,6 +41,7 @@ public:
     // The link to the controller was lost: memory no longer counts as read.
     Q_INVOKABLE void forgetControllerFile();
     Q_INVOKABLE void setCurCoordNo(int coordNo);
+    Q_INVOKABLE int getCurCoordNo() const;
     Q_INVOKABLE QVariantList getCameraInfo();
     Q_INVOKABLE int getCameraInfoParamsCount() { return 10; }
     Q_INVOKABLE void setCameraInfo(const QVariantList& infoValues);

@@ -196,6 +196,8 @@ void CVisionCalibration::forgetControllerFile()
 
 void CVisionCalibration::setCurCoordNo(int coordNo) { m_func.setCurCoordNo(coordNo); }
 
+int CVisionCalibration::getCurCoordNo() const { return m_func.curCoordNo(); }
+
 QVariantList CVisionCalibration::getCameraInfo()
 {
     const CameraInfo c = m_func.cameraInfo();

@@ -178,6 +178,11 @@ Rectangle {
             wizard.visible = true
         }
     }
+    // The body may let go of the page while it is not shown: not while the wizard, a
+    // sub-page or the save question is open.
+    function holdsUnsavedWork() {
+        return followInner.currentPage !== pid.main || subArea.visible || confirmBox.visible
+    }
     function refreshHome() {
         home.refreshBasic()
         home.refreshComp()

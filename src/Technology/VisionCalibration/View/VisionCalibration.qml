@@ -37,6 +37,9 @@ Rectangle {
             resultValues = values
     }
 
+    // The body may let go of the page while it is not shown: not while the wizard is open.
+    function holdsUnsavedWork() { return wizard.visible }
+
     onVisibleChanged: if (visible) refresh()
     Component.onCompleted: if (visible) refresh()
 
@@ -94,7 +97,8 @@ Rectangle {
                 items.push(TR.qtr("视觉坐标系") + i)
             return items
         }
-        currentIndex: 0
+        // The proxy keeps the choice over the page's own life.
+        currentIndex: _calib.getCurCoordNo()
         onActivated: root.refresh()
     }
 

@@ -1,0 +1,34 @@
+#include "PageMemory.h"
+
+#include "AppFonts.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QThread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace Pendara {
+
+bool mayReleasePagesNow()
+{
+    // The application's own loop is level 1; a test that drives events by hand runs at 0.
+    QThread *gui = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
+    return gui && QThread::currentThread() == gui && gui->loopLevel() <= 1;
+}
+
+void giveBackPageMemory(QQmlEngine *engine)
+{
+    if (engine) {
+        engine->collectGarbage();
+        engine->trimComponentCache();
+    }
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    releaseApplicationFontPages();
+}
+
+} // namespace Pendara

@@ -1,0 +1,17 @@
+#pragma once
+
+class QQmlEngine;
+
+namespace Pendara {
+
+// Whether a page may be let go now: not while the GUI thread waits in a local event loop
+// (runAndWait, a plug-in's own wait, a dialog's exec), where a handler of that very page may
+// still be running below the wait.
+bool mayReleasePagesNow();
+
+// Gives back what pages let go of held: the script garbage, the component types no page uses
+// any more, the heap's free pages and the compiled-in fonts' resident pages (those of the
+// glyphs still drawn come back when drawn). Call once the released items have been deleted.
+void giveBackPageMemory(QQmlEngine *engine);
+
+} // namespace Pendara
