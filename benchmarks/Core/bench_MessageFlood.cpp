@@ -2,18 +2,22 @@
 // queued from a thread of their own as the controller side would, delivered by the print-info
 // channel's thread, shown by the running shell (its main window, its QML, its proxies, against
 // the simulated controller) with the message bar open, as an operator who watches the
-// messages has it. Each flood runs in a fresh copy of this program, started after the boot as
-// the operator would meet it: the boot's own idle-time work (the glyph warm-up) is over, and
+// messages has it. Each flood runs in a fresh copy of this program, set up as the program
+// sets itself up (its attributes, fonts and text rendering), started after the boot as the
+// operator would meet it: the boot's own idle-time work (the glyph warm-up) is over, and
 // nothing before the flood has shown the flood's texts (Chinese words, codes, numbers).
 // For each flood: the largest number of entries the bar held, the process's peak resident
 // memory, the longest gap between two frames and when it fell, and apart from it the most CPU
 // time the GUI thread and the drawing thread spent between two frames (on a loaded machine a
 // gap also holds the time a thread waited for a processor, which those leave out). Then how
-// many floods kept every gap under 50 ms, the medians and the load average.
+// many floods kept every gap under 50 ms, the medians, the load average and the scene graph
+// that drew (the software one, or OpenGL with its renderer, and its render loop).
 // Goal: bounded memory, longest gap under 50 ms in every flood. Run by hand, offscreen with
 // the software scene graph by default, or on X (xvfb-run, QT_QPA_PLATFORM=xcb):
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_MessageFlood [floods] [seconds]
 
+#include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
@@ -24,10 +28,12 @@
 #include <TarvixLog/PrintInfo.h>
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -36,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -68,6 +75,20 @@ double threadCpuMs(clockid_t clock)
     if (clock_gettime(clock, &now) != 0)
         return 0;
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The scene graph drawing the window, asked on the thread that draws it.
+std::string sceneGraphInUse(QQuickWindow *window)
+{
+    const bool ownThread = QThread::currentThread() != window->thread();
+    std::string out;
+    if (QOpenGLContext *gl = QOpenGLContext::currentContext()) {
+        const auto *renderer = reinterpret_cast<const char *>(gl->functions()->glGetString(GL_RENDERER));
+        out = std::string("OpenGL (") + (renderer ? renderer : "?") + ")";
+    } else {
+        out = "software";
+    }
+    return out + (ownThread ? ", render loop on its own thread" : ", render loop on the GUI thread");
 }
 
 // The flood's entry i: words, codes and numbers of a controller's messages.
@@ -103,11 +124,10 @@ int runOneFlood(int seconds)
         return 1;
     }
     QQuickWindow *window = rootWindow();
-    // The boot's idle-time work is over before the operator's first burst of messages.
+    // The boot's idle-time work is over before the operator's first burst of messages: the
+    // strip has drawn its last line and gone (it starts a while after the boot).
     QObject *warmUp = ShellTest::find(QStringLiteral("glyphWarmUp"));
-    if (!warmUp || !QTest::qWaitFor([&] {
-            return warmUp->property("started").toBool() && !warmUp->property("active").toBool();
-        }, 60000)) {
+    if (!warmUp || !QTest::qWaitFor([&] { return warmUp->property("done").toBool(); }, 60000)) {
         std::fprintf(stderr, "the glyph warm-up did not run and end\n");
         return 1;
     }
@@ -131,6 +151,12 @@ int runOneFlood(int seconds)
     clockid_t guiCpuClock{};
     if (pthread_getcpuclockid(pthread_self(), &guiCpuClock) != 0)
         guiCpuClock = CLOCK_THREAD_CPUTIME_ID;
+    // What draws: told once, from the thread that draws.
+    std::string graph;
+    std::once_flag toldGraph;
+    QObject::connect(window, &QQuickWindow::beforeRendering, window, [&] {
+        std::call_once(toldGraph, [&] { graph = sceneGraphInUse(window); });
+    }, Qt::DirectConnection);
     Flood flood;
     QElapsedTimer clock;
     qint64 lastFrame = -1;
@@ -183,6 +209,8 @@ int runOneFlood(int seconds)
     animate.stop();
     flood.peakKiB = residentPeakKiB();
     QObject::disconnect(window, &QQuickWindow::frameSwapped, window, nullptr);
+    QObject::disconnect(window, &QQuickWindow::beforeRendering, window, nullptr);
+    std::printf("graph %s\n", graph.c_str());
     std::printf("flood longestGap=%lld at=%lld over=%d frames=%d gapGui=%.1f gapRender=%.1f mostGui=%.1f "
                 "mostRender=%.1f largest=%d peakKiB=%ld\n",
                 static_cast<long long>(flood.longestGap), static_cast<long long>(flood.longestGapAt),
@@ -191,6 +219,15 @@ int runOneFlood(int seconds)
     std::fflush(stdout);
     shell.stop();
     return 0;
+}
+
+// What the copy said of its scene graph.
+QByteArray graphOf(const QByteArray &output)
+{
+    for (const QByteArray &line : output.split('\n'))
+        if (line.startsWith("graph "))
+            return line.mid(6);
+    return QByteArray();
 }
 
 bool parseFlood(const QByteArray &output, Flood &flood)
@@ -237,7 +274,14 @@ int main(int argc, char **argv)
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
     if (one) {
         bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
-        QGuiApplication app(argc, argv);
+        // As the program starts: its input context, its attributes, then its fonts and its
+        // text rendering, which decides how the bar's glyphs are made and kept.
+        qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
+        Pendara::setApplicationAttributes();
+        QApplication app(argc, argv);
+        Pendara::registerApplicationFonts(nullptr);
+        Pendara::setApplicationDefaultFont();
+        Pendara::setApplicationTextRendering();
         return runOneFlood(seconds);
     }
 
@@ -249,6 +293,7 @@ int main(int argc, char **argv)
                 qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM").constData());
     bench::printLoadAverage("before");
     std::vector<Flood> results;
+    QByteArray graph;
     int failed = 0;
     for (int i = 0; i < floods; ++i) {
         QProcess copy;
@@ -262,8 +307,11 @@ int main(int argc, char **argv)
         copy.start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--one"), QString::number(seconds)});
         Flood flood;
-        if (!copy.waitForFinished(seconds * 1000 + 180000) || copy.exitCode() != 0
-            || !parseFlood(copy.readAllStandardOutput(), flood)) {
+        const bool finished = copy.waitForFinished(seconds * 1000 + 180000);
+        const QByteArray output = copy.readAllStandardOutput();
+        if (graph.isEmpty())
+            graph = graphOf(output);
+        if (!finished || copy.exitCode() != 0 || !parseFlood(output, flood)) {
             copy.kill();
             copy.waitForFinished();
             std::printf("  flood %2d: FAILED\n", i + 1);
@@ -299,6 +347,7 @@ int main(int argc, char **argv)
     std::printf("largest number of entries held: %d (bound %d: past %d the oldest go in steps of %d); peak resident "
                 "memory median %.0f KiB\n", largest, CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep,
                 CPrintInfoBar::kMaxEntries, CPrintInfoBar::kTrimStep, median(peaks));
+    std::printf("drawn by: %s\n", graph.isEmpty() ? "(not told)" : graph.constData());
     bench::printLoadAverage("after");
     return failed == 0 ? 0 : 1;
 }
