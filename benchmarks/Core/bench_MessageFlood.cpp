@@ -112,6 +112,11 @@ struct Flood
     double mostGuiCpu = 0, mostRenderCpu = 0;
     int largest = 0;
     long peakKiB = -1;
+    // The glyph warm-up before it, in idle time: how long its strip stood, the frames drawn
+    // meanwhile, their longest gap and the most CPU time between two of them.
+    qint64 warmUpMs = -1, warmUpGap = 0;
+    int warmUpFrames = 0;
+    double warmUpGui = 0, warmUpRender = 0;
 };
 
 // One flood in this process: the shell up, past its boot and its idle-time work, the bar
@@ -124,13 +129,46 @@ int runOneFlood(int seconds)
         return 1;
     }
     QQuickWindow *window = rootWindow();
+    // The GUI thread's own clock, readable from the render thread of a threaded scene graph.
+    clockid_t guiCpuClock{};
+    if (pthread_getcpuclockid(pthread_self(), &guiCpuClock) != 0)
+        guiCpuClock = CLOCK_THREAD_CPUTIME_ID;
+    Flood flood;
     // The boot's idle-time work is over before the operator's first burst of messages: the
-    // strip has drawn its last line and gone (it starts a while after the boot).
+    // strip has drawn its last line and gone (it starts a while after the boot). Its frames
+    // are measured too: it must leave the operator's input its turn.
     QObject *warmUp = ShellTest::find(QStringLiteral("glyphWarmUp"));
-    if (!warmUp || !QTest::qWaitFor([&] { return warmUp->property("done").toBool(); }, 60000)) {
+    if (!warmUp) {
+        std::fprintf(stderr, "no glyph warm-up\n");
+        return 1;
+    }
+    QElapsedTimer warmUpClock;
+    qint64 warmUpLast = -1;
+    double warmUpCpu = 0, warmUpRenderCpu = 0;
+    const auto warmUpFrame = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (!warmUp->property("active").toBool())
+            return;
+        if (!warmUpClock.isValid())
+            warmUpClock.start();
+        const qint64 now = warmUpClock.elapsed();
+        const double cpu = threadCpuMs(guiCpuClock);
+        const double renderCpu = threadCpuMs(CLOCK_THREAD_CPUTIME_ID);
+        if (warmUpLast >= 0) {
+            flood.warmUpGap = std::max(flood.warmUpGap, now - warmUpLast);
+            flood.warmUpGui = std::max(flood.warmUpGui, cpu - warmUpCpu);
+            flood.warmUpRender = std::max(flood.warmUpRender, renderCpu - warmUpRenderCpu);
+        }
+        ++flood.warmUpFrames;
+        warmUpLast = now;
+        warmUpCpu = cpu;
+        warmUpRenderCpu = renderCpu;
+    }, Qt::DirectConnection);
+    if (!QTest::qWaitFor([&] { return warmUp->property("done").toBool(); }, 60000)) {
         std::fprintf(stderr, "the glyph warm-up did not run and end\n");
         return 1;
     }
+    QObject::disconnect(warmUpFrame);
+    flood.warmUpMs = warmUpClock.isValid() ? warmUpClock.elapsed() : -1;
     auto *proxy = qobject_cast<CPrintInfoBar *>(contextObject("_printInfo"));
     QQuickItem *bar = item("printInfoBar");
     if (!proxy || !bar)
@@ -147,17 +185,12 @@ int runOneFlood(int seconds)
     animate.start(16);
     QTest::qWait(500);
 
-    // The GUI thread's own clock, readable from the render thread of a threaded scene graph.
-    clockid_t guiCpuClock{};
-    if (pthread_getcpuclockid(pthread_self(), &guiCpuClock) != 0)
-        guiCpuClock = CLOCK_THREAD_CPUTIME_ID;
     // What draws: told once, from the thread that draws.
     std::string graph;
     std::once_flag toldGraph;
     QObject::connect(window, &QQuickWindow::beforeRendering, window, [&] {
         std::call_once(toldGraph, [&] { graph = sceneGraphInUse(window); });
     }, Qt::DirectConnection);
-    Flood flood;
     QElapsedTimer clock;
     qint64 lastFrame = -1;
     double lastCpu = 0, lastRenderCpu = 0;
@@ -212,10 +245,12 @@ int runOneFlood(int seconds)
     QObject::disconnect(window, &QQuickWindow::beforeRendering, window, nullptr);
     std::printf("graph %s\n", graph.c_str());
     std::printf("flood longestGap=%lld at=%lld over=%d frames=%d gapGui=%.1f gapRender=%.1f mostGui=%.1f "
-                "mostRender=%.1f largest=%d peakKiB=%ld\n",
+                "mostRender=%.1f largest=%d peakKiB=%ld warmUpMs=%lld warmUpFrames=%d warmUpGap=%lld warmUpGui=%.1f "
+                "warmUpRender=%.1f\n",
                 static_cast<long long>(flood.longestGap), static_cast<long long>(flood.longestGapAt),
                 flood.gapsOverGoal, flood.frames, flood.longestGapGuiCpu, flood.longestGapRenderCpu, flood.mostGuiCpu,
-                flood.mostRenderCpu, flood.largest, flood.peakKiB);
+                flood.mostRenderCpu, flood.largest, flood.peakKiB, static_cast<long long>(flood.warmUpMs),
+                flood.warmUpFrames, static_cast<long long>(flood.warmUpGap), flood.warmUpGui, flood.warmUpRender);
     std::fflush(stdout);
     shell.stop();
     return 0;
@@ -251,6 +286,11 @@ bool parseFlood(const QByteArray &output, Flood &flood)
         flood.mostRenderCpu = values.value("mostRender").toDouble();
         flood.largest = values.value("largest").toInt();
         flood.peakKiB = values.value("peakKiB", "-1").toLong();
+        flood.warmUpMs = values.value("warmUpMs", "-1").toLongLong();
+        flood.warmUpFrames = values.value("warmUpFrames").toInt();
+        flood.warmUpGap = values.value("warmUpGap").toLongLong();
+        flood.warmUpGui = values.value("warmUpGui").toDouble();
+        flood.warmUpRender = values.value("warmUpRender").toDouble();
         return flood.longestGap >= 0;
     }
     return false;
@@ -326,15 +366,22 @@ int main(int argc, char **argv)
                     flood.longestGapGuiCpu, flood.longestGapRenderCpu, flood.gapsOverGoal, std::max(flood.frames - 1, 0),
                     static_cast<long long>(kGoalMs), flood.mostGuiCpu, flood.mostRenderCpu, flood.largest,
                     flood.peakKiB);
+        std::printf("            before it the glyph warm-up: %lld ms, %d frames, longest gap %lld ms, most CPU "
+                    "between frames: GUI %.1f, drawing %.1f ms\n",
+                    static_cast<long long>(flood.warmUpMs), flood.warmUpFrames,
+                    static_cast<long long>(flood.warmUpGap), flood.warmUpGui, flood.warmUpRender);
         std::fflush(stdout);
         results.push_back(flood);
     }
     std::vector<qint64> gaps;
     std::vector<long> peaks;
+    std::vector<qint64> warmUps, warmUpGaps;
     int underGoal = 0, inFirstHalfSecond = 0, largest = 0;
     for (const Flood &flood : results) {
         gaps.push_back(flood.longestGap);
         peaks.push_back(flood.peakKiB);
+        warmUps.push_back(flood.warmUpMs);
+        warmUpGaps.push_back(flood.warmUpGap);
         underGoal += flood.longestGap < kGoalMs ? 1 : 0;
         inFirstHalfSecond += flood.longestGapAt <= 500 ? 1 : 0;
         largest = std::max(largest, flood.largest);
@@ -347,6 +394,9 @@ int main(int argc, char **argv)
     std::printf("largest number of entries held: %d (bound %d: past %d the oldest go in steps of %d); peak resident "
                 "memory median %.0f KiB\n", largest, CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep,
                 CPrintInfoBar::kMaxEntries, CPrintInfoBar::kTrimStep, median(peaks));
+    std::printf("glyph warm-up: median %.0f ms; its longest gap between frames: median %.0f ms, worst %.0f ms\n",
+                median(warmUps), median(warmUpGaps),
+                warmUpGaps.empty() ? -1.0 : double(*std::max_element(warmUpGaps.begin(), warmUpGaps.end())));
     std::printf("drawn by: %s\n", graph.isEmpty() ? "(not told)" : graph.constData());
     bench::printLoadAverage("after");
     return failed == 0 ? 0 : 1;

@@ -46,8 +46,24 @@ Item {
     // last step, so that the last line has been drawn too.
     property int shown: 1
     readonly property bool done: shown > steps + 1
+    // Each font draws in three slots, a step in every third: a step's line stays up for three
+    // frames, and a frame only lays out the newest one.
+    readonly property int slots: 3
 
     signal finished()
+
+    // The latest step begun in the slot, -1 while there is none.
+    function stepIn(slot) {
+        var last = Math.min(shown, steps) - 1
+        var step = last - (last - slot) % slots
+        return step >= 0 && last >= slot ? step : -1
+    }
+    function lineOf(step) {
+        return step < 0 ? "" : lines[step % lines.length]
+    }
+    function phaseOf(step) {
+        return step < 0 ? 0 : Math.floor(step / lines.length) / phases
+    }
 
     height: 1
     clip: true
@@ -55,11 +71,10 @@ Item {
 
     // The message bar's lines.
     Repeater {
-        model: Math.min(warmUp.shown, warmUp.steps)
+        model: warmUp.slots
         TextEdit {
-            // Only the latest few are kept in the scene: a glyph stays in its cache once made.
-            visible: index >= warmUp.shown - 3
-            leftPadding: Math.floor(index / warmUp.lines.length) / warmUp.phases
+            readonly property int step: warmUp.stepIn(index)
+            leftPadding: warmUp.phaseOf(step)
             readOnly: true
             textFormat: TextEdit.PlainText
             font.family: "Roboto Mono,Source Han Sans CN"
@@ -67,31 +82,31 @@ Item {
             font.weight: Font.Normal
             renderType: TextEdit.NativeRendering
             color: "white"
-            text: warmUp.lines[index % warmUp.lines.length]
+            text: warmUp.lineOf(step)
         }
     }
     // The tips' and the bar's tabs' texts.
     Repeater {
-        model: Math.min(warmUp.shown, warmUp.steps)
+        model: warmUp.slots
         Text {
-            visible: index >= warmUp.shown - 3
-            leftPadding: Math.floor(index / warmUp.lines.length) / warmUp.phases
+            readonly property int step: warmUp.stepIn(index)
+            leftPadding: warmUp.phaseOf(step)
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: "white"
-            text: warmUp.lines[index % warmUp.lines.length]
+            text: warmUp.lineOf(step)
         }
     }
     // The position bar's summary of the latest message.
     Repeater {
-        model: Math.min(warmUp.shown, warmUp.steps)
+        model: warmUp.slots
         Text {
-            visible: index >= warmUp.shown - 3
-            leftPadding: Math.floor(index / warmUp.lines.length) / warmUp.phases
+            readonly property int step: warmUp.stepIn(index)
+            leftPadding: warmUp.phaseOf(step)
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: "white"
-            text: warmUp.lines[index % warmUp.lines.length]
+            text: warmUp.lineOf(step)
         }
     }
 
@@ -103,6 +118,9 @@ Item {
             warmUp.shown += 1
             if (warmUp.done)
                 warmUp.finished()
+            else
+                // The last steps change nothing that would bring a frame.
+                warmUp.Window.window.update()
         }
     }
 }
