@@ -376,12 +376,14 @@ int main(int argc, char **argv)
     std::vector<qint64> gaps;
     std::vector<long> peaks;
     std::vector<qint64> warmUps, warmUpGaps;
+    std::vector<double> mostCpu;
     int underGoal = 0, inFirstHalfSecond = 0, largest = 0;
     for (const Flood &flood : results) {
         gaps.push_back(flood.longestGap);
         peaks.push_back(flood.peakKiB);
         warmUps.push_back(flood.warmUpMs);
         warmUpGaps.push_back(flood.warmUpGap);
+        mostCpu.push_back(std::max(flood.mostGuiCpu, flood.mostRenderCpu));
         underGoal += flood.longestGap < kGoalMs ? 1 : 0;
         inFirstHalfSecond += flood.longestGapAt <= 500 ? 1 : 0;
         largest = std::max(largest, flood.largest);
@@ -391,6 +393,13 @@ int main(int argc, char **argv)
     std::printf("longest gap: median %.0f ms, worst %.0f ms; in the flood's first half second in %d of %zu\n",
                 median(gaps), gaps.empty() ? -1.0 : double(*std::max_element(gaps.begin(), gaps.end())),
                 inFirstHalfSecond, results.size());
+    // A gap far longer than the CPU time in it is the machine's load, not the program's work.
+    std::printf("most CPU time of one thread between two frames: median %.1f ms, worst %.1f ms; under %lld ms in "
+                "%ld of %zu floods\n", median(mostCpu),
+                mostCpu.empty() ? -1.0 : *std::max_element(mostCpu.begin(), mostCpu.end()),
+                static_cast<long long>(kGoalMs),
+                static_cast<long>(std::count_if(mostCpu.begin(), mostCpu.end(), [](double ms) { return ms < kGoalMs; })),
+                mostCpu.size());
     std::printf("largest number of entries held: %d (bound %d: past %d the oldest go in steps of %d); peak resident "
                 "memory median %.0f KiB\n", largest, CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep,
                 CPrintInfoBar::kMaxEntries, CPrintInfoBar::kTrimStep, median(peaks));
