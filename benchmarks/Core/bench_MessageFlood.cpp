@@ -2,18 +2,22 @@
 // queued from a thread of their own as the controller side would, delivered by the print-info
 // channel's thread, shown by the running shell (its main window, its QML, its proxies, against
 // the simulated controller) with the message bar open, as an operator who watches the
-// messages has it. Each flood runs in a fresh copy of this program, started after the boot as
-// the operator would meet it: the boot's own idle-time work (the glyph warm-up) is over, and
+// messages has it. Each flood runs in a fresh copy of this program, set up as the program
+// sets itself up (its attributes, fonts and text rendering), started after the boot as the
+// operator would meet it: the boot's own idle-time work (the glyph warm-up) is over, and
 // nothing before the flood has shown the flood's texts (Chinese words, codes, numbers).
 // For each flood: the largest number of entries the bar held, the process's peak resident
 // memory, the longest gap between two frames and when it fell, and apart from it the most CPU
 // time the GUI thread and the drawing thread spent between two frames (on a loaded machine a
 // gap also holds the time a thread waited for a processor, which those leave out). Then how
-// many floods kept every gap under 50 ms, the medians and the load average.
+// many floods kept every gap under 50 ms, the medians, the load average and the scene graph
+// that drew (the software one, or OpenGL with its renderer, and its render loop).
 // Goal: bounded memory, longest gap under 50 ms in every flood. Run by hand, offscreen with
 // the software scene graph by default, or on X (xvfb-run, QT_QPA_PLATFORM=xcb):
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_MessageFlood [floods] [seconds]
 
+#include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
@@ -24,10 +28,12 @@
 #include <TarvixLog/PrintInfo.h>
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -36,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -70,6 +77,20 @@ double threadCpuMs(clockid_t clock)
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// The scene graph drawing the window, asked on the thread that draws it.
+std::string sceneGraphInUse(QQuickWindow *window)
+{
+    const bool ownThread = QThread::currentThread() != window->thread();
+    std::string out;
+    if (QOpenGLContext *gl = QOpenGLContext::currentContext()) {
+        const auto *renderer = reinterpret_cast<const char *>(gl->functions()->glGetString(GL_RENDERER));
+        out = std::string("OpenGL (") + (renderer ? renderer : "?") + ")";
+    } else {
+        out = "software";
+    }
+    return out + (ownThread ? ", render loop on its own thread" : ", render loop on the GUI thread");
+}
+
 // The flood's entry i: words, codes and numbers of a controller's messages.
 std::string floodText(long i)
 {
@@ -91,6 +112,11 @@ struct Flood
     double mostGuiCpu = 0, mostRenderCpu = 0;
     int largest = 0;
     long peakKiB = -1;
+    // The glyph warm-up before it, in idle time: how long its strip stood, the frames drawn
+    // meanwhile, their longest gap and the most CPU time between two of them.
+    qint64 warmUpMs = -1, warmUpGap = 0;
+    int warmUpFrames = 0;
+    double warmUpGui = 0, warmUpRender = 0;
 };
 
 // One flood in this process: the shell up, past its boot and its idle-time work, the bar
@@ -103,14 +129,46 @@ int runOneFlood(int seconds)
         return 1;
     }
     QQuickWindow *window = rootWindow();
-    // The boot's idle-time work is over before the operator's first burst of messages.
+    // The GUI thread's own clock, readable from the render thread of a threaded scene graph.
+    clockid_t guiCpuClock{};
+    if (pthread_getcpuclockid(pthread_self(), &guiCpuClock) != 0)
+        guiCpuClock = CLOCK_THREAD_CPUTIME_ID;
+    Flood flood;
+    // The boot's idle-time work is over before the operator's first burst of messages: the
+    // strip has drawn its last line and gone (it starts a while after the boot). Its frames
+    // are measured too: it must leave the operator's input its turn.
     QObject *warmUp = ShellTest::find(QStringLiteral("glyphWarmUp"));
-    if (!warmUp || !QTest::qWaitFor([&] {
-            return warmUp->property("started").toBool() && !warmUp->property("active").toBool();
-        }, 60000)) {
+    if (!warmUp) {
+        std::fprintf(stderr, "no glyph warm-up\n");
+        return 1;
+    }
+    QElapsedTimer warmUpClock;
+    qint64 warmUpLast = -1;
+    double warmUpCpu = 0, warmUpRenderCpu = 0;
+    const auto warmUpFrame = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (!warmUp->property("active").toBool())
+            return;
+        if (!warmUpClock.isValid())
+            warmUpClock.start();
+        const qint64 now = warmUpClock.elapsed();
+        const double cpu = threadCpuMs(guiCpuClock);
+        const double renderCpu = threadCpuMs(CLOCK_THREAD_CPUTIME_ID);
+        if (warmUpLast >= 0) {
+            flood.warmUpGap = std::max(flood.warmUpGap, now - warmUpLast);
+            flood.warmUpGui = std::max(flood.warmUpGui, cpu - warmUpCpu);
+            flood.warmUpRender = std::max(flood.warmUpRender, renderCpu - warmUpRenderCpu);
+        }
+        ++flood.warmUpFrames;
+        warmUpLast = now;
+        warmUpCpu = cpu;
+        warmUpRenderCpu = renderCpu;
+    }, Qt::DirectConnection);
+    if (!QTest::qWaitFor([&] { return warmUp->property("done").toBool(); }, 60000)) {
         std::fprintf(stderr, "the glyph warm-up did not run and end\n");
         return 1;
     }
+    QObject::disconnect(warmUpFrame);
+    flood.warmUpMs = warmUpClock.isValid() ? warmUpClock.elapsed() : -1;
     auto *proxy = qobject_cast<CPrintInfoBar *>(contextObject("_printInfo"));
     QQuickItem *bar = item("printInfoBar");
     if (!proxy || !bar)
@@ -127,11 +185,12 @@ int runOneFlood(int seconds)
     animate.start(16);
     QTest::qWait(500);
 
-    // The GUI thread's own clock, readable from the render thread of a threaded scene graph.
-    clockid_t guiCpuClock{};
-    if (pthread_getcpuclockid(pthread_self(), &guiCpuClock) != 0)
-        guiCpuClock = CLOCK_THREAD_CPUTIME_ID;
-    Flood flood;
+    // What draws: told once, from the thread that draws.
+    std::string graph;
+    std::once_flag toldGraph;
+    QObject::connect(window, &QQuickWindow::beforeRendering, window, [&] {
+        std::call_once(toldGraph, [&] { graph = sceneGraphInUse(window); });
+    }, Qt::DirectConnection);
     QElapsedTimer clock;
     qint64 lastFrame = -1;
     double lastCpu = 0, lastRenderCpu = 0;
@@ -183,14 +242,27 @@ int runOneFlood(int seconds)
     animate.stop();
     flood.peakKiB = residentPeakKiB();
     QObject::disconnect(window, &QQuickWindow::frameSwapped, window, nullptr);
+    QObject::disconnect(window, &QQuickWindow::beforeRendering, window, nullptr);
+    std::printf("graph %s\n", graph.c_str());
     std::printf("flood longestGap=%lld at=%lld over=%d frames=%d gapGui=%.1f gapRender=%.1f mostGui=%.1f "
-                "mostRender=%.1f largest=%d peakKiB=%ld\n",
+                "mostRender=%.1f largest=%d peakKiB=%ld warmUpMs=%lld warmUpFrames=%d warmUpGap=%lld warmUpGui=%.1f "
+                "warmUpRender=%.1f\n",
                 static_cast<long long>(flood.longestGap), static_cast<long long>(flood.longestGapAt),
                 flood.gapsOverGoal, flood.frames, flood.longestGapGuiCpu, flood.longestGapRenderCpu, flood.mostGuiCpu,
-                flood.mostRenderCpu, flood.largest, flood.peakKiB);
+                flood.mostRenderCpu, flood.largest, flood.peakKiB, static_cast<long long>(flood.warmUpMs),
+                flood.warmUpFrames, static_cast<long long>(flood.warmUpGap), flood.warmUpGui, flood.warmUpRender);
     std::fflush(stdout);
     shell.stop();
     return 0;
+}
+
+// What the copy said of its scene graph.
+QByteArray graphOf(const QByteArray &output)
+{
+    for (const QByteArray &line : output.split('\n'))
+        if (line.startsWith("graph "))
+            return line.mid(6);
+    return QByteArray();
 }
 
 bool parseFlood(const QByteArray &output, Flood &flood)
@@ -214,6 +286,11 @@ bool parseFlood(const QByteArray &output, Flood &flood)
         flood.mostRenderCpu = values.value("mostRender").toDouble();
         flood.largest = values.value("largest").toInt();
         flood.peakKiB = values.value("peakKiB", "-1").toLong();
+        flood.warmUpMs = values.value("warmUpMs", "-1").toLongLong();
+        flood.warmUpFrames = values.value("warmUpFrames").toInt();
+        flood.warmUpGap = values.value("warmUpGap").toLongLong();
+        flood.warmUpGui = values.value("warmUpGui").toDouble();
+        flood.warmUpRender = values.value("warmUpRender").toDouble();
         return flood.longestGap >= 0;
     }
     return false;
@@ -237,7 +314,14 @@ int main(int argc, char **argv)
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
     if (one) {
         bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
-        QGuiApplication app(argc, argv);
+        // As the program starts: its input context, its attributes, then its fonts and its
+        // text rendering, which decides how the bar's glyphs are made and kept.
+        qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
+        Pendara::setApplicationAttributes();
+        QApplication app(argc, argv);
+        Pendara::registerApplicationFonts(nullptr);
+        Pendara::setApplicationDefaultFont();
+        Pendara::setApplicationTextRendering();
         return runOneFlood(seconds);
     }
 
@@ -249,6 +333,7 @@ int main(int argc, char **argv)
                 qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM").constData());
     bench::printLoadAverage("before");
     std::vector<Flood> results;
+    QByteArray graph;
     int failed = 0;
     for (int i = 0; i < floods; ++i) {
         QProcess copy;
@@ -262,8 +347,11 @@ int main(int argc, char **argv)
         copy.start(QCoreApplication::applicationFilePath(),
                    {QStringLiteral("--one"), QString::number(seconds)});
         Flood flood;
-        if (!copy.waitForFinished(seconds * 1000 + 180000) || copy.exitCode() != 0
-            || !parseFlood(copy.readAllStandardOutput(), flood)) {
+        const bool finished = copy.waitForFinished(seconds * 1000 + 180000);
+        const QByteArray output = copy.readAllStandardOutput();
+        if (graph.isEmpty())
+            graph = graphOf(output);
+        if (!finished || copy.exitCode() != 0 || !parseFlood(output, flood)) {
             copy.kill();
             copy.waitForFinished();
             std::printf("  flood %2d: FAILED\n", i + 1);
@@ -278,15 +366,24 @@ int main(int argc, char **argv)
                     flood.longestGapGuiCpu, flood.longestGapRenderCpu, flood.gapsOverGoal, std::max(flood.frames - 1, 0),
                     static_cast<long long>(kGoalMs), flood.mostGuiCpu, flood.mostRenderCpu, flood.largest,
                     flood.peakKiB);
+        std::printf("            before it the glyph warm-up: %lld ms, %d frames, longest gap %lld ms, most CPU "
+                    "between frames: GUI %.1f, drawing %.1f ms\n",
+                    static_cast<long long>(flood.warmUpMs), flood.warmUpFrames,
+                    static_cast<long long>(flood.warmUpGap), flood.warmUpGui, flood.warmUpRender);
         std::fflush(stdout);
         results.push_back(flood);
     }
     std::vector<qint64> gaps;
     std::vector<long> peaks;
+    std::vector<qint64> warmUps, warmUpGaps;
+    std::vector<double> mostCpu;
     int underGoal = 0, inFirstHalfSecond = 0, largest = 0;
     for (const Flood &flood : results) {
         gaps.push_back(flood.longestGap);
         peaks.push_back(flood.peakKiB);
+        warmUps.push_back(flood.warmUpMs);
+        warmUpGaps.push_back(flood.warmUpGap);
+        mostCpu.push_back(std::max(flood.mostGuiCpu, flood.mostRenderCpu));
         underGoal += flood.longestGap < kGoalMs ? 1 : 0;
         inFirstHalfSecond += flood.longestGapAt <= 500 ? 1 : 0;
         largest = std::max(largest, flood.largest);
@@ -296,9 +393,20 @@ int main(int argc, char **argv)
     std::printf("longest gap: median %.0f ms, worst %.0f ms; in the flood's first half second in %d of %zu\n",
                 median(gaps), gaps.empty() ? -1.0 : double(*std::max_element(gaps.begin(), gaps.end())),
                 inFirstHalfSecond, results.size());
+    // A gap far longer than the CPU time in it is the machine's load, not the program's work.
+    std::printf("most CPU time of one thread between two frames: median %.1f ms, worst %.1f ms; under %lld ms in "
+                "%ld of %zu floods\n", median(mostCpu),
+                mostCpu.empty() ? -1.0 : *std::max_element(mostCpu.begin(), mostCpu.end()),
+                static_cast<long long>(kGoalMs),
+                static_cast<long>(std::count_if(mostCpu.begin(), mostCpu.end(), [](double ms) { return ms < kGoalMs; })),
+                mostCpu.size());
     std::printf("largest number of entries held: %d (bound %d: past %d the oldest go in steps of %d); peak resident "
                 "memory median %.0f KiB\n", largest, CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep,
                 CPrintInfoBar::kMaxEntries, CPrintInfoBar::kTrimStep, median(peaks));
+    std::printf("glyph warm-up: median %.0f ms; its longest gap between frames: median %.0f ms, worst %.0f ms\n",
+                median(warmUps), median(warmUpGaps),
+                warmUpGaps.empty() ? -1.0 : double(*std::max_element(warmUpGaps.begin(), warmUpGaps.end())));
+    std::printf("drawn by: %s\n", graph.isEmpty() ? "(not told)" : graph.constData());
     bench::printLoadAverage("after");
     return failed == 0 ? 0 : 1;
 }
