@@ -4,7 +4,8 @@
 
 ControllerFileGuard::ControllerFileGuard(ftp::client& client, std::string remote, std::size_t maxBytes,
                                          std::string scratch)
-    : m_client(client), m_remote(std::move(remote)), m_maxBytes(maxBytes), m_scratch(std::move(scratch))
+    : m_client(client), m_remote(std::move(remote)), m_maxBytes(maxBytes), m_scratch(std::move(scratch)),
+      m_lockTimes(ControllerFileLock::defaultTimes())
 {
 }
 

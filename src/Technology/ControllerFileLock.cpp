@@ -3,15 +3,31 @@
 #include <TarvixUtil/FileSystem.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
+std::mutex g_timesMutex;
+ControllerFileLock::Times g_times;
+
 std::string baseName(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 } // namespace
+
+ControllerFileLock::Times ControllerFileLock::defaultTimes()
+{
+    std::lock_guard<std::mutex> lock(g_timesMutex);
+    return g_times;
+}
+
+void ControllerFileLock::setDefaultTimes(const Times& times)
+{
+    std::lock_guard<std::mutex> lock(g_timesMutex);
+    g_times = times;
+}
 
 ControllerFileLock::ControllerFileLock(ftp::client& client, std::string remote, std::string scratch, Times times)
     : m_client(client), m_remote(std::move(remote)), m_scratch(std::move(scratch)), m_times(times)

@@ -36,6 +36,10 @@ public:
         Failed, // the server would not tell or would not let it be taken (failure() says why)
     };
 
+    // The times every guard starts from (tests shorten the wait); process-wide.
+    static Times defaultTimes();
+    static void setDefaultTimes(const Times& times);
+
     // `remote` the controller's file; `scratch` a local path for the owner file's bytes.
     ControllerFileLock(ftp::client& client, std::string remote, std::string scratch, Times times);
     ~ControllerFileLock();
