@@ -598,6 +598,20 @@ std::string client::file_stamp(const std::string& remote)
     return std::to_string(static_cast<long long>(time)) + "/" + std::to_string(static_cast<long long>(size));
 }
 
+long long client::file_time(const std::string& remote)
+{
+    if (!d->connected || remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+        return -1;
+    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
+    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(d->curl, CURLOPT_FILETIME, 1L);
+    if (d->perform() != CURLE_OK)
+        return -1;
+    curl_off_t time = -1;
+    curl_easy_getinfo(d->curl, CURLINFO_FILETIME_T, &time);
+    return time < 0 ? -1 : static_cast<long long>(time);
+}
+
 bool client::exist_file(const std::string& remote)
 {
     return file_presence(remote) == presence::present;
@@ -847,6 +861,20 @@ bool client::delete_file(const std::string& remote)
     return d->command({"DELE " + remote});
 }
 
+bool client::make_folder(const std::string& remote)
+{
+    if (remote.empty() || !detail::isSafePath(remote))
+        return d->refuse("invalid folder name");
+    return d->command({"MKD " + remote});
+}
+
+bool client::remove_folder(const std::string& remote)
+{
+    if (remote.empty() || !detail::isSafePath(remote))
+        return d->refuse("invalid folder name");
+    return d->command({"RMD " + remote});
+}
+
 const reply& client::last_reply() const
 {
     return d->last;
@@ -865,6 +893,16 @@ void client::set_timeout_ms(int ms)
 void client::set_stop_check(std::function<bool()> stop)
 {
     d->stopCheck = std::move(stop);
+}
+
+const std::function<bool()>& client::stop_check() const
+{
+    return d->stopCheck;
+}
+
+bool client::stop_requested() const
+{
+    return d->stopCheck && d->stopCheck();
 }
 
 void client::set_trace(std::function<void(const std::string&)> trace)

@@ -140,6 +140,11 @@ public:
     // cheap question to tell whether a file changed between two moments, to the second.
     std::string file_stamp(const std::string& remote);
 
+    // The file's modification time on the server's own clock (MDTM), in seconds since the
+    // epoch; -1 when the server does not tell (no such file, a folder, no answer).  Two of
+    // them from one server compare without any clock difference.
+    long long file_time(const std::string& remote);
+
     // True when file_presence() finds `remote` present; false also when it could not tell.
     bool exist_file(const std::string& remote);
 
@@ -182,6 +187,12 @@ public:
     // Removes the remote file (DELE).
     bool delete_file(const std::string& remote);
 
+    // Creates the remote folder (MKD).  It fails when the name is taken, atomically on every
+    // server: parties that agree on a folder name take turns by it.
+    bool make_folder(const std::string& remote);
+    // Removes the remote folder (RMD); servers refuse one that is not empty.
+    bool remove_folder(const std::string& remote);
+
     // The name under which an upload tagged `tag` transfers `remote`: "." + name + "." + tag
     // + ".part" in the same folder.  Each upload draws a tag of its own (new_upload_tag), so
     // an upload cut off by a kill of this process leaves its temporary behind; it never
@@ -205,6 +216,9 @@ public:
     // Asked often while a request runs (at least once a second, also while the server is
     // silent); true ends the request as failed, and a download leaves its local path as it was.
     void set_stop_check(std::function<bool()> stop);
+    const std::function<bool()>& stop_check() const;
+    // Whether the stop check asks to give up now (false without one).
+    bool stop_requested() const;
 
     int transfer_mode() const;
     int transfer_type() const;

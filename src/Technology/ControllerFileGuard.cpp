@@ -4,7 +4,8 @@
 
 ControllerFileGuard::ControllerFileGuard(ftp::client& client, std::string remote, std::size_t maxBytes,
                                          std::string scratch)
-    : m_client(client), m_remote(std::move(remote)), m_maxBytes(maxBytes), m_scratch(std::move(scratch))
+    : m_client(client), m_remote(std::move(remote)), m_maxBytes(maxBytes), m_scratch(std::move(scratch)),
+      m_lockTimes(ControllerFileLock::defaultTimes())
 {
 }
 
@@ -61,6 +62,22 @@ ControllerFileGuard::Result ControllerFileGuard::refused(Check check) const
     r.outcome = check == Check::Changed ? Outcome::Changed : Outcome::NotChecked;
     r.failure = m_client.last_failure();
     r.shortCopy = m_shortCopy;
+    // Ended by the operator before anything was renamed: not sent, and nothing to check.
+    if (r.outcome == Outcome::NotChecked && r.failure == ftp::failure::stopped)
+        r.outcome = Outcome::NotSent;
+    return r;
+}
+
+ControllerFileGuard::Result ControllerFileGuard::notLocked(ControllerFileLock::Taken taken,
+                                                           const ControllerFileLock& lock)
+{
+    Result r;
+    r.failure = lock.failure();
+    if (taken == ControllerFileLock::Taken::Busy)
+        r.outcome = Outcome::Busy;
+    else if (r.failure != ftp::failure::stopped)
+        r.outcome = Outcome::NotChecked;
+    r.lockRefused = lock.refusedByServer();
     return r;
 }
 
@@ -72,22 +89,26 @@ ControllerFileGuard::Result ControllerFileGuard::replace(const std::string& loca
         r.failure = ftp::failure::local;
         return r;
     }
+    // Held from the check to the read-back (released when it goes out of scope, on every
+    // road): another pendant's save of the file waits for it.
+    ControllerFileLock lock(m_client, m_remote, m_scratch + ".owner", m_lockTimes);
+    ControllerFileLock::Taken taken = ControllerFileLock::Taken::Held;
     // Checked once the bytes are on the controller: the last moment before the rename.
     Check check = Check::Same;
-    ftp::failure checkFailure = ftp::failure::none;
-    bool checkShort = false;
+    Result checkRefusal;
     const ftp::replace_result renamed = m_client.replace_file(local, m_remote, [&] {
+        taken = lock.take(m_client.last_temporary_name());
+        if (taken != ControllerFileLock::Taken::Held)
+            return false;
         check = stillHolds(read);
-        checkFailure = m_client.last_failure();
-        checkShort = m_shortCopy;
+        if (check != Check::Same)
+            checkRefusal = refused(check);
         return check == Check::Same;
     });
-    if (check != Check::Same) {
-        r.outcome = check == Check::Changed ? Outcome::Changed : Outcome::NotChecked;
-        r.failure = checkFailure;
-        r.shortCopy = checkShort;
-        return r;
-    }
+    if (taken != ControllerFileLock::Taken::Held)
+        return notLocked(taken, lock);
+    if (check != Check::Same)
+        return checkRefusal;
     switch (renamed) {
     case ftp::replace_result::replaced: break;
     case ftp::replace_result::not_replaced:
@@ -98,8 +119,8 @@ ControllerFileGuard::Result ControllerFileGuard::replace(const std::string& loca
         r.failure = m_client.last_failure();
         return r;
     }
-    // Another party's rename may have come after this one: done only when the controller
-    // holds what was sent.
+    // A party that does not take the lock may have renamed after this one: done only when
+    // the controller holds what was sent.
     switch (stillHolds(sent)) {
     case Check::Same: r.outcome = Outcome::Sent; return r;
     case Check::Changed: r.outcome = Outcome::Overtaken; return r;
@@ -113,6 +134,10 @@ ControllerFileGuard::Result ControllerFileGuard::replace(const std::string& loca
 
 ControllerFileGuard::Result ControllerFileGuard::remove(const ControllerFileSnapshot& read)
 {
+    ControllerFileLock lock(m_client, m_remote, m_scratch + ".owner", m_lockTimes);
+    const ControllerFileLock::Taken taken = lock.take(std::string());
+    if (taken != ControllerFileLock::Taken::Held)
+        return notLocked(taken, lock);
     const Check check = stillHolds(read);
     if (check != Check::Same)
         return refused(check);

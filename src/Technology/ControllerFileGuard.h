@@ -11,9 +11,15 @@
 // The bytes go to a temporary of this upload's own.  Once they are all on the controller,
 // and just before the rename, its file is fetched again on the same connection and compared
 // byte for byte with what the page read (or, when the page found no file, asked whether one
-// appeared).  After the rename the file is read back and compared with what was sent.  A
-// change that lands between the check and the rename and is itself replaced again before
-// the read-back is not seen (FTP has no conditional rename).
+// appeared).  After the rename the file is read back and compared with what was sent.
+// FTP has no conditional rename, so pendants take turns from the check to the read-back by
+// the lock beside the file (ControllerFileLock): of two that read the same file and save at
+// once, one is told "sent" and the other that the file changed.  A party that does not take
+// the lock (the controller itself, a service tool) meets only the check and the read-back:
+// its change that lands between the check and the rename and is itself replaced again
+// before the read-back is not seen.
+
+#include "ControllerFileLock.h"
 
 #include <TarvixUtil/Ftp.h>
 
@@ -36,6 +42,7 @@ public:
         NotChecked,  // the controller could not tell what it holds: nothing sent
         Unknown,     // sent, and the rename's answer or the read-back was lost: it may hold either file
         Overtaken,   // renamed, but the controller's file is another party's, saved at the same time
+        Busy,        // another pendant's save of the file did not end in time: nothing sent
     };
     struct Result
     {
@@ -44,6 +51,8 @@ public:
         // The check or the read-back got fewer bytes than the controller's file holds (a
         // transfer cut short that the server still called complete): not a change.
         bool shortCopy = false;
+        // The server refused the lock's folder outright (NotChecked): saves cannot take turns.
+        bool lockRefused = false;
     };
 
     // `client` is logged in; `remote` the controller's file; `maxBytes` the most a file of
@@ -59,12 +68,18 @@ public:
     // Whether the last stillHolds() got a short copy of the file expected.
     bool lastCopyShort() const { return m_shortCopy; }
 
+    // How long to wait for another pendant's save, and when its lock counts as dead.
+    void setLockTimes(const ControllerFileLock::Times& times) { m_lockTimes = times; }
+
 private:
     Result refused(Check check) const;
+    // Nothing sent because the lock was not taken.
+    static Result notLocked(ControllerFileLock::Taken taken, const ControllerFileLock& lock);
 
     ftp::client& m_client;
     std::string m_remote;
     std::size_t m_maxBytes;
     std::string m_scratch;
     bool m_shortCopy = false;
+    ControllerFileLock::Times m_lockTimes;
 };

@@ -11,6 +11,8 @@
 
 inline QString notCheckedReason(const ControllerFileGuard::Result& r)
 {
+    if (r.lockRefused)
+        return pendaraTr(",控制器的FTP服务不允许建立保存锁");
     if (r.shortCopy)
         return pendaraTr(",控制器发来的文件不完整");
     switch (r.failure) {

@@ -1,6 +1,7 @@
 // The guard of both plug-ins' saves against real FTP servers on 127.0.0.1: two pendants
-// saving one file at once are each told what the controller holds, a failed upload leaves
-// nothing beside the file, a slow link that keeps up the minimum rate gets its file through,
+// saving one file at once take turns by the lock and are each told what the controller
+// holds, another pendant's live lock refuses a save and a dead one is taken over, a failed
+// upload leaves nothing beside the file, a slow link that keeps up the minimum rate gets its file through,
 // and a stopped upload leaves the file as it was.
 
 #include <ControllerFileGuard.h>
@@ -9,6 +10,7 @@
 
 #include <TarvixUtil/Ftp.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,7 +112,7 @@ class TestControllerFileGuard : public QObject
 
     // One pendant's save: its bytes in its own local file, checked against `read`.
     ControllerFileGuard::Result save(const QString& name, const QByteArray& bytes, const QByteArray& read,
-                                     std::function<bool()> stop = {})
+                                     std::function<bool()> stop = {}, ControllerFileLock::Times times = {})
     {
         const QString local = m_work + "/" + name;
         if (!writeFile(local, bytes))
@@ -120,31 +122,49 @@ class TestControllerFileGuard : public QObject
             return {};
         c.set_stop_check(std::move(stop));
         ControllerFileGuard guard(c, kRemote, kMaxBytes, u8(local + ".check"));
+        guard.setLockTimes(times);
         return guard.replace(u8(local), read.toStdString());
     }
 
-    // Two saves of one file at once.  FTP has no conditional rename, so when both pendants
-    // renamed, the one that renamed first may be told "sent" and then be replaced; which one
-    // ends first is the machine's business.  What holds whatever the order: the file is one of
-    // the two, a pendant told that its file is not in force is right, a pendant told "sent"
-    // is right whenever the other one renamed nothing, and nothing is left beside the file.
-    void checkTwoSavers(const ControllerFileGuard::Result& a, const QByteArray& first,
-                        const ControllerFileGuard::Result& b, const QByteArray& second)
+    QStringList lockLeftovers() const
     {
-        const QByteArray held = readFile(target());
-        QVERIFY(held == first || held == second);
-        const auto renamed = [](const ControllerFileGuard::Result& r) {
-            return r.outcome == Outcome::Sent || r.outcome == Outcome::Overtaken || r.outcome == Outcome::Unknown;
-        };
-        for (const auto& [r, own, other] : {std::tuple{a, first, b}, std::tuple{b, second, a}}) {
-            const QString told = QString("%1 %2").arg(int(r.outcome)).arg(int(r.failure));
-            if (r.outcome == Outcome::Changed || r.outcome == Outcome::Overtaken)
-                QVERIFY2(held != own, qPrintable(told));
-            if (r.outcome == Outcome::Sent && !renamed(other))
-                QVERIFY2(held == own, qPrintable(told));
-        }
-        QVERIFY2(renamed(a) || renamed(b), "neither save went");
+        return QDir(folder()).entryList({".cfg.dat.lock*", "cfg.dat.lock*"},
+                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    // Another pendant's lock on the file, named by its owner file, as of `age` seconds ago.
+    bool placeLock(qint64 age, bool named = true)
+    {
+        const QString lock = folder() + "/.cfg.dat.lock";
+        if (!QDir().mkpath(lock))
+            return false;
+        if (!named)
+            return true;
+        if (!writeFile(lock + "/owner", "another pendant\n"))
+            return false;
+        // Dated once the bytes are written: closing after a write would date it now.
+        QFile owner(lock + "/owner");
+        return owner.open(QIODevice::ReadOnly)
+               && owner.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age), QFileDevice::FileModificationTime);
+    }
+
+    // Two saves of one file at once, each told exactly what the controller holds: the one
+    // whose turn came first by the lock "sent", the other that the file changed, the file the
+    // first one's byte for byte, and nothing left beside it.  `firstWins`: the first pendant
+    // ended its upload well ahead, so its turn came first.
+    void checkTwoSavers(const ControllerFileGuard::Result& a, const QByteArray& first,
+                        const ControllerFileGuard::Result& b, const QByteArray& second, bool firstWins)
+    {
+        const QString told = QString("p1 %1/%2, p2 %3/%4")
+                                 .arg(int(a.outcome)).arg(int(a.failure)).arg(int(b.outcome)).arg(int(b.failure));
+        const bool aWon = a.outcome == Outcome::Sent;
+        QVERIFY2(aWon != (b.outcome == Outcome::Sent), qPrintable(told));
+        QVERIFY2((aWon ? b : a).outcome == Outcome::Changed, qPrintable(told));
+        if (firstWins)
+            QVERIFY2(aWon, qPrintable(told));
+        QVERIFY(readFile(target()) == (aWon ? first : second));
         QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(lockLeftovers(), QStringList());
     }
 
     void useSettings(int timeoutMs, int minRate)
@@ -184,8 +204,7 @@ private slots:
     }
 
     // Two pendants read the same file; the second starts its save while the first one's
-    // bytes are on their way.  Each is told what the controller holds (as far as FTP can
-    // tell, see checkTwoSavers), and nothing is left beside the file.
+    // bytes are on their way: the first is told "sent", the second that the file changed.
     void twoSaversAtOnce_data()
     {
         QTest::addColumn<Server>("server");
@@ -218,10 +237,10 @@ private slots:
         std::thread p2([&] { b = save("p2.dat", second, original); });
         p1.join();
         p2.join();
-        checkTwoSavers(a, first, b, second);
+        checkTwoSavers(a, first, b, second, true);
     }
 
-    // Two saves started together, in whatever order they end.
+    // Two saves started together: whichever takes its turn first is told "sent".
     void twoSaversStartedTogether_data()
     {
         QTest::addColumn<Server>("server");
@@ -244,7 +263,61 @@ private slots:
         go = true;
         p1.join();
         p2.join();
-        checkTwoSavers(a, first, b, second);
+        checkTwoSavers(a, first, b, second, false);
+    }
+
+    // Another pendant's lock beside the file: a live one is waited for and refuses the save
+    // with nothing sent (or ends at the operator's stop), one older than any save or one
+    // never named is a dead pendant's and is taken over.
+    void lockOfAnotherPendant_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<int>("age");       // seconds; -1: a lock without its owner file
+        QTest::addColumn<bool>("stop");     // the operator ends the wait
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<ftp::failure>("failure");
+        const std::tuple<const char*, Server> servers[] = {
+            {"pyftpdlib", Pyftpdlib}, {"vsftpd", Vsftpd}, {"pure-ftpd", PureFtpd}};
+        for (const auto& [name, server] : servers) {
+            QTest::addRow("%s, held now", name) << server << 0 << false << Outcome::Busy << ftp::failure::none;
+            QTest::addRow("%s, held 2 h ago", name) << server << 7200 << false << Outcome::Sent << ftp::failure::none;
+        }
+        QTest::newRow("pyftpdlib, never named") << Pyftpdlib << -1 << false << Outcome::Sent << ftp::failure::none;
+        QTest::newRow("pyftpdlib, held now, stopped while waiting")
+            << Pyftpdlib << 0 << true << Outcome::NotSent << ftp::failure::stopped;
+    }
+    void lockOfAnotherPendant()
+    {
+        QFETCH(Server, server);
+        QFETCH(int, age);
+        QFETCH(bool, stop);
+        QFETCH(Outcome, outcome);
+        QFETCH(ftp::failure, failure);
+        const QByteArray original = content(87000, 1), mine = content(87000, 2);
+        QVERIFY(writeFile(target(), original));
+        QVERIFY(placeLock(qMax(age, 0), age >= 0));
+        QVERIFY(start(server, {}));
+        if (m_pure)
+            QVERIFY(m_pure->handOver());
+        ControllerFileLock::Times times;
+        times.waitMs = stop ? 120000 : 1500;
+        times.pollMs = 100;
+        // Ended once all its bytes are there, that is in the wait for the lock.
+        const auto uploaded = [&] {
+            const QString arriving = arrivingTemporary(folder(), "cfg.dat");
+            return !arriving.isEmpty() && QFileInfo(arriving).size() == mine.size();
+        };
+        const ControllerFileGuard::Result r =
+            save("p1.dat", mine, original, stop ? std::function<bool()>(uploaded) : std::function<bool()>(), times);
+        QCOMPARE(int(r.outcome), int(outcome));
+        QCOMPARE(int(r.failure), int(failure));
+        QVERIFY(readFile(target()) == (outcome == Outcome::Sent ? mine : original));
+        QTRY_COMPARE_WITH_TIMEOUT(leftovers(), QStringList(), 20000);
+        // A live lock is the other pendant's: it stays, named as it was.
+        const bool live = age == 0;
+        QCOMPARE(lockLeftovers(), live ? QStringList{".cfg.dat.lock"} : QStringList());
+        if (live)
+            QCOMPARE(readFile(folder() + "/.cfg.dat.lock/owner"), QByteArray("another pendant\n"));
     }
 
     // Failed uploads leave the controller's file as it was and nothing beside it, with the
@@ -284,6 +357,7 @@ private slots:
         QVERIFY(readFile(target()) == original);
         // A server still taking in the cut-off bytes may create the name late: generous wait.
         QTRY_COMPARE_WITH_TIMEOUT(leftovers(), QStringList(), 20000);
+        QCOMPARE(lockLeftovers(), QStringList());
     }
 
     // A link slower than the time-out's silence but above the minimum rate, one way or
@@ -307,6 +381,7 @@ private slots:
         QVERIFY2(r.outcome == Outcome::Sent, qPrintable(QString("%1 %2").arg(int(r.outcome)).arg(int(r.failure))));
         QVERIFY(readFile(target()) == mine);
         QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(lockLeftovers(), QStringList());
     }
 
     // The operator ends a save while its bytes are on their way: the controller's file is as
@@ -329,6 +404,7 @@ private slots:
         QCOMPARE(int(r.failure), int(ftp::failure::stopped));
         QVERIFY(readFile(target()) == original);
         QTRY_COMPARE_WITH_TIMEOUT(leftovers(), QStringList(), 20000);
+        QCOMPARE(lockLeftovers(), QStringList());
     }
 };
 

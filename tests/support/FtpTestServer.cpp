@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 FtpTestServer::~FtpTestServer()
 {
@@ -192,6 +193,45 @@ bool handTo(const QString& path, uid_t uid)
             return false;
     return true;
 }
+
+void stopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// Runs `launch` (which starts `process` for the port it is given, false on a hard error with
+// `error` set) until the server greets there; a port another process took first is tried
+// again with another one.
+bool startOnFreePort(QProcess& process, int& port, QString& error, const QString& name,
+                     const std::function<bool(int)>& launch)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port = closedPort();
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        if (!launch(port))
+            return false;
+        if (!process.waitForStarted(10000)) {
+            error = "cannot start " + name + ": " + process.errorString();
+            return false;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && process.state() == QProcess::Running) {
+            if (greets(port))
+                return true;
+            QThread::msleep(20);
+        }
+        error = name + " did not come up: " + QString::fromLocal8Bit(process.readAll());
+        stopProcess(process);
+    }
+    return false;
+}
 } // namespace
 
 PureFtpdServer::~PureFtpdServer()
@@ -260,11 +300,9 @@ bool PureFtpdServer::start(const QString& root, const QString& work, const QStri
         return false;
     }
     // A port nobody holds; another process may take it before the server does: tried again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = closedPort();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
+    return startOnFreePort(m_process, m_port, m_error, "pure-ftpd", [&](int port) {
         // Foreground, loopback only, the user database, no anonymous login, no name lookups.
-        const QStringList server = QStringList{QString::fromLatin1(kPureFtpd), "-S", "127.0.0.1," + QString::number(m_port),
+        const QStringList server = QStringList{QString::fromLatin1(kPureFtpd), "-S", "127.0.0.1," + QString::number(port),
                                                "-l", "puredb:" + db, "-E", "-H"}
                                    + options;
         if (asRoot()) {
@@ -276,21 +314,8 @@ bool PureFtpdServer::start(const QString& root, const QString& work, const QStri
             const QStringList command = plainUserPrefix() + server;
             m_process.start(command.first(), command.mid(1));
         }
-        if (!m_process.waitForStarted(10000)) {
-            m_error = "cannot start pure-ftpd: " + m_process.errorString();
-            return false;
-        }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000 && m_process.state() == QProcess::Running) {
-            if (greets(m_port))
-                return true;
-            QThread::msleep(20);
-        }
-        m_error = "pure-ftpd did not come up: " + QString::fromLocal8Bit(m_process.readAll());
-        stop();
-    }
-    return false;
+        return true;
+    });
 }
 
 bool PureFtpdServer::handOver() const
@@ -301,13 +326,7 @@ bool PureFtpdServer::handOver() const
 
 void PureFtpdServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopProcess(m_process);
 }
 
 // ---------------------------------------------------------------- vsftpd
@@ -339,8 +358,7 @@ bool VsftpdServer::start(const QString& root, const QString& work, const QString
         m_error = "cannot prepare " + work;
         return false;
     }
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = closedPort();
+    return startOnFreePort(m_process, m_port, m_error, "vsftpd", [&](int port) {
         const QString config = work + "/vsftpd.conf";
         QFile f(config);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -350,7 +368,7 @@ bool VsftpdServer::start(const QString& root, const QString& work, const QString
         // Foreground, loopback only, as the launching user; the anonymous account may write
         // where the tests' store lies.  Its own log, nothing to the system's.
         const QStringList lines = QStringList{
-            "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1", "listen_port=" + QString::number(m_port),
+            "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1", "listen_port=" + QString::number(port),
             "background=NO", "run_as_launching_user=YES", "seccomp_sandbox=NO", "isolate=NO", "isolate_network=NO",
             "anonymous_enable=YES", "local_enable=NO", "no_anon_password=YES", "ftp_username=nobody",
             "anon_root=" + QFileInfo(root).absoluteFilePath(), "write_enable=YES", "anon_upload_enable=YES",
@@ -360,32 +378,12 @@ bool VsftpdServer::start(const QString& root, const QString& work, const QString
             "max_per_ip=0", "max_clients=0"} + extraConfig;
         f.write(lines.join('\n').toUtf8() + '\n');
         f.close();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QString::fromLatin1(kVsftpd), {config});
-        if (!m_process.waitForStarted(10000)) {
-            m_error = "cannot start vsftpd: " + m_process.errorString();
-            return false;
-        }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000 && m_process.state() == QProcess::Running) {
-            if (greets(m_port))
-                return true;
-            QThread::msleep(20);
-        }
-        m_error = "vsftpd did not come up: " + QString::fromLocal8Bit(m_process.readAll());
-        stop();
-    }
-    return false;
+        return true;
+    });
 }
 
 void VsftpdServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopProcess(m_process);
 }

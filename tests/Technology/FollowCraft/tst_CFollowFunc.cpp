@@ -421,6 +421,32 @@ private slots:
         QVERIFY(waitSaid(QStringLiteral("跟随工艺文件下发控制器失败 rt:-1")));
     }
 
+    // Another pendant is saving the belt file (its lock beside the file): this save waits,
+    // then sends nothing and says why; the controller's file and the other's lock stay.
+    void anotherPendantSaving()
+    {
+        CFollowFunc store;
+        QCOMPARE(store.readFollowCraftCfg(), 0);
+        const QByteArray before = storeBytes();
+        const QString lock = QFileInfo(storeFile()).absolutePath() + "/.FollowCraftCaliCfg.dat.lock";
+        QVERIFY(QDir().mkpath(lock));
+        QVERIFY(TarvixUtil::WriteAllTextToFile((lock + "/owner").toStdString(), "p2\n"));
+        const ControllerFileLock::Times saved = ControllerFileLock::defaultTimes();
+        ControllerFileLock::Times shortWait = saved;
+        shortWait.waitMs = 1000;
+        ControllerFileLock::setDefaultTimes(shortWait);
+        SensorPara sensor;
+        sensor.TriggerDiId = 12;
+        const int rt = store.setSensorPara(sensor);
+        ControllerFileLock::setDefaultTimes(saved);
+        QCOMPARE(rt, -2);
+        QVERIFY(waitSaid(QStringLiteral("另一台示教器正在保存跟随工艺配置文件，未下发，请稍后重试")));
+        QCOMPARE(storeBytes(), before);
+        QVERIFY(sim::conveyor::exchanges(1553).empty());
+        QVERIFY(QFileInfo::exists(lock + "/owner"));
+        QVERIFY(QDir(lock).removeRecursively());
+    }
+
     // Memory that never held the controller's configuration is never saved over it: after a
     // failed load every commit is refused with the reason, and the controller's file stays.
     // A controller that says it has no file gets one from the first save.

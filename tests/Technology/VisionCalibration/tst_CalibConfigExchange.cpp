@@ -439,6 +439,34 @@ private slots:
         ControllerFtpFixture::useServerPort(m_fx.server.port());
     }
 
+    // Another pendant is saving the calibration file (its lock beside the file): this save
+    // waits, then sends nothing and says why; the controller's file and the other's lock stay.
+    void anotherPendantSaving()
+    {
+        QVERIFY(writeAll(storeFile(), controllerCopy()));
+        const QByteArray before = readAll(storeFile());
+        CVisionCalibrationFunc f;
+        QCOMPARE(f.downloadCalibCfgFile(), 0);
+        QCOMPARE(f.readCalibCfgFile(), 0);
+        f.setPosDistance(7.5);
+        QCOMPARE(f.writeCalibCfgFile(), 0);
+        const QString lock = m_store + "/TecParameter/.RuvareRezodCaliCfgV22.jsn.lock";
+        QVERIFY(QDir().mkpath(lock));
+        QVERIFY(writeAll(lock + "/owner", "p2\n"));
+        const ControllerFileLock::Times saved = ControllerFileLock::defaultTimes();
+        ControllerFileLock::Times shortWait = saved;
+        shortWait.waitMs = 1000;
+        ControllerFileLock::setDefaultTimes(shortWait);
+        const int rt = f.uploadCalibCfgFile();
+        ControllerFileLock::setDefaultTimes(saved);
+        QCOMPARE(rt, -2);
+        QVERIFY(waitSaid(QStringLiteral("另一台示教器正在保存视觉标定配置文件，标定数据未下发，请稍后重试")));
+        QCOMPARE(readAll(storeFile()), before);
+        QCOMPARE(uploadTemporaries(m_store + "/TecParameter", "RuvareRezodCaliCfgV22.jsn"), QStringList());
+        QVERIFY(QFileInfo::exists(lock + "/owner"));
+        QVERIFY(QDir(lock).removeRecursively());
+    }
+
     void readDamagedKeepsMemory()
     {
         CVisionCalibrationFunc f;

@@ -606,6 +606,9 @@ int CFollowFunc::uploadFollowCraftCfg(const ControllerFileSnapshot& read)
     case ControllerFileGuard::Outcome::Overtaken:
         tell(MsgAll, pendaraTr("另一方同时保存了跟随工艺配置文件，控制器中的不是本次下发的配置，请重新读取后再设置"));
         return -6;
+    case ControllerFileGuard::Outcome::Busy:
+        tell(MsgAll, pendaraTr("另一台示教器正在保存跟随工艺配置文件，未下发，请稍后重试"));
+        return -2;
     case ControllerFileGuard::Outcome::NotSent:
         break;
     }

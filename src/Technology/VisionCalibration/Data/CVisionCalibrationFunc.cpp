@@ -318,6 +318,9 @@ int CVisionCalibrationFunc::upload(const ControllerFileSnapshot& read)
         popErrorMessage(MsgAll,
                         pendaraTr("视觉标定配置文件已发出，但未收到控制器的确认，不知控制器是否已保存，请重新读取"));
         return UploadOutcomeUnknown;
+    case ControllerFileGuard::Outcome::Busy:
+        popErrorMessage(MsgAll, pendaraTr("另一台示教器正在保存视觉标定配置文件，标定数据未下发，请稍后重试"));
+        return -2;
     case ControllerFileGuard::Outcome::NotSent:
         break;
     }
