@@ -253,9 +253,9 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(view(), "showHome"));
         if (shown(find("printInfoBar")))
             QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
-        QTRY_VERIFY(!shown(find("printInfoBar")));
-        QTRY_VERIFY(!find("posFormatDialog")->property("visible").toBool());
-        QTRY_VERIFY(!find("positionPointFileMenu")->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(find("printInfoBar")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!find("posFormatDialog")->property("visible").toBool(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!find("positionPointFileMenu")->property("visible").toBool(), kWaitMs);
         QVERIFY(shown(find("homePage")));
         sim::clearCalls();
     }
