@@ -8,6 +8,7 @@
 #include "Common/RunAndWait.h"
 #include "Proxy/CStateProxy.h"
 
+#include <ChosenFunctions.h>
 #include <QueuedSignalSpy.h>
 #include <ShellTestKit.h>
 
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -204,9 +206,20 @@ private slots:
 
     void cleanupTestCase() { m_shell.stop(); }
 
+    // Each case starts from the same picture, whatever the one before did or where it failed:
+    // connected, the home page without the log page, no bar, menu, dialog or tip open, the
+    // controller and the panels' stand-ins as the boot left them.
     void init()
     {
-        sim::update([](sim::State &s) {
+        if (sim::state().link != 2) {
+            QSignalSpy connection(proxy("_state"), SIGNAL(sigConnectStsChanged(bool)));
+            sim::link::connectNow();
+            QTRY_VERIFY_WITH_TIMEOUT(!connection.isEmpty() && connection.last().at(0).toBool(), 20000);
+        }
+        sim::script("IControlService::setEnable").clear();
+        sim::setWarmUp(0, 0);
+        const sim::State start = sim::defaultConfig().state;
+        sim::update([&start](sim::State &s) {
             s.link = 2;
             s.deviceStateOverride = -1;
             s.posFormat = TarvixBusiness::PosFormat_Joint;
@@ -214,11 +227,36 @@ private slots:
             s.matchStatus = TarvixBusiness::Match_Ok;
             s.positionValuesWritten = 8;
             s.versionList.clear();
+            std::copy(std::begin(start.joints), std::end(start.joints), std::begin(s.joints));
+            s.toolId = start.toolId;
+            std::copy(std::begin(start.toolHeldByRobot), std::end(start.toolHeldByRobot), std::begin(s.toolHeldByRobot));
+            s.enabled = start.enabled;
         });
         sim::flush();
+        m_panel.body = true;
+        m_panel.configured = false;
+        m_panel.external = -1;
+        m_panel.tool = m_panel.wobj = m_panel.load = 0;
+        emit m_panel.mechUnitStatusChanged();
+        emit m_panel.toolWobjLoadIdChanged();
+        emit m_panel.pluginNumChanged(0);
+        m_mechUnit.cooperating = false;
+        emit m_mechUnit.cooperateChanged(false);
+        m_login.mode = 1;
+        emit m_login.sigLogin(1);
+        m_authority.authority = 0;
+        emit m_authority.sigCtrlAuthorityChanged(0);
         clearTips();
-        // A dialog a failed case left open would take every press.
+        // A dialog or a menu a failed case left open would take every press.
         QMetaObject::invokeMethod(find("posFormatDialog"), "close");
+        QMetaObject::invokeMethod(find("positionPointFileMenu"), "close");
+        QVERIFY(QMetaObject::invokeMethod(view(), "showHome"));
+        if (shown(find("printInfoBar")))
+            QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(find("printInfoBar")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!find("posFormatDialog")->property("visible").toBool(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!find("positionPointFileMenu")->property("visible").toBool(), kWaitMs);
+        QVERIFY(shown(find("homePage")));
         sim::clearCalls();
     }
 
@@ -328,6 +366,7 @@ private slots:
         QVERIFY(singleton());
         QMetaObject::Connection recording = connect(singleton(), SIGNAL(sigSwitchWindow(QVariant, QVariant)), this,
                                                     SLOT(recordSwitch(QVariant)));
+        const auto stopRecording = qScopeGuard([recording] { QObject::disconnect(recording); });
         m_switches.clear();
 
         sim::link::drop();
@@ -343,7 +382,6 @@ private slots:
         sim::link::restore();
         sim::link::connectNow();
         QTRY_VERIFY_WITH_TIMEOUT(connection.last().at(0).toBool() == true, 20000);
-        disconnect(recording);
     }
     void recordSwitch(QVariant name) { m_switches << name.toString(); }
 
@@ -429,10 +467,13 @@ private slots:
             return n;
         };
         QObject *published = proxy("_state");
-        auto *extra = new CStateProxy;  // publishes itself in the program's one's place
-        const void *address = extra;
+        // The program's one is published again however the case ends.
+        const auto republish = qScopeGuard(
+            [published] { engine()->rootContext()->setContextProperty(QStringLiteral("_state"), published); });
+        auto extra = std::make_unique<CStateProxy>();  // publishes itself in the program's one's place
+        const void *address = extra.get();
         QCOMPARE(countOf(address), 1);
-        delete extra;
+        extra.reset();
         QCOMPARE(countOf(address), 0);
         engine()->rootContext()->setContextProperty(QStringLiteral("_state"), published);
         // The list runs on without it.
@@ -1124,10 +1165,9 @@ private slots:
 
     // ---- pictures of the whole view ---------------------------------------------------
 
-    void wholeView()
+    PENDARA_REAL_SCREEN_ONLY void wholeView()
     {
-        if (!picturesTaken())
-            QSKIP("pictures need a real X server (xvfb-run)");
+        QVERIFY(picturesTaken());
         QVariant switched;
         QMetaObject::invokeMethod(view(), "switchWindowsByName", Q_RETURN_ARG(QVariant, switched),
                                   Q_ARG(QVariant, QStringLiteral("无此页面")));
@@ -1159,5 +1199,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellBars)
+PENDARA_CHOSEN_QTEST_MAIN(TestShellBars)
 #include "tst_ShellBars.moc"

@@ -219,11 +219,19 @@ private slots:
             QVERIFY(::chmod(QFile::encodeName(target).constData(), 0700) == 0);
             QVERIFY(QFile::link(target, folder));
         } else if (kind == "foreign folder") {
-            if (::geteuid() != 0)
-                QSKIP("only root can make a folder of another user");
-            QVERIFY(QDir().mkdir(folder));
-            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
-            QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+            // Only root can give a folder away; a plain user meets one in the file system's
+            // root, which is root's.
+            if (::geteuid() == 0) {
+                QVERIFY(QDir().mkdir(folder));
+                QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+                QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+            } else {
+                struct stat top;
+                QCOMPARE(::stat("/", &top), 0);
+                QVERIFY(top.st_uid != ::geteuid());
+                o.lockFolder = where = QStringLiteral("/");
+                reason = QStringLiteral("owned by another user (uid %1)").arg(top.st_uid);
+            }
         } else {
             QVERIFY(QDir().mkdir(folder));
             QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);

@@ -87,6 +87,46 @@ private slots:
 
     void cleanupTestCase() { m_shell.stop(); }
 
+    // Back to the picture the first case leaves, whatever a case did or where it failed: the
+    // active project's details page with no point tab, panel, dialog, box or keyboard over
+    // it, the controller taking saves in programming mode, with the sample's files.
+    void cleanup()
+    {
+        QVERIFY(refuseControllerSaves(false));
+        sim::update([](sim::State &s) {
+            s.robotType = 6;
+            s.programRunning = false;
+            s.debugMode = TarvixBusiness::Debug_Programming;
+        });
+        sim::flush();
+        QGuiApplication::inputMethod()->hide();
+        for (const char *name : {"locatePointDialog", "renamePointDialog", "robotPointCloseBox", "jointPointCloseBox",
+                                 "robotPointSetting", "jointPointSetting"})
+            if (QObject *o = find(QString::fromLatin1(name)))
+                QMetaObject::invokeMethod(o, "close");
+        if (QQuickItem *dialog = shownFileDialog(window()->contentItem()))
+            QMetaObject::invokeMethod(dialog, "close");
+        if (QQuickItem *tabs = item(QStringLiteral("robotPointTabPage"))) {
+            call(tabs, "dropAll");
+            if (tabs->isVisible())
+                call(tabs, "finishClose");
+        }
+        QQuickItem *joints = item(QStringLiteral("jointPointTabPage"));
+        if (joints && joints->isVisible())
+            call(joints, "finishClose");
+        sim::projects::seedSample();
+        QTRY_VERIFY(!shown(item(QStringLiteral("SoftKeyboard"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item(QStringLiteral("robotPointTabPage"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item(QStringLiteral("jointPointTabPage"))), 10000);
+        if (!shown(item(QStringLiteral("projectDetailsPage")))) {
+            QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("工程管理"))));
+            QQuickItem *bar = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(shown(bar = item("activeBar")), 20000);
+            QVERIFY(tap(bar));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item(QStringLiteral("projectDetailsPage"))), 20000);
+    }
+
     // After the start, the active project opens from the manager with its files: the start
     // opened it on the controller, and the page reads it when it was not; the details page
     // is made on that first opening.

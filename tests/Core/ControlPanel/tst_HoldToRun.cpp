@@ -7,6 +7,7 @@
 // stops refused for a second end the enabling and raise the alarm box.  The simulator's
 // record of missing stops stays empty throughout.
 
+#include <ChosenFunctions.h>
 #include <OperatorTap.h>
 #include "PanelWindow.h"
 
@@ -163,6 +164,13 @@ class TestHoldToRun : public QObject
     // The window as the operator sees it, into the sandbox (on a real X server: xvfb-run).
     static void picture(const QString &name) { QVERIFY(Operator::picture(rootWindow(), name)); }
     static bool isProgramKey(const QString &control) { return controlOf(control).holds == Control::ProgramRuns; }
+    // Whether this layout draws the control: the virtual key panel (jog, enabling, program
+    // start and step, emergency stop) is the PC layout's; its rows exist in the PC run only.
+    static bool drawnHere(const QString &control)
+    {
+        static const QStringList virtualPanel{"jog", "enable", "start", "step", "emergency"};
+        return isPC() || !virtualPanel.contains(control);
+    }
     // The hardware start key comes from the pendant's device thread; the others are touched.
     static void pressControl(const QString &control, QQuickItem *hold)
     {
@@ -356,10 +364,8 @@ private slots:
         QTest::newRow("J3- unit and coordinate change") << "moveZReverse" << 6 << int(Coord_Joint) << "unit+world" << 3 << 1;
         QTest::newRow("J5- nothing changes") << "moveBReverse" << 6 << int(Coord_Wobj) << "" << 5 << 1;
     }
-    void jogReleaseStopsWhatPressStarted()
+    PENDARA_PC_LAYOUT_ONLY void jogReleaseStopsWhatPressStarted()
     {
-        if (!isPC())
-            QSKIP("the jog keys are drawn in the PC layout only");
         QFETCH(QString, method);
         QFETCH(int, robotType);
         QFETCH(int, coord);
@@ -403,10 +409,8 @@ private slots:
     }
 
     // A second press of a held key, from another pointer, sends nothing new.
-    void heldKeyIsNotPressedTwice()
+    PENDARA_PC_LAYOUT_ONLY void heldKeyIsNotPressedTwice()
     {
-        if (!isPC())
-            QSKIP("the jog keys are drawn in the PC layout only");
         auto *panel = contextObject("m_VPanel");
         QVERIFY(QMetaObject::invokeMethod(panel, "moveXPostive", Q_ARG(bool, true)));
         // Gone out (a press let go before its start went out sends nothing at all).
@@ -434,10 +438,8 @@ private slots:
         QTest::newRow("400 ms controller, clicks") << 400 << 0;
         QTest::newRow("400 ms controller, 150 ms holds") << 400 << 150;
     }
-    void quickClicksOnTheEnablingKeyLeaveItOff()
+    PENDARA_PC_LAYOUT_ONLY void quickClicksOnTheEnablingKeyLeaveItOff()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QFETCH(int, answerMs);
         QFETCH(int, holdMs);
         sim::update([](sim::State &s) { s.enabled = false; });
@@ -488,10 +490,8 @@ private slots:
         QTest::newRow("normal controller") << 0;
         QTest::newRow("300 ms controller") << 300;
     }
-    void everyEmergencyTapCounts()
+    PENDARA_PC_LAYOUT_ONLY void everyEmergencyTapCounts()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QFETCH(int, answerMs);
         if (answerMs)
             sim::script("IControlService::setEmergencyStop").delay(answerMs);
@@ -517,6 +517,8 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("fault");
         for (const char *control : {"jog", "backZero", "align", "start", "step", "hardware start"}) {
+            if (!drawnHere(control))
+                continue;
             for (const char *fault : {"stop refused", "press answered false"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(control, fault))) << QString(control) << QString(fault);
             if (isProgramKey(control))
@@ -528,8 +530,6 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(QString, fault);
-        if ((control == "jog" || control == "start" || control == "step") && !isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         sim::clearCalls();
@@ -585,6 +585,8 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("releaseWhileDown");
         for (const char *control : {"jog", "enable", "backZero", "align", "start", "hardware start"}) {
+            if (!drawnHere(control))
+                continue;
             QTest::newRow(qPrintable(QStringLiteral("%1, released while down").arg(control))) << QString(control) << true;
             QTest::newRow(qPrintable(QStringLiteral("%1, released after return").arg(control))) << QString(control) << false;
         }
@@ -593,8 +595,6 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(bool, releaseWhileDown);
-        if ((control == "jog" || control == "enable" || control == "start") && !isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         constexpr int kWatchdogMs = 600;
         sim::update([](sim::State &s) { s.holdToRunWatchdogMs = kWatchdogMs; });
         if (control == "enable")
@@ -649,11 +649,9 @@ private slots:
         for (const char *control : {"jog", "backZero", "start"})
             QTest::newRow(control) << QString(control);
     }
-    void aSlowStopNeverHoldsThePanel()
+    PENDARA_PC_LAYOUT_ONLY void aSlowStopNeverHoldsThePanel()
     {
         QFETCH(QString, control);
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         QQuickItem *emergency = item("emergencyArea");
@@ -690,18 +688,19 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("jog stop") << "jog" << "IJogService::jog";
-        QTest::newRow("back to zero stop") << "backZero" << "IJogService::backToZeroStop";
-        QTest::newRow("program stop") << "start" << "IDebuger::stopDebugRun";
-        QTest::newRow("enabling release") << "enable" << "IControlService::setEnable";
-        QTest::newRow("emergency engage") << "emergency" << "IControlService::setEmergencyStop";
+        const char *rows[][3] = {{"jog stop", "jog", "IJogService::jog"},
+                                 {"back to zero stop", "backZero", "IJogService::backToZeroStop"},
+                                 {"program stop", "start", "IDebuger::stopDebugRun"},
+                                 {"enabling release", "enable", "IControlService::setEnable"},
+                                 {"emergency engage", "emergency", "IControlService::setEmergencyStop"}};
+        for (const auto &row : rows)
+            if (drawnHere(row[1]))
+                QTest::newRow(row[0]) << QString(row[1]) << QString(row[2]);
     }
     void aStopRefusedForASecondEndsTheEnabling()
     {
         QFETCH(QString, control);
         QFETCH(QString, refused);
-        if (control != "backZero" && !isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QQuickItem *alarm = item("holdToRunAlarmBox");
         QVERIFY(alarm && !alarm->isVisible());
         if (control == "enable")
@@ -757,10 +756,8 @@ private slots:
         QTest::newRow("first released, its stop refused") << true;
         QTest::newRow("first still held") << false;
     }
-    void keysSharingAnAxisNeverOverlap()
+    PENDARA_PC_LAYOUT_ONLY void keysSharingAnAxisNeverOverlap()
     {
-        if (!isPC())
-            QSKIP("the jog keys are drawn in the PC layout only");
         QFETCH(bool, firstReleased);
         sim::update([](sim::State &s) { s.robotType = 6; s.jogCoordinate = TarvixBusiness::Coord_Joint; });
         sim::flush();
@@ -814,10 +811,8 @@ private slots:
 
     // Two fingers: the enabling key and a jog key held at once, each by its own touch point,
     // let go in either order.  A jog press the controller refuses says why.
-    void enablingAndJogHeldWithTwoFingers()
+    PENDARA_PC_LAYOUT_ONLY void enablingAndJogHeldWithTwoFingers()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         sim::update([](sim::State &s) { s.enabled = false; s.motionNeedsEnable = true; });
         sim::flush();
         QQuickItem *enable = item("enableHold");
@@ -874,17 +869,18 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("behindAStop");
-        QTest::newRow("start, the start answered in 1.5 s") << "start" << false;
-        QTest::newRow("step, the step answered in 1.5 s") << "step" << false;
+        if (drawnHere("start")) {
+            QTest::newRow("start, the start answered in 1.5 s") << "start" << false;
+            QTest::newRow("step, the step answered in 1.5 s") << "step" << false;
+        }
         QTest::newRow("hardware start, the start answered in 1.5 s") << "hardware start" << false;
-        QTest::newRow("start by touch, behind a jog stop of 2.5 s") << "start" << true;
+        if (drawnHere("start"))
+            QTest::newRow("start by touch, behind a jog stop of 2.5 s") << "start" << true;
     }
     void aStartKeyNeverLosesItsRelease()
     {
         QFETCH(QString, control);
         QFETCH(bool, behindAStop);
-        if (control != "hardware start" && !isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         Tips tips;
@@ -933,12 +929,10 @@ private slots:
         QTest::newRow("step, recovery case 1") << "step" << 1;
         QTest::newRow("start refused") << "start" << -1;
     }
-    void theStartsAnswerComesAfterThePress()
+    PENDARA_PC_LAYOUT_ONLY void theStartsAnswerComesAfterThePress()
     {
         QFETCH(QString, control);
         QFETCH(int, recoveryCase);
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         sim::update([recoveryCase](sim::State &s) { s.recoveryCase = recoveryCase; });
@@ -972,10 +966,8 @@ private slots:
 
     // The emergency and enabling requests have threads nobody else fills: with Qt's global
     // pool busy, a tap still reaches the controller at once.
-    void theSafetyKeysDoNotWaitForABusyPool()
+    PENDARA_PC_LAYOUT_ONLY void theSafetyKeysDoNotWaitForABusyPool()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QSemaphore gate;
         QThreadPool *pool = QThreadPool::globalInstance();
         const int threads = pool->maxThreadCount();
@@ -1001,10 +993,8 @@ private slots:
         QTest::newRow("ten J1+ taps, 300 ms per call") << 300 << 10;
         QTest::newRow("J2+ tapped behind a J1+ stop of 3 s") << 3000 << 1;
     }
-    void aPressLetGoBeforeItWentOutSendsNothing()
+    PENDARA_PC_LAYOUT_ONLY void aPressLetGoBeforeItWentOutSendsNothing()
     {
-        if (!isPC())
-            QSKIP("the jog keys are drawn in the PC layout only");
         QFETCH(int, stopMs);
         QFETCH(int, taps);
         QQuickItem *j1 = item("jogHold_moveXPostive");
@@ -1064,14 +1054,12 @@ private slots:
         QTest::newRow("program stop hangs") << "start" << "hangs" << waited << resent;
         QTest::newRow("back to zero stop hangs") << "backZero" << "hangs" << waited << resent;
     }
-    void aStopNotTakenEscalatesFromTheRelease()
+    PENDARA_PC_LAYOUT_ONLY void aStopNotTakenEscalatesFromTheRelease()
     {
         QFETCH(QString, control);
         QFETCH(QString, fault);
         QFETCH(QString, said);
         QFETCH(QString, notSaid);
-        if (!isPC())
-            QSKIP("the enabling key is drawn in the PC layout only");
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         QQuickItem *alarm = item("holdToRunAlarmBox");
@@ -1125,14 +1113,13 @@ private slots:
     void theStopKeyTappedAgainKeepsTheClock_data()
     {
         QTest::addColumn<bool>("hardware");
-        QTest::newRow("virtual stop key") << false;
+        if (isPC())
+            QTest::newRow("virtual stop key") << false;
         QTest::newRow("hardware stop key") << true;
     }
     void theStopKeyTappedAgainKeepsTheClock()
     {
         QFETCH(bool, hardware);
-        if (!hardware && !isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         sim::update([](sim::State &s) { s.programRunning = true; });
         sim::flush();
         sim::script("IDebuger::stopDebugRun").failAlways();
@@ -1174,10 +1161,8 @@ private slots:
 
     // Engaged; the reset takes 2 s; a tap 300 ms later engages again at once, and the
     // emergency stop stays engaged once both are answered.
-    void anEmergencyTapDuringASlowResetEngages()
+    PENDARA_PC_LAYOUT_ONLY void anEmergencyTapDuringASlowResetEngages()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         sim::update([](sim::State &s) { s.emergencyStop = true; });
         sim::flush();
         QTRY_VERIFY_WITH_TIMEOUT(item("virtualPanel")->property("emergencyOn").toBool(), 5000);
@@ -1200,10 +1185,8 @@ private slots:
 
     // The enabling held 200 ms against a controller taking 2 s per request: "off" goes out
     // at once, not behind "on", and the enabling is off in the end.
-    void theEnablingsReleaseNeverWaitsBehindItsOn()
+    PENDARA_PC_LAYOUT_ONLY void theEnablingsReleaseNeverWaitsBehindItsOn()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         sim::update([](sim::State &s) { s.enabled = false; });
         sim::flush();
         sim::script("IControlService::setEnable").delay(2000);
@@ -1223,10 +1206,8 @@ private slots:
     // The stop and the enabling's end both refused: the box says what is true (the
     // enabling's end asked for, and refused too), keeps both facts, and the emergency stop
     // is requested as the last safe step.
-    void bothRefusedTheAlarmSaysWhatIsTrue()
+    PENDARA_PC_LAYOUT_ONLY void bothRefusedTheAlarmSaysWhatIsTrue()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QQuickItem *jog = item("jogHold_moveYPostive");
         QQuickItem *alarm = item("holdToRunAlarmBox");
         QVERIFY(settleLayout());
@@ -1268,11 +1249,9 @@ private slots:
         QTest::newRow("jog") << "jog";
         QTest::newRow("start") << "start";
     }
-    void aPressDuringItsKeysResentStopSendsNothing()
+    PENDARA_PC_LAYOUT_ONLY void aPressDuringItsKeysResentStopSendsNothing()
     {
         QFETCH(QString, control);
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
         auto starts = [control] {
@@ -1296,10 +1275,8 @@ private slots:
 
     // Two fingers on J1+ and J2+, the controller taking 500 ms per jog call: J1's stop goes
     // out as soon as J1's start is answered, before J2's start.
-    void aStopNeverWaitsBehindAnotherKeysStart()
+    PENDARA_PC_LAYOUT_ONLY void aStopNeverWaitsBehindAnotherKeysStart()
     {
-        if (!isPC())
-            QSKIP("the jog keys are drawn in the PC layout only");
         QQuickItem *j1 = item("jogHold_moveXPostive");
         QQuickItem *j2 = item("jogHold_moveYPostive");
         QVERIFY(j1 && j2 && settleLayout());
@@ -1485,10 +1462,8 @@ private slots:
         QTest::newRow("1.2 s controller, one hold") << 1200 << 1;
         QTest::newRow("400 ms controller, ten quick clicks") << 400 << 10;
     }
-    void aSlowEnablingsEndEngagesNoEmergencyStop()
+    PENDARA_PC_LAYOUT_ONLY void aSlowEnablingsEndEngagesNoEmergencyStop()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QFETCH(int, answerMs);
         QFETCH(int, clicks);
         sim::update([](sim::State &s) { s.enabled = false; });
@@ -1521,10 +1496,8 @@ private slots:
 
     // The emergency key tapped with the link down: told that the link is down, not that the
     // controller refused; the alarm says so too.
-    void anEmergencyTapWithoutALinkSaysTheLinkIsDown()
+    PENDARA_PC_LAYOUT_ONLY void anEmergencyTapWithoutALinkSaysTheLinkIsDown()
     {
-        if (!isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
         QQuickItem *key = item("emergencyArea");
         QQuickItem *alarm = item("holdToRunAlarmBox");
         QVERIFY(settleLayout());
@@ -1595,15 +1568,14 @@ private slots:
                                 "application focus"};
         for (const char *control : {"jog", "enable", "start", "backZero", "align"})
             for (const QString &road : roads)
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(control, road))) << QString(control) << road;
+                if (drawnHere(control))
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(control, road))) << QString(control) << road;
     }
     void everyRoadSendsTheStop()
     {
         QFETCH(QString, control);
         QFETCH(QString, road);
         const bool onVirtualPanel = control == "jog" || control == "enable" || control == "start";
-        if (onVirtualPanel && !isPC())
-            QSKIP("the virtual key panel is drawn in the PC layout only");
 
         if (control == "enable")
             sim::update([](sim::State &s) { s.enabled = false; });
@@ -1714,5 +1686,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHoldToRun)
+PENDARA_CHOSEN_QTEST_MAIN(TestHoldToRun)
 #include "tst_HoldToRun.moc"

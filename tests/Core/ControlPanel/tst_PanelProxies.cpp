@@ -4,6 +4,7 @@
 // lists, the independent-axis table inside its record, and the stop of a running program
 // before the control authority changes.
 
+#include <ChosenFunctions.h>
 #include <OperatorTap.h>
 #include "PanelWindow.h"
 
@@ -422,10 +423,9 @@ private slots:
     }
 
     // Pictures of the panels for a person to look at (saved in the sandbox).
-    void pictures()
+    PENDARA_REAL_SCREEN_ONLY void pictures()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("pictures are taken on a real X server (the _xvfb runs)");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         auto grab = [&](const QString &name) {
             QVERIFY(Operator::picture(rootWindow(), name + (isPC() ? "_pc" : "_pendant") + ".png"));
         };
@@ -475,5 +475,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPanelProxies)
+PENDARA_CHOSEN_QTEST_MAIN(TestPanelProxies)
 #include "tst_PanelProxies.moc"

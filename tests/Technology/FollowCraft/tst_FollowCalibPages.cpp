@@ -99,6 +99,16 @@ private slots:
         delete m_follow;
     }
 
+    // Each case loads its page into an empty loader: a question or a pop-up a failed case
+    // left open goes with the page it belonged to.
+    void init()
+    {
+        QObject *loader = find(QStringLiteral("loader"));
+        QVERIFY(loader);
+        loader->setProperty("source", QString());
+        QTRY_VERIFY(!loader->property("item").value<QObject *>());
+    }
+
     // Two positions taken with the take buttons give the resolution: counts over the 3-D
     // distance between the two poses, shown positive with its direction.
     void encoderResolutionPage()

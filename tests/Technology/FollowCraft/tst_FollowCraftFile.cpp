@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -361,13 +362,20 @@ private slots:
         QCOMPARE(int(info.MinorVersion), minor);
     }
 
-    // A write that cannot complete (no room for the new file beside the old) keeps the old
-    // file whole.
+    // A write that cannot complete keeps the old file whole: no room for the new file beside
+    // the old (a read-only folder, which does not stop root, so that row is a plain user's),
+    // or no room in the new file (a file size limit, which stops root too).
+    void failedWriteKeepsOldFile_data()
+    {
+        QTest::addColumn<QString>("road");
+        if (::geteuid() != 0)
+            QTest::newRow("read-only folder") << "read-only folder";
+        QTest::newRow("file size limit") << "file size limit";
+    }
     void failedWriteKeepsOldFile()
     {
-        if (::geteuid() == 0)
-            QSKIP("a read-only folder does not stop root");
-        const QString dir = m_dir + "/readonly";
+        QFETCH(QString, road);
+        const QString dir = m_dir + "/" + road;
         QVERIFY(QDir().mkpath(dir));
         const std::string path = (dir + "/FollowCraftCaliCfg.dat").toStdString();
         tagFileInfo none;
@@ -375,11 +383,25 @@ private slots:
         QCOMPARE(FollowCraftFile().SetIoObjToFile(path, &records, "R", "T", none, kVersion), 0);
         std::string before;
         QVERIFY(TarvixUtil::ReadAllTextFromFile(path, before));
-        QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0555) == 0);
         auto changed = records;
         changed[0].CoorId = 99;
-        const int rt = FollowCraftFile().SetIoObjToFile(path, &changed, "R", "T", none, kVersion);
-        ::chmod(QFile::encodeName(dir).constData(), 0755);
+        int rt = -1;
+        if (road == "read-only folder") {
+            QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0555) == 0);
+            rt = FollowCraftFile().SetIoObjToFile(path, &changed, "R", "T", none, kVersion);
+            ::chmod(QFile::encodeName(dir).constData(), 0755);
+        } else {
+            // Writes past the limit fail with EFBIG instead of the signal that would end us.
+            struct rlimit limit;
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = limit;
+            small.rlim_cur = 16;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            rt = FollowCraftFile().SetIoObjToFile(path, &changed, "R", "T", none, kVersion);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, oldSignal);
+        }
         QCOMPARE(rt, 3);
         std::string after;
         QVERIFY(TarvixUtil::ReadAllTextFromFile(path, after));

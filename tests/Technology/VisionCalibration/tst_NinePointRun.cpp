@@ -144,6 +144,8 @@ private slots:
 
     void cleanup()
     {
+        // A case's pause hook holds that case's locals: it ends with the case, however it ends.
+        m_clock.onSleep = nullptr;
         m_run.reset();
         sim::vision::setClock({});
         std::string violations;

@@ -143,7 +143,7 @@ private slots:
         if (sorted)
             std::sort(expected.begin(), expected.end());
         else if (std::is_sorted(expected.begin(), expected.end()))
-            QSKIP("the file system lists these names sorted; folder order cannot be told apart");
+            QSKIP_PEER("the file system lists these names sorted; folder order cannot be told apart");
 
         ftp::client c(0, 0, true);
         QVERIFY(login(c).is_positive());

@@ -1,0 +1,104 @@
+#pragma once
+// Test functions that mean something in one kind of run only: the PC layout's controls, the
+// pictures of a real X server.  Marked at their declaration, they are left out of the other
+// runs before QtTest starts, so such a run lists and passes only what it really ran; no row
+// skips inside a suite that CTest counts as passed.
+//
+//   private slots:
+//       PENDARA_PC_LAYOUT_ONLY void aJogKeyRow();        // only where PENDARA_IS_PENDANT=0
+//       PENDARA_REAL_SCREEN_ONLY void pictures();        // only off the offscreen platform
+//   ...
+//   PENDARA_CHOSEN_QTEST_MAIN(TestSuite)
+//
+// A command line that names functions of the suite runs what it names.
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaMethod>
+#include <QMetaObject>
+#include <QtTest>
+
+#include <cstring>
+#include <vector>
+
+#ifndef Q_MOC_RUN
+// Tags moc records on the method (QMetaMethod::tag()); empty for the compiler.
+#define PENDARA_PC_LAYOUT_ONLY
+#define PENDARA_REAL_SCREEN_ONLY
+#endif
+
+namespace pendara::test {
+
+// The arguments QtTest gets: those given, plus the functions this run keeps when some are
+// left out and none were named.
+class ChosenFunctions
+{
+public:
+    ChosenFunctions(const QMetaObject &suite, int argc, char *argv[])
+    {
+        for (int i = 0; i < argc; ++i)
+            m_args.push_back(argv[i]);
+        const bool pcLayout = qgetenv("PENDARA_IS_PENDANT") == "0";
+        QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::strcmp(argv[i], "-platform") == 0)
+                platform = argv[i + 1];
+        const bool realScreen = !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+
+        QList<QByteArray> kept;
+        bool leftOut = false;
+        QList<QByteArray> all;
+        for (int m = 0; m < suite.methodCount(); ++m) {
+            const QMetaMethod method = suite.method(m);
+            if (!isTestFunction(method))
+                continue;
+            all << method.name();
+            const QByteArray tag = method.tag();
+            const bool out = (tag == "PENDARA_PC_LAYOUT_ONLY" && !pcLayout)
+                             || (tag == "PENDARA_REAL_SCREEN_ONLY" && !realScreen);
+            leftOut = leftOut || out;
+            if (!out)
+                kept << method.name();
+        }
+        if (!leftOut)
+            return;
+        for (int i = 1; i < argc; ++i) {
+            const QByteArray name = QByteArray(argv[i]).split(':').value(0);
+            if (all.contains(name))
+                return;
+        }
+        m_names = kept;
+        for (QByteArray &name : m_names)
+            m_args.push_back(name.data());
+    }
+
+    int argc() const { return int(m_args.size()); }
+    char **argv() { return m_args.data(); }
+
+private:
+    // As QtTest picks them: private slots without arguments, neither the framework's own nor
+    // a data function.
+    static bool isTestFunction(const QMetaMethod &method)
+    {
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private
+            || method.parameterCount() != 0 || method.returnType() != QMetaType::Void)
+            return false;
+        const QByteArray name = method.name();
+        return name != "initTestCase" && name != "cleanupTestCase" && name != "init" && name != "cleanup"
+               && !name.endsWith("_data");
+    }
+
+    std::vector<char *> m_args;
+    QList<QByteArray> m_names;
+};
+
+} // namespace pendara::test
+
+// QTEST_MAIN's program with the functions of this run.
+#define PENDARA_CHOSEN_QTEST_MAIN(TestObject)                                                                          \
+    static int pendaraChosenQtestMain(int argc, char *argv[]) { QTEST_MAIN_IMPL(TestObject) }                           \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        ::pendara::test::ChosenFunctions chosen(TestObject::staticMetaObject, argc, argv);                             \
+        return pendaraChosenQtestMain(chosen.argc(), chosen.argv());                                                   \
+    }
