@@ -438,7 +438,10 @@ __attribute__((noinline)) void raceInUnlockedVector()
 
 __attribute__((noinline)) void raceInUnlockedHash()
 {
+    // Room for every key from the start: two threads growing the table at once can tie its
+    // chains into a loop, and the run would never end.
     QHash<int, int> shared;
+    shared.reserve(1024);
     changeFromTwoThreads(shared, [](QHash<int, int> &hash, int i) { hash.insert(i, i); });
 }
 

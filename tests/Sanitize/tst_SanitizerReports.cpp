@@ -75,16 +75,22 @@ void TestSanitizerReports::faultIsReported_data()
         << "race-in-queued-copy" << race << "QMetaType::create(";
     QTest::newRow("race in the destructor of what a queued lambda captured")
         << "race-in-queued-lambda-capture-destructor" << race << "~CapturedState";
-    // One container two threads change without a lock.  (Not a QList or a QHash: the lines
-    // for QListData and QHashData, which Qt's thread pool and event queue need, hide them.)
+    // One container two threads change without a lock: Qt's library allocates its storage,
+    // the program's inline code of the container writes into it.
+    QTest::newRow("race in an unlocked QList") << "race-in-unlocked-list" << race << "raceInUnlockedList";
     QTest::newRow("race in an unlocked QVector") << "race-in-unlocked-vector" << race << "raceInUnlockedVector";
+    QTest::newRow("race in an unlocked QHash") << "race-in-unlocked-hash" << race << "raceInUnlockedHash";
     QTest::newRow("race in an unlocked QMap") << "race-in-unlocked-map" << race << "raceInUnlockedMap";
-    // What a connected lambda captured, destroyed as its connection goes (with the sender or
-    // on disconnect() Qt deletes it in deleteOrphaned, whose line hides it).
+    // What a connected lambda captured, destroyed as its connection goes, on each road.
+    QTest::newRow("race in a capture destroyed with the sender")
+        << "race-in-capture-gone-with-the-sender" << race << "~TornDownCapture";
     QTest::newRow("race in a capture destroyed with the receiver")
         << "race-in-capture-gone-with-the-receiver" << race << "~TornDownCapture";
-    // A member copied into a slot's by-value parameter on a direct connection, in Qt's
-    // calling templates or in moc's code.
+    QTest::newRow("race in a capture destroyed by disconnect()")
+        << "race-in-capture-gone-on-disconnect" << race << "~TornDownCapture";
+    // A member emitted on a direct connection to a slot that takes it by value, read by the
+    // slot while another thread writes it.  (The copy into the parameter, made in Qt's
+    // calling templates or moc's code, is not checked: see tsan.supp.)
     QTest::newRow("race in the copy for a by-value lambda slot")
         << "race-in-by-value-lambda-slot" << race << "publishToAByValueSlot";
     QTest::newRow("race in the copy for a by-value slot connected by name")

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <mutex>
+
 class Panel : public QObject
 {
     Q_OBJECT
@@ -64,10 +66,17 @@ private slots:
         QVERIFY(connect(d.get(), SIGNAL(keyMechUnit()), &p, SLOT(onKeyMechUnit())));
         QVERIFY(connect(d.get(), SIGNAL(completeCalibrateSignal()), &p, SLOT(onCalibrate())));
         QVERIFY(connect(d.get(), SIGNAL(wheelEvent(int)), &p, SLOT(onWheel(int))));
+        // Filled on the device thread, read here: the panel's queued events order the two
+        // inside Qt, where the thread sanitizer cannot see it, so the list has a lock of its own.
+        std::mutex threadsLock;
         QStringList threads;
         QObject probe;
         auto c = connect(d.get(), &Device::wheelEvent, d.get(),
-                         [&](int) { threads << QThread::currentThread()->objectName(); },
+                         [&](int) {
+                             const QString name = QThread::currentThread()->objectName();
+                             std::lock_guard<std::mutex> lock(threadsLock);
+                             threads << name;
+                         },
                          Qt::DirectConnection);
         d->createDeviceThread();
         d->createDeviceThread();   // a second call does nothing
@@ -80,8 +89,9 @@ private slots:
         QTRY_COMPARE(p.events.size(), 5);
         QCOMPARE(p.events, (QStringList{"mode 3", "unit", "calibrate", "wheel -120", "wheel -120"}));
         QCOMPARE(p.kswSeenAtSignal, 3);   // the position is set before the signal
-        QCOMPARE(threads, (QStringList{"device", "device"}));
         disconnect(c);
+        std::lock_guard<std::mutex> lock(threadsLock);
+        QCOMPARE(threads, (QStringList{"device", "device"}));
     }
 
     void keySwitchPositions_data()
