@@ -1039,6 +1039,9 @@ private slots:
         QQuickItem *manager = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(manager = item("projectManagePage")) && !shown(item("projectDetailsPage")), 20000);
         QVERIFY(noOverlay());
+        // The row the operator sees is the one of the list once laid out and drawn: a row made
+        // for the page's first show may be remade by that layout.
+        QVERIFY(settle(item("projectList")));
         QQuickItem *row = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((row = textsIn(item("projectList"), QStringLiteral("Demo")).value(0)) != nullptr, 10000);
         QVERIFY(tap(row));
