@@ -84,6 +84,23 @@ class tst_PointEditor : public QObject
     CRobotPointEditor *m_editor = nullptr;
     CJointPointEditor *m_joint = nullptr;
 
+    // Demo with one joint point (joint 1 at 120), read and chosen in the joint editor.
+    bool selectOneJointPoint()
+    {
+        JointPointRecord jp;
+        jp.number = 1;
+        jp.joints[0] = 120;
+        sim::projects::setJointPoints("Demo", {jp});
+        sim::projects::closeOpenProject();
+        if (!m_details->readProject(QStringLiteral("Demo"), false))
+            return false;
+        m_joint->setSelectedPointFile(QStringLiteral("JP.pts"));
+        if (m_joint->readPoints(QStringLiteral("JP.pts")).size() != 1)
+            return false;
+        m_joint->setSelectedPoint(0);
+        return true;
+    }
+
     void openDemo(int points)
     {
         sim::projects::closeOpenProject();   // read afresh from the store below
@@ -819,15 +836,7 @@ private slots:
         openDemo(10);
         select(3);
         if (!robotEditor) {
-            JointPointRecord jp;
-            jp.number = 1;
-            jp.joints[0] = 120;
-            sim::projects::setJointPoints("Demo", {jp});
-            sim::projects::closeOpenProject();
-            QVERIFY(m_details->readProject(QStringLiteral("Demo"), false));
-            m_joint->setSelectedPointFile(QStringLiteral("JP.pts"));
-            QCOMPARE(m_joint->readPoints(QStringLiteral("JP.pts")).size(), 1);
-            m_joint->setSelectedPoint(0);
+            QVERIFY(selectOneJointPoint());
         }
         if (cause == "running")
             runProgram(true);
@@ -929,15 +938,7 @@ private slots:
         if (robotEditor) {
             QCOMPARE(m_editor->addPoint(500, QString()), 0);
         } else {
-            JointPointRecord jp;
-            jp.number = 1;
-            jp.joints[0] = 120;
-            sim::projects::setJointPoints("Demo", {jp});
-            sim::projects::closeOpenProject();
-            QVERIFY(m_details->readProject(QStringLiteral("Demo"), false));
-            m_joint->setSelectedPointFile(QStringLiteral("JP.pts"));
-            QCOMPARE(m_joint->readPoints(QStringLiteral("JP.pts")).size(), 1);
-            m_joint->setSelectedPoint(0);
+            QVERIFY(selectOneJointPoint());
         }
         sim::update([](sim::State &s) { s.joints[0] = 0; });
         QVERIFY(sim::flush());
