@@ -1039,11 +1039,12 @@ private slots:
         QQuickItem *manager = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(manager = item("projectManagePage")) && !shown(item("projectDetailsPage")), 20000);
         QVERIFY(noOverlay());
-        // The row the operator sees is the one of the list once laid out and drawn: a row made
-        // for the page's first show may be remade by that layout.
-        QVERIFY(settle(item("projectList")));
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = textsIn(item("projectList"), QStringLiteral("Demo")).value(0)) != nullptr, 10000);
+        // The list's table remakes its rows for the list just read when it next lays out; the
+        // rows it had go only once their deletion has run, and until then two rows say "Demo".
+        QVERIFY(settle(itemIn(item("projectList"), QStringLiteral("body"))));
+        QList<QQuickItem *> demo;
+        QTRY_COMPARE_WITH_TIMEOUT((demo = textsIn(item("projectList"), QStringLiteral("Demo"))).size(), 1, 10000);
+        QQuickItem *row = demo.first();
         QVERIFY(tap(row));
         QTRY_COMPARE_WITH_TIMEOUT(manager->property("selectedName").toString(), QStringLiteral("Demo"), 10000);
         QVERIFY(tap(itemIn(manager, QStringLiteral("exportButton"))));
