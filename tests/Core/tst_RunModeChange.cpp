@@ -89,6 +89,18 @@ class TestRunModeChange : public QObject
                 out << QString::fromStdString(call.args);
         return out;
     }
+    // The mode's questions and requests from the record's place `from` on that the panel's
+    // thread made itself: the confirmed change asks and sets on the worker.
+    static QStringList modeCallsOnThePanelsThread(std::size_t from)
+    {
+        QStringList out;
+        const std::vector<sim::Call> all = sim::calls();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (!all[i].signal && all[i].thread == "gui"
+                && (all[i].name == "IControlService::deviceMode" || all[i].name == "IControlService::setDeviceMode"))
+                out << QString::fromStdString(all[i].name);
+        return out;
+    }
     static void press(const char *box, int button)
     {
         QVERIFY(QMetaObject::invokeMethod(find(box), "finish", Q_ARG(QVariant, button)));
@@ -186,6 +198,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(box), 3000);
         QVERIFY(!shown("kswMismatchBox"));
         QCOMPARE(modeRequests(), QStringList());
+        const std::size_t confirmed = sim::calls().size();
         press(box, 1);
         QVERIFY(!shown(box));
         if (modified) {
@@ -198,6 +211,7 @@ private slots:
         QCOMPARE(sim::callCount("IParseService::triggerProjectParse"), parses);
         QCOMPARE(deviceMode(), mode);
         QCOMPARE(modeRequests(), mode == 1 ? QStringList() : QStringList{QString::number(mode)});
+        QCOMPARE(modeCallsOnThePanelsThread(confirmed), QStringList());
         // A failure with the key switch out of the middle asks the operator to turn it back.
         QCOMPARE(shown("modeFailedBox"), askTurnBack && !m_frame->property("isPC").toBool());
         QCOMPARE(m_frame->property("isToAuto").toBool(), target == 3);

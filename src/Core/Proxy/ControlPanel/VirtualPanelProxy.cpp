@@ -497,20 +497,33 @@ bool VirtualPanelProxy::changeDeviceMode(int target)
 {
     if (!ready())
         return false;
-    int current = 0;
-    const int answer = m_control->deviceMode(&current);
-    if (answer != 0) {
+    // The mode is read and set on the worker, under the confirmed dialog's wait: the panel's
+    // thread asks the controller nothing itself.
+    struct Answer {
+        int read = 0;
+        int current = 0;
+        int set = 0;
+    };
+    TarvixBusiness::IControlService *control = m_control;
+    const Answer answer = runAndWait([control, target] {
+        Answer a;
+        a.read = control->deviceMode(&a.current);
+        if (a.read == 0 && a.current != target)
+            a.set = control->setDeviceMode(target);
+        return a;
+    }, "Wait");
+    if (answer.read != 0) {
         // Without the current mode nothing is known to have changed: no success.
-        popErrorMessage(ToPrintInfo | ToLog, pendaraTr("读取设备模式失败，未切换模式: {}"), answer);
+        popErrorMessage(ToPrintInfo | ToLog, pendaraTr("读取设备模式失败，未切换模式: {}"), answer.read);
         return false;
     }
-    if (current == target)
+    if (answer.current == target)
         return true;
-    TarvixBusiness::IControlService *control = m_control;
-    if (runAndWait([control, target] { return control->setDeviceMode(target); }, "Wait") != 0)
+    if (answer.set != 0)
         return false;
-    if (isManual(current) && isManual(target))
-        onRunModeChanged(TarvixBusiness::RunMode_Manual);
+    // Between the manual modes the run mode stays: no signal of the controller's tells it.
+    if (isManual(answer.current) && isManual(target))
+        showDeviceMode(target);
     return true;
 }
 
