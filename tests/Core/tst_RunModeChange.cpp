@@ -89,16 +89,21 @@ class TestRunModeChange : public QObject
                 out << QString::fromStdString(call.args);
         return out;
     }
-    // The mode's questions and requests from the record's place `from` on that the panel's
-    // thread made itself: the confirmed change asks and sets on the worker.
+    // The mode's questions and requests that the panel's thread made itself from the record's
+    // place `from` up to the mode's request: the confirmed change asks and sets on the worker.
+    // (What the controller's run-mode signal makes the panel ask once the mode has changed is
+    // the signal's, not the confirmation's.)
     static QStringList modeCallsOnThePanelsThread(std::size_t from)
     {
         QStringList out;
         const std::vector<sim::Call> all = sim::calls();
-        for (std::size_t i = from; i < all.size(); ++i)
-            if (!all[i].signal && all[i].thread == "gui"
-                && (all[i].name == "IControlService::deviceMode" || all[i].name == "IControlService::setDeviceMode"))
+        for (std::size_t i = from; i < all.size(); ++i) {
+            const bool request = all[i].name == "IControlService::setDeviceMode";
+            if (!all[i].signal && all[i].thread == "gui" && (request || all[i].name == "IControlService::deviceMode"))
                 out << QString::fromStdString(all[i].name);
+            if (request)
+                break;
+        }
         return out;
     }
     static void press(const char *box, int button)
