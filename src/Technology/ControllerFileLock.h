@@ -21,7 +21,7 @@ public:
     struct Times
     {
         // How long a pendant waits for another one's save to end.  A save on a sound link
-        // holds the lock for about a second; the operator can end the wait.
+        // holds the lock for about a second; the client's stop check ends the wait.
         int waitMs = 30000;
         // Older than this, a lock is a dead pendant's: a save holds it over two transfers of
         // the file (the check and the read-back), each at worst the file at the client's
