@@ -210,9 +210,11 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
             releaseHeldControls();
     });
 
-    m_keyWatcher = new QFutureWatcher<KeyAnswer>(this);
+    m_keyWatcher = new QFutureWatcher<void>(this);
     connect(m_keyWatcher, &QFutureWatcherBase::finished, this, [this] {
-        const KeyAnswer answer = m_keyRun.result();
+        m_keyRun.waitForFinished();
+        const KeyAnswer answer = m_keyAnswer ? std::move(*m_keyAnswer) : KeyAnswer();
+        m_keyAnswer.reset();
         m_keyAsking = false;
         if (answer)
             answer();
@@ -632,7 +634,9 @@ void VirtualPanelProxy::askNextForKey()
     if (m_keyAsking || m_keyQuestions.empty())
         return;
     m_keyAsking = true;
-    m_keyRun = pendara::runOnPool(std::move(m_keyQuestions.front()));
+    auto answer = std::make_shared<KeyAnswer>();
+    m_keyAnswer = answer;
+    m_keyRun = pendara::PoolRun<void>([question = std::move(m_keyQuestions.front()), answer] { *answer = question(); });
     m_keyQuestions.pop_front();
     m_keyWatcher->setFuture(m_keyRun.future());
 }

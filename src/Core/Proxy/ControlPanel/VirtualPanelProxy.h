@@ -215,8 +215,11 @@ private:
     LatestWish *m_emergency = nullptr;
     HoldToRunLine *m_line = nullptr;
     std::deque<KeyQuestion> m_keyQuestions;
-    pendara::PoolRun<KeyAnswer> m_keyRun;
-    QFutureWatcher<KeyAnswer> *m_keyWatcher = nullptr;
+    // The answer comes back in a slot the worker fills before it marks its end, not as the
+    // future's result: Qt copies a result under locks the thread checker cannot see.
+    pendara::PoolRun<void> m_keyRun;
+    std::shared_ptr<KeyAnswer> m_keyAnswer;
+    QFutureWatcher<void> *m_keyWatcher = nullptr;
     bool m_keyAsking = false;
     bool m_unitSwitching = false;
 };
