@@ -188,6 +188,12 @@ class TestHoldToRun : public QObject
     }
     // The calls of these operations that were made on the GUI thread, from the call `from`
     // of the simulator's record up to (not including) `to` (-1: its end).
+    // The starts the controller received for a control (a jog's start is its ", 1" call).
+    static int startCalls(const QString &control)
+    {
+        return control == "jog" ? argsOf("IJogService::jog").filter(QRegularExpression(", 1$")).size()
+                                : argsOf(startName(control)).size();
+    }
     static QStringList guiThreadCalls(std::initializer_list<const char *> names, int from = 0, int to = -1)
     {
         QStringList out;
@@ -1254,10 +1260,7 @@ private slots:
         QFETCH(QString, control);
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
-        auto starts = [control] {
-            return control == "jog" ? argsOf("IJogService::jog").filter(QRegularExpression(", 1$")).size()
-                                    : argsOf(startName(control)).size();
-        };
+        auto starts = [control] { return startCalls(control); };
         pressOn(hold);
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
         sim::script(stopName(control)).failNext(1).delay(400);
@@ -1535,10 +1538,7 @@ private slots:
         QFETCH(QString, control);
         QQuickItem *hold = showControl(control);
         QVERIFY(hold);
-        auto starts = [control] {
-            return control == "jog" ? argsOf("IJogService::jog").filter(QRegularExpression(", 1$")).size()
-                                    : argsOf(startName(control)).size();
-        };
+        auto starts = [control] { return startCalls(control); };
         pressOn(hold);
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
         sim::script(stopName(control)).failAlways();
