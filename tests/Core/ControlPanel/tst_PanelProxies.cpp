@@ -305,6 +305,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(tips.contains(refusal), 10000);
             QCOMPARE(argsOf("IMechUnitService::activateUnit"), QStringList());
         }
+        // The switch's answer back on the panel's thread (after the controller's call): the
+        // next press is taken again.
+        bool underWay = true;
+        QTRY_VERIFY_WITH_TIMEOUT(QMetaObject::invokeMethod(contextObject("m_VPanel"), "unitSwitchUnderWay",
+                                                           Q_RETURN_ARG(bool, underWay))
+                                     && !underWay,
+                                 10000);
         // The pages that follow the unit ask the list themselves; the key's own calls:
         for (const sim::Call &c : sim::calls())
             if (!c.signal

@@ -131,6 +131,8 @@ public slots:
     // The unit key: 0 once on its way (its refusals are told when they come back), -1
     // refused at once (no link, a switch still under way).
     int switchActiveMechUnit();
+    // A unit switch asked for and not answered yet: a press now is refused.
+    bool unitSwitchUnderWay() const { return m_unitSwitching; }
     void onCompleteCalibrateSignal();
     void onWheelEvent(int delta);
 
