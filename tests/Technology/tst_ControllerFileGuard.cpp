@@ -224,15 +224,12 @@ private slots:
             QVERIFY(m_pure->handOver());
         ControllerFileGuard::Result a, b;
         std::thread p1([&] { a = save("p1.dat", first, original); });
-        // The second pendant saves once a third of the first one's bytes are there (about a
-        // second after it began).
+        // The second pendant saves once the first one's bytes are there and it has taken its
+        // turn (its lock stands): the second's upload runs while the first checks, renames and
+        // reads back, and its own turn can come only after the first one's.
         QElapsedTimer t;
         t.start();
-        const auto third = [&] {
-            const QString arriving = arrivingTemporary(folder(), "cfg.dat");
-            return !arriving.isEmpty() && QFileInfo(arriving).size() >= first.size() / 3;
-        };
-        while (!third() && t.elapsed() < 60000)
+        while (lockLeftovers().isEmpty() && t.elapsed() < 60000)
             QThread::msleep(2);
         std::thread p2([&] { b = save("p2.dat", second, original); });
         p1.join();
