@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QEvent>
+#include <QMetaMethod>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QStringList>
@@ -26,7 +27,26 @@ namespace {
 struct Counts {
     int proxies = 0;
     int items = 0;
+    int handlers = 0;   // connections and bindings on the proxies' signals
 };
+
+// QObject::receivers() is protected; its address taken through a class of ours is not.
+struct SignalReceivers : QObject {
+    static int of(const QObject *object, const QByteArray &signal)
+    {
+        return (object->*(&SignalReceivers::receivers))(signal.constData());
+    }
+};
+
+int handlersOn(const QObject *object)
+{
+    int handlers = 0;
+    const QMetaObject *meta = object->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i)
+        if (meta->method(i).methodType() == QMetaMethod::Signal)
+            handlers += SignalReceivers::of(object, QByteArray::number(QSIGNAL_CODE) + meta->method(i).methodSignature());
+    return handlers;
+}
 
 // The message bar's lines and the global tips come and go with what the pages report, not
 // with the pages.
@@ -46,7 +66,12 @@ Counts live()
     // What was given up waits for the event loop to delete it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Counts counts;
-    counts.proxies = LiveObjects::count([](QObject *o) { return o->inherits("GProxyBase"); });
+    counts.proxies = LiveObjects::count([&counts](QObject *o) {
+        if (!o->inherits("GProxyBase"))
+            return false;
+        counts.handlers += handlersOn(o);
+        return true;
+    });
     counts.items = LiveObjects::count([](QObject *o) {
         auto *item = qobject_cast<QQuickItem *>(o);
         return item && !inMessagesOrTips(item);
@@ -195,12 +220,15 @@ private slots:
         const Counts released = live();
         QCOMPARE(released.proxies, m_beforeAnyPage.proxies);
         QCOMPARE(released.items, m_beforeAnyPage.items);
+        // The proxies outlive their pages: a page let go of leaves no handler on them.
+        QCOMPARE(released.handlers, m_beforeAnyPage.handlers);
         // Made again on the next show, each one, and let go of again.
         QVERIFY(openEveryPage());
         QVERIFY(everyPageLetGo());
         const Counts again = live();
         QCOMPARE(again.proxies, m_beforeAnyPage.proxies);
         QCOMPARE(again.items, m_beforeAnyPage.items);
+        QCOMPARE(again.handlers, m_beforeAnyPage.handlers);
     }
 
     // A group let go of comes back on the sub-page it showed.
