@@ -232,6 +232,9 @@ bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vect
 {
     bool allShown = true;
     for (const QString &title : titles) {
+#if defined(__GLIBC__)
+        const size_t inUseBefore = mallinfo2().uordblks;
+#endif
         const bench::ProcessMemory before = bench::processMemory();
         const double ms = show(title);
         allShown = allShown && ms >= 0;
@@ -244,6 +247,15 @@ bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vect
             pss->push_back(after.pssMiB - before.pssMiB);
         }
         goHome();
+        // With PENDARA_BENCH_STAYS set, what the page leaves behind once it has been let go of:
+        // the C heap's bytes in use beside those before it was shown, on standard error.
+        if (qEnvironmentVariableIsSet("PENDARA_BENCH_STAYS")) {
+#if defined(__GLIBC__)
+            const bool letGo = everyPageLetGo();
+            std::fprintf(stderr, "stays %-20s %+8.1f KiB in use%s\n", qPrintable(title),
+                         (double(mallinfo2().uordblks) - double(inUseBefore)) / 1024.0, letGo ? "" : " (not let go of)");
+#endif
+        }
     }
     return allShown;
 }
