@@ -7,11 +7,13 @@
 #include <LiveObjects.h>
 #include <ShellTestKit.h>
 
+#include <PageKit/PlaceholderPage.h>
 #include <Simulator/Sim.h>
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QEvent>
+#include <QJSValue>
 #include <QMetaMethod>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -252,6 +254,47 @@ private slots:
         QCOMPARE(pageOf(group)->property("currentIndex").toInt(), 1);
         QCOMPARE(call(pageOf(group), "getCurrPageName").toString(), second);
         QVERIFY(goHome());
+    }
+
+    // A group made again follows its sub-pages' enabled reports, as the first one did.
+    void aGroupMadeAgainFollowsItsSubPagesStates()
+    {
+        setReleaseAfter(kReleaseMs);
+        const QString sub = QStringLiteral("ComSwitch");
+        const QStringList path = pathOf(sub);
+        QVERIFY2(path.size() == 3, qPrintable(path.join(QStringLiteral("->"))));
+        const QString group = path.at(1);
+        QObject *found = nullptr;
+        QMetaObject::invokeMethod(proxy("_body"), "getObj", Q_RETURN_ARG(QObject *, found), Q_ARG(QString, sub));
+        auto *reporter = qobject_cast<PageKit::PlaceholderPageBase *>(found);
+        QVERIFY(reporter);
+        // Another sub-page of the group is shown, so that the menu entry is what changes.
+        QString other;
+        for (const QVariant &entry : frame()->property("pageModel").toList())
+            if (entry.toMap().value("title").toString() == group)
+                for (const QVariant &item : entry.toMap().value("items").toList())
+                    if (other.isEmpty() && item.toMap().value("title").toString() != sub)
+                        other = item.toMap().value("title").toString();
+        QVERIFY(!other.isEmpty());
+        const auto enabledAt = [](QObject *page, int at) {
+            const QVariant flags = page->property("enableArray");
+            return flags.canConvert<QJSValue>() ? flags.value<QJSValue>().property(quint32(at)).toBool()
+                                                : flags.toList().value(at).toBool();
+        };
+        for (const char *round : {"first made", "made again"}) {
+            QVERIFY2(open(other), round);
+            QObject *page = pageOf(group);
+            QTRY_VERIFY_WITH_TIMEOUT(page->property("allLoaded").toBool(), kWaitMs);
+            const int at = page->property("pageMap").toMap().value(sub, -1).toInt();
+            QVERIFY2(at >= 0, round);
+            QVERIFY2(enabledAt(page, at), round);
+            reporter->setEnabledReport({{sub, false}});
+            QVERIFY2(!enabledAt(page, at), round);
+            reporter->setEnabledReport({});
+            QVERIFY2(enabledAt(page, at), round);
+            QVERIFY(goHome());
+            QTRY_VERIFY_WITH_TIMEOUT(!pageOf(group), 60000);
+        }
     }
 
     void aPageHoldingWorkIsKept_data()
