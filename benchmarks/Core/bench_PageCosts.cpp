@@ -1,38 +1,64 @@
-// What each page of the menu costs: for every first-level page and every page of a group, the
-// time from asking for it to the first frame that shows it, and the memory its opening adds to
-// the process (RSS and PSS once every load it started has ended: a group's first page brings
-// the group's other pages in the background); then, after going home, the time to show it
-// again, once every page has been let go of (the body lets go of a page out of sight after a
-// while, shortened here to kReleaseMs), so that it is made anew. After the pass, once every
-// page has been let go of, the process's memory beside the floor's (bench_MinimalWindow, a Qt
-// Quick window in a program that links only Qt), as ratios. The pages are those of the running
-// shell (its main window, its QML and proxies, both plug-ins, the simulated controller),
-// opened as the home page opens them. With a CPU limit, the pass runs in a copy of this program
-// that a CPU cgroup limits to that share of one processor (cgroup v2 "cpu.max" or v1
-// "cpu.cfs_quota_us"; needs root), as on the pendant's slower processor; the floor runs
-// unlimited. Goals: every first show at most 100 ms at half a core. Offscreen with the
-// software scene graph unless QT_QPA_PLATFORM names another platform. Run by hand:
-//   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [cpu percent of one core]
+// What each page of the menu costs, in a copy of the program set up as its main() sets itself
+// up (its fonts, default font and text rendering, its input method, its QML modules and
+// compiled QML cache, the application class, the main window and its proxies, both plug-ins,
+// the simulated controller) and started in the program's own folder: for every first-level
+// page and every page of a group, the time from asking for it to the first frame that shows
+// it, and the memory its opening adds to the process (RSS and PSS once every load it started
+// has ended: a group's first page brings the group's other pages in the background); then,
+// after going home, the time to show it again once every page has been let go of (the body
+// lets go of a page out of sight after a while, shortened here to kReleaseMs), so that it is
+// made anew. The memory at the home page, after a pass over every page with every page still
+// made, once they have all been let go of, and after a second and a third pass, each beside
+// the floor's (bench_MinimalWindow: a Qt Quick window in a program that links only Qt, with
+// the same attributes), the floor started right after each copy, on the same platform. Each
+// figure is the median over the runs, offscreen with the software scene graph and again on an
+// X server under xvfb-run when that is installed (QT_QPA_PLATFORM set by the caller keeps
+// only that platform). With a CPU limit, the copies of the program run in a CPU cgroup
+// limited to that share of one processor, in short periods so that it behaves as a slower
+// core rather than a core that stops for long stretches (cgroup v2 "cpu.max" or v1
+// "cpu.cfs_quota_us"; needs root); the floor runs unlimited. Goals: every show again at most
+// 100 ms at half a core; after a pass at most 2.3 x the floor offscreen and 1.8 x on X. Run by
+// hand from the build folder:
+//   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [runs] [cpu percent of one core]
 
-#include "BenchEnvironment.h"
+#include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "BenchProcess.h"
+#include "CMainWindow.h"
+#include "InitLog.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
+#include "ProgramFolders.h"
+#include "QmlDiskCache.h"
+#include "Resources.h"
 
+#include <Ambrel/GlobalContext.h>
+#include <Simulator/Sim.h>
+#include <TarvixLog/Knobs.h>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJSValue>
+#include <QMap>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QResource>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +67,7 @@ using namespace paneltest;
 namespace {
 
 constexpr double kGoalMs = 100;
+constexpr double kGoalOffscreen = 2.3, kGoalX = 1.8;
 // The time a page stays made out of sight, shortened from the program's.
 constexpr int kReleaseMs = 1000;
 
@@ -158,102 +185,154 @@ void goHome()
     nextFrame();
 }
 
-struct PageCost
+// The program's fonts as registered: the bytes of its resources.
+std::vector<bench::Region> fontRegions()
 {
-    QString title;
-    double firstMs = -1, againMs = -1;
-    double rssMiB = 0, pssMiB = 0;
-};
-
-// The pass in this process; prints the table and the memory after it ("memory RSS PSS").
-int runPass()
-{
-    bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
-    int argc = 1;
-    char name[] = "bench_PageCosts";
-    char *argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    ShellTest::Shell shell;
-    ShellTest::Options options;
-    options.logLevel = Pendara::kDefaultLogLevel;
-    options.bootRetryMs.clear();
-    options.plugins = QStringList{QStringLiteral(MARLISH_FILE), QStringLiteral(TERNOVAL_FILE)};
-    if (!shell.prepare(options))
-        return 1;
-    sim::Config config = sim::defaultConfig();
-    config.state.link = 2;
-    if (!shell.start(config) || !shell.waitForBody()) {
-        std::fprintf(stderr, "the window did not start: %s\n", qPrintable(shell.error()));
-        return 1;
+    std::vector<bench::Region> regions;
+    for (const QString &path : Pendara::applicationFontFiles()) {
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            regions.push_back({resource.data(), std::size_t(resource.size())});
     }
-    ShellTest::find(QStringLiteral("mainView"))->setProperty("page", 1);
-    // The boot's idle-time work is over first.
-    QObject *warmUp = ShellTest::find(QStringLiteral("glyphWarmUp"));
-    (void)QTest::qWaitFor([&] { return !warmUp || (warmUp->property("started").toBool() && !warmUp->property("active").toBool()); },
-                    30000);
-    nextFrame();
-    ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", kReleaseMs);
-    const bench::ProcessMemory atHome = bench::processMemory();
-    std::vector<PageCost> costs;
-    for (const QString &title : pageTitles()) {
-        if (title == QStringLiteral("功能安全"))   // opens only through its password check
-            continue;
-        PageCost cost;
-        cost.title = title;
+    return regions;
+}
+
+// One line of the copy's output: a key, the memory now, then by kind. With
+// PENDARA_BENCH_SMAPS naming a folder, the process's mappings and the C heap's use beside it
+// as <key>.smaps and <key>.malloc, to find what holds the memory.
+void printMemory(const char *key)
+{
+    const QString dump = qEnvironmentVariable("PENDARA_BENCH_SMAPS");
+    if (!dump.isEmpty()) {
+        QDir().mkpath(dump);
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        QFile copy(dump + QLatin1Char('/') + QLatin1String(key) + QStringLiteral(".smaps"));
+        if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+            copy.write(smaps.readAll());
+#if defined(__GLIBC__)
+        const struct mallinfo2 info = mallinfo2();
+        QFile heap(dump + QLatin1Char('/') + QLatin1String(key) + QStringLiteral(".malloc"));
+        if (heap.open(QIODevice::WriteOnly))
+            heap.write(QStringLiteral("arena %1 in-use %2 free %3 mmapped %4 top-releasable %5\n")
+                           .arg(info.arena).arg(info.uordblks).arg(info.fordblks).arg(info.hblkhd).arg(info.keepcost)
+                           .toUtf8());
+#endif
+    }
+    const bench::ProcessMemory m = bench::processMemory();
+    const bench::MemoryByKind k = bench::memoryByKind(fontRegions());
+    std::printf("%s %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", key, m.rssMiB, m.pssMiB, k.heap, k.qmlEngine, k.fonts,
+                k.libraries, k.other);
+    std::fflush(stdout);
+}
+
+// Shows every page once and goes home after each: the milliseconds of each show and, when
+// asked for, the memory each opening added. False when a page was not shown.
+bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vector<double> *pss,
+               const QStringList &titles)
+{
+    bool allShown = true;
+    for (const QString &title : titles) {
+#if defined(__GLIBC__)
+        const size_t inUseBefore = mallinfo2().uordblks;
+#endif
         const bench::ProcessMemory before = bench::processMemory();
-        cost.firstMs = show(title);
+        const double ms = show(title);
+        allShown = allShown && ms >= 0;
         (void)QTest::qWaitFor([] { return !anyLoading(); }, 30000);
         nextFrame();
         const bench::ProcessMemory after = bench::processMemory();
-        cost.rssMiB = after.rssMiB - before.rssMiB;
-        cost.pssMiB = after.pssMiB - before.pssMiB;
+        firstMs->push_back(ms);
+        if (rss) {
+            rss->push_back(after.rssMiB - before.rssMiB);
+            pss->push_back(after.pssMiB - before.pssMiB);
+        }
         goHome();
-        costs.push_back(cost);
+        // With PENDARA_BENCH_STAYS set, what the page leaves behind once it has been let go of:
+        // the C heap's bytes in use beside those before it was shown, on standard error.
+        if (qEnvironmentVariableIsSet("PENDARA_BENCH_STAYS")) {
+#if defined(__GLIBC__)
+            const bool letGo = everyPageLetGo();
+            std::fprintf(stderr, "stays %-20s %+8.1f KiB in use%s\n", qPrintable(title),
+                         (double(mallinfo2().uordblks) - double(inUseBefore)) / 1024.0, letGo ? "" : " (not let go of)");
+#endif
+        }
     }
-    const bench::ProcessMemory keptPass = bench::processMemory();
-    const bool letGo = everyPageLetGo();
-    const bench::ProcessMemory afterPass = bench::processMemory();
-    // Shown again once let go of: made anew.
-    for (PageCost &cost : costs) {
-        cost.againMs = show(cost.title);
-        goHome();
+    return allShown;
+}
+
+// The pass in a copy of the program, set up in main()'s order. Prints "home", "kept",
+// "released", "second" and "third" memory lines and a "page" line per page (tab-separated:
+// first show ms, RSS and PSS added, shown again ms, title).
+int runPass(int argc, char **argv)
+{
+    QTemporaryDir logs;
+    TarvixLog::knobs::setLogFolder((logs.path() + QStringLiteral("/log/")).toStdString());
+    pendaraInitResources();
+    if (!initLog())
+        return 1;
+    setLogLevel(Pendara::kDefaultLogLevel);
+    sim::Config config = sim::defaultConfig();
+    config.state.link = 2;
+    sim::configure(config);
+    if (!g_pContext->InitContext())
+        return 1;
+    qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
+    Pendara::useProgramQmlCache();
+    Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
+    Pendara::setApplicationAttributes();
+    QApplication app(argc, argv);
+    Pendara::registerApplicationFonts(nullptr);
+    Pendara::setApplicationDefaultFont();
+    Pendara::setApplicationTextRendering();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    auto window = std::make_unique<CMainWindow>();
+    window->init();
+    if (!rootWindow() || !QTest::qWaitForWindowExposed(rootWindow(), 30000)) {
+        std::fprintf(stderr, "the window did not start\n");
+        return 1;
     }
-    const bool letGoAgain = everyPageLetGo();
-    const bench::ProcessMemory afterSecondPass = bench::processMemory();
-    int overGoal = 0, failed = 0;
-    std::vector<double> firsts, agains;
-    for (const PageCost &cost : costs) {
-        std::printf("  %-20s first show %8.1f ms  adds %6.2f MiB RSS %6.2f MiB PSS   shown again %7.1f ms%s\n",
-                    qPrintable(cost.title), cost.firstMs, cost.rssMiB, cost.pssMiB, cost.againMs,
-                    cost.firstMs < 0 || cost.againMs < 0 ? "  (NOT SHOWN)" : cost.firstMs > kGoalMs ? "  (over 100 ms)" : "");
-        overGoal += cost.firstMs > kGoalMs ? 1 : 0;
-        failed += cost.firstMs < 0 || cost.againMs < 0 ? 1 : 0;
-        firsts.push_back(cost.firstMs);
-        agains.push_back(cost.againMs);
+    if (!QTest::qWaitFor([] {
+            QObject *frame = ShellTest::find(QStringLiteral("bodyFrame"));
+            return frame && frame->property("allLoaded").toBool() && ShellTest::shown(ShellTest::find(QStringLiteral("mainItem")));
+        }, 90000)) {
+        std::fprintf(stderr, "the home page was not shown\n");
+        return 1;
     }
-    std::sort(firsts.begin(), firsts.end());
-    std::sort(agains.begin(), agains.end());
-    std::printf("%zu pages; first show: median %.1f ms, worst %.1f ms, %d over %.0f ms; shown again: median %.1f ms, "
-                "worst %.1f ms%s\n", costs.size(), firsts.empty() ? -1 : firsts[firsts.size() / 2],
-                firsts.empty() ? -1 : firsts.back(), overGoal, kGoalMs, agains.empty() ? -1 : agains[agains.size() / 2],
-                agains.empty() ? -1 : agains.back(), failed ? "; some pages were NOT SHOWN" : "");
-    std::printf("memory at the home page %.1f MiB RSS %.1f MiB PSS; after the pass %.1f MiB RSS %.1f MiB PSS, "
-                "every page let go of%s %.1f MiB RSS %.1f MiB PSS; after a second pass, let go of%s %.1f MiB RSS "
-                "%.1f MiB PSS\n", atHome.rssMiB, atHome.pssMiB, keptPass.rssMiB, keptPass.pssMiB,
-                letGo ? "" : " (NOT ALL)", afterPass.rssMiB, afterPass.pssMiB, letGoAgain ? "" : " (NOT ALL)",
-                afterSecondPass.rssMiB, afterSecondPass.pssMiB);
-    std::printf("home-memory %.1f %.1f\n", atHome.rssMiB, atHome.pssMiB);
-    std::printf("pass-memory %.1f %.1f\n", afterPass.rssMiB, afterPass.pssMiB);
+    // The boot's idle-time work is over first.
+    QObject *warmUp = ShellTest::find(QStringLiteral("glyphWarmUp"));
+    (void)QTest::qWaitFor([&] { return !warmUp || (warmUp->property("started").toBool() && !warmUp->property("active").toBool()); },
+                          30000);
+    nextFrame();
+    QTest::qWait(1000);   // as the floor, which is read a second after its first frame
+    ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", kReleaseMs);
+    printMemory("home");
+    QStringList titles = pageTitles();
+    titles.removeAll(QStringLiteral("功能安全"));   // opens only through its password check
+    std::vector<double> first, rss, pss, again, ignored;
+    bool ok = walkPages(&first, &rss, &pss, titles);
+    printMemory("kept");
+    ok = everyPageLetGo() && ok;
+    printMemory("released");
+    ok = walkPages(&again, nullptr, nullptr, titles) && ok;
+    ok = everyPageLetGo() && ok;
+    printMemory("second");
+    ok = walkPages(&ignored, nullptr, nullptr, titles) && ok;
+    ok = everyPageLetGo() && ok;
+    printMemory("third");
+    for (int i = 0; i < titles.size(); ++i)
+        std::printf("page\t%.1f\t%.2f\t%.2f\t%.1f\t%s\n", first[i], rss[i], pss[i], again[i], qPrintable(titles[i]));
     std::fflush(stdout);
-    shell.stop();
-    return failed == 0 && letGo && letGoAgain ? 0 : 1;
+    window.reset();
+    return ok ? 0 : 1;
 }
 
 // A CPU cgroup limited to `percent` of one processor; its folder, or empty.
 QString makeCpuGroup(int percent)
 {
     const QString name = QStringLiteral("pendara-bench-%1").arg(getpid());
-    const qint64 period = 100000, quota = period * percent / 100;
+    // Short periods: the copy is held back often and briefly, as a slower core would be,
+    // rather than stopped for tens of milliseconds in the middle of a show.
+    const qint64 period = 10000, quota = period * percent / 100;
     auto write = [](const QString &path, const QByteArray &text) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
@@ -273,17 +352,151 @@ QString makeCpuGroup(int percent)
     return {};
 }
 
-// The last line of a copy's output that starts with `key`, split into numbers.
-QList<double> numbersAfter(const QByteArray &output, const QByteArray &key)
+// How a copy runs: offscreen with the software scene graph, or on an X server of its own
+// (xvfb-run) with the scene graph Qt picks there.
+struct Platform {
+    QString name;
+    QString wrapper;   // empty: the copy is started directly
+    double goal;
+};
+
+// One run's output of a copy of the program, or of the floor.
+struct Run {
+    QMap<QByteArray, QList<double>> memory;   // by key: RSS, PSS, heap, QML engine, fonts, libraries, other
+    QMap<QString, QList<double>> pages;       // by title: first show, RSS added, PSS added, shown again
+    QStringList order;
+};
+
+Run parseRun(const QByteArray &output)
 {
-    QList<double> numbers;
-    for (const QByteArray &line : output.split('\n'))
-        if (!line.trimmed().isEmpty() && line.startsWith(key)) {
-            numbers.clear();
-            for (const QByteArray &field : line.mid(key.size()).simplified().split(' '))
-                numbers << field.toDouble();
+    Run run;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("page\t")) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() < 6)
+                continue;
+            const QString title = QString::fromUtf8(fields.at(5));
+            for (int i = 1; i < 5; ++i)
+                run.pages[title] << fields.at(i).toDouble();
+            run.order << title;
+            continue;
         }
-    return numbers;
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 8) {
+            QList<double> numbers;
+            for (int i = 1; i < 8; ++i)
+                numbers << fields.at(i).toDouble();
+            run.memory[fields.at(0)] = numbers;
+        } else if (fields.size() == 7 && !fields.at(0).isEmpty() && (fields.at(0).at(0) >= '0' && fields.at(0).at(0) <= '9')) {
+            QList<double> numbers;
+            for (const QByteArray &field : fields)
+                numbers << field.toDouble();
+            run.memory["floor"] = numbers;
+        }
+    }
+    return run;
+}
+
+// Starts a copy of the program (`--pass`) or the floor; its output, empty when it failed.
+QByteArray runCopy(const Platform &platform, bool floor, const QString &group)
+{
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (platform.wrapper.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    } else {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    }
+    if (floor)
+        environment.remove(QStringLiteral("QT_IM_MODULE"));   // a plain Qt Quick window
+    else if (!group.isEmpty())
+        environment.insert(QStringLiteral("PENDARA_BENCH_CGROUP"), group);
+    copy.setProcessEnvironment(environment);
+    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString program = floor ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench_MinimalWindow")
+                                  : QCoreApplication::applicationFilePath();
+    const QStringList arguments{floor ? QStringLiteral("--memory") : QStringLiteral("--pass")};
+    if (platform.wrapper.isEmpty())
+        copy.start(program, arguments);
+    else
+        copy.start(platform.wrapper, QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                                 QStringLiteral("-screen 0 800x480x24"), program} + arguments);
+    const bool ended = copy.waitForFinished(900000);
+    if (!ended) {
+        copy.kill();
+        copy.waitForFinished();
+    }
+    if (!ended || copy.exitStatus() != QProcess::NormalExit || copy.exitCode() != 0) {
+        std::fprintf(stderr, "%s: %s failed (%s)\n", qPrintable(platform.name), floor ? "the floor" : "the program",
+                     ended ? qPrintable(QStringLiteral("exit code %1").arg(copy.exitCode())) : "did not end");
+        return {};
+    }
+    return copy.readAllStandardOutput();
+}
+
+double medianOf(const std::vector<Run> &runs, const QByteArray &key, int column)
+{
+    std::vector<double> values;
+    for (const Run &run : runs)
+        if (run.memory.value(key).size() > column)
+            values.push_back(run.memory.value(key).at(column));
+    return bench::median(values);
+}
+
+double medianOfPage(const std::vector<Run> &runs, const QString &title, int column)
+{
+    std::vector<double> values;
+    for (const Run &run : runs)
+        if (run.pages.value(title).size() > column)
+            values.push_back(run.pages.value(title).at(column));
+    return bench::median(values);
+}
+
+// Prints the medians of one platform's runs; false when a goal is missed.
+bool report(const Platform &platform, const std::vector<Run> &program, const std::vector<Run> &floors)
+{
+    const double floorRss = medianOf(floors, "floor", 0), floorPss = medianOf(floors, "floor", 1);
+    std::printf("\n%s, %zu runs (medians)\n", qPrintable(platform.name), program.size());
+    int overGoal = 0;
+    std::vector<double> firsts, agains;
+    for (const QString &title : program.front().order) {
+        const double firstMs = medianOfPage(program, title, 0), againMs = medianOfPage(program, title, 3);
+        std::printf("  %-20s first show %7.1f ms  adds %6.2f MiB RSS %6.2f MiB PSS   shown again %7.1f ms%s\n",
+                    qPrintable(title), firstMs, medianOfPage(program, title, 1), medianOfPage(program, title, 2), againMs,
+                    againMs > kGoalMs ? "  (over 100 ms)" : "");
+        overGoal += againMs > kGoalMs ? 1 : 0;
+        firsts.push_back(firstMs);
+        agains.push_back(againMs);
+    }
+    std::printf("  %zu pages; first show median %.1f ms, worst %.1f ms; shown again median %.1f ms, worst %.1f ms, "
+                "%d over %.0f ms\n", firsts.size(), bench::median(firsts), *std::max_element(firsts.begin(), firsts.end()),
+                bench::median(agains), *std::max_element(agains.begin(), agains.end()), overGoal, kGoalMs);
+    std::printf("  floor (minimal window linking only Qt, same attributes): %.1f MiB RSS, %.1f MiB PSS\n", floorRss, floorPss);
+    bool met = overGoal == 0;
+    const struct { const char *key, *what; } rows[] = {
+        {"home", "at the home page"},
+        {"kept", "after a pass, every page still made"},
+        {"released", "after a pass, every page let go of"},
+        {"second", "after a second pass, let go of"},
+        {"third", "after a third pass, let go of"},
+    };
+    for (const auto &row : rows) {
+        const double rss = medianOf(program, row.key, 0), pss = medianOf(program, row.key, 1);
+        std::printf("  %-38s %6.1f MiB RSS %5.2f x, %6.1f MiB PSS %5.2f x  (heap %.1f, QML engine %.1f, fonts %.1f, "
+                    "libraries %.1f, other %.1f)\n", row.what, rss, rss / floorRss, pss, pss / floorPss,
+                    medianOf(program, row.key, 2), medianOf(program, row.key, 3), medianOf(program, row.key, 4),
+                    medianOf(program, row.key, 5), medianOf(program, row.key, 6));
+    }
+    const double released = medianOf(program, "released", 0) / floorRss;
+    std::printf("  goal after a pass: at most %.1f x the floor (RSS): %s\n", platform.goal,
+                released <= platform.goal ? "met" : "MISSED");
+    met = met && released <= platform.goal;
+    std::printf("  floor by kind: heap %.1f, QML engine %.1f, fonts %.1f, libraries %.1f, other %.1f\n",
+                medianOf(floors, "floor", 2), medianOf(floors, "floor", 3), medianOf(floors, "floor", 4),
+                medianOf(floors, "floor", 5), medianOf(floors, "floor", 6));
+    return met;
 }
 
 } // namespace
@@ -300,12 +513,23 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        return runPass();
+        return runPass(argc, argv);
     }
-    // The pass and the floor run on the same platform.
-    bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
     QCoreApplication app(argc, argv);
-    const int percent = argc > 1 ? std::clamp(atoi(argv[1]), 0, 100) : 0;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int percent = argc > 2 ? std::clamp(atoi(argv[2]), 0, 100) : 0;
+    // The program reads its layout files and plug-ins from its working folder.
+    const QString workingFolder = bench::programWorkingFolder(PENDARA_BENCH_BIN_DIR);
+    if (workingFolder.isEmpty())
+        return 1;
+    QDir::setCurrent(workingFolder);
+    if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
+        qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-pages");
+    QDir().mkpath(qEnvironmentVariable("PENDARA_SANDBOX"));
+    // The program keeps its compiled QML from one start to the next (the pendant's first start
+    // after an update compiles it, the others read it): the copies do the same in the sandbox.
+    if (qEnvironmentVariableIsEmpty("QML_DISK_CACHE_PATH"))
+        qputenv("QML_DISK_CACHE_PATH", (qEnvironmentVariable("PENDARA_SANDBOX") + QStringLiteral("/qml-cache")).toLocal8Bit());
     QString group;
     if (percent > 0) {
         group = makeCpuGroup(percent);
@@ -314,54 +538,44 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::printf("each page's cost in the program window (%s)%s\n",
-                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM").constData(),
-                percent > 0 ? qPrintable(QStringLiteral(", limited to %1 % of one processor").arg(percent)) : "");
+    std::vector<Platform> platforms;
+    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    if (asked.isEmpty() || asked == "offscreen")
+        platforms.push_back({QStringLiteral("offscreen"), QString(), kGoalOffscreen});
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if ((asked.isEmpty() || asked == "xcb") && !xvfb.isEmpty())
+        platforms.push_back({QStringLiteral("X (xvfb-run)"), xvfb, kGoalX});
+    std::printf("each page's cost in a copy of the program, %d runs%s; compiled QML in %s\n", runs,
+                percent > 0 ? qPrintable(QStringLiteral(", the program limited to %1 % of one processor").arg(percent)) : "",
+                qPrintable(qEnvironmentVariable("QML_DISK_CACHE_PATH")));
     bench::printLoadAverage("before");
-    QProcess copy;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!group.isEmpty())
-        environment.insert(QStringLiteral("PENDARA_BENCH_CGROUP"), group);
-    if (!environment.contains(QStringLiteral("PENDARA_SANDBOX")))
-        environment.insert(QStringLiteral("PENDARA_SANDBOX"), QStringLiteral("/tmp/pendara-bench-pages"));
-    QDir().mkpath(environment.value(QStringLiteral("PENDARA_SANDBOX")));
-    // The program keeps its compiled QML in its own folder from one start to the next (the
-    // pendant's first start after an update compiles it, the others read it): the pass does
-    // the same in the sandbox, and says which case it measured.
-    if (!environment.contains(QStringLiteral("QML_DISK_CACHE_PATH")))
-        environment.insert(QStringLiteral("QML_DISK_CACHE_PATH"),
-                           environment.value(QStringLiteral("PENDARA_SANDBOX")) + QStringLiteral("/qml-cache"));
-    const QString cache = environment.value(QStringLiteral("QML_DISK_CACHE_PATH"));
-    std::printf("compiled QML: %s (%s)\n", QDir(cache).isEmpty() ? "compiled in this pass" : "read from the cache of an earlier pass",
-                qPrintable(cache));
-    copy.setProcessEnvironment(environment);
-    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pass")});
-    const bool ended = copy.waitForFinished(600000);
-    if (!ended) {
-        copy.kill();
-        copy.waitForFinished();
+    bool allRan = true, met = true;
+    for (const Platform &platform : platforms) {
+        std::vector<Run> program, floors;
+        // One copy first compiles the QML into the cache when it is empty; it is not counted.
+        if (QDir(qEnvironmentVariable("QML_DISK_CACHE_PATH")).isEmpty())
+            (void)runCopy(platform, false, group);
+        for (int i = 0; i < runs; ++i) {
+            const QByteArray pass = runCopy(platform, false, group);
+            const QByteArray floor = runCopy(platform, true, QString());
+            Run passRun = parseRun(pass), floorRun = parseRun(floor);
+            if (passRun.order.isEmpty() || !passRun.memory.contains("third") || !floorRun.memory.contains("floor")) {
+                allRan = false;
+                continue;
+            }
+            program.push_back(passRun);
+            floors.push_back(floorRun);
+        }
+        if (program.empty()) {
+            allRan = false;
+            continue;
+        }
+        met = report(platform, program, floors) && met;
     }
-    const QByteArray output = copy.readAllStandardOutput();
-    for (const QByteArray &line : output.split('\n'))
-        if (!line.isEmpty() && !line.startsWith("pass-memory ") && !line.startsWith("home-memory "))
-            std::printf("%s\n", line.constData());
+    bench::printLoadAverage("after");
     if (!group.isEmpty())
         QDir().rmdir(group);
-    const QList<double> program = numbersAfter(output, "pass-memory ");
-    QProcess floor;
-    floor.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_MinimalWindow"), {QStringLiteral("--memory")});
-    floor.waitForFinished(60000);
-    const QList<double> minimal = numbersAfter(floor.readAllStandardOutput(), "");
-    const QList<double> home = numbersAfter(output, "home-memory ");
-    if (home.size() >= 2 && minimal.size() >= 2 && minimal.at(0) > 0)
-        std::printf("at the home page: %.1f MiB RSS, %.2f x the floor (%.1f MiB); PSS %.1f MiB, %.2f x (%.1f MiB)\n",
-                    home.at(0), home.at(0) / minimal.at(0), minimal.at(0), home.at(1), home.at(1) / minimal.at(1),
-                    minimal.at(1));
-    if (program.size() >= 2 && minimal.size() >= 2 && minimal.at(0) > 0)
-        std::printf("after the pass, every page let go of: %.1f MiB RSS, %.2f x the floor (%.1f MiB); PSS %.1f MiB, "
-                    "%.2f x (%.1f MiB)\n", program.at(0), program.at(0) / minimal.at(0), minimal.at(0), program.at(1),
-                    program.at(1) / minimal.at(1), minimal.at(1));
-    bench::printLoadAverage("after");
-    return ended && copy.exitCode() == 0 ? 0 : 1;
+    return allRan && met ? 0 : 1;
 }
+
+

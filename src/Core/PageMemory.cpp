@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QThread>
+#include <QtQuick/private/qquickpixmapcache_p.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -25,6 +26,7 @@ void giveBackPageMemory(QQmlEngine *engine)
         engine->collectGarbage();
         engine->trimComponentCache();
     }
+    QQuickPixmap::purgeCache();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

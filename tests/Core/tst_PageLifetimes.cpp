@@ -7,11 +7,14 @@
 #include <LiveObjects.h>
 #include <ShellTestKit.h>
 
+#include <PageKit/PlaceholderPage.h>
 #include <Simulator/Sim.h>
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QEvent>
+#include <QJSValue>
+#include <QMetaMethod>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QStringList>
@@ -26,7 +29,26 @@ namespace {
 struct Counts {
     int proxies = 0;
     int items = 0;
+    int handlers = 0;   // connections and bindings on the proxies' signals
 };
+
+// QObject::receivers() is protected; its address taken through a class of ours is not.
+struct SignalReceivers : QObject {
+    static int of(const QObject *object, const QByteArray &signal)
+    {
+        return (object->*(&SignalReceivers::receivers))(signal.constData());
+    }
+};
+
+int handlersOn(const QObject *object)
+{
+    int handlers = 0;
+    const QMetaObject *meta = object->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i)
+        if (meta->method(i).methodType() == QMetaMethod::Signal)
+            handlers += SignalReceivers::of(object, QByteArray::number(QSIGNAL_CODE) + meta->method(i).methodSignature());
+    return handlers;
+}
 
 // The message bar's lines and the global tips come and go with what the pages report, not
 // with the pages.
@@ -46,7 +68,12 @@ Counts live()
     // What was given up waits for the event loop to delete it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Counts counts;
-    counts.proxies = LiveObjects::count([](QObject *o) { return o->inherits("GProxyBase"); });
+    counts.proxies = LiveObjects::count([&counts](QObject *o) {
+        if (!o->inherits("GProxyBase"))
+            return false;
+        counts.handlers += handlersOn(o);
+        return true;
+    });
     counts.items = LiveObjects::count([](QObject *o) {
         auto *item = qobject_cast<QQuickItem *>(o);
         return item && !inMessagesOrTips(item);
@@ -195,12 +222,15 @@ private slots:
         const Counts released = live();
         QCOMPARE(released.proxies, m_beforeAnyPage.proxies);
         QCOMPARE(released.items, m_beforeAnyPage.items);
+        // The proxies outlive their pages: a page let go of leaves no handler on them.
+        QCOMPARE(released.handlers, m_beforeAnyPage.handlers);
         // Made again on the next show, each one, and let go of again.
         QVERIFY(openEveryPage());
         QVERIFY(everyPageLetGo());
         const Counts again = live();
         QCOMPARE(again.proxies, m_beforeAnyPage.proxies);
         QCOMPARE(again.items, m_beforeAnyPage.items);
+        QCOMPARE(again.handlers, m_beforeAnyPage.handlers);
     }
 
     // A group let go of comes back on the sub-page it showed.
@@ -224,6 +254,47 @@ private slots:
         QCOMPARE(pageOf(group)->property("currentIndex").toInt(), 1);
         QCOMPARE(call(pageOf(group), "getCurrPageName").toString(), second);
         QVERIFY(goHome());
+    }
+
+    // A group made again follows its sub-pages' enabled reports, as the first one did.
+    void aGroupMadeAgainFollowsItsSubPagesStates()
+    {
+        setReleaseAfter(kReleaseMs);
+        const QString sub = QStringLiteral("ComSwitch");
+        const QStringList path = pathOf(sub);
+        QVERIFY2(path.size() == 3, qPrintable(path.join(QStringLiteral("->"))));
+        const QString group = path.at(1);
+        QObject *found = nullptr;
+        QMetaObject::invokeMethod(proxy("_body"), "getObj", Q_RETURN_ARG(QObject *, found), Q_ARG(QString, sub));
+        auto *reporter = qobject_cast<PageKit::PlaceholderPageBase *>(found);
+        QVERIFY(reporter);
+        // Another sub-page of the group is shown, so that the menu entry is what changes.
+        QString other;
+        for (const QVariant &entry : frame()->property("pageModel").toList())
+            if (entry.toMap().value("title").toString() == group)
+                for (const QVariant &item : entry.toMap().value("items").toList())
+                    if (other.isEmpty() && item.toMap().value("title").toString() != sub)
+                        other = item.toMap().value("title").toString();
+        QVERIFY(!other.isEmpty());
+        const auto enabledAt = [](QObject *page, int at) {
+            const QVariant flags = page->property("enableArray");
+            return flags.canConvert<QJSValue>() ? flags.value<QJSValue>().property(quint32(at)).toBool()
+                                                : flags.toList().value(at).toBool();
+        };
+        for (const char *round : {"first made", "made again"}) {
+            QVERIFY2(open(other), round);
+            QObject *page = pageOf(group);
+            QTRY_VERIFY_WITH_TIMEOUT(page->property("allLoaded").toBool(), kWaitMs);
+            const int at = page->property("pageMap").toMap().value(sub, -1).toInt();
+            QVERIFY2(at >= 0, round);
+            QVERIFY2(enabledAt(page, at), round);
+            reporter->setEnabledReport({{sub, false}});
+            QVERIFY2(!enabledAt(page, at), round);
+            reporter->setEnabledReport({});
+            QVERIFY2(enabledAt(page, at), round);
+            QVERIFY(goHome());
+            QTRY_VERIFY_WITH_TIMEOUT(!pageOf(group), 60000);
+        }
     }
 
     void aPageHoldingWorkIsKept_data()

@@ -21,6 +21,9 @@ Rectangle {
     readonly property bool allLoaded: qmlList.length > 0 && loadedCount >= qmlList.length
     readonly property var itemH: Cfg.get("left_menu", "itemH")
     readonly property alias currentIndex: menu.currentIndex
+    // The sub-pages' proxies this page listens to. They outlive the page, and a handler left
+    // on them would stay for good, one more each time the page is let go of and made again.
+    property var enabledSources: []
 
     signal sigGoBack()
     signal sigLoaded()
@@ -55,6 +58,18 @@ Rectangle {
                 return true
         }
         return false
+    }
+    // A sub-page's proxy tells that the entry at the path changed its enabled state.
+    function onSubPageEnabledChanged(path) {
+        if (!page.visible)
+            return
+        var at = path.lastIndexOf("->")
+        var name = at >= 0 ? path.substring(at + 2) : path
+        if (page.pageMap[name] === undefined)
+            return
+        var flags = page.enableArray.slice()
+        flags[page.pageMap[name]] = _body.getEnable(name)
+        page.enableArray = flags
     }
     function onGeneric(sigName, param) {
         if (sigName === "layoutChanged")
@@ -145,17 +160,8 @@ Rectangle {
                     page.pageMap = map
                     var proxy = _body.getObj(subTitle)
                     if (proxy && proxy.sigEnabledChanged !== undefined) {
-                        proxy.sigEnabledChanged.connect(function(path) {
-                            if (!page.visible)
-                                return
-                            var at = path.lastIndexOf("->")
-                            var name = at >= 0 ? path.substring(at + 2) : path
-                            if (page.pageMap[name] === undefined)
-                                return
-                            var flags = page.enableArray.slice()
-                            flags[page.pageMap[name]] = _body.getEnable(name)
-                            page.enableArray = flags
-                        })
+                        proxy.sigEnabledChanged.connect(page.onSubPageEnabledChanged)
+                        page.enabledSources.push(proxy)
                     }
                     // Counted after this change settles: the count drives `active`, and
                     // changing it from inside the loader's own status change is a loop.
@@ -173,6 +179,11 @@ Rectangle {
     }
     onVisibleChanged: if (visible) refreshEnabled()
     // Every sub-page can be chosen by its title before it has loaded.
+    Component.onDestruction: {
+        for (var i = 0; i < enabledSources.length; ++i)
+            enabledSources[i].sigEnabledChanged.disconnect(page.onSubPageEnabledChanged)
+        enabledSources = []
+    }
     Component.onCompleted: {
         var map = {}
         for (var i = 0; i < menuList.length; ++i)
