@@ -18,6 +18,8 @@
 // the slow controller.  Run by hand:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_JogLatency [presses per phase] [slow rounds]
 
+#include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
@@ -27,7 +29,7 @@
 
 #include <TarvixLog/PrintInfo.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QThread>
 #include <QTouchDevice>
 #include <qpa/qwindowsysteminterface.h>
@@ -266,7 +268,10 @@ int main(int argc, char **argv)
     bench::useBuildTreeQmlDefaults();
     if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
-    QGuiApplication app(argc, argv);
+    // As the program starts: its attributes, then its fonts and its text rendering.
+    Pendara::setApplicationAttributes();
+    QApplication app(argc, argv);
+    Pendara::setUpApplicationText(nullptr);
     bench::printLoadAverage("before");
     ShellTest::Shell shell;
     if (!startWindow(shell, {}, Pendara::kDefaultLogLevel)) {

@@ -319,9 +319,7 @@ int main(int argc, char **argv)
         qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
         Pendara::setApplicationAttributes();
         QApplication app(argc, argv);
-        Pendara::registerApplicationFonts(nullptr);
-        Pendara::setApplicationDefaultFont();
-        Pendara::setApplicationTextRendering();
+        Pendara::setUpApplicationText(nullptr);
         return runOneFlood(seconds);
     }
 

@@ -14,6 +14,8 @@
 // software scene graph unless QT_QPA_PLATFORM names another platform. Run by hand:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [cpu percent of one core]
 
+#include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
 #include "BenchProcess.h"
 #include "LoadAverage.h"
@@ -24,7 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QJSValue>
 #include <QProcess>
 #include <QQuickItem>
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -112,11 +115,23 @@ QStringList pageTitles()
     return titles;
 }
 
-// Opens the page; the milliseconds to the first frame that shows it, or -1.
-double show(const QString &title)
+// The CPU time the whole process (every thread) has spent so far, in ms.
+double processCpuMs()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
+        return 0;
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Opens the page; the milliseconds to the first frame that shows it, or -1. `cpuMs`, when
+// given, gets the CPU time the process spent meanwhile: on a loaded machine the time to the
+// frame also holds the time the threads waited for a processor, which this leaves out.
+double show(const QString &title, double *cpuMs = nullptr)
 {
     QObject *view = ShellTest::find(QStringLiteral("mainView"));
     QElapsedTimer clock;
+    const double cpuBefore = processCpuMs();
     clock.start();
     if (!ShellTest::call(view, "openPage", title).toBool())
         return -1;
@@ -134,7 +149,10 @@ double show(const QString &title)
     }
     if (!nextFrame())
         return -1;
-    return clock.nsecsElapsed() / 1e6;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (cpuMs)
+        *cpuMs = processCpuMs() - cpuBefore;
+    return ms;
 }
 
 // Waits until the body has let go of every page and given their memory back; false when
@@ -162,6 +180,7 @@ struct PageCost
 {
     QString title;
     double firstMs = -1, againMs = -1;
+    double firstCpuMs = -1;
     double rssMiB = 0, pssMiB = 0;
 };
 
@@ -172,7 +191,12 @@ int runPass()
     int argc = 1;
     char name[] = "bench_PageCosts";
     char *argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    // As the program starts: its input context, its attributes, then its fonts and its text
+    // rendering.
+    qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
+    Pendara::setApplicationAttributes();
+    QApplication app(argc, argv);
+    Pendara::setUpApplicationText(nullptr);
     ShellTest::Shell shell;
     ShellTest::Options options;
     options.logLevel = Pendara::kDefaultLogLevel;
@@ -201,7 +225,7 @@ int runPass()
         PageCost cost;
         cost.title = title;
         const bench::ProcessMemory before = bench::processMemory();
-        cost.firstMs = show(title);
+        cost.firstMs = show(title, &cost.firstCpuMs);
         (void)QTest::qWaitFor([] { return !anyLoading(); }, 30000);
         nextFrame();
         const bench::ProcessMemory after = bench::processMemory();
@@ -223,8 +247,8 @@ int runPass()
     int overGoal = 0, failed = 0;
     std::vector<double> firsts, agains;
     for (const PageCost &cost : costs) {
-        std::printf("  %-20s first show %8.1f ms  adds %6.2f MiB RSS %6.2f MiB PSS   shown again %7.1f ms%s\n",
-                    qPrintable(cost.title), cost.firstMs, cost.rssMiB, cost.pssMiB, cost.againMs,
+        std::printf("  %-20s first show %8.1f ms (CPU %6.1f ms)  adds %6.2f MiB RSS %6.2f MiB PSS   shown again %7.1f ms%s\n",
+                    qPrintable(cost.title), cost.firstMs, cost.firstCpuMs, cost.rssMiB, cost.pssMiB, cost.againMs,
                     cost.firstMs < 0 || cost.againMs < 0 ? "  (NOT SHOWN)" : cost.firstMs > kGoalMs ? "  (over 100 ms)" : "");
         overGoal += cost.firstMs > kGoalMs ? 1 : 0;
         failed += cost.firstMs < 0 || cost.againMs < 0 ? 1 : 0;

@@ -128,10 +128,8 @@ int main(int argc, char* argv[])
     writeLog<spdlog::level::info>("appName: {}", appName);
     QCoreApplication::setApplicationName(appName);
 
-    Pendara::registerApplicationFonts(
+    Pendara::setUpApplicationText(
         [](const QString& path) { writeLog<spdlog::level::err>("font load failed{}", path); });
-    Pendara::setApplicationDefaultFont();
-    Pendara::setApplicationTextRendering();
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
