@@ -21,6 +21,7 @@
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
+#include "QmlScriptEngine.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
@@ -268,7 +269,9 @@ int main(int argc, char **argv)
     bench::useBuildTreeQmlDefaults();
     if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
-    // As the program starts: its attributes, then its fonts and its text rendering.
+    // As the program starts: its scripts interpreted, its attributes, then its fonts and its
+    // text rendering.
+    Pendara::useQmlInterpreter();
     Pendara::setApplicationAttributes();
     QApplication app(argc, argv);
     Pendara::setUpApplicationText(nullptr);
