@@ -17,6 +17,7 @@
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
+#include "QmlScriptEngine.h"
 #include "BenchProcess.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
@@ -191,9 +192,10 @@ int runPass()
     int argc = 1;
     char name[] = "bench_PageCosts";
     char *argv[] = {name, nullptr};
-    // As the program starts: its input context, its attributes, then its fonts and its text
-    // rendering.
+    // As the program starts: its input context, its scripts interpreted, its attributes, then
+    // its fonts and its text rendering.
     qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
+    Pendara::useQmlInterpreter();
     Pendara::setApplicationAttributes();
     QApplication app(argc, argv);
     Pendara::setUpApplicationText(nullptr);
@@ -216,7 +218,6 @@ int runPass()
     (void)QTest::qWaitFor([&] { return !warmUp || (warmUp->property("started").toBool() && !warmUp->property("active").toBool()); },
                     30000);
     nextFrame();
-    ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", kReleaseMs);
     const bench::ProcessMemory atHome = bench::processMemory();
     std::vector<PageCost> costs;
     for (const QString &title : pageTitles()) {
@@ -234,6 +235,12 @@ int runPass()
         goHome();
         costs.push_back(cost);
     }
+    // The first shows ran with the program's own time out of sight, as the operator meets
+    // them: the body lets go of a page, and gives back its memory, long after the next pages
+    // were opened. Shortened only now (the running timers start again with it), it would
+    // otherwise let go of a page every second, and give the memory back in the middle of some
+    // later page's first show.
+    ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", kReleaseMs);
     const bench::ProcessMemory keptPass = bench::processMemory();
     const bool letGo = everyPageLetGo();
     const bench::ProcessMemory afterPass = bench::processMemory();
