@@ -109,9 +109,7 @@ int runOnce()
     g_pContext->InitContext();
     pendaraInitResources();
     // The program's own fonts and default font, as it sets them before its main window.
-    Pendara::registerApplicationFonts(nullptr);
-    Pendara::setApplicationDefaultFont();
-    Pendara::setApplicationTextRendering();
+    Pendara::setUpApplicationText(nullptr);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     CMainWindow window;
     window.init();

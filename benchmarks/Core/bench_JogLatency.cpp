@@ -18,7 +18,10 @@
 // the slow controller.  Run by hand:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_JogLatency [presses per phase] [slow rounds]
 
+#include "AppFonts.h"
+#include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
+#include "QmlScriptEngine.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
@@ -27,7 +30,7 @@
 
 #include <TarvixLog/PrintInfo.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QThread>
 #include <QTouchDevice>
 #include <qpa/qwindowsysteminterface.h>
@@ -266,7 +269,12 @@ int main(int argc, char **argv)
     bench::useBuildTreeQmlDefaults();
     if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
-    QGuiApplication app(argc, argv);
+    // As the program starts: its scripts interpreted, its attributes, then its fonts and its
+    // text rendering.
+    Pendara::useQmlInterpreter();
+    Pendara::setApplicationAttributes();
+    QApplication app(argc, argv);
+    Pendara::setUpApplicationText(nullptr);
     bench::printLoadAverage("before");
     ShellTest::Shell shell;
     if (!startWindow(shell, {}, Pendara::kDefaultLogLevel)) {

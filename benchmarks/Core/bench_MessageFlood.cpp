@@ -19,6 +19,7 @@
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
+#include "QmlScriptEngine.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
@@ -314,14 +315,14 @@ int main(int argc, char **argv)
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
     if (one) {
         bench::useBuildTreeQmlDefaultsOrTheCallersPlatform();
-        // As the program starts: its input context, its attributes, then its fonts and its
-        // text rendering, which decides how the bar's glyphs are made and kept.
+        // As the program starts: its input context, its scripts interpreted, its attributes,
+        // then its fonts and its text rendering, which decides how the bar's glyphs are made
+        // and kept.
         qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
+        Pendara::useQmlInterpreter();
         Pendara::setApplicationAttributes();
         QApplication app(argc, argv);
-        Pendara::registerApplicationFonts(nullptr);
-        Pendara::setApplicationDefaultFont();
-        Pendara::setApplicationTextRendering();
+        Pendara::setUpApplicationText(nullptr);
         return runOneFlood(seconds);
     }
 

@@ -16,7 +16,7 @@
 // only that platform). With a CPU limit, the copies of the program run in a CPU cgroup
 // limited to that share of one processor, in short periods so that it behaves as a slower
 // core rather than a core that stops for long stretches (cgroup v2 "cpu.max" or v1
-// "cpu.cfs_quota_us"; needs root); the floor runs unlimited. Goals: every show again at most
+// "cpu.cfs_quota_us"; needs root); the floor runs unlimited. Goals: every first show and show again at most
 // 100 ms at half a core; after a pass at most 2.3 x the floor offscreen and 1.8 x on X. Run by
 // hand from the build folder:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [runs] [cpu percent of one core]
@@ -29,6 +29,7 @@
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
+#include "QmlScriptEngine.h"
 #include "ProgramFolders.h"
 #include "QmlDiskCache.h"
 #include "Resources.h"
@@ -139,11 +140,23 @@ QStringList pageTitles()
     return titles;
 }
 
-// Opens the page; the milliseconds to the first frame that shows it, or -1.
-double show(const QString &title)
+// The CPU time the whole process (every thread) has spent so far, in ms.
+double processCpuMs()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
+        return 0;
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Opens the page; the milliseconds to the first frame that shows it, or -1. `cpuMs`, when
+// given, gets the CPU time the process spent meanwhile: on a loaded machine the time to the
+// frame also holds the time the threads waited for a processor, which this leaves out.
+double show(const QString &title, double *cpuMs = nullptr)
 {
     QObject *view = ShellTest::find(QStringLiteral("mainView"));
     QElapsedTimer clock;
+    const double cpuBefore = processCpuMs();
     clock.start();
     if (!ShellTest::call(view, "openPage", title).toBool())
         return -1;
@@ -161,7 +174,10 @@ double show(const QString &title)
     }
     if (!nextFrame())
         return -1;
-    return clock.nsecsElapsed() / 1e6;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (cpuMs)
+        *cpuMs = processCpuMs() - cpuBefore;
+    return ms;
 }
 
 // Waits until the body has let go of every page and given their memory back; false when
@@ -228,7 +244,7 @@ void printMemory(const char *key)
 // Shows every page once and goes home after each: the milliseconds of each show and, when
 // asked for, the memory each opening added. False when a page was not shown.
 bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vector<double> *pss,
-               const QStringList &titles)
+               std::vector<double> *cpuMs, const QStringList &titles)
 {
     bool allShown = true;
     for (const QString &title : titles) {
@@ -236,12 +252,15 @@ bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vect
         const size_t inUseBefore = mallinfo2().uordblks;
 #endif
         const bench::ProcessMemory before = bench::processMemory();
-        const double ms = show(title);
+        double cpu = -1;
+        const double ms = show(title, &cpu);
         allShown = allShown && ms >= 0;
         (void)QTest::qWaitFor([] { return !anyLoading(); }, 30000);
         nextFrame();
         const bench::ProcessMemory after = bench::processMemory();
         firstMs->push_back(ms);
+        if (cpuMs)
+            cpuMs->push_back(cpu);
         if (rss) {
             rss->push_back(after.rssMiB - before.rssMiB);
             pss->push_back(after.pssMiB - before.pssMiB);
@@ -262,7 +281,7 @@ bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vect
 
 // The pass in a copy of the program, set up in main()'s order. Prints "home", "kept",
 // "released", "second" and "third" memory lines and a "page" line per page (tab-separated:
-// first show ms, RSS and PSS added, shown again ms, title).
+// first show ms, RSS and PSS added, shown again ms, the first show's CPU ms, title).
 int runPass(int argc, char **argv)
 {
     QTemporaryDir logs;
@@ -279,11 +298,10 @@ int runPass(int argc, char **argv)
     qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
     Pendara::useProgramQmlCache();
     Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
+    Pendara::useQmlInterpreter();
     Pendara::setApplicationAttributes();
     QApplication app(argc, argv);
-    Pendara::registerApplicationFonts(nullptr);
-    Pendara::setApplicationDefaultFont();
-    Pendara::setApplicationTextRendering();
+    Pendara::setUpApplicationText(nullptr);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     auto window = std::make_unique<CMainWindow>();
     window->init();
@@ -304,23 +322,27 @@ int runPass(int argc, char **argv)
                           30000);
     nextFrame();
     QTest::qWait(1000);   // as the floor, which is read a second after its first frame
-    ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", kReleaseMs);
     printMemory("home");
     QStringList titles = pageTitles();
     titles.removeAll(QStringLiteral("功能安全"));   // opens only through its password check
-    std::vector<double> first, rss, pss, again, ignored;
-    bool ok = walkPages(&first, &rss, &pss, titles);
+    std::vector<double> first, rss, pss, cpu, again, ignored;
+    // The first shows run with the program's own time out of sight, as the operator meets
+    // them; shortened before them, the body would let go of a page, and give its memory back,
+    // in the middle of a later page's first show.
+    bool ok = walkPages(&first, &rss, &pss, &cpu, titles);
     printMemory("kept");
+    ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", kReleaseMs);
     ok = everyPageLetGo() && ok;
     printMemory("released");
-    ok = walkPages(&again, nullptr, nullptr, titles) && ok;
+    ok = walkPages(&again, nullptr, nullptr, nullptr, titles) && ok;
     ok = everyPageLetGo() && ok;
     printMemory("second");
-    ok = walkPages(&ignored, nullptr, nullptr, titles) && ok;
+    ok = walkPages(&ignored, nullptr, nullptr, nullptr, titles) && ok;
     ok = everyPageLetGo() && ok;
     printMemory("third");
     for (int i = 0; i < titles.size(); ++i)
-        std::printf("page\t%.1f\t%.2f\t%.2f\t%.1f\t%s\n", first[i], rss[i], pss[i], again[i], qPrintable(titles[i]));
+        std::printf("page\t%.1f\t%.2f\t%.2f\t%.1f\t%.1f\t%s\n", first[i], rss[i], pss[i], again[i], cpu[i],
+                    qPrintable(titles[i]));
     std::fflush(stdout);
     window.reset();
     return ok ? 0 : 1;
@@ -363,7 +385,7 @@ struct Platform {
 // One run's output of a copy of the program, or of the floor.
 struct Run {
     QMap<QByteArray, QList<double>> memory;   // by key: RSS, PSS, heap, QML engine, fonts, libraries, other
-    QMap<QString, QList<double>> pages;       // by title: first show, RSS added, PSS added, shown again
+    QMap<QString, QList<double>> pages;       // by title: first show, RSS added, PSS added, shown again, CPU
     QStringList order;
 };
 
@@ -373,10 +395,10 @@ Run parseRun(const QByteArray &output)
     for (const QByteArray &line : output.split('\n')) {
         if (line.startsWith("page\t")) {
             const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() < 6)
+            if (fields.size() < 7)
                 continue;
-            const QString title = QString::fromUtf8(fields.at(5));
-            for (int i = 1; i < 5; ++i)
+            const QString title = QString::fromUtf8(fields.at(6));
+            for (int i = 1; i < 6; ++i)
                 run.pages[title] << fields.at(i).toDouble();
             run.order << title;
             continue;
@@ -463,10 +485,10 @@ bool report(const Platform &platform, const std::vector<Run> &program, const std
     std::vector<double> firsts, agains;
     for (const QString &title : program.front().order) {
         const double firstMs = medianOfPage(program, title, 0), againMs = medianOfPage(program, title, 3);
-        std::printf("  %-20s first show %7.1f ms  adds %6.2f MiB RSS %6.2f MiB PSS   shown again %7.1f ms%s\n",
-                    qPrintable(title), firstMs, medianOfPage(program, title, 1), medianOfPage(program, title, 2), againMs,
-                    againMs > kGoalMs ? "  (over 100 ms)" : "");
-        overGoal += againMs > kGoalMs ? 1 : 0;
+        std::printf("  %-20s first show %7.1f ms (CPU %6.1f ms)  adds %6.2f MiB RSS %6.2f MiB PSS   shown again %7.1f ms%s\n",
+                    qPrintable(title), firstMs, medianOfPage(program, title, 4), medianOfPage(program, title, 1),
+                    medianOfPage(program, title, 2), againMs, std::max(firstMs, againMs) > kGoalMs ? "  (over 100 ms)" : "");
+        overGoal += std::max(firstMs, againMs) > kGoalMs ? 1 : 0;
         firsts.push_back(firstMs);
         agains.push_back(againMs);
     }

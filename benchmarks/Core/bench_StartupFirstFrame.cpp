@@ -107,9 +107,7 @@ int runPendara(int argc, char** argv)
     Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
     Pendara::setApplicationAttributes();
     QApplication app(argc, argv);
-    Pendara::registerApplicationFonts(nullptr);
-    Pendara::setApplicationDefaultFont();
-    Pendara::setApplicationTextRendering();
+    Pendara::setUpApplicationText(nullptr);
     CMainWindow window;
     window.init();
     return reportBootAndHome(qobject_cast<QQmlApplicationEngine*>(g_pContext->GetQmlEngin()));

@@ -168,4 +168,11 @@ void setApplicationTextRendering()
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 }
 
+void setUpApplicationText(void (*refused)(const QString& path))
+{
+    registerApplicationFonts(refused);
+    setApplicationDefaultFont();
+    setApplicationTextRendering();
+}
+
 } // namespace Pendara

@@ -35,4 +35,10 @@ void setApplicationDefaultFont();
 // glyphs. Call before the first window.
 void setApplicationTextRendering();
 
+// The program's text set-up, in its order: the four fonts (each refused file is passed to
+// `refused`, which may be null), the default font and the text rendering. Call after the
+// application object exists and before the first window; the program and whatever measures
+// it call this one.
+void setUpApplicationText(void (*refused)(const QString& path));
+
 } // namespace Pendara

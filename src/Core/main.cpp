@@ -7,6 +7,7 @@
 #include "InstallLanguage.h"
 #include "ProgramFolders.h"
 #include "QmlDiskCache.h"
+#include "QmlScriptEngine.h"
 #include "QuitSignals.h"
 #include "Resources.h"
 #include "SingleInstance.h"
@@ -81,6 +82,7 @@ int main(int argc, char* argv[])
 
     qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
     Pendara::useProgramQmlCache();
+    Pendara::useQmlInterpreter();
     Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
 
     Pendara::setApplicationAttributes();
@@ -128,10 +130,8 @@ int main(int argc, char* argv[])
     writeLog<spdlog::level::info>("appName: {}", appName);
     QCoreApplication::setApplicationName(appName);
 
-    Pendara::registerApplicationFonts(
+    Pendara::setUpApplicationText(
         [](const QString& path) { writeLog<spdlog::level::err>("font load failed{}", path); });
-    Pendara::setApplicationDefaultFont();
-    Pendara::setApplicationTextRendering();
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 

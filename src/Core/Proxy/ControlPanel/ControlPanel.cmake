@@ -9,5 +9,5 @@ target_sources(PendaraShell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/VirtualPanelProxy.cpp ${CMAKE_CURRENT_LIST_DIR}/VirtualPanelProxy.h
     ${CMAKE_CURRENT_LIST_DIR}/WheelTarget.cpp ${CMAKE_CURRENT_LIST_DIR}/WheelTarget.h
     ${CMAKE_CURRENT_LIST_DIR}/CtrlAuthorityProxy.cpp ${CMAKE_CURRENT_LIST_DIR}/CtrlAuthorityProxy.h
-    ${CMAKE_CURRENT_LIST_DIR}/CFuncSafePasswardProxy.cpp ${CMAKE_CURRENT_LIST_DIR}/CFuncSafePasswardProxy.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/controlpanel.qrc)
+    ${CMAKE_CURRENT_LIST_DIR}/CFuncSafePasswardProxy.cpp ${CMAKE_CURRENT_LIST_DIR}/CFuncSafePasswardProxy.h)
+# Their QML (controlpanel.qrc) is compiled with the shell's (../../CMakeLists.txt).
