@@ -167,6 +167,16 @@ __attribute__((noinline)) void leakLostObjectOfASubclass()
     g_lastBlock = nullptr;
 }
 
+// A lost object with a child: the parent's list of children points at the child, whose
+// private part points back at the parent.
+__attribute__((noinline)) void leakLostObjectWithAChild()
+{
+    auto *object = new QObject;
+    new QObject(object);
+    g_lastBlock = object;
+    g_lastBlock = nullptr;
+}
+
 // Objects of the program's classes on Qt's GUI-side libraries: each base class's constructor
 // allocates the private part inside Qt, and that part points back at the object.
 class LostItem : public QQuickItem
@@ -585,6 +595,7 @@ int main(int argc, char **argv)
         {"leak-from-runnable-create", {leakFromRunnableCreate, false}},
         {"leak-lost-object", {leakLostObject, false}},
         {"leak-lost-object-of-a-subclass", {leakLostObjectOfASubclass, false}},
+        {"leak-lost-object-with-a-child", {leakLostObjectWithAChild, false}},
         {"leak-lost-item", {leakLostItem, true}},
         {"leak-lost-control", {leakLostControl, true}},
         {"leak-lost-qml-plugin", {leakLostQmlPlugin, true}},
