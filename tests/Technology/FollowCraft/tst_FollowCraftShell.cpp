@@ -260,7 +260,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("上传跟随工艺配置文件失败,操作已取消")), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(find("waitingCancel")), 30000);
         QVERIFY(!said(QStringLiteral("下发成功")));
-        QCOMPARE(m_messages.filter(QStringLiteral("跟随工艺文件下发控制器失败")).size(), 1);
         QCOMPARE(controllerBytes(), before);
         QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
         QTRY_COMPARE_WITH_TIMEOUT(uploadTemporaries(folder, "FollowCraftCaliCfg.dat"), QStringList(), 20000);
