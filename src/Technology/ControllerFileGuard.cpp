@@ -132,10 +132,63 @@ ControllerFileGuard::Result ControllerFileGuard::replace(const std::string& loca
     return r;
 }
 
+namespace {
+// Removes a remote file on every road out of a scope, also after the operator's stop (which
+// must not leave it behind).
+class RemoteScratch
+{
+public:
+    RemoteScratch(ftp::client& client, std::string name) : m_client(client), m_name(std::move(name)) {}
+    ~RemoteScratch()
+    {
+        if (m_name.empty())
+            return;
+        const std::function<bool()> stop = m_client.stop_check();
+        m_client.set_stop_check(nullptr);
+        m_client.delete_file(m_name);
+        m_client.set_stop_check(stop);
+    }
+    const std::string& name() const { return m_name; }
+    RemoteScratch(const RemoteScratch&) = delete;
+    RemoteScratch& operator=(const RemoteScratch&) = delete;
+
+private:
+    ftp::client& m_client;
+    std::string m_name;
+};
+} // namespace
+
+std::string ControllerFileGuard::placeProbe()
+{
+    // Named as an upload's temporary, and moved to the visible name by a server that refuses
+    // names beginning with a dot, as an upload is: the lock's name follows the same choice.
+    const std::string local = m_scratch + ".probe";
+    const std::string tag = ftp::client::new_upload_tag();
+    if (!TarvixUtil::MakeParentFolder(local) || !TarvixUtil::WriteAllTextToFile(local, tag + "\n"))
+        return std::string();
+    std::string probe = ftp::client::temporary_upload_name(m_remote, tag);
+    bool placed = m_client.upload_file_auto(local, probe);
+    if (!placed && m_client.last_failure() == ftp::failure::refused && m_client.last_reply().get_code() >= 500) {
+        RemoteScratch refused(m_client, probe);
+        probe = ftp::client::fallback_upload_name(m_remote, tag);
+        placed = m_client.upload_file_auto(local, probe);
+    }
+    TarvixUtil::FileDelete(local);
+    if (!placed) {
+        RemoteScratch failed(m_client, probe);
+        return std::string();
+    }
+    return probe;
+}
+
 ControllerFileGuard::Result ControllerFileGuard::remove(const ControllerFileSnapshot& read)
 {
+    // There is no upload to learn the server's naming and clock from: a small file of this
+    // removal's own stands in for its temporary (removed on every road).  Without it the
+    // lock is waited for under the dotted name and never taken over.
+    const RemoteScratch probe(m_client, placeProbe());
     ControllerFileLock lock(m_client, m_remote, m_scratch + ".owner", m_lockTimes);
-    const ControllerFileLock::Taken taken = lock.take(std::string());
+    const ControllerFileLock::Taken taken = lock.take(probe.name());
     if (taken != ControllerFileLock::Taken::Held)
         return notLocked(taken, lock);
     const Check check = stillHolds(read);

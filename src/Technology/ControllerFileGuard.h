@@ -73,6 +73,9 @@ public:
 
 private:
     Result refused(Check check) const;
+    // A small file beside the controller's, named as an upload's temporary (the visible name
+    // on a server that refuses dotted ones); empty when none could be written.
+    std::string placeProbe();
     // Nothing sent because the lock was not taken.
     static Result notLocked(ControllerFileLock::Taken taken, const ControllerFileLock& lock);
 

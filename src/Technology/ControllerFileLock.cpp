@@ -51,14 +51,29 @@ std::string ControllerFileLock::lockFolder(const std::string& remote, bool dotte
 bool ControllerFileLock::nameSelf()
 {
     const std::string owner = m_folder + "/owner";
-    const bool written = TarvixUtil::MakeParentFolder(m_scratch)
-                         && TarvixUtil::WriteAllTextToFile(m_scratch, ftp::client::new_upload_tag() + "\n");
+    m_ownerToken = ftp::client::new_upload_tag() + "\n";
+    const bool written = TarvixUtil::MakeParentFolder(m_scratch) && TarvixUtil::WriteAllTextToFile(m_scratch, m_ownerToken);
     const bool sent = written && m_client.upload_file_auto(m_scratch, owner);
     TarvixUtil::FileDelete(m_scratch);
-    if (!sent)
-        return false;
-    m_ownerStamp = m_client.file_stamp(owner);
-    return true;
+    return sent;
+}
+
+ControllerFileLock::Owner ControllerFileLock::ownerNow()
+{
+    // By its bytes: another pendant's owner file, written in the same second with as many
+    // bytes, has the same time and size.
+    const std::string owner = m_folder + "/owner";
+    if (!TarvixUtil::MakeParentFolder(m_scratch))
+        return Owner::Unknown;
+    const bool fetched = m_client.download_file_auto(m_scratch, owner, 1024);
+    std::string bytes;
+    const bool readable = fetched && TarvixUtil::ReadAllTextFromFile(m_scratch, bytes, 1024);
+    TarvixUtil::FileDelete(m_scratch);
+    if (readable)
+        return bytes == m_ownerToken ? Owner::Mine : Owner::Another;
+    if (fetched || m_client.last_failure() != ftp::failure::refused)
+        return Owner::Unknown;
+    return Owner::None;
 }
 
 bool ControllerFileLock::takeOver(const std::string& stamp)
@@ -149,11 +164,19 @@ void ControllerFileLock::release()
     const std::function<bool()> stop = m_client.stop_check();
     m_client.set_stop_check(nullptr);
     const std::string owner = m_folder + "/owner";
-    const std::string now = m_client.file_stamp(owner);
-    if (!(now.empty() && m_client.last_failure() == ftp::failure::no_answer)
-        && (now.empty() || now == m_ownerStamp)) {
+    switch (ownerNow()) {
+    case Owner::Mine:
         m_client.delete_file(owner);
         m_client.remove_folder(m_folder);
+        break;
+    case Owner::None:
+        // Not named (this save could not write its owner file): a folder that is not empty
+        // is not removed.
+        m_client.remove_folder(m_folder);
+        break;
+    case Owner::Another:
+    case Owner::Unknown:
+        break;
     }
     m_client.set_stop_check(stop);
 }

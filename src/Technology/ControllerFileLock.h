@@ -3,10 +3,12 @@
 // Pendants that save one controller file take turns by a folder beside it: "." + name +
 // ".lock" (name + ".lock" on a server that refuses names beginning with a dot).  Creating a
 // folder fails when the name is taken, atomically on every FTP server, where a rename
-// replaces whatever is there.  The holder names itself in the folder's "owner" file, whose
-// time on the server's clock tells how long the lock has been held.  A lock older than any
-// save can take is a dead pendant's and is taken over; its age is measured against a file
-// this pendant has just written on the same server, so the two machines' clocks never meet.
+// replaces whatever is there.  The holder names itself in the folder's "owner" file with a
+// token drawn for this save, by which it tells its own lock from one that took it over; the
+// file's time on the server's clock tells how long the lock has been held.  A lock older
+// than any save can take is a dead pendant's and is taken over; its age is measured against
+// a file this pendant has just written on the same server, so the two machines' clocks
+// never meet.
 //
 // Only parties that take the lock are kept out: the controller itself, or a tool that
 // writes the file directly, is not.
@@ -63,15 +65,19 @@ public:
     static std::string lockFolder(const std::string& remote, bool dotted);
 
 private:
+    enum class Owner { Mine, Another, None, Unknown };
+
     bool takeOver(const std::string& stamp);
     bool nameSelf();
+    // Whose name the owner file holds now (None: there is none; Unknown: no answer).
+    Owner ownerNow();
 
     ftp::client& m_client;
     std::string m_remote;
     std::string m_scratch;
     Times m_times;
     std::string m_folder;
-    std::string m_ownerStamp;
+    std::string m_ownerToken; // what this save wrote in the owner file: drawn anew each time
     bool m_held = false;
     bool m_refusedByServer = false;
     ftp::failure m_failure = ftp::failure::none;

@@ -2,7 +2,8 @@
 // saving one file at once take turns by the lock and are each told what the controller
 // holds, another pendant's live lock refuses a save and a dead one is taken over, a failed
 // upload leaves nothing beside the file, a slow link that keeps up the minimum rate gets its file through,
-// and a stopped upload leaves the file as it was.
+// and a stopped upload leaves the file as it was.  A removal takes its turn as a save does, and
+// a lock taken over from a pendant stays the new holder's.
 
 #include <ControllerFileGuard.h>
 #include <FtpTestServer.h>
@@ -133,9 +134,9 @@ class TestControllerFileGuard : public QObject
     }
 
     // Another pendant's lock on the file, named by its owner file, as of `age` seconds ago.
-    bool placeLock(qint64 age, bool named = true)
+    bool placeLock(qint64 age, bool named = true, const QString& name = ".cfg.dat.lock")
     {
-        const QString lock = folder() + "/.cfg.dat.lock";
+        const QString lock = folder() + "/" + name;
         if (!QDir().mkpath(lock))
             return false;
         if (!named)
@@ -379,6 +380,93 @@ private slots:
         QVERIFY(readFile(target()) == mine);
         QCOMPARE(leftovers(), QStringList());
         QCOMPARE(lockLeftovers(), QStringList());
+    }
+
+    // A removal takes its turn as a save does: with no lock it goes through, a dead pendant's
+    // lock is taken over, a live one refuses it; on a server that refuses names beginning
+    // with a dot the lock has the visible name (no wait for a lock it cannot make).  Nothing
+    // is left beside the file but another pendant's live lock.
+    void removeTakesItsTurn_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("age");       // seconds; -1: no lock
+        QTest::addColumn<Outcome>("outcome");
+        const std::tuple<const char*, QStringList> kinds[] = {{"pure-ftpd", {}}, {"pure-ftpd -x", {"-x"}}};
+        for (const auto& [name, options] : kinds) {
+            QTest::addRow("%s, no lock", name) << options << -1 << Outcome::Sent;
+            QTest::addRow("%s, lock held 2 h ago", name) << options << 7200 << Outcome::Sent;
+            QTest::addRow("%s, lock held now", name) << options << 0 << Outcome::Busy;
+        }
+    }
+    void removeTakesItsTurn()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, age);
+        QFETCH(Outcome, outcome);
+        const bool dotsRefused = options.contains("-x");
+        const QString lockName = dotsRefused ? "cfg.dat.lock" : ".cfg.dat.lock";
+        const QByteArray original = content(4000, 1);
+        QVERIFY(writeFile(target(), original));
+        if (age >= 0)
+            QVERIFY(placeLock(age, true, lockName));
+        QVERIFY(start(PureFtpd, options));
+        QVERIFY(m_pure->handOver());
+        ftp::client c;
+        QVERIFY(login(c));
+        ControllerFileGuard guard(c, kRemote, kMaxBytes, u8(m_work + "/remove.check"));
+        ControllerFileLock::Times times;
+        times.waitMs = 3000;
+        times.pollMs = 100;
+        guard.setLockTimes(times);
+        const ControllerFileGuard::Result r = guard.remove(original.toStdString());
+        QVERIFY2(r.outcome == outcome, qPrintable(QString("%1/%2").arg(int(r.outcome)).arg(int(r.failure))));
+        QCOMPARE(QFile::exists(target()), outcome != Outcome::Sent);
+        if (outcome != Outcome::Sent)
+            QVERIFY(readFile(target()) == original);
+        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(lockLeftovers(), age == 0 ? QStringList{lockName} : QStringList());
+        if (age == 0)
+            QCOMPARE(readFile(folder() + "/" + lockName + "/owner"), QByteArray("another pendant\n"));
+    }
+
+    // A pendant whose lock was taken over while it still saved (it outlived the bound) leaves
+    // the new holder's lock alone, also when the new owner file has the same time and size
+    // as its own.
+    void lockTakenOverStays_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::newRow("pyftpdlib") << Pyftpdlib;
+        QTest::newRow("pure-ftpd") << PureFtpd;
+    }
+    void lockTakenOverStays()
+    {
+        QFETCH(Server, server);
+        QVERIFY(start(server, {}));
+        ftp::client c;
+        QVERIFY(login(c));
+        const QString lock = folder() + "/.cfg.dat.lock";
+        {
+            ControllerFileLock mine(c, kRemote, u8(m_work + "/lock.owner"), ControllerFileLock::defaultTimes());
+            QCOMPARE(int(mine.take(std::string())), int(ControllerFileLock::Taken::Held));
+            QFile owner(lock + "/owner");
+            const QByteArray own = readFile(owner.fileName());
+            QVERIFY(!own.isEmpty() && own != "<missing>");
+            QVERIFY(owner.open(QIODevice::ReadOnly));
+            const QDateTime at = owner.fileTime(QFileDevice::FileModificationTime);
+            owner.close();
+            // The other pendant's name, as many bytes, in the same second.
+            QByteArray theirs = own;
+            theirs[0] = theirs[0] == 'a' ? 'b' : 'a';
+            QVERIFY(writeFile(owner.fileName(), theirs));
+            QVERIFY(owner.open(QIODevice::ReadOnly));
+            QVERIFY(owner.setFileTime(at, QFileDevice::FileModificationTime));
+            owner.close();
+            if (m_pure)
+                QVERIFY(m_pure->handOver());
+            mine.release();
+            QCOMPARE(readFile(lock + "/owner"), theirs);
+        }
+        QCOMPARE(lockLeftovers(), QStringList{".cfg.dat.lock"});
     }
 
     // The operator ends a save while its bytes are on their way: the controller's file is as

@@ -21,3 +21,13 @@ inline QString arrivingTemporary(const QString& folder, const QString& name)
             return folder + "/" + t;
     return QString();
 }
+
+// The local side of a download of `name` into `folder`: the client receives beside the local
+// path under name + ".part-" + six characters.  True once one of them holds bytes.
+inline bool downloadArriving(const QString& folder, const QString& name)
+{
+    for (const QFileInfo& f : QDir(folder).entryInfoList({name + ".part-*"}, QDir::Files | QDir::Hidden))
+        if (f.size() > 0)
+            return true;
+    return false;
+}

@@ -1,5 +1,7 @@
 #include "CPrintInfoBar.h"
 
+#include <WaitingCancel.h>
+
 #include <LogHelper.h>
 
 #include <QFont>
@@ -94,6 +96,8 @@ CPrintInfoBar::CPrintInfoBar(QObject *parent)
         [store](const std::vector<PrintInfo::PendingMessage> &list) { onPrintInfoBatch(*store, list); },
         Qt::DirectConnection);
     connect(channel, &PrintInfo::waitingInfoSignal, this, &CPrintInfoBar::onWaitingInfo);
+    connect(WaitingCancel::getInstance(), &WaitingCancel::offeredChanged, this,
+            &CPrintInfoBar::waitCancellableChanged);
 }
 
 CPrintInfoBar::~CPrintInfoBar()
@@ -198,6 +202,16 @@ void CPrintInfoBar::append(Store &store, QVector<InfoEntry> &built, int type, co
         store.pendingCount = std::min(store.pendingCount, int(store.entries.size()));
         store.trimmedSinceRefresh = true;
     }
+}
+
+bool CPrintInfoBar::waitCancellable() const
+{
+    return WaitingCancel::getInstance()->offered();
+}
+
+void CPrintInfoBar::cancelWaiting()
+{
+    WaitingCancel::getInstance()->cancel();
 }
 
 void CPrintInfoBar::onWaitingInfo(std::string text)

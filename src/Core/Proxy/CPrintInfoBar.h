@@ -29,6 +29,8 @@ class CPrintInfoBar : public GProxyBase
     Q_OBJECT
     // What the bar shows: the entries of the chosen type, kept in step with every refresh.
     Q_PROPERTY(PrintInfoLines *lines READ lines CONSTANT)
+    // The wait now shown may be ended by the operator (its cancel key).
+    Q_PROPERTY(bool waitCancellable READ waitCancellable NOTIFY waitCancellableChanged)
 
 public:
     // The bar's bound: past kMaxEntries the oldest go in steps of kTrimStep.
@@ -43,6 +45,7 @@ public:
     // Entries held now (for tests and the benchmark).
     int entryCount() const;
     PrintInfoLines *lines() { return &m_lines; }
+    bool waitCancellable() const;
 
 signals:
     void changePrintInfoBarVisibleSig();
@@ -51,6 +54,7 @@ signals:
     void addPrintInfoSig(QString info);
     void resetPrintInfoSig(QString info);
     void addPositionPrintInfo(QString info);
+    void waitCancellableChanged();
 
 private slots:
     void refreshPrintInfoSlot();
@@ -65,6 +69,8 @@ public:
     Q_INVOKABLE void getVisible(bool visible);
     Q_INVOKABLE void outputWarning(QString info);
     Q_INVOKABLE void outputError(QString info);
+    // The waiting indicator's cancel key: asks the wait's work to end; returns at once.
+    Q_INVOKABLE void cancelWaiting();
 
 private:
     struct InfoEntry {

@@ -288,6 +288,9 @@ Item {
     GWaiting {
         id: waiting
         objectName: "waiting"
+        cancellable: typeof _printInfo !== "undefined" && _printInfo !== null && _printInfo.waitCancellable
+        cancelText: TR.qtr("取消")
+        onCancelRequested: _printInfo.cancelWaiting()
     }
 
     // Once the main item is up and the boot's work is over, the messages' glyphs are made in

@@ -166,6 +166,9 @@ Item {
         focus: false
         closePolicy: Popup.NoAutoClose
         visible: mainView.waitIsOpen
+        // The button whose handler started the wait lets go of the press: a tap during the
+        // wait reaches the blocker or the waiting indicator, never that button again.
+        onVisibleChanged: if (visible && typeof mainWindow.releasePointerGrab === "function") mainWindow.releasePointerGrab()
         background: null
         enter: null
         exit: null

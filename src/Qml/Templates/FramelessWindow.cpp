@@ -224,6 +224,14 @@ bool FramelessWindow::event(QEvent *event)
     return handled;
 }
 
+void FramelessWindow::releasePointerGrab()
+{
+    if (QQuickItem *grabber = mouseGrabberItem()) {
+        grabber->ungrabMouse();
+        grabber->ungrabTouchPoints();
+    }
+}
+
 void FramelessWindow::updateCursor()
 {
     Qt::CursorShape shape = Qt::ArrowCursor;

@@ -35,6 +35,10 @@ public:
 
     QRect titleArea() const { return m_titleArea; }
     Q_INVOKABLE int regionAt(const QPointF &point) const;
+    // The item that holds the press lets go of it.  A button whose handler starts a wait
+    // (which runs the event loop inside the handler) would otherwise keep the pointer: the
+    // operator's next tap would reach that button again, not what the wait shows on top.
+    Q_INVOKABLE void releasePointerGrab();
 
 Q_SIGNALS:
     void movableChanged();

@@ -221,8 +221,7 @@ int CFollowCraft::loadParam()
     writeLog<spdlog::level::info>("{}", "loadParam");
     if (m_store->getCurrentBelt() != m_beltIndex)
         m_store->selectBelt(unsigned(m_beltIndex));
-    CFollowFunc *store = m_store.get();
-    const int rt = runAndWait([store] { return store->readFollowCraftCfg(); });
+    const int rt = m_store->readFollowCraftCfgAndWait();
     // A failed read shows the belt as not read, never the values of the belt shown before.
     refreshBasicProperties();
     return rt;

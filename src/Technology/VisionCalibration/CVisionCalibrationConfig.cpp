@@ -3,6 +3,7 @@
 
 #include "CVisionCalibration.h"
 
+#include <CancellableTransfer.h>
 #include <LogHelper.h>
 #include <PendaraTr.h>
 #include <RunAndWait.h>
@@ -116,7 +117,15 @@ int CVisionCalibration::readAllCalibConfig()
     case CVisionCalibrationFunc::ControllerFile::Present:
         break;
     }
-    int rt = runAndWait([this] { return m_func.downloadCalibCfgFile(); });
+    // The operator may end the download from the waiting indicator.
+    const std::function<bool()> ownStop = m_func.transferStopCheck();
+    int rt = 0;
+    {
+        const CancellableTransfer transfer(ownStop);
+        m_func.setTransferStopCheck(transfer.stopCheck());
+        rt = runAndWait([this] { return m_func.downloadCalibCfgFile(); });
+        m_func.setTransferStopCheck(ownStop);
+    }
     if (rt == 0)
         rt = m_func.readCalibCfgFile();
     // A link that went while the file came may bring another file back: not read.
@@ -145,8 +154,16 @@ int CVisionCalibration::writeAllCalibConfig()
     const VisionCalibConfig cfg = m_func.configCopy();
     const ControllerFileSnapshot read = m_func.controllerFile();
     using Sent = CVisionCalibrationFunc::Sent;
+    // The operator may end the upload from the waiting indicator.
+    const std::function<bool()> ownStop = m_func.transferStopCheck();
+    const CancellableTransfer transfer(ownStop);
+    m_func.setTransferStopCheck(transfer.stopCheck());
     const Sent sent = runAndWait([this, cfg, read]() -> std::optional<Sent> { return m_func.sendCalibCfg(cfg, read); })
                           .value_or(Sent{});
+    m_func.setTransferStopCheck(ownStop);
+    // Ended by the operator: what the controller holds is read again before a save.
+    if (sent.result != 0 && transfer.cancelled())
+        m_func.setCfgState(CVisionCalibrationFunc::CfgState::NotRead);
     switch (sent.result) {
     case 0:
         m_func.config().ControllerSoftVersion = sent.cfg.ControllerSoftVersion;

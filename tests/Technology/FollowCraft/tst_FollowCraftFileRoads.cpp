@@ -9,11 +9,13 @@
 #include "ConveyorPageWindow.h"
 
 #include <FtpTestServer.h>
+#include <OperatorCancel.h>
 #include <OperatorTap.h>
 #include <PeerSkip.h>
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>
 #include <TarvixUtil/Ftp.h>
+#include <UploadTemporaries.h>
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -775,6 +777,49 @@ private slots:
         saveHome(QStringLiteral("5.000"));
         QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 30000);
         QCOMPARE(storeBytes(), changed);
+    }
+
+    // The operator ends a slow read or save with the waiting indicator's cancel key while the
+    // bytes are on their way: the controller's file stays byte for byte with nothing beside
+    // it, the operator reads that it was cancelled, and nothing is saved until a read succeeds.
+    void cancelledTransferLeavesTheFile_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("read") << false << QStringLiteral("获取跟随工艺配置文件失败,操作已取消");
+        QTest::newRow("save") << true << QStringLiteral("上传跟随工艺配置文件失败,操作已取消");
+    }
+    void cancelledTransferLeavesTheFile()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, told);
+        const QByteArray before = storeBytes();
+        const int commitsBefore = commits();
+        QVERIFY(startServer({save ? "--max-rate-in" : "--max-rate", "2000"}));
+        const QString folder = storeRoot() + "/TecParameter";
+        const QString local = QDir::currentPath() + "/tmp";
+        OperatorCancel key([&] {
+            return save ? !arrivingTemporary(folder, "FollowCraftCaliCfg.dat").isEmpty()
+                        : downloadArriving(local, "FollowCraftCaliCfg.dat");
+        });
+        if (save)
+            saveHome(QStringLiteral("4.250"));
+        else
+            js(find("followMain"), "cellClicked", 1, 1, true);
+        QTRY_COMPARE_WITH_TIMEOUT(key.taps(), 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(said(told), 30000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        QCOMPARE(storeBytes(), before);
+        QCOMPARE(commits(), commitsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                                  QStringList{"FollowCraftCaliCfg.dat"}, 20000);
+        if (!save)
+            QCOMPARE(prop("followBeltTypeLine", "value").toString(), QStringLiteral("未读取"));
+        QVERIFY(startServer());
+        m_messages.clear();
+        saveHome(QStringLiteral("5.000"));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 30000);
+        QCOMPARE(storeBytes(), before);
     }
 
     // Against Debian's pure-ftpd refusing names beginning with a dot (-x): the file is

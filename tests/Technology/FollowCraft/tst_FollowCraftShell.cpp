@@ -8,6 +8,7 @@
 #include <FollowCraftFile.h>
 #include <FtpTestServer.h>
 #include <ShellTestKit.h>
+#include <UploadTemporaries.h>
 
 #include <Simulator/Conveyor/Conveyor.h>
 #include <Simulator/FtpStore.h>
@@ -20,6 +21,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -52,9 +54,9 @@ class TestFollowCraftShell : public QObject
         QFile f(m_store + "/TecParameter/FollowCraftCaliCfg.dat");
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    bool startServer()
+    bool startServer(const QStringList &options = {})
     {
-        if (!m_server.start(m_store, "robot", kPassword)) {
+        if (!m_server.start(m_store, "robot", kPassword, options)) {
             qWarning("%s", qPrintable(m_server.error()));
             return false;
         }
@@ -221,6 +223,56 @@ private slots:
         QCOMPARE(controllerBytes(), saved);
         QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
         QVERIFY(startServer());
+    }
+
+    // The operator ends a slow save from the waiting indicator: one tap on 取消, while the
+    // bytes are on their way, ends the transfer; the controller's file stays as it was with
+    // nothing beside it, the operator is told it was cancelled, and the page is read again
+    // before anything is saved.
+    void cancelledSaveLeavesTheFile()
+    {
+        m_server.stop();
+        QVERIFY(startServer({"--max-rate-in", "2000"}));
+        const QString folder = m_store + "/TecParameter";
+        const QByteArray before = controllerBytes();
+        QVERIFY(!before.isEmpty());
+        const int commits = sim::state().conveyor.belts[0].commits;
+        m_messages.clear();
+        QObject *dx = find("followCompDX");
+        QVERIFY(enterText(dx->property("edit").value<QObject *>(), QStringLiteral("4.5")));
+        // The save waits for its transfer inside the tap's handler: the operator's tap on 取消
+        // comes in while it waits, once the key is drawn and the bytes are arriving.
+        int cancelTaps = 0;
+        bool cancelTapped = false;
+        QTimer operatorHand;
+        operatorHand.setInterval(50);
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            if (!shown(find("waitingCancel")) || arrivingTemporary(folder, "FollowCraftCaliCfg.dat").isEmpty())
+                return;
+            operatorHand.stop();
+            ++cancelTaps;
+            cancelTapped = tap(item("waitingCancel"));
+        });
+        operatorHand.start();
+        QVERIFY(tap(item("followSave")));
+        QTRY_COMPARE_WITH_TIMEOUT(cancelTaps, 1, 60000);
+        QVERIFY(cancelTapped);
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("上传跟随工艺配置文件失败,操作已取消")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(find("waitingCancel")), 30000);
+        QVERIFY(!said(QStringLiteral("下发成功")));
+        QCOMPARE(controllerBytes(), before);
+        QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
+        QTRY_COMPARE_WITH_TIMEOUT(uploadTemporaries(folder, "FollowCraftCaliCfg.dat"), QStringList(), 20000);
+        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+        // Not read any more: the next save is refused until the page reads the file again.
+        m_server.stop();
+        QVERIFY(startServer());
+        m_messages.clear();
+        QVERIFY(enterText(dx->property("edit").value<QObject *>(), QStringLiteral("4.75")));
+        QVERIFY(tap(item("followSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("不能下发")), 30000);
+        QCOMPARE(controllerBytes(), before);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <ControllerFtpFixture.h>
 #include <HeldControllerCall.h>
+#include <OperatorCancel.h>
 #include <OperatorTap.h>
 #include <ShellStandIn.h>
 #include <Resources.h>
@@ -13,6 +14,7 @@
 #include <Simulator/Vision/VisionCamera.h>
 #include <Simulator/FtpStore.h>
 #include <TarvixUtil/Ftp.h>
+#include <UploadTemporaries.h>
 
 #include <QGuiApplication>
 #include <QPluginLoader>
@@ -78,6 +80,21 @@ class TestVisionCalibPages : public QObject
     }
 
     static bool picturesTaken() { return Operator::picturesTaken(); }
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool restartServer(const QStringList& options)
+    {
+        m_fx.server.stop();
+        if (!m_fx.server.start(m_fx.store, "robot", m_fx.Password, options)) {
+            qWarning("%s", qPrintable(m_fx.server.error()));
+            return false;
+        }
+        ControllerFtpFixture::useServerPort(m_fx.server.port());
+        return true;
+    }
     void picture(const QString& name) { QVERIFY(Operator::picture(window(), name)); }
 
     void edit(const char* field, const QString& text)
@@ -305,6 +322,57 @@ private slots:
         QCOMPARE(call("readAllCalibConfig").toInt(), 0);
         QCOMPARE(call("getPosDistance").toDouble(), kDefaultPosDistance);
         call("setCurCoordNo", 0);
+    }
+
+    // The operator ends a slow read or save with the waiting indicator's cancel key while the
+    // bytes are on their way: the controller's file stays byte for byte with nothing beside
+    // it, the operator reads that it was cancelled, and the page is not read (no save until a
+    // read succeeds).
+    void cancelledTransferLeavesTheFile_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("read") << false << QStringLiteral("获取视觉标定配置文件失败,操作已取消");
+        QTest::newRow("save") << true << QStringLiteral("下发视觉标定配置文件到控制器失败,操作已取消");
+    }
+    void cancelledTransferLeavesTheFile()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, told);
+        const QString folder = m_fx.store + "/TecParameter";
+        const QString file = folder + "/RuvareRezodCaliCfgV22.jsn";
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        call("setPosDistance", 23.5);
+        QCOMPARE(call("writeAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("getCalibCfgState").toInt(), 0);
+        const QByteArray before = fileBytes(file);
+        QVERIFY(!before.isEmpty());
+        call("setPosDistance", 7.0);
+        QVERIFY(restartServer({save ? "--max-rate-in" : "--max-rate", "2000"}));
+        bool throttled = true;
+        const auto restore = qScopeGuard([&] {
+            if (throttled)
+                restartServer({});
+        });
+        m_fx.messages.clear();
+        OperatorCancel key([&] {
+            return save ? !arrivingTemporary(folder, "RuvareRezodCaliCfgV22.jsn").isEmpty()
+                        : downloadArriving(m_fx.work + "/config", "RuvareRezodCaliCfgV22.jsn");
+        });
+        QVERIFY(call(save ? "writeAllCalibConfig" : "readAllCalibConfig").toInt() != 0);
+        QCOMPARE(key.taps(), 1);
+        QVERIFY(m_fx.waitSaid(told));
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(call("getCalibCfgState").toInt(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                                  QStringList{"RuvareRezodCaliCfgV22.jsn"}, 20000);
+        QCOMPARE(call("writeAllCalibConfig").toInt(), -3);
+        QCOMPARE(fileBytes(file), before);
+        // Read again at the full rate: the page holds the controller's file once more.
+        restartServer({});
+        throttled = false;
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
+        QCOMPARE(call("getCalibCfgState").toInt(), 0);
     }
 
     void cameraPage()

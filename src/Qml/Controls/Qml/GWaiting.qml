@@ -2,9 +2,15 @@ import QtQuick 2.14
 import TPTemplates 2.14 as C
 import TPControls 1.0
 
-// Waiting indicator shown during blocking calls; it hides itself after its time-out.
+// Waiting indicator shown during blocking calls; it hides itself after its time-out.  A
+// wait the operator may end shows a cancel key (cancellable), which emits cancelRequested
+// once per tap and leaves the ending to the wait's owner.
 Item {
     id: root
+
+    property bool cancellable: false
+    property string cancelText: "取消"
+    signal cancelRequested()
 
     readonly property bool isOpened: timer.running
     property string info
@@ -67,8 +73,10 @@ Item {
         modal: true
         closePolicy: C.Popup.NoAutoClose
         anchors.centerIn: parent
+        // Above the window's input blocker, so that the cancel key can be tapped.
+        z: 1000001
         padding: 0
-        width: 240
+        width: root.cancellable ? 320 : 240
         height: 64
         C.Overlay.modal: Rectangle { color: "transparent" }
         onVisibleChanged: root.ticks = 0
@@ -105,6 +113,18 @@ Item {
                 font.pixelSize: 16
                 color: "#222222"
             }
+        }
+        GGeneralButton {
+            objectName: "waitingCancel"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: 64
+            height: 32
+            font.pixelSize: 14
+            text: root.cancelText
+            visible: root.cancellable
+            onClicked: root.cancelRequested()
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "CFollowFunc.h"
 
+#include <CancellableTransfer.h>
+
 #include "FollowCraftFile.h"
 
 #include <Datrel/DataSrv.h>
@@ -446,6 +448,16 @@ int CFollowFunc::downloadFollowCraftCfg()
     return 0;
 }
 
+int CFollowFunc::readFollowCraftCfgAndWait()
+{
+    const std::function<bool()> ownStop = m_stopCheck;
+    const CancellableTransfer transfer(ownStop);
+    m_stopCheck = transfer.stopCheck();
+    const int rt = runAndWait([this] { return readFollowCraftCfg(); });
+    m_stopCheck = ownStop;
+    return rt;
+}
+
 int CFollowFunc::loadFollowCraftCfgFile()
 {
     std::vector<FollowCoorCfg> scratch(BeltCount);
@@ -495,6 +507,10 @@ int CFollowFunc::saveFollowCraftCfg()
     const ControllerFileSnapshot read = m_controllerFile;
     std::string sent;
     bool written = false;
+    // The operator may end the transfer from the waiting indicator.
+    const std::function<bool()> ownStop = m_stopCheck;
+    const CancellableTransfer transfer(ownStop);
+    m_stopCheck = transfer.stopCheck();
     // A task that threw gives no value, and counts as not sent.
     const int r = runAndWait([this, &records, &read, &sent, &written]() -> std::optional<int> {
         const int rt = writeFollowCraftCfgFile(records);
@@ -503,6 +519,7 @@ int CFollowFunc::saveFollowCraftCfg()
         written = true;
         return uploadFollowCraftCfg(read);
     }).value_or(-3);
+    m_stopCheck = ownStop;
     if (!written) {
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺数据写入文件失败 rt:{}"), r);
         m_failureReason = pendaraTr("跟随工艺数据写入文件失败 rt:%1").arg(r);
@@ -510,6 +527,11 @@ int CFollowFunc::saveFollowCraftCfg()
     }
     if (r != 0) {
         popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺文件下发控制器失败 rt:{}"), r);
+        // Ended by the operator: what the controller holds is read again before a save.
+        if (transfer.cancelled()) {
+            m_knowsControllerCfg = false;
+            m_loaded = false;
+        }
         if (r != -4 && r != -5 && r != -6)
             return -2;
         // The controller's file is not the one memory came from (or may not be): read again.

@@ -127,6 +127,9 @@ public:
 
     // --- loading and saving ---------------------------------------------------------------
     int readFollowCraftCfg();
+    // The same on a worker while the GUI thread waits (GUI thread only): the operator may end
+    // the transfer from the waiting indicator.
+    int readFollowCraftCfgAndWait();
     int downloadFollowCraftCfg();
     int loadFollowCraftCfgFile();
     // 0, -1 (writing failed), -2 (upload failed, or the controller's file could not be

@@ -183,7 +183,7 @@ QVariantMap CFollowCondition::getMonitorVisionData()
     if (!m_store)
         return data;
     // The belt records come from the controller's file once; the download runs on a worker.
-    if (!m_store->isConfigLoaded() && runAndWait([this] { return m_store->readFollowCraftCfg(); }) != 0)
+    if (!m_store->isConfigLoaded() && m_store->readFollowCraftCfgAndWait() != 0)
         return data;
     std::string controlAddress, remoteAddress;
     uint32_t controlPort = 0, remotePort = 0;

@@ -183,6 +183,7 @@ public:
     // Asked often during each configuration-file transfer (from the worker): true ends it,
     // the controller's file staying as it was.  Set by the page for its waiting overlay.
     void setTransferStopCheck(std::function<bool()> stop) { m_transferStop = std::move(stop); }
+    const std::function<bool()>& transferStopCheck() const { return m_transferStop; }
     const CameraTiming& cameraTiming() const { return m_timing; }
 
     // --- nine-point run and result (CVisionCalibrationRun.cpp) --------------------------

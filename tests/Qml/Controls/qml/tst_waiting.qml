@@ -1,6 +1,7 @@
 import QtQuick 2.14
 import QtTest 1.14
 import TPControls 1.0
+import TPTemplates 2.14 as C
 
 TestCase {
     name: "Waiting"
@@ -10,6 +11,21 @@ TestCase {
     when: windowShown
 
     Component { id: waiting; GWaiting {} }
+    SignalSpy { id: cancelSpy; signalName: "cancelRequested" }
+
+    function findChild(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        var kids = item.children || []
+        for (var i = 0; i < kids.length; ++i) {
+            var found = findChild(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
 
     function test_empty_text_hides() {
         var w = createTemporaryObject(waiting, this)
@@ -57,5 +73,26 @@ TestCase {
         compare(w.timeoutSeconds, 600)
         w.hide()
         verify(!w.isOpened)
+    }
+
+    // A wait the operator may end: the cancel key shows, one tap asks once, and the key is
+    // gone with the offer.
+    function test_cancel_key() {
+        var w = createTemporaryObject(waiting, this)
+        w.open("busy", 0)
+        // The indicator is a popup: its key lies in the window's overlay.
+        var key = findChild(C.Overlay.overlay, "waitingCancel")
+        verify(key)
+        verify(!key.visible)
+        w.cancellable = true
+        cancelSpy.target = w
+        cancelSpy.clear()
+        waitForRendering(w)
+        verify(key.visible)
+        mouseClick(key)
+        compare(cancelSpy.count, 1)
+        w.cancellable = false
+        verify(!key.visible)
+        w.hide()
     }
 }
