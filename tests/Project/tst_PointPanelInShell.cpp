@@ -118,13 +118,42 @@ private slots:
         QTRY_VERIFY(!shown(item(QStringLiteral("SoftKeyboard"))));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item(QStringLiteral("robotPointTabPage"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item(QStringLiteral("jointPointTabPage"))), 10000);
-        if (!shown(item(QStringLiteral("projectDetailsPage")))) {
-            QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("工程管理"))));
-            QQuickItem *bar = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT(shown(bar = item("activeBar")), 20000);
-            QVERIFY(tap(bar));
+        QVERIFY(showActiveProject());
+    }
+
+    // The message bar shown as its one line, as the operator leaves it after opening it and
+    // folding the list of messages away; null (with a warning) when it does not come so.
+    static QQuickItem *showMessageLine()
+    {
+        QQuickItem *bar = item("printInfoBar");
+        if (!bar)
+            return nullptr;
+        if (!shown(bar))
+            QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisibleSig");
+        if (!QTest::qWaitFor([&] { return shown(bar); }, 10000)
+            || (bar->property("isExpanded").toBool() && !tap(item("printInfoExpand")))
+            || !QTest::qWaitFor([&] { return bar->height() == 35.0; }, 10000)) {
+            qWarning("the message bar is not its one line (shown %d, height %g)", int(shown(bar)), bar->height());
+            return nullptr;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(shown(item(QStringLiteral("projectDetailsPage"))), 20000);
+        return bar;
+    }
+
+    // The active project's details page, opened from the manager where it is not shown: the
+    // picture every case but the first opening starts from, whichever case ran before.
+    static bool showActiveProject()
+    {
+        if (!shown(item(QStringLiteral("projectDetailsPage")))) {
+            if (!QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("工程管理"))))
+                return false;
+            QQuickItem *bar = nullptr;
+            if (!QTest::qWaitFor([&] { return shown(bar = item("activeBar")); }, 20000) || !tap(bar))
+                return false;
+        }
+        if (QTest::qWaitFor([] { return shown(item(QStringLiteral("projectDetailsPage"))); }, 20000))
+            return true;
+        qWarning("the active project's details page did not show");
+        return false;
     }
 
     // After the start, the active project opens from the manager with its files: the start
@@ -161,6 +190,7 @@ private slots:
     void theEditPanelFitsTheTableArea()
     {
         QFETCH(int, robotType);
+        QVERIFY(showActiveProject());
         QFETCH(bool, hot);
         sim::update([&](sim::State &s) {
             s.robotType = robotType;
@@ -168,17 +198,9 @@ private slots:
             s.debugMode = hot ? TarvixBusiness::Debug_Debugging : TarvixBusiness::Debug_Programming;
         });
         sim::flush();
-        // The message bar shown as its one line (the operator opens it, then folds the list of
-        // messages away); the panel must keep clear of it.
-        QQuickItem *bar = item("printInfoBar");
+        // The panel must keep clear of the message bar.
+        QQuickItem *bar = showMessageLine();
         QVERIFY(bar);
-        if (!shown(bar))
-            QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisibleSig");
-        QTRY_VERIFY(shown(bar));
-        if (bar->property("isExpanded").toBool()) {
-            QVERIFY(tap(item("printInfoExpand")));
-        }
-        QTRY_COMPARE(bar->height(), 35.0);
         QObject *details = proxy("m_projectDetails");
         QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
         QMetaObject::invokeMethod(details, "openRPosView", Q_ARG(QString, QStringLiteral("P.pts")));
@@ -244,6 +266,9 @@ private slots:
     // The joint point panel keeps to the table area in the same way.
     void theJointEditPanelFitsTheTableArea()
     {
+        QVERIFY(showActiveProject());
+        QQuickItem *bar = showMessageLine();
+        QVERIFY(bar);
         if (shown(item("robotPointCloseButton")))
             QVERIFY(tap(item("robotPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
@@ -258,8 +283,7 @@ private slots:
         QQuickItem *panel = item("jointPointSetting");
         QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
         const QRectF p = sceneRect(panel);
-        const QRectF message = sceneRect(item("printInfoBar"));
-        QVERIFY(shown(item("printInfoBar")));
+        const QRectF message = sceneRect(bar);
         for (const char *name : {"jointPointSaveButton", "jointPointCloseButton"}) {
             QQuickItem *b = item(name);
             if (shown(b))
@@ -288,6 +312,7 @@ private slots:
     void numberDialogsOpenTheDigitKeyboard()
     {
         QFETCH(QString, dialog);
+        QVERIFY(showActiveProject());
         const int id = qmlTypeId("TPVirtualKeyboard", 1, 0, "VKInputContext");
         QObject *context = id < 0 ? nullptr : engine()->singletonInstance<QObject *>(id);
         QVERIFY(context);
@@ -326,11 +351,14 @@ private slots:
     // chosen exports into the folder it shows: the root of the stick.
     void theExportDialogAsksForAFolder()
     {
+        QVERIFY(showActiveProject());
         MessageRecorder messages;
         if (shown(item("robotPointCloseButton")))
             QVERIFY(tap(item("robotPointCloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(item("robotPointTabPage")), 10000);
-        item("detailsMenu")->setProperty("currentIndex", 1);
+        QQuickItem *menu = item("detailsMenu");
+        QVERIFY(menu);
+        menu->setProperty("currentIndex", 1);
         QQuickItem *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(list = item("robotPointListPage")), 10000);
         list->setProperty("selectName", QStringLiteral("tray.pts"));
@@ -358,6 +386,7 @@ private slots:
     // controller's tray.pts as it was.
     void aDroppedEditNeverReachesTheController()
     {
+        QVERIFY(showActiveProject());
         MessageRecorder messages;
         if (shown(item("robotPointCloseButton")))
             QVERIFY(tap(item("robotPointCloseButton")));
@@ -409,6 +438,7 @@ private slots:
     // next 保存 leaves the controller's joint points as they were.
     void aDroppedJointPointNeverReachesTheController()
     {
+        QVERIFY(showActiveProject());
         MessageRecorder messages;
         const auto held = sim::projects::jointPoints("Demo");
         QMetaObject::invokeMethod(proxy("m_projectDetails"), "openJPosView", Q_ARG(QString, QStringLiteral("JP.pts")));

@@ -118,6 +118,17 @@ class tst_ProjectRoadsInShell : public QObject
         return out.join(QStringLiteral(" | "));
     }
     static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("roads/") + name + ".png"); }
+    // The tip of the column that says `text`; null while none does.  Tips of earlier steps may
+    // still stand beside it (an information tip stays for its lifetime).
+    static QQuickItem *tipSaying(const QString &text)
+    {
+        for (const QVariant &tip : find("globalTipPopup")->property("tipObjects").toList()) {
+            auto *t = qvariant_cast<QQuickItem *>(tip);
+            if (t && t->property("tipInfo").toString() == text)
+                return t;
+        }
+        return nullptr;
+    }
     static bool noOverlay()
     {
         return QTest::qWaitFor([] { return !shown(item("waiting")) && !item("waiting")->property("isOpened").toBool(); },
@@ -316,6 +327,10 @@ private slots:
                 QMetaObject::invokeMethod(item(name), "close");
         QVERIFY(closeRobotTabs());
         QVERIFY(freshProject());
+        // Nor a tip that stays until its close mark.
+        QObject *tips = find("globalTipPopup");
+        while (tips->property("tipCount").toInt() > 0)
+            QVERIFY(QMetaObject::invokeMethod(tips, "removeTip", Q_ARG(QVariant, 0)));
     }
 
     // A taught position the operator dropped while the controller could neither take the
@@ -828,14 +843,13 @@ private slots:
             target = itemIn(page, button);
         }
         QVERIFY(settle(target));
-        // A tip that stays until its close mark, as wide as a tip grows.
-        QObject *tips = find("globalTipPopup");
+        // A tip that stays until its close mark, as wide as a tip grows.  The tip asked for, at
+        // the end of its slide: a tip of the case before (导出成功) may still stand.
+        const QString text(40, QChar(0x9519));
         QMetaObject::invokeMethod(proxy("_globalTipPopup"), "addGlobalTipPopup", Q_ARG(int, 1), Q_ARG(int, 3),
-                                  Q_ARG(QString, QString(40, QChar(0x9519))));
+                                  Q_ARG(QString, text));
         QQuickItem *tip = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(tips->property("tipCount").toInt() > 0, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT((tip = qvariant_cast<QQuickItem *>(tips->property("tipObjects").toList().value(0)))
-                                     && tip->property("offset").toReal() == 48.0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((tip = tipSaying(text)) && tip->property("offset").toReal() == 48.0, 10000);
         QVERIFY(settle(tip));
         const QRectF under = sceneRect(tip).intersected(sceneRect(target));
         QVERIFY2(!under.isEmpty(), "the tip does not lie over the control");
@@ -853,7 +867,7 @@ private slots:
         }
         QVERIFY(shown(tip));   // the tap went through it: the tip still stands
         QVERIFY(tap(tip->findChild<QQuickItem *>(QStringLiteral("tipClose"))));
-        QTRY_COMPARE_WITH_TIMEOUT(tips->property("tipCount").toInt(), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tipSaying(text), 10000);
     }
 
     // What the project screens show: the warning file by the page's name, the point table's
@@ -912,13 +926,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown(dialog), 10000);
         QVERIFY(enterText(itemIn(dialog, QStringLiteral("programNameField")), QStringLiteral("welding")));
         QVERIFY(tap(itemIn(dialog, QStringLiteral("newProgramOk"))));
-        QObject *tips = find("globalTipPopup");
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            for (const QVariant &tip : tips->property("tipObjects").toList())
-                if (qvariant_cast<QObject *>(tip)->property("tipInfo").toString() == QStringLiteral("新建成功"))
-                    return true;
-            return false;
-        }(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tipSaying(QStringLiteral("新建成功")), 10000);
         QCOMPARE(sim::projects::programs("Demo").back().file, std::string("welding.pro"));
 
         QObject *navigation = find("quickNavigation");

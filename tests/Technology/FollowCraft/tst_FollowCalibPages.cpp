@@ -50,7 +50,6 @@ class TestFollowCalibPages : public QObject
     QLibrary m_plugin;
     QObject *m_follow = nullptr;
     std::unique_ptr<QObject> m_window;
-    double m_ratio = 0.0;   // the signed resolution the encoder page stored
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_window.get()); }
     // The kit's search: items made by repeaters and views hang in the item tree, not always
@@ -74,6 +73,24 @@ class TestFollowCalibPages : public QObject
         return find(pageName);
     }
     void picture(const QString &name) { ConveyorPages::picture(window(), name); }
+
+    // The plug-in keeps the resolution its encoder page calculated, signed with the belt's
+    // direction: two points 100 mm apart with the count falling by 62000 give -620 counts
+    // per millimetre.  A case of a page that uses it stores its own.
+    double storeResolution()
+    {
+        int answer = -1;
+        const QStringList from{"0", "0", "0", "1000"}, to{"100", "0", "0", "-61000"};
+        if (!QMetaObject::invokeMethod(m_follow, "calEncoderRatio", Q_RETURN_ARG(int, answer),
+                                       Q_ARG(QVariant, from), Q_ARG(QVariant, to))
+            || answer != 0
+            || m_follow->property("encoderResolution").toString() != QStringLiteral("-620.000")) {
+            qWarning("the resolution was not stored (answer %d, held %s)", answer,
+                     qPrintable(m_follow->property("encoderResolution").toString()));
+            return 0.0;
+        }
+        return -620.0;
+    }
 
 private slots:
     void initTestCase()
@@ -131,7 +148,7 @@ private slots:
         const double dist = std::sqrt(std::pow(r3(p2.x) - r3(p1.x), 2) + std::pow(r3(p2.y) - r3(p1.y), 2)
                                       + std::pow(r3(p2.z) - r3(p1.z), 2));
         QCOMPARE(text(page, "resolution"), f3(62000.0 / dist));
-        m_ratio = -62000.0 / dist;
+        QCOMPARE(m_follow->property("encoderResolution").toString(), f3(-62000.0 / dist));
         QCOMPARE(findIn(page, "direction")->property("selectedIndex").toInt(), 1);
         QVERIFY(m_shell.operations.contains("点击 跟随工艺->编码器分辨率设置->计算"));
         picture("encoder_resolution.png");
@@ -168,10 +185,11 @@ private slots:
         sim::update([](sim::State &s) {
             s.conveyor.belts[0].caliMat = {{1, 0, 250, 0, 1, -40, 0, 0, 1}};
         });
+        // The resolution of the encoder page is in memory (signed, here negative).
+        const double ratio = storeResolution();
+        QVERIFY(ratio < 0);
         QObject *page = show("AccuracyVerification", "accuracyVerification");
         QVERIFY(page);
-        // The resolution of the encoder page is in memory (signed, here negative).
-        QVERIFY(m_ratio < 0);
         placeRobot({0, -20, 30, 0, 80, 0}, 2000);
         click(findIn(page, "takePhoto"));
         QCOMPARE(findIn(page, "photoPos")->property("text").toString(), QStringLiteral("2000"));
@@ -189,7 +207,7 @@ private slots:
         click(findIn(page, "calculate"));
         QCOMPARE(findIn(page, "convX")->property("value").toString(), QStringLiteral("262.500"));
         QCOMPARE(findIn(page, "convY")->property("value").toString(), QStringLiteral("-27.500"));
-        const double move = (-4000.0 - 2000.0) / m_ratio;
+        const double move = (-4000.0 - 2000.0) / ratio;
         QCOMPARE(findIn(page, "move")->property("value").toString(), f3(move));
         QCOMPARE(findIn(page, "errX")->property("value").toString(), f3(QString(f3(taught.x)).toDouble() - (262.5 + move)));
         QCOMPARE(findIn(page, "errY")->property("value").toString(), f3(QString(f3(taught.y)).toDouble() + 27.5));
@@ -219,6 +237,8 @@ private slots:
     // Points taken into the table, then carried back by the travel since the vision position.
     void teachPointsPage()
     {
+        const double ratio = storeResolution();
+        QVERIFY(ratio < 0);
         QObject *page = show("DetectSettingTeachPoints", "detectSettingTeachPoints");
         QVERIFY(page);
         placeRobot({0, -20, 30, 0, 80, 0}, 0);
@@ -235,7 +255,7 @@ private slots:
         QVERIFY(Operator::choose(choice, 1));
         QObject *value = findIn(page, "offsetValue");
         QTRY_VERIFY(value->property("visible").toBool());
-        const double travel = -31000.0 / m_ratio;
+        const double travel = -31000.0 / ratio;
         QCOMPARE(value->property("text").toString(), f3(travel) + QStringLiteral(" mm"));
         QCOMPARE(findIn(page, "cell0px")->property("text").toString(), f3(p.x - travel));
         QCOMPARE(findIn(page, "cell1px")->property("text").toString(), f3(-travel));
