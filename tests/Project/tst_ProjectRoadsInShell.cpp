@@ -256,9 +256,20 @@ class tst_ProjectRoadsInShell : public QObject
     static QQuickItem *selectInSubPage(const QString &title, const char *pageName, const QString &name)
     {
         QQuickItem *page = showSubPage(title, pageName);
-        QQuickItem *row = nullptr;
-        if (!page || !QTest::qWaitFor([&] { return (row = textsIn(page, name).value(0)) != nullptr; }, 10000)
-            || !tap(row) || !QTest::qWaitFor([&] { return page->property("selectName").toString() == name; }, 10000))
+        if (!page)
+            return nullptr;
+        // The page's list remakes its rows for the list just read when it next lays out; the
+        // rows it had go only once their deletion has run, and until then two rows carry the
+        // name. The row tapped is the one left.
+        QQuickItem *list = itemIn(page, QStringLiteral("body"));
+        if (!list || !settle(list))
+            return nullptr;
+        QList<QQuickItem *> rows;
+        if (!QTest::qWaitFor([&] { return (rows = textsIn(list, name)).size() == 1; }, 10000)) {
+            qWarning("%d rows say %s", int(rows.size()), qPrintable(name));
+            return nullptr;
+        }
+        if (!tap(rows.first()) || !QTest::qWaitFor([&] { return page->property("selectName").toString() == name; }, 10000))
             return nullptr;
         return page;
     }
