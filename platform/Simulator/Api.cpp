@@ -207,6 +207,11 @@ Script& Script::release()
     core().releaseScript(m_name);
     return *this;
 }
+Script& Script::releaseOne()
+{
+    core().editScript(m_name, [](ScriptData& s) { ++s.releases; });
+    return *this;
+}
 Script& Script::writeOutOnFailure(bool on)
 {
     core().editScript(m_name, [on](ScriptData& s) { s.writeOut = on; });

@@ -310,6 +310,7 @@ public:
     Script& block();                 // calls wait until release()
     Script& blockAcrossDrops(bool on = true);   // a blocked call waits on when the link drops
     Script& release();
+    Script& releaseOne();            // lets one call through; later calls still wait
     Script& writeOutOnFailure(bool on = true);
     Script& emitFrom(EmitThread thread);
     Script& emitTwice(bool on = true);

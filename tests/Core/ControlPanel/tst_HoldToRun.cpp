@@ -31,7 +31,11 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 using namespace paneltest;
 
@@ -226,27 +230,83 @@ class TestHoldToRun : public QObject
                 return int(i);
         return int(all.size());
     }
-    // How the panel's thread fared while it lives: the longest it handled no event (a
-    // handler that waits for the controller holds it), and the waiting texts shown (a
-    // handler that waits in an event loop of its own shows one).
-    struct PanelThreadWatch {
+    // The controller answers the named queries off the panel's thread only while that thread
+    // is free: each call waits until the panel's timer has ticked after it came, so a handler
+    // that waited for one on a worker would hold the panel for good.  A guard answers a call
+    // made on the panel's thread itself at once (the record shows it), and lets every call go
+    // once the panel has not ticked for 20 s and says so.  `closed` holds the calls until
+    // open(): what must not wait behind a query comes through regardless.  The waiting texts
+    // shown are kept too (a handler that waits in an event loop of its own shows one).
+    struct PanelFreeGate {
+        std::vector<std::string> names;
+        int from = 0;                  // the record's length when the gate closed
+        std::map<std::string, int> seen, passed, passedOnPanel;   // passedOnPanel: the guard's
+        std::atomic<bool> closed{false};
         QTimer tick;
-        QElapsedTimer since;
-        qint64 held = 0;
+        std::atomic<qint64> lastTick{0};
+        std::atomic<bool> done{false}, stuck{false};
+        QElapsedTimer clock;
+        std::thread guard;
         QStringList waits;
-        PanelThreadWatch()
+        PanelFreeGate(const std::vector<std::string> &queries, bool closedAtFirst) : names(queries), closed(closedAtFirst)
         {
-            since.start();
+            clock.start();
+            from = int(sim::calls().size());
+            for (const std::string &q : names)
+                sim::script(q).block();
             tick.setInterval(10);
-            QObject::connect(&tick, &QTimer::timeout, &tick, [this] { held = std::max(held, since.restart()); });
+            QObject::connect(&tick, &QTimer::timeout, &tick, [this] { onTick(); });
             tick.start();
             QObject::connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::waitingInfoSignal, &tick,
                              [this](std::string text) {
                                  if (!text.empty())
                                      waits << QString::fromStdString(text);
                              });
+            guard = std::thread([this] {
+                while (!done) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    for (const auto &n : counted(true))
+                        for (int &p = passedOnPanel[n.first]; p < n.second; ++p)
+                            sim::script(n.first).releaseOne();
+                    if (clock.elapsed() - lastTick > 20000) {
+                        stuck = true;
+                        for (const std::string &q : names)
+                            sim::script(q).release();
+                        return;
+                    }
+                }
+            });
         }
-        qint64 longest() { return std::max(held, since.elapsed()); }
+        ~PanelFreeGate()
+        {
+            done = true;
+            guard.join();
+            for (const std::string &q : names)
+                sim::script(q).release();
+        }
+        void open() { closed = false; }
+        // The gated calls made since the gate closed, by name: those of the panel's thread or
+        // the others'.
+        std::map<std::string, int> counted(bool onPanel) const
+        {
+            std::map<std::string, int> n;
+            const std::vector<sim::Call> all = sim::calls();
+            for (std::size_t i = std::size_t(from); i < all.size(); ++i)
+                if (!all[i].signal && (all[i].thread == "gui") == onPanel
+                    && std::find(names.begin(), names.end(), all[i].name) != names.end())
+                    ++n[all[i].name];
+            return n;
+        }
+        // A call counted at the tick before is let through now: it was held while the panel ran.
+        void onTick()
+        {
+            lastTick = clock.elapsed();
+            if (!closed)
+                for (const auto &n : seen)
+                    for (int &p = passed[n.first]; p < n.second; ++p)
+                        sim::script(n.first).releaseOne();
+            seen = counted(false);
+        }
     };
 
     // The position in the simulator's record of calls: what comes after it reached the
@@ -1299,11 +1359,11 @@ private slots:
 
     // ---- the safety keys ask the controller nothing ------------------------------------------
 
-    // Every controller query the keys' handlers could make takes 2 s.  Each hold-to-run and
-    // safety key is touched where the operator sees it (the hardware keys come from the
-    // device thread): its request still goes out, the emergency request within a second of
-    // the tap, and no handler held the panel's thread, waited in a loop of its own or called
-    // the controller on it.  The keys drawn in this layout only.
+    // Every controller query the keys' handlers could make is answered only while the panel's
+    // thread runs.  Each hold-to-run and safety key is touched where the operator sees it (the
+    // hardware keys come from the device thread): its request still goes out, the emergency
+    // request with every query held, and no handler held the panel's thread, waited in a loop
+    // of its own or called the controller on it.  The keys drawn in this layout only.
     void theKeysAskTheControllerNothingOnThePanelsThread_data()
     {
         QTest::addColumn<QString>("key");
@@ -1385,10 +1445,6 @@ private slots:
             "IDebuger::startReleaseMode", "IControlAuthority::stopFlag", "IMonitor::startBackState",
             "IZeroPointService::zeroPointState", "IControlService::cooperationSwitchingState",
             "IMonitor::activeMechUnitIndex", "StatusChecks::check"};
-        // The unit's switch too: a handler that waited for it would hold the panel.
-        sim::script("IMechUnitService::activateUnit").delay(2000);
-        for (const char *query : queries)
-            sim::script(query).delay(2000);
         auto clear = qScopeGuard([&] {
             for (const char *query : queries)
                 sim::script(query).clear();
@@ -1399,7 +1455,11 @@ private slots:
         const std::initializer_list<const char *> unitQueries{"IMonitor::mechUnitList", "IMonitor::activeMechUnitIndex"};
 
         const int before = callMark();
-        PanelThreadWatch watch;
+        // The unit's switch too: a handler that waited for it would hold the panel.  The
+        // emergency request must not wait behind any query: they stay held until it is out.
+        std::vector<std::string> gated(queries.begin(), queries.end());
+        gated.emplace_back("IMechUnitService::activateUnit");
+        PanelFreeGate gate(gated, key == "emergency");
         QElapsedTimer tap;
         tap.start();
         // The key goes down (1) and up (0); a key that is tapped, turned or pressed once acts
@@ -1428,8 +1488,8 @@ private slots:
         const qint64 sent = tap.elapsed();
         qInfo("%s: the request reached the controller %lld ms after the key (the touch returned in %lld ms)", qPrintable(key),
               sent, handled);
+        gate.open();   // the emergency request came with every query held
         if (key == "emergency") {
-            QVERIFY2(sent < 1000, qPrintable(QString::number(sent)));   // not behind a 2 s query
             QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
             QVERIFY(sim::state().emergencyStop);
             press(1);   // the reset, from the state the panel holds
@@ -1441,11 +1501,20 @@ private slots:
         // The answers of the hardware keys come back to the panel.
         if (modeKey)
             QTRY_COMPARE_WITH_TIMEOUT(item("virtualPanel")->property("selectedMode").toInt(), 1, 30000);
-        const qint64 longest = watch.longest();
         const int answered = callMark();
-        QVERIFY2(longest < 1000, qPrintable(QStringLiteral("the panel's thread held for %1 ms").arg(longest)));
-        QVERIFY2(watch.waits.isEmpty(), qPrintable(watch.waits.join("; ")));
-        QCOMPARE(guiThreadCalls(queries, before, answered), QStringList());
+        // The pages that follow the unit ask again once it changed: the key's own asking comes
+        // before its switch.
+        const QStringList onThePanel = guiThreadCalls(queries, before, unitKey ? firstMatching(before, request) : answered);
+        QVERIFY2(onThePanel.isEmpty(), qPrintable(onThePanel.join(", ")));
+        if (gate.stuck) {
+            QStringList made;
+            const std::vector<sim::Call> all = sim::calls();
+            for (std::size_t i = std::size_t(before); i < all.size(); ++i)
+                if (!all[i].signal)
+                    made << QString::fromStdString(all[i].name + " on " + all[i].thread);
+            QFAIL(qPrintable("the panel's thread stopped while a controller query waited for it; calls: " + made.join(", ")));
+        }
+        QVERIFY2(gate.waits.isEmpty(), qPrintable(gate.waits.join("; ")));
         if (unitKey)
             QCOMPARE(guiThreadCalls(unitQueries, before, firstMatching(before, request)), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 30000);

@@ -149,6 +149,11 @@ void TestImports::resolve()
         for (const QQmlError &warning : warnings)
             problems << warning.toString();
     });
+    // The module's plug-in is loaded first, as by the program's own import: which row ran
+    // before must not change what Qt says of a version the module lacks.
+    QQmlComponent loaded(&engine);
+    loaded.setData("import QtQml 2.14\nimport TPTemplates 2.14\nQtObject {}", QUrl(QStringLiteral("file:///loaded.qml")));
+    QVERIFY2(loaded.isReady(), qPrintable(loaded.errorString()));
     QQmlComponent component(&engine);
     component.setData(qml.toUtf8(), QUrl(QStringLiteral("file:///imports.qml")));
     QScopedPointer<QObject> object(component.isReady() ? component.create() : nullptr);

@@ -94,7 +94,9 @@ private slots:
 
     void textsQueueWithoutTheSystemsRegistration()
     {
-        // The layer registered "std::string" above; the system registering it again is harmless.
+        // The layer registers "std::string" (a row of its own, whichever ran before); the
+        // system registering it again is harmless.
+        registerMetaTypes();
         QVERIFY(QMetaType::type("std::string") != QMetaType::UnknownType);
         QCOMPARE(qRegisterMetaType<std::string>("std::string"), QMetaType::type("std::string"));
         QThread thread;
