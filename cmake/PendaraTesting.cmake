@@ -223,16 +223,21 @@ function(pendara_add_xvfb_test target)
     _pendara_peer_skip(${X_NAME} ${target})
 endfunction()
 
-# pendara_add_test_group(<target> NAME <name> FILTER <gtest filter> [TIMEOUT <s>]
+# pendara_add_test_group(<target> NAME <name> [FILTER <gtest filter>] [TIMEOUT <s>]
 #                        [ENV <VAR=value...>] [LABELS <labels...>])
-# One more CTest entry for a GoogleTest program of pendara_add_test that runs only the
-# cases of the filter: a suite that needs minutes runs as groups, each within its limit.
-# The entry has the program's labels and sanitizer options.
+# One more CTest entry for a program of pendara_add_test that runs only part of it: the
+# cases of the filter of a GoogleTest program, or the functions a QtTest program keeps for
+# PENDARA_TEST_PART=k/n in ENV (ChosenFunctions.h). A suite that needs minutes runs as
+# groups, each within its limit. The entry has the program's labels and sanitizer options.
 function(pendara_add_test_group target)
     cmake_parse_arguments(G "" "NAME;FILTER;TIMEOUT" "ENV;LABELS" ${ARGN})
     set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${G_NAME}")
     file(MAKE_DIRECTORY "${sandbox}")
-    add_test(NAME ${G_NAME} COMMAND ${target} --gtest_filter=${G_FILTER}
+    set(args "")
+    if(G_FILTER)
+        set(args --gtest_filter=${G_FILTER})
+    endif()
+    add_test(NAME ${G_NAME} COMMAND ${target} ${args}
              WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
     if(NOT G_TIMEOUT)
         set(G_TIMEOUT 300)

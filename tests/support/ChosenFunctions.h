@@ -10,6 +10,9 @@
 //   ...
 //   PENDARA_CHOSEN_QTEST_MAIN(TestSuite)
 //
+// A suite too long for one CTest entry runs in parts: with PENDARA_TEST_PART=k/n a run keeps
+// every n-th of its functions from the k-th on, so a new function falls into some part.
+//
 // A command line that names functions of the suite runs what it names.
 
 #include <QByteArray>
@@ -44,6 +47,10 @@ public:
             if (std::strcmp(argv[i], "-platform") == 0)
                 platform = argv[i + 1];
         const bool realScreen = !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+        const QList<QByteArray> part = qgetenv("PENDARA_TEST_PART").split('/');
+        const int partOf = part.size() == 2 ? part.at(1).toInt() : 0;
+        const int thisPart = partOf > 1 ? part.at(0).toInt() - 1 : 0;
+        int inRun = 0;
 
         QList<QByteArray> kept;
         bool leftOut = false;
@@ -56,8 +63,9 @@ public:
             const QByteArray tag = method.tag();
             const bool out = (tag == "PENDARA_PC_LAYOUT_ONLY" && !pcLayout)
                              || (tag == "PENDARA_REAL_SCREEN_ONLY" && !realScreen);
-            leftOut = leftOut || out;
-            if (!out)
+            const bool otherPart = !out && partOf > 1 && inRun++ % partOf != thisPart;
+            leftOut = leftOut || out || otherPart;
+            if (!out && !otherPart)
                 kept << method.name();
         }
         if (!leftOut)

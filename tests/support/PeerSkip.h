@@ -30,10 +30,15 @@ int suiteExit(int frameworkResult);
     } else                                                                                                             \
         GTEST_SKIP()
 
-// QTEST_MAIN's and QTEST_GUILESS_MAIN's programs with the exit code above.
+// QTEST_MAIN's and QTEST_GUILESS_MAIN's programs with the exit code above, running the
+// functions ChosenFunctions.h keeps (include it before).
 #define PENDARA_PEER_QTEST_MAIN(TestObject)                                                                            \
     static int pendaraQtestMain(int argc, char *argv[]) { QTEST_MAIN_IMPL(TestObject) }                                 \
-    int main(int argc, char *argv[]) { return ::pendara::test::suiteExit(pendaraQtestMain(argc, argv)); }
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        ::pendara::test::ChosenFunctions chosen(TestObject::staticMetaObject, argc, argv);                             \
+        return ::pendara::test::suiteExit(pendaraQtestMain(chosen.argc(), chosen.argv()));                             \
+    }
 
 #define PENDARA_PEER_QTEST_GUILESS_MAIN(TestObject)                                                                    \
     static int pendaraQtestMain(int argc, char *argv[])                                                                \
@@ -45,7 +50,11 @@ int suiteExit(int frameworkResult);
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }                                                                                                                  \
-    int main(int argc, char *argv[]) { return ::pendara::test::suiteExit(pendaraQtestMain(argc, argv)); }
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        ::pendara::test::ChosenFunctions chosen(TestObject::staticMetaObject, argc, argv);                             \
+        return ::pendara::test::suiteExit(pendaraQtestMain(chosen.argc(), chosen.argv()));                             \
+    }
 
 // In place of GoogleTest's own main.
 #define PENDARA_PEER_GTEST_MAIN()                                                                                      \

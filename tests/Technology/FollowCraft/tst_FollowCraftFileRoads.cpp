@@ -11,6 +11,7 @@
 #include <FtpTestServer.h>
 #include <OperatorCancel.h>
 #include <OperatorTap.h>
+#include <ChosenFunctions.h>
 #include <PeerSkip.h>
 #include <SimTestSupport.h>
 #include <Simulator/Conveyor/Conveyor.h>

@@ -7,6 +7,7 @@
 #include <VisionCalibFile.h>
 
 #include <ControllerFtpFixture.h>
+#include <ChosenFunctions.h>
 #include <PeerSkip.h>
 #include <UploadTemporaries.h>
 #include <TarvixUtil/JsonObjOp.h>

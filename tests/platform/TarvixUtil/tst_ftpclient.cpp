@@ -1,6 +1,7 @@
 // The FTP client against a real FTP server on 127.0.0.1 over a folder of the sandbox.
 
 #include "FtpTestServer.h"
+#include "ChosenFunctions.h"
 #include "PeerSkip.h"
 #include "TestFiles.h"
 #include "UploadTemporaries.h"
