@@ -251,7 +251,7 @@ private slots:
                 return;
             operatorHand.stop();
             ++cancelTaps;
-            cancelTapped = tap(item("waitingCancel"));
+            cancelTapped = picture(QStringLiteral("shell_follow_cancel_offered.png")) && tap(item("waitingCancel"));
         });
         operatorHand.start();
         QVERIFY(tap(item("followSave")));
