@@ -12,6 +12,7 @@
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
 #include "BenchProcess.h"
+#include "ProgramFontRegions.h"
 #include "CMainWindow.h"
 #include "InitLog.h"
 #include "ProgramFolders.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QResource>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlApplicationEngine>
@@ -51,22 +51,10 @@ QByteArray loadAverage()
     return file.readAll().split(' ').mid(0, 3).join(' ');
 }
 
-// The program's fonts as registered: the bytes of its resources.
-std::vector<bench::Region> fontRegions()
-{
-    std::vector<bench::Region> regions;
-    for (const QString& path : Pendara::applicationFontFiles()) {
-        const QResource resource(path);
-        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
-            regions.push_back({resource.data(), std::size_t(resource.size())});
-    }
-    return regions;
-}
-
 // The memory by kind as the children print it: five fields.
 QByteArray kindsLine()
 {
-    const bench::MemoryByKind k = bench::memoryByKind(fontRegions());
+    const bench::MemoryByKind k = bench::memoryByKind(bench::programFontRegions());
     return QByteArray::number(k.heap, 'f', 1) + ' ' + QByteArray::number(k.qmlEngine, 'f', 1) + ' '
            + QByteArray::number(k.fonts, 'f', 1) + ' ' + QByteArray::number(k.libraries, 'f', 1) + ' '
            + QByteArray::number(k.other, 'f', 1);

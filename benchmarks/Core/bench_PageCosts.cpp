@@ -24,6 +24,7 @@
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
 #include "BenchProcess.h"
+#include "ProgramFontRegions.h"
 #include "CMainWindow.h"
 #include "InitLog.h"
 #include "LoadAverage.h"
@@ -48,7 +49,6 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QResource>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -201,18 +201,6 @@ void goHome()
     nextFrame();
 }
 
-// The program's fonts as registered: the bytes of its resources.
-std::vector<bench::Region> fontRegions()
-{
-    std::vector<bench::Region> regions;
-    for (const QString &path : Pendara::applicationFontFiles()) {
-        const QResource resource(path);
-        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
-            regions.push_back({resource.data(), std::size_t(resource.size())});
-    }
-    return regions;
-}
-
 // One line of the copy's output: a key, the memory now, then by kind. With
 // PENDARA_BENCH_SMAPS naming a folder, the process's mappings and the C heap's use beside it
 // as <key>.smaps and <key>.malloc, to find what holds the memory.
@@ -235,7 +223,7 @@ void printMemory(const char *key)
 #endif
     }
     const bench::ProcessMemory m = bench::processMemory();
-    const bench::MemoryByKind k = bench::memoryByKind(fontRegions());
+    const bench::MemoryByKind k = bench::memoryByKind(bench::programFontRegions());
     std::printf("%s %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", key, m.rssMiB, m.pssMiB, k.heap, k.qmlEngine, k.fonts,
                 k.libraries, k.other);
     std::fflush(stdout);
