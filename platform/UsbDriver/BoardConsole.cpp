@@ -207,8 +207,9 @@ void onTerminate(int)
         killpg(g_child, SIGKILL);
 }
 
-// ^C while the console itself holds the terminal and a job is being started: the job has not
-// got the terminal yet, and ends as it would have, had it been in front.
+// ^C as the interrupt while the console itself holds the terminal: noted, so that a job not
+// made yet is not started, and passed to a job that has not got the terminal yet, which ends
+// as it would have, had it been in front.
 void onInterrupt(int)
 {
     g_interrupted = 1;
@@ -258,7 +259,7 @@ bool addInput(std::string &input, const std::string &text)
 
 // The lines that came on the terminal while the ^C still ended lines, taken into the
 // console's input (a line still being typed stays where it is, for whoever reads next); true
-// when a ^C is among them.  The console is in front, so the read never stops it.
+// when a ^C is among them.  The console is in front and reads without waiting.
 bool interruptCame(std::string &input)
 {
     const int flags = fcntl(STDIN_FILENO, F_GETFL);
