@@ -535,13 +535,17 @@ int main(int argc, char **argv)
     enum class Login { User, Password, Done } login = options.login.empty() ? Login::Done : Login::User;
     say(login == Login::Done ? "# " : "login: ");
     while (!g_stop) {
-        char chunk[512];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return 0;
-        addInput(pending, std::string(chunk, static_cast<std::size_t>(n)));
+        // Lines the console took in while it started a job (its first one too, before this
+        // prompt) are answered before it reads again.
+        if (pending.find('\n') == std::string::npos) {
+            char chunk[512];
+            const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return 0;
+            addInput(pending, std::string(chunk, static_cast<std::size_t>(n)));
+        }
         for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
