@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <poll.h>
 #include <sched.h>
 #include <sstream>
 #include <string>
@@ -159,9 +160,43 @@ void say(const std::string &text)
 
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_stop = 0;
+// A ^C as the interrupt reached the console itself since it last took it as a line end.
+volatile sig_atomic_t g_interrupted = 0;
 // A console slow to hand the terminal to a job it started (a loaded board), for the tests:
 // PENDARA_CONSOLE_HANDOVER_DELAY_MS, read at the start.
 int g_handOverDelayMs = 0;
+// A console that stops once, at one place of running the first job after its prompt, until
+// a ^C lands there, for the tests: PENDARA_CONSOLE_PAUSE_AT names the place, read at the first
+// prompt ("line": a line is read, nothing of its job set up; "job": the ^C interrupts, the
+// job not made yet; "exec": the job is in front, its program not started; "end": the job has
+// ended, the console is in front).
+std::string g_pauseAt;
+
+constexpr char kCtrlC = 0x03;
+
+// True once, when the console is to pause at this place.
+bool pauseDue(const char *place)
+{
+    if (g_pauseAt != place)
+        return false;
+    g_pauseAt.clear();
+    return true;
+}
+
+// Says "paused at PLACE" and waits until the ^C has landed: as a line end on the terminal,
+// as a signal the console catches, or one that ends the job.
+void waitForCtrlC(const char *place)
+{
+    say(std::string("paused at ") + place + "\n");
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    poll(&input, 1, 30000);
+}
+
+void pauseAt(const char *place)
+{
+    if (pauseDue(place))
+        waitForCtrlC(place);
+}
 
 // Ends the console together with what runs on it, reaping it here so that nothing is left
 // behind for the system to collect.
@@ -172,11 +207,12 @@ void onTerminate(int)
         killpg(g_child, SIGKILL);
 }
 
-// ^C while the console itself holds the terminal: a job that is being started has not got
-// it yet, and ends as it would have, had it been in front.  At the prompt it only drops the
-// line being typed (the terminal does that).
+// ^C as the interrupt while the console itself holds the terminal: noted, so that a job not
+// made yet is not started, and passed to a job that has not got the terminal yet, which ends
+// as it would have, had it been in front.
 void onInterrupt(int)
 {
+    g_interrupted = 1;
     if (g_child > 0)
         killpg(g_child, SIGINT);
 }
@@ -189,17 +225,71 @@ sigset_t interruptOnly()
     return set;
 }
 
-// Runs a program as the console's foreground job, so that ^C on the line reaches it, as a
-// job-control shell runs a command list: wherever the interrupt lands (the console still
-// starting the job, the shell between two commands, a command in front) the job ends.  A
-// line other than -1 becomes its standard input and output.
+// How the terminal takes a ^C.  While the console reads its lines, the ^C is a character that
+// ends a line, so that it keeps its place among them: what the console has read came before
+// it, and the console finds it where it landed.  A signal could not tell that: one raised
+// just before a line came may reach the console only once it has read that line.  While a job
+// is being started and runs, the ^C is the interrupt, sent to whoever is in front.
+enum class CtrlC { EndsTheLine, Interrupts };
+
+void takeCtrlC(CtrlC as)
+{
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) != 0)
+        return;
+    mode.c_cc[VINTR] = as == CtrlC::Interrupts ? kCtrlC : _POSIX_VDISABLE;
+    mode.c_cc[VEOL] = as == CtrlC::Interrupts ? _POSIX_VDISABLE : kCtrlC;
+    tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    if (as == CtrlC::EndsTheLine)
+        g_interrupted = 0;
+}
+
+// Adds text read from the terminal to the console's input.  A ^C in it drops what was typed
+// before it, as the interrupt drops what it finds typed; true when there was one.
+bool addInput(std::string &input, const std::string &text)
+{
+    const auto interrupt = text.rfind(kCtrlC);
+    if (interrupt == std::string::npos) {
+        input += text;
+        return false;
+    }
+    input = text.substr(interrupt + 1);
+    return true;
+}
+
+// The lines that came on the terminal while the ^C still ended lines, taken into the
+// console's input (a line still being typed stays where it is, for whoever reads next); true
+// when a ^C is among them.  The console is in front and reads without waiting.
+bool interruptCame(std::string &input)
+{
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+    std::string came;
+    char chunk[512];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        came.append(chunk, static_cast<std::size_t>(n));
+    }
+    fcntl(STDIN_FILENO, F_SETFL, flags);
+    return addInput(input, came);
+}
+
+// The wait status of a job that the interrupt ended.
+constexpr int kInterrupted = SIGINT;
+
+// Runs a program as the console's foreground job, the ^C already the interrupt.
 //
 // SIGINT stays blocked from the fork until the job is known (g_child), so that one that
-// lands meanwhile is passed on, not lost.  The job takes the terminal itself before its
-// program starts, as well as the console doing so: whichever runs first, the job is in front
-// before it can print a word.
-int run(const std::vector<std::string> &arguments, int line = -1)
+// lands meanwhile is passed on, not lost; one that landed before ends the job before it
+// starts.  The job takes the terminal itself before its program starts, as well as the
+// console doing so: whichever runs first, the job is in front before it can print a word.
+int runInFront(const std::vector<std::string> &arguments, int line)
 {
+    pauseAt("job");
     std::vector<char *> argv;
     for (const auto &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
@@ -207,6 +297,11 @@ int run(const std::vector<std::string> &arguments, int line = -1)
     const sigset_t interrupt = interruptOnly();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &interrupt, &previous);
+    if (g_interrupted) {
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        return kInterrupted;
+    }
+    const bool pauseBeforeProgram = pauseDue("exec");
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
@@ -218,6 +313,8 @@ int run(const std::vector<std::string> &arguments, int line = -1)
         signal(SIGTTOU, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
         sigprocmask(SIG_SETMASK, &previous, nullptr);
+        if (pauseBeforeProgram)
+            waitForCtrlC("exec");
         if (line >= 0) {
             dup2(line, STDIN_FILENO);
             dup2(line, STDOUT_FILENO);
@@ -242,6 +339,21 @@ int run(const std::vector<std::string> &arguments, int line = -1)
     }
     g_child = 0;
     tcsetpgrp(STDIN_FILENO, getpgrp());
+    pauseAt("end");
+    return status;
+}
+
+// Runs a program as the console's foreground job, so that ^C on the line reaches it, as a
+// job-control shell runs a command list: wherever the interrupt lands (the console still
+// reading the line or starting the job, the shell between two commands, a command in front)
+// the job ends.  A line other than -1 becomes the job's standard input and output; lines
+// that came on the terminal meanwhile may join the console's input.
+int run(const std::vector<std::string> &arguments, std::string &input, int line = -1)
+{
+    pauseAt("line");
+    takeCtrlC(CtrlC::Interrupts);
+    const int status = interruptCame(input) ? kInterrupted : runInFront(arguments, line);
+    takeCtrlC(CtrlC::EndsTheLine);
     return status;
 }
 
@@ -400,10 +512,12 @@ int main(int argc, char **argv)
     }
     setenv("PATH", "/bin", 1);
     setenv("HOME", "/", 1);
+    std::string pending;
     if (!fs::exists("/bin/ls"))
-        run({"/bin/busybox", "--install", "-s", "/bin"});
+        run({"/bin/busybox", "--install", "-s", "/bin"}, pending);
 
-    // A serial console: canonical input with echo, CR read as newline, ^C as interrupt.
+    // A serial console: canonical input with echo, CR read as newline, ^C as interrupt
+    // while a job runs (and as a line end while the console reads, see takeCtrlC).
     termios mode{};
     if (tcgetattr(STDIN_FILENO, &mode) == 0) {
         mode.c_iflag |= ICRNL;
@@ -413,19 +527,25 @@ int main(int argc, char **argv)
         cfsetospeed(&mode, B115200);
         tcsetattr(STDIN_FILENO, TCSANOW, &mode);
     }
+    takeCtrlC(CtrlC::EndsTheLine);
+    if (const char *place = std::getenv("PENDARA_CONSOLE_PAUSE_AT"))
+        g_pauseAt = place;
 
-    std::string pending;
     // The login: a getty answers every line with its prompt until a user name comes.
     enum class Login { User, Password, Done } login = options.login.empty() ? Login::Done : Login::User;
     say(login == Login::Done ? "# " : "login: ");
     while (!g_stop) {
-        char chunk[512];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return 0;
-        pending.append(chunk, static_cast<std::size_t>(n));
+        // Lines the console took in while it started a job (its first one too, before this
+        // prompt) are answered before it reads again.
+        if (pending.find('\n') == std::string::npos) {
+            char chunk[512];
+            const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return 0;
+            addInput(pending, std::string(chunk, static_cast<std::size_t>(n)));
+        }
         for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
@@ -466,11 +586,11 @@ int main(int argc, char **argv)
                 const auto extra = words(options.receiverOptions);
                 command.insert(command.end(), extra.begin(), extra.end());
                 const int line = options.receiverSocket >= 0 ? openReceiverLine(options.receiverSocket) : -1;
-                run(command, line);
+                run(command, pending, line);
                 if (line >= 0)
                     closeReceiverLine(line, pending);
             } else {
-                run({"/bin/busybox", "sh", "-c", line});
+                run({"/bin/busybox", "sh", "-c", line}, pending);
             }
             if (g_stop)
                 return 0;

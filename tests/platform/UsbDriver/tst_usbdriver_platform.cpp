@@ -176,17 +176,19 @@ TEST_F(EmulatedConsole, AnswersFromItsScriptAndRunsBusyboxInsideItsRoot)
               std::string::npos);
 }
 
-// Where a ^C lands: the line, and the text the job prints first, after which the ^C is
+// Where a ^C lands: the text typed, and the text awaited after it, after which the ^C is
 // written.  With none it follows the line at once: the console may still be starting the
 // job, or not have read the line yet (the terminal then drops it, as a board's does).
 // With a hand-over delay the console is slow to give the terminal to the job it started:
-// the job prints its first word while the console may still be in front.
+// the job prints its first word while the console may still be in front.  With a pause the
+// console stops at that place of running the line, says so, and waits for the ^C there.
 struct InterruptCase
 {
     const char *name;
     const char *line;
     const char *started;
     int handOverDelayMs = 0;
+    const char *pauseAt = "";
 };
 
 void PrintTo(const InterruptCase &row, std::ostream *out)
@@ -202,8 +204,11 @@ protected:
         // The console reads it as it starts, in SetUp's plugging.
         if (GetParam().handOverDelayMs > 0)
             setenv("PENDARA_CONSOLE_HANDOVER_DELAY_MS", std::to_string(GetParam().handOverDelayMs).c_str(), 1);
+        if (*GetParam().pauseAt)
+            setenv("PENDARA_CONSOLE_PAUSE_AT", GetParam().pauseAt, 1);
         EmulatedConsole::SetUp();
         unsetenv("PENDARA_CONSOLE_HANDOVER_DELAY_MS");
+        unsetenv("PENDARA_CONSOLE_PAUSE_AT");
     }
 };
 
@@ -211,11 +216,12 @@ TEST_P(ConsoleInterrupt, EndsWhatRunsWhereverItLands)
 {
     auto write = reinterpret_cast<vyx_usb_bulk_write_t>(dlsym(m_library, "usb_bulk_write"));
     const InterruptCase &row = GetParam();
-    if (*row.started)
+    if (*row.started) {
         say(row.line, row.started, false);
-    else
+    } else if (*row.line) {
         ASSERT_EQ(write(m_handle, 1, row.line, static_cast<int>(std::strlen(row.line)), 1000),
                   static_cast<int>(std::strlen(row.line)));
+    }
     const auto start = std::chrono::steady_clock::now();
     const char interrupt = 0x03;
     ASSERT_EQ(write(m_handle, 1, &interrupt, 1, 1000), 1);
@@ -227,10 +233,16 @@ TEST_P(ConsoleInterrupt, EndsWhatRunsWhereverItLands)
 
 INSTANTIATE_TEST_SUITE_P(
     Landings, ConsoleInterrupt,
-    ::testing::Values(InterruptCase{"CommandInFront", "echo started && sleep 30\n", "started\r\n"},
-                      InterruptCase{"ShellBetweenCommands", "echo started; while :; do :; done\n", "started\r\n"},
+    ::testing::Values(InterruptCase{"AtThePrompt", "", ""},
+                      InterruptCase{"WhileTheLineIsTyped", "sleep 30", "sleep 30"},
                       InterruptCase{"RightBehindTheLine", "sleep 30\n", ""},
-                      InterruptCase{"ConsoleSlowToHandOver", "echo started && sleep 30\n", "started\r\n", 1500}),
+                      InterruptCase{"LineReadNothingSetUp", "sleep 30\n", "paused at line\r\n", 0, "line"},
+                      InterruptCase{"JobAboutToBeMade", "sleep 30\n", "paused at job\r\n", 0, "job"},
+                      InterruptCase{"JobInFrontBeforeItsProgram", "sleep 30\n", "paused at exec\r\n", 0, "exec"},
+                      InterruptCase{"ConsoleSlowToHandOver", "echo started && sleep 30\n", "started\r\n", 1500},
+                      InterruptCase{"CommandInFront", "echo started && sleep 30\n", "started\r\n"},
+                      InterruptCase{"ShellBetweenCommands", "echo started; while :; do :; done\n", "started\r\n"},
+                      InterruptCase{"AfterTheJobEnded", "echo started\n", "paused at end\r\n", 0, "end"}),
     [](const ::testing::TestParamInfo<InterruptCase> &info) { return std::string(info.param.name); });
 
 TEST_F(EmulatedConsole, UnplugEndsTheConsole)
