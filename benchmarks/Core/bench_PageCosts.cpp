@@ -30,6 +30,7 @@
 #include "InitLog.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
+#include "PageMemory.h"
 #include "PanelWindow.h"
 #include "QmlScriptEngine.h"
 #include "ProgramFolders.h"
@@ -48,6 +49,7 @@
 #include <QJSValue>
 #include <QMap>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -56,6 +58,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -389,6 +392,29 @@ int runPass(int argc, char **argv)
     ok = walkPages(&ignored, nullptr, nullptr, nullptr, titles) && ok;
     ok = everyPageLetGo() && ok;
     printMemory("third");
+    {
+        // What one give-back costs the GUI thread, once every page has been let go of, and its
+        // steps on their own (wall and thread CPU ms).
+        QQmlEngine *engine = qmlEngine(ShellTest::find(QStringLiteral("bodyFrame")));
+        const auto timed = [](const char *what, const std::function<void()> &step) {
+            timespec cpu0{}, cpu1{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+            QElapsedTimer clock;
+            clock.start();
+            step();
+            const double wall = clock.nsecsElapsed() / 1e6;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+            std::fprintf(stderr, "give-back %-20s %6.1f ms (CPU %6.1f ms)\n", what, wall,
+                         (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6);
+        };
+        timed("garbage collection", [&] { engine->collectGarbage(); });
+        timed("component cache", [&] { engine->trimComponentCache(); });
+#if defined(__GLIBC__)
+        timed("heap trim", [] { malloc_trim(0); });
+#endif
+        timed("font pages", [] { Pendara::releaseApplicationFontPages(); });
+        timed("whole, again", [&] { Pendara::giveBackPageMemory(engine); });
+    }
     for (int i = 0; i < titles.size(); ++i)
         std::printf("page\t%.1f\t%.2f\t%.2f\t%.1f\t%.1f\t%s\n", first[i], rss[i], pss[i], again[i], cpu[i],
                     qPrintable(titles[i]));
