@@ -7,9 +7,10 @@
 // has ended: a group's first page brings the group's other pages in the background); then,
 // after going home, the time to show it again once every page has been let go of (the body
 // lets go of a page out of sight after a while, shortened here to kReleaseMs), so that it is
-// made anew. The memory at the home page, after a pass over every page with every page still
-// made, once they have all been let go of, and after a second and a third pass, each beside
-// the floor's (bench_MinimalWindow: a Qt Quick window in a program that links only Qt, with
+// made anew. The first pass goes as an operator's: after each page, a moment at home for the
+// body to let go of the pages beyond those it keeps out of sight and to give their memory back.
+// The memory at the home page, after that pass, once every page has been let go of, and after
+// a second and a third pass, each beside the floor's (bench_MinimalWindow: a Qt Quick window in a program that links only Qt, with
 // the same attributes), the floor started right after each copy, on the same platform. Each
 // figure is the median over the runs, offscreen with the software scene graph and again on an
 // X server under xvfb-run when that is installed (QT_QPA_PLATFORM set by the caller keeps
@@ -29,6 +30,7 @@
 #include "InitLog.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
+#include "PageMemory.h"
 #include "PanelWindow.h"
 #include "QmlScriptEngine.h"
 #include "ProgramFolders.h"
@@ -47,6 +49,7 @@
 #include <QJSValue>
 #include <QMap>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -55,7 +58,9 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -71,6 +76,9 @@ constexpr double kGoalMs = 100;
 constexpr double kGoalOffscreen = 2.3, kGoalX = 1.8;
 // The time a page stays made out of sight, shortened from the program's.
 constexpr int kReleaseMs = 1000;
+// The moment the operator stays on a page before the body lets go of pages beyond those it
+// keeps, shortened from the program's for the passes after the first.
+constexpr int kSettleMs = 50;
 
 QList<QQuickItem *> allItems(QQuickItem *root)
 {
@@ -220,6 +228,13 @@ void printMemory(const char *key)
             heap.write(QStringLiteral("arena %1 in-use %2 free %3 mmapped %4 top-releasable %5\n")
                            .arg(info.arena).arg(info.uordblks).arg(info.fordblks).arg(info.hblkhd).arg(info.keepcost)
                            .toUtf8());
+        // Every arena's free pieces by size, to tell free memory the heap cannot give back
+        // (small pieces between pieces in use) from memory in use.
+        const QByteArray infoPath = (dump + QLatin1Char('/') + QLatin1String(key) + QStringLiteral(".malloc.xml")).toLocal8Bit();
+        if (FILE *xml = std::fopen(infoPath.constData(), "w")) {
+            malloc_info(0, xml);
+            std::fclose(xml);
+        }
 #endif
     }
     const bench::ProcessMemory m = bench::processMemory();
@@ -227,12 +242,48 @@ void printMemory(const char *key)
     std::printf("%s %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", key, m.rssMiB, m.pssMiB, k.heap, k.qmlEngine, k.fonts,
                 k.libraries, k.other);
     std::fflush(stdout);
+    // With PENDARA_BENCH_ITEMS set, the items of the window by type, on standard error.
+    if (qEnvironmentVariableIsSet("PENDARA_BENCH_ITEMS")) {
+        QMap<QString, int> byType;
+        for (QQuickItem *item : allItems(rootWindow()->contentItem()))
+            byType[QString::fromLatin1(item->metaObject()->className())] += 1;
+        std::vector<std::pair<int, QString>> counts;
+        for (auto it = byType.cbegin(); it != byType.cend(); ++it)
+            counts.emplace_back(it.value(), it.key());
+        std::sort(counts.rbegin(), counts.rend());
+        int total = 0;
+        for (const auto &count : counts)
+            total += count.first;
+        std::fprintf(stderr, "items %s: %d\n", key, total);
+        for (size_t i = 0; i < counts.size() && i < 40; ++i)
+            std::fprintf(stderr, "  %6d %s\n", counts[i].first, qPrintable(counts[i].second));
+    }
+    // With PENDARA_BENCH_END_AT naming this line, the copy ends here without tearing anything
+    // down, so that a heap profiler started around it reports what is held at this point.
+    if (qEnvironmentVariable("PENDARA_BENCH_END_AT") == QLatin1String(key))
+        std::exit(0);
+}
+
+// After going home, as an operator who stays there a moment: the body lets go of the pages
+// beyond those it keeps out of sight; with `givenBack`, also until it has given their memory
+// back, so that the give-back does not land in the next page's show.
+void settle(bool givenBack)
+{
+    QObject *frame = ShellTest::find(QStringLiteral("bodyFrame"));
+    QSignalSpy given(ShellTest::proxy("_body"), SIGNAL(sigPageMemoryGivenBack()));
+    const int kept = frame->property("keptOutOfSight").toInt();
+    const int before = ShellTest::call(frame, "madeCount").toInt();
+    if (kept < 0 || before <= kept)
+        return;
+    (void)QTest::qWaitFor([&] { return ShellTest::call(frame, "madeCount").toInt() <= kept; }, 10000);
+    if (givenBack && given.count() == 0)
+        (void)given.wait(10000);
 }
 
 // Shows every page once and goes home after each: the milliseconds of each show and, when
 // asked for, the memory each opening added. False when a page was not shown.
 bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vector<double> *pss,
-               std::vector<double> *cpuMs, const QStringList &titles)
+               std::vector<double> *cpuMs, const QStringList &titles, bool waitForGiveBack = false)
 {
     bool allShown = true;
     for (const QString &title : titles) {
@@ -254,6 +305,7 @@ bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vect
             pss->push_back(after.pssMiB - before.pssMiB);
         }
         goHome();
+        settle(waitForGiveBack);
         // With PENDARA_BENCH_STAYS set, what the page leaves behind once it has been let go of:
         // the C heap's bytes in use beside those before it was shown, on standard error.
         if (qEnvironmentVariableIsSet("PENDARA_BENCH_STAYS")) {
@@ -310,6 +362,13 @@ int runPass(int argc, char **argv)
                           30000);
     nextFrame();
     QTest::qWait(1000);   // as the floor, which is read a second after its first frame
+    if (qEnvironmentVariableIsSet("PENDARA_BENCH_TRIM_HOME")) {
+        QObject *body = ShellTest::proxy("_body");
+        QSignalSpy givenBack(body, SIGNAL(sigPageMemoryGivenBack()));
+        QMetaObject::invokeMethod(body, "pagesReleased");
+        givenBack.wait(10000);
+        nextFrame();
+    }
     printMemory("home");
     QStringList titles = pageTitles();
     titles.removeAll(QStringLiteral("功能安全"));   // opens only through its password check
@@ -317,9 +376,14 @@ int runPass(int argc, char **argv)
     // The first shows run with the program's own time out of sight, as the operator meets
     // them; shortened before them, the body would let go of a page, and give its memory back,
     // in the middle of a later page's first show.
-    bool ok = walkPages(&first, &rss, &pss, &cpu, titles);
+    // PENDARA_BENCH_RELEASE_MS, when set, gives the first pass that time out of sight instead
+    // (to see what letting pages go sooner would keep).
+    if (qEnvironmentVariableIsSet("PENDARA_BENCH_RELEASE_MS"))
+        ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", qEnvironmentVariableIntValue("PENDARA_BENCH_RELEASE_MS"));
+    bool ok = walkPages(&first, &rss, &pss, &cpu, titles, true);
     printMemory("kept");
     ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", kReleaseMs);
+    ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("keptPagesSettleMs", kSettleMs);
     ok = everyPageLetGo() && ok;
     printMemory("released");
     ok = walkPages(&again, nullptr, nullptr, nullptr, titles) && ok;
@@ -328,6 +392,29 @@ int runPass(int argc, char **argv)
     ok = walkPages(&ignored, nullptr, nullptr, nullptr, titles) && ok;
     ok = everyPageLetGo() && ok;
     printMemory("third");
+    {
+        // What one give-back costs the GUI thread, once every page has been let go of, and its
+        // steps on their own (wall and thread CPU ms).
+        QQmlEngine *engine = qmlEngine(ShellTest::find(QStringLiteral("bodyFrame")));
+        const auto timed = [](const char *what, const std::function<void()> &step) {
+            timespec cpu0{}, cpu1{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+            QElapsedTimer clock;
+            clock.start();
+            step();
+            const double wall = clock.nsecsElapsed() / 1e6;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+            std::fprintf(stderr, "give-back %-20s %6.1f ms (CPU %6.1f ms)\n", what, wall,
+                         (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6);
+        };
+        timed("garbage collection", [&] { engine->collectGarbage(); });
+        timed("component cache", [&] { engine->trimComponentCache(); });
+#if defined(__GLIBC__)
+        timed("heap trim", [] { malloc_trim(0); });
+#endif
+        timed("font pages", [] { Pendara::releaseApplicationFontPages(); });
+        timed("whole, again", [&] { Pendara::giveBackPageMemory(engine); });
+    }
     for (int i = 0; i < titles.size(); ++i)
         std::printf("page\t%.1f\t%.2f\t%.2f\t%.1f\t%.1f\t%s\n", first[i], rss[i], pss[i], again[i], cpu[i],
                     qPrintable(titles[i]));
@@ -487,7 +574,7 @@ bool report(const Platform &platform, const std::vector<Run> &program, const std
     bool met = overGoal == 0;
     const struct { const char *key, *what; } rows[] = {
         {"home", "at the home page"},
-        {"kept", "after a pass, every page still made"},
+        {"kept", "after a pass, as the body keeps it"},
         {"released", "after a pass, every page let go of"},
         {"second", "after a second pass, let go of"},
         {"third", "after a third pass, let go of"},

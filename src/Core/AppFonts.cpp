@@ -8,6 +8,9 @@
 #include <QQuickWindow>
 #include <QResource>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #if defined(Q_OS_LINUX)
@@ -53,12 +56,18 @@ struct Mapping
 Mapping mappingHolding(quintptr begin, quintptr end)
 {
     Mapping mapping;
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
-    if (!smaps.open(QIODevice::ReadOnly))
+    // Read line by line and left as soon as the mapping has been read: the kernel works out
+    // each mapping's figures as its lines are read, and reading the whole file (hundreds of
+    // mappings) costs tens of milliseconds of the GUI thread, where the program's own file
+    // lies among the first mappings. (QFile sees the file's size as 0, so plain stdio.)
+    FILE* smaps = std::fopen("/proc/self/smaps", "re");
+    if (!smaps)
         return mapping;
     bool inside = false;
-    const QList<QByteArray> lines = smaps.readAll().split('\n');
-    for (const QByteArray& line : lines) {
+    char* text = nullptr;
+    size_t capacity = 0;
+    while (getline(&text, &capacity, smaps) > 0) {
+        const QByteArray line = QByteArray::fromRawData(text, int(std::strlen(text)));
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.isEmpty() || fields.at(0).isEmpty())
             continue;
@@ -85,6 +94,8 @@ Mapping mappingHolding(quintptr begin, quintptr end)
             mapping.counted = mapping.counted || fields.at(0) == "Anonymous:";
         }
     }
+    std::free(text);
+    std::fclose(smaps);
     return mapping;
 }
 #endif

@@ -1,8 +1,9 @@
 // Every page of the body opened and left, then opened and left again, in the running shell:
 // the second round makes no proxy and no item that stays.  A proxy is a context of the one
 // QML engine, which keeps it reachable, so a lost one is seen by counting, not by a checker.
-// Pages out of sight are let go after a while (shortened here through the frame's time) and
-// made again when shown; a page that holds the operator's work is kept until the work is done.
+// Pages out of sight are let go after a while (shortened here through the frame's time), and
+// beyond the few shown last as soon as the operator stays on a page; they are made again when
+// shown. A page that holds the operator's work is kept until the work is done.
 
 #include <LiveObjects.h>
 #include <ShellTestKit.h>
@@ -295,6 +296,63 @@ private slots:
             QVERIFY(goHome());
             QTRY_VERIFY_WITH_TIMEOUT(!pageOf(group), 60000);
         }
+    }
+
+    // Out of sight, only the pages shown last stay made, long before their time is up; the
+    // others are let go once the operator stays on a page, except one that holds work.
+    void onlyThePagesShownLastStayMade()
+    {
+        setReleaseAfter(kReleaseMs);
+        QVERIFY(everyPageLetGo());
+        setReleaseAfter(3600000);
+        const int kept = frame()->property("keptOutOfSight").toInt();
+        QVERIFY(kept > 0);
+        // Pages of first-level places of their own, one page each.
+        QStringList walk;
+        QList<int> places;
+        for (const QString &name : qAsConst(m_pages)) {
+            const int at = indexOf(name);
+            if (at >= 0 && !places.contains(at) && name != QStringLiteral("跟随工艺")) {
+                places << at;
+                walk << name;
+            }
+        }
+        QVERIFY2(walk.size() >= kept + 2, qPrintable(walk.join(',')));
+        walk = walk.mid(0, kept + 2);
+        // The conveyor page with an unsaved change goes first: the oldest, yet kept.
+        const QString working = QStringLiteral("跟随工艺");
+        QVERIFY(open(working));
+        const QPointer<QObject> workPage = pageOf(working);
+        QVERIFY(workPage);
+        workPage->setProperty("currentPage", 0);
+        QObject *basic = findIn(workPage, QStringLiteral("followBasicParam"));
+        QVERIFY(basic && basic->setProperty("modifyed", true));
+        QVERIFY(goHome());
+        for (const QString &name : qAsConst(walk)) {
+            QVERIFY(open(name));
+            QVERIFY(goHome());
+        }
+        // The first two of the walk go; the last `kept` stay, and so does the page with work.
+        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(walk.at(0)) && !pageOf(walk.at(1)), kWaitMs);
+        for (int i = 2; i < walk.size(); ++i)
+            QVERIFY2(pageOf(walk.at(i)), qPrintable(walk.at(i)));
+        QVERIFY2(workPage && pageOf(working) == workPage, "let go of with the work on it");
+        QCOMPARE(madeCount(), kept + 1);
+        // One let go of comes back when shown; the one shown longest ago then goes.
+        QVERIFY(open(walk.at(0)));
+        QVERIFY(goHome());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(walk.at(2)), kWaitMs);
+        QVERIFY(pageOf(walk.at(0)));
+        QVERIFY(workPage && pageOf(working) == workPage);
+        QCOMPARE(madeCount(), kept + 1);
+        // Its work done, the conveyor page is let go of as well.
+        QVERIFY(workPage->setProperty("currentPage", 10));
+        QVERIFY(open(walk.at(1)));
+        QVERIFY(goHome());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(working), kWaitMs);
+        QCOMPARE(madeCount(), kept);
+        setReleaseAfter(kReleaseMs);
+        QVERIFY(everyPageLetGo());
     }
 
     void aPageHoldingWorkIsKept_data()

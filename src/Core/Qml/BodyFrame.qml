@@ -9,7 +9,10 @@ import "qrc:/Qml/uidef.js" as DEF
 // becomes a second-level page with a left menu of its items. Nothing of the body is made at
 // boot: the frame is ready once it knows its pages. A page not shown for a while is let go
 // and made again when next shown, unless it holds work of the operator's (holdsUnsavedWork()
-// of the page says so); what it shows lives in its proxy.
+// of the page says so); what it shows lives in its proxy. Only the few pages shown last stay
+// made out of sight: the others are let go as soon as the operator has stayed on a page for a
+// moment, so that a walk over many pages never holds them all at once (pages made and let go
+// one after the other leave the heap far less scattered than many let go together).
 Rectangle {
     id: root
     objectName: "bodyFrame"
@@ -25,6 +28,12 @@ Rectangle {
     property string layoutText: ""
     // How long a page stays made once it is no longer shown; 0 keeps every page made.
     property int releaseAfterMs: 30000
+    // How many pages out of sight stay made, the ones shown last; the others are let go once
+    // no page has been switched to for keptPagesSettleMs (not in the middle of a show).
+    property int keptOutOfSight: 3
+    property int keptPagesSettleMs: 500
+    // Counts the shows, to tell which page was shown last.
+    property int showCount: 0
 
     signal sigShowHome()
     signal sigLoaded()
@@ -82,6 +91,20 @@ Rectangle {
         for (var i = 0; i < stack.count; ++i)
             made += pageAt(i) ? 1 : 0
         return made
+    }
+    // Lets go of the pages out of sight beyond the ones shown last (see keptOutOfSight).
+    function releaseBeyondKept() {
+        if (releaseAfterMs <= 0 || keptOutOfSight < 0)
+            return
+        var hidden = []
+        for (var i = 0; i < stack.count; ++i) {
+            var loader = stack.itemAt(i)
+            if (loader && loader.item && !loader.visible)
+                hidden.push(loader)
+        }
+        hidden.sort(function(a, b) { return b.shownAt - a.shownAt })
+        for (var j = keptOutOfSight; j < hidden.length; ++j)
+            hidden[j].release()
     }
     function isGroup(index) {
         return index >= 0 && index < pageModel.length && pageModel[index].items !== undefined
@@ -146,6 +169,8 @@ Rectangle {
             property bool counted: false
             // The sub-page a group showed when it was let go, chosen again when it is made.
             property int keptSubPage: -1
+            // When it was last shown, in shows of the body (0: not yet).
+            property int shownAt: 0
 
             // Let go after the time out of sight; tried again later while the page holds
             // the operator's work or a wait is running (a handler of the page may be below it).
@@ -201,7 +226,12 @@ Rectangle {
                 else
                     releaseTimer.restart()
             }
-            onVisibleChanged: timeOutOfSight()
+            onVisibleChanged: {
+                if (visible)
+                    shownAt = ++root.showCount
+                timeOutOfSight()
+                settleTimer.restart()
+            }
             Connections {
                 target: root
                 function onReleaseAfterMsChanged() { pageLoader.timeOutOfSight() }
@@ -240,6 +270,14 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // Restarted whenever a page is shown or hidden (also by the home page covering the body),
+    // so that a page is let go only once the operator stays on one.
+    Timer {
+        id: settleTimer
+        interval: Math.max(root.keptPagesSettleMs, 1)
+        onTriggered: root.releaseBeyondKept()
     }
 
     Component.onCompleted: readLayout()
