@@ -99,8 +99,7 @@ Item {
                 height: 36
                 editType: root.editType
                 maximumLength: root.maxLen
-                validator: root.editValidator ? root.editValidator : presetValidators[
-                    (root.editType >= 0 && root.editType < presetValidators.length) ? root.editType : 0]
+                validator: root.editValidator ? root.editValidator : GFieldValidators.forType(root.editType)
             }
             GLabel {
                 x: field.x
