@@ -28,7 +28,7 @@ Rectangle {
         settle()
     }
     function settle() {
-        if (content.item && !content.item.settled)
+        if (content.item && !content.item.bar.settled)
             return
         if (pendingStatus !== "") {
             text = pendingStatus
@@ -76,8 +76,7 @@ Rectangle {
         active: false
         sourceComponent: Component {
             Rectangle {
-                // The bar has drawn its last progress.
-                readonly property bool settled: bar.settled
+                property alias bar: bar
                 width: 400
                 height: 160
                 radius: 4
