@@ -20,6 +20,8 @@
 // 100 ms at half a core; after a pass at most 2.3 x the floor offscreen and 1.8 x on X. Run by
 // hand from the build folder:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [runs] [cpu percent of one core]
+// With PENDARA_BENCH_OBJECTS set, each copy also prints on standard error, for every show, the
+// objects it made by class and the parts of the page made but out of sight ("made", "hidden").
 
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
