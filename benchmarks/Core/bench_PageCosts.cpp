@@ -21,6 +21,8 @@
 // 100 ms at half a core; after a pass at most 2.3 x the floor offscreen and 1.8 x on X. Run by
 // hand from the build folder:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [runs] [cpu percent of one core]
+// With PENDARA_BENCH_OBJECTS set, each copy also prints on standard error, for every show, the
+// objects it made by class and the parts of the page made but out of sight ("made", "hidden").
 
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
@@ -56,12 +58,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QtCore/private/qhooks_p.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -148,6 +153,120 @@ QStringList pageTitles()
     return titles;
 }
 
+// With PENDARA_BENCH_OBJECTS set, the objects each first show made and that still live once
+// it is shown, by class, on standard error: what a page makes before the operator sees it.
+namespace made {
+std::mutex mutex;
+std::unordered_set<QObject *> *objects = nullptr;   // while a show is counted
+QHooks::AddQObjectCallback nextAdd = nullptr;
+QHooks::RemoveQObjectCallback nextRemove = nullptr;
+void added(QObject *object)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (objects)
+            objects->insert(object);
+    }
+    if (nextAdd)
+        nextAdd(object);
+}
+void removed(QObject *object)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (objects)
+            objects->erase(object);
+    }
+    if (nextRemove)
+        nextRemove(object);
+}
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+double startedAt = 0;
+bool wanted() { return qEnvironmentVariableIsSet("PENDARA_BENCH_OBJECTS"); }
+void start()
+{
+    if (!wanted())
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!nextAdd && qtHookData[QHooks::AddQObject] != reinterpret_cast<quintptr>(&added)) {
+        nextAdd = reinterpret_cast<QHooks::AddQObjectCallback>(qtHookData[QHooks::AddQObject]);
+        nextRemove = reinterpret_cast<QHooks::RemoveQObjectCallback>(qtHookData[QHooks::RemoveQObject]);
+        qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&added);
+        qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&removed);
+    }
+    objects = new std::unordered_set<QObject *>;
+    startedAt = monotonicSeconds();
+}
+// On the GUI thread, once the page is shown; with the show's start and end on the monotonic
+// clock (perf record -k CLOCK_MONOTONIC gives its samples on it).
+void print(const QString &title)
+{
+    std::unordered_set<QObject *> *seen = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::swap(seen, objects);
+    }
+    if (!seen)
+        return;
+    QMap<QByteArray, int> byClass;
+    for (QObject *object : *seen) {
+        QByteArray name = object->metaObject()->className();
+        const int cut = name.indexOf("_QML");
+        if (cut > 0)
+            name.truncate(cut);
+        ++byClass[name];
+    }
+    std::vector<std::pair<int, QByteArray>> rows;
+    for (auto it = byClass.cbegin(); it != byClass.cend(); ++it)
+        rows.emplace_back(it.value(), it.key());
+    std::sort(rows.rbegin(), rows.rend());
+    QByteArray line;
+    for (size_t i = 0; i < rows.size() && i < 24; ++i)
+        line += ' ' + rows[i].second + '=' + QByteArray::number(rows[i].first);
+    std::fprintf(stderr, "made %-20s %.6f %.6f %6zu objects:%s\n", qPrintable(title), startedAt, monotonicSeconds(),
+                 seen->size(), line.constData());
+    // The parts made but out of sight: the topmost hidden item of each, with the items below it.
+    QMap<QByteArray, int> hidden;
+    int hiddenItems = 0;
+    for (QObject *object : *seen) {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        if (!item || item->isVisible())
+            continue;
+        ++hiddenItems;
+        if (item->parentItem() && !item->parentItem()->isVisible())
+            continue;
+        QByteArray name = item->metaObject()->className();
+        const int cut = name.indexOf("_QML");
+        if (cut > 0)
+            name.truncate(cut);
+        if (!item->objectName().isEmpty())
+            name += '(' + item->objectName().toUtf8() + ')';
+        int below = 0;
+        std::function<void(QQuickItem *)> countBelow = [&](QQuickItem *i) {
+            ++below;
+            for (QQuickItem *child : i->childItems())
+                countBelow(child);
+        };
+        countBelow(item);
+        hidden[name] += below;
+    }
+    std::vector<std::pair<int, QByteArray>> parts;
+    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it)
+        parts.emplace_back(it.value(), it.key());
+    std::sort(parts.rbegin(), parts.rend());
+    QByteArray hiddenLine;
+    for (size_t i = 0; i < parts.size() && i < 16; ++i)
+        hiddenLine += ' ' + parts[i].second + '=' + QByteArray::number(parts[i].first);
+    std::fprintf(stderr, "hidden %-20s %d items:%s\n", qPrintable(title), hiddenItems, hiddenLine.constData());
+    delete seen;
+}
+} // namespace made
+
 // The CPU time the whole process (every thread) has spent so far, in ms.
 double processCpuMs()
 {
@@ -165,6 +284,8 @@ double show(const QString &title, double *cpuMs = nullptr)
     QObject *view = ShellTest::find(QStringLiteral("mainView"));
     QElapsedTimer clock;
     const double cpuBefore = processCpuMs();
+    if (cpuMs)
+        made::start();
     clock.start();
     if (!ShellTest::call(view, "openPage", title).toBool())
         return -1;
@@ -183,8 +304,10 @@ double show(const QString &title, double *cpuMs = nullptr)
     if (!nextFrame())
         return -1;
     const double ms = clock.nsecsElapsed() / 1e6;
-    if (cpuMs)
+    if (cpuMs) {
         *cpuMs = processCpuMs() - cpuBefore;
+        made::print(title);
+    }
     return ms;
 }
 

@@ -708,9 +708,11 @@ private slots:
         QObject *page = versionPage();
         QVERIFY(page);
         QObject *box = findIn(page, "syncProgressBox");
-        QObject *bar = findIn(box, "syncBar");
+        QVERIFY(box);
         QMetaObject::invokeMethod(box, "show");
         QTRY_VERIFY(shown(box));
+        QObject *bar = findIn(box, "syncBar");   // the box's content is made as it first shows
+        QVERIFY(bar);
         QMetaObject::invokeMethod(version, "sigSendSyncProgress", Q_ARG(int, 35));
         QTRY_VERIFY(bar->property("settled").toBool());
         const QString success = QStringLiteral("示教器同步成功，请重启示教器以生效");

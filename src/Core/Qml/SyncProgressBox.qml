@@ -8,8 +8,8 @@ Rectangle {
     id: box
     objectName: "syncProgressBox"
 
-    property alias text: label.text
-    property alias progress: bar.progressValue
+    property string text
+    property real progress: 0
     property bool finished: false
     property bool succeeded: false
 
@@ -28,10 +28,10 @@ Rectangle {
         settle()
     }
     function settle() {
-        if (!bar.settled)
+        if (content.item && !content.item.bar.settled)
             return
         if (pendingStatus !== "") {
-            label.text = pendingStatus
+            text = pendingStatus
             pendingStatus = ""
         }
         if (pendingResult >= 0) {
@@ -46,8 +46,8 @@ Rectangle {
     function endWith(code) {
         if (finished || pendingResult >= 0 || m_version.isSyncRunning())
             return
-        if (label.text === "")
-            label.text = TR.qtr("示教器同步失败")
+        if (text === "")
+            text = TR.qtr("示教器同步失败")
         succeeded = code === 0
         finished = true
     }
@@ -56,8 +56,9 @@ Rectangle {
         succeeded = false
         pendingStatus = ""
         pendingResult = -1
-        label.text = ""
-        bar.progressValue = 0
+        text = ""
+        progress = 0
+        content.active = true
         visible = true
     }
 
@@ -68,54 +69,64 @@ Rectangle {
 
     MouseArea { anchors.fill: parent; hoverEnabled: true; onWheel: wheel.accepted = true }
 
-    Rectangle {
-        width: 400
-        height: 160
-        radius: 4
+    // The box is made when it first shows, then kept.
+    Loader {
+        id: content
         anchors.centerIn: parent
-        color: GColor.bGray1
-        Text {
-            id: label
-            objectName: "syncText"
-            x: 32
-            y: 24
-            width: 336
-            wrapMode: Text.Wrap
-            font.pixelSize: 14
-            color: GColor.gray8
-        }
-        GProgressBar {
-            id: bar
-            objectName: "syncBar"
-            onSettledChanged: box.settle()
-            x: 32
-            anchors.top: label.bottom
-            anchors.topMargin: 16
-            width: 336
-            height: 16
-        }
-        Image {
-            objectName: "syncClose"
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 4
-            width: 24
-            height: 24
-            visible: box.finished
-            source: "qrc:/Resource/GlobalTipPopup/close.png"
-            MouseArea { anchors.fill: parent; onClicked: box.visible = false }
-        }
-        GButton {
-            objectName: "syncRestart"
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 16
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 120
-            height: 32
-            style: 1
-            visible: box.finished && box.succeeded
-            text: TR.qtr("立即重启")
-            onClicked: box.restart()
+        active: false
+        sourceComponent: Component {
+            Rectangle {
+                property alias bar: bar
+                width: 400
+                height: 160
+                radius: 4
+                color: GColor.bGray1
+                Text {
+                    id: label
+                    objectName: "syncText"
+                    x: 32
+                    y: 24
+                    width: 336
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                    color: GColor.gray8
+                    text: box.text
+                }
+                GProgressBar {
+                    id: bar
+                    objectName: "syncBar"
+                    progressValue: box.progress
+                    onSettledChanged: box.settle()
+                    x: 32
+                    anchors.top: label.bottom
+                    anchors.topMargin: 16
+                    width: 336
+                    height: 16
+                }
+                Image {
+                    objectName: "syncClose"
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 4
+                    width: 24
+                    height: 24
+                    visible: box.finished
+                    source: "qrc:/Resource/GlobalTipPopup/close.png"
+                    MouseArea { anchors.fill: parent; onClicked: box.visible = false }
+                }
+                GButton {
+                    objectName: "syncRestart"
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 16
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 120
+                    height: 32
+                    style: 1
+                    visible: box.finished && box.succeeded
+                    text: TR.qtr("立即重启")
+                    onClicked: box.restart()
+                }
+            }
         }
     }
 }

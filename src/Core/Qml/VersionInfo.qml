@@ -1,6 +1,5 @@
 import QtQuick 2.14
 import QtQuick.Controls 2.14
-import Qt.labs.qmlmodels 1.0
 import TPControls 1.0
 import TPTemplates 1.0 as TPV
 import "qrc:/Qml/uidef.js" as DEF
@@ -183,27 +182,33 @@ Rectangle {
         }
     }
 
-    ScrollView {
+    // The factory mode's versions, made when that mode first shows them, then kept.
+    Loader {
         id: factory
-        objectName: "factoryArea"
         x: 80
         anchors.top: table.bottom
         anchors.topMargin: root.mismatchShown ? 45 : 15
         anchors.bottom: parent.bottom
         width: 740
         visible: root.factoryVisible
-        clip: true
-        Grid {
-            columns: Cfg.get("verInfo", "column")
-            rowSpacing: 2
-            Repeater {
-                model: root.factoryLabels.length
-                delegate: Row {
-                    width: 370
-                    height: 20
-                    spacing: 10
-                    Text { textFormat: Text.PlainText; height: 20; verticalAlignment: Text.AlignVCenter; text: TR.qtr(root.factoryLabels[index]); font.pixelSize: 14; color: GColor.gray7 }
-                    Text { textFormat: Text.PlainText; height: 20; verticalAlignment: Text.AlignVCenter; text: root.entry(index + 2); font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight; width: 200 }
+        active: root.factoryVisible || status === Loader.Ready
+        sourceComponent: Component {
+            ScrollView {
+                objectName: "factoryArea"
+                clip: true
+                Grid {
+                    columns: Cfg.get("verInfo", "column")
+                    rowSpacing: 2
+                    Repeater {
+                        model: root.factoryLabels.length
+                        delegate: Row {
+                            width: 370
+                            height: 20
+                            spacing: 10
+                            Text { textFormat: Text.PlainText; height: 20; verticalAlignment: Text.AlignVCenter; text: TR.qtr(root.factoryLabels[index]); font.pixelSize: 14; color: GColor.gray7 }
+                            Text { textFormat: Text.PlainText; height: 20; verticalAlignment: Text.AlignVCenter; text: root.entry(index + 2); font.pixelSize: 14; color: GColor.gray8; elide: Text.ElideRight; width: 200 }
+                        }
+                    }
                 }
             }
         }

@@ -14,6 +14,10 @@ C.Popup {
 
     signal triggered(int index)
 
+    // The items are made when the menu first opens, then kept: most visits never open it.
+    property bool made: false
+    onAboutToShow: made = true
+
     padding: 0
     modal: false
     closePolicy: C.Popup.CloseOnPressOutside | C.Popup.CloseOnEscape
@@ -26,7 +30,7 @@ C.Popup {
     contentItem: Column {
         topPadding: 4
         Repeater {
-            model: root.items
+            model: root.made ? root.items : []
             delegate: Rectangle {
                 readonly property bool itemEnabled: root.enabledItems[index] !== false
                 objectName: "menuItem_" + modelData

@@ -83,6 +83,7 @@ void Druvel::registerTypes(const char *uri)
     const QByteArray paletteUri = QByteArray(uri) + ".Palette";
     qmlRegisterSingletonType<GColor>(paletteUri.constData(), 1, 0, "GColor", createPalette);
     qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/GStyle.qml")), uri, 1, 0, "GStyle");
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Qml/GFieldValidators.qml")), uri, 1, 0, "GFieldValidators");
     for (const CompositeType &type : compositeTypes) {
         qmlRegisterType(QUrl(QLatin1String("qrc:/Qml/") + QLatin1String(type.file)), uri, 1, 0,
                         type.name);

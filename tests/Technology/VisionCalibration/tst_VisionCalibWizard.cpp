@@ -248,9 +248,12 @@ private slots:
         QCOMPARE(item("cameraNameText")->property("text").toString(), QStringLiteral("未定义"));
         QCOMPARE(item("resultRow0")->property("value").toString(), QStringLiteral("0.000"));
         picture("home.png");
-        // The wizard's pages are made when first shown, not with the page.
+        // The wizard is made when it first opens, and each of its pages when first shown: none
+        // with the page.
+        QVERIFY(item("calibWizard"));
+        QVERIFY(!item("wizardContent"));
         for (int p = 0; p < 7; ++p)
-            QVERIFY(!item(QString("wizardPage%1").arg(p))->property("item").value<QObject *>());
+            QVERIFY(!item(QString("wizardPage%1").arg(p)));
     }
 
     // A visit that could not read the controller's file: the home page says so, the wizard

@@ -37,26 +37,10 @@ TPT.GTextField {
 
     signal clicked()
 
-    // Created once per field; index = editType.
-    property list<QtObject> presetValidators: [
-        RegularExpressionValidator { regularExpression: /.*/ },
-        RegularExpressionValidator { regularExpression: /^-?\d+$/ },
-        RegularExpressionValidator { regularExpression: /^\d+$/ },
-        RegularExpressionValidator { regularExpression: /^-?\d+(\.\d{1,3})?$/ },
-        TPV.GIntValidator { bottom: 0; top: 255 },
-        TPV.GIntValidator { bottom: 0; top: 65535 },
-        TPV.GIntValidator { bottom: -65535; top: 65535 },
-        TPV.GDoubleValidator { bottom: -9999999.999; top: 9999999.999; decimals: 3 },
-        TPV.GIntValidator { bottom: -2147483648; top: 2147483647 },
-        TPV.GIntValidator { bottom: 0; top: 2147483647 },
-        RegularExpressionValidator { regularExpression: /^[a-zA-Z_][a-zA-Z0-9_]*$/ },
-        TPV.GDoubleValidator { bottom: 0; top: 9999999.999; decimals: 3 }
-    ]
-
     width: autoWitdh ? Math.min(maxWidth, Math.max(minWitdh, contentWidth + 2 * leftPadding)) : minWitdh
     height: 32
-    validator: (editType >= 0 && editType < presetValidators.length) ? presetValidators[editType]
-                                                                      : presetValidators[0]
+    // The preset of editType, shared by every field; a page may still set its own.
+    validator: GFieldValidators.forType(editType)
     horizontalAlignment: TextInput.AlignLeft
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true

@@ -13,8 +13,9 @@ Item {
 
     property string title: TR.qtr("输入窗口")
     property string editLabel: TR.qtr("值")
-    property alias textField: field
-    property alias editText: field.text
+    // The field, once the dialog has first been opened (the pop-up is made then, and kept).
+    readonly property Item textField: content.item ? content.item.field : null
+    property string editText
     property string desLabel
     property int editType: 0
     property real editWidth: 384
@@ -24,7 +25,8 @@ Item {
     signal closed(int btnId, string value)
 
     function open() {
-        popup.open()
+        content.active = true
+        content.item.popup.open()
         visible = true
     }
     function openWith(title, editLabel, editValue, editType, description) {
@@ -33,17 +35,18 @@ Item {
         root.editType = editType
         root.desLabel = description
         open()
-        field.text = editValue
+        editText = editValue
     }
     function setDescription(text) {
         desLabel = text
     }
     function close() {
-        popup.close()
+        if (content.item)
+            content.item.popup.close()
         visible = false
     }
     function finish(btnId) {
-        var value = field.text
+        var value = editText
         close()
         closed(btnId, value)
     }
@@ -56,87 +59,98 @@ Item {
     z: 1000
     Component.onCompleted: if (typeof winRect !== "undefined" && winRect) parent = winRect
 
-    C.Popup {
-        id: popup
-        modal: true
-        closePolicy: C.Popup.NoAutoClose
-        padding: 0
-        width: root.width
-        height: root.height
-        background: Item {}
-        C.Overlay.modal: Rectangle { color: "transparent" }
+    Loader {
+        id: content
+        active: false
+        sourceComponent: Component {
+            Item {
+                property alias field: field
+                property alias popup: popup
+                C.Popup {
+                    id: popup
+                    modal: true
+                    closePolicy: C.Popup.NoAutoClose
+                    padding: 0
+                    width: root.width
+                    height: root.height
+                    background: Item {}
+                    C.Overlay.modal: Rectangle { color: "transparent" }
 
-        Rectangle {
-            anchors.fill: parent
-            radius: 8
-            color: GColor.gray1
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 8
+                        color: GColor.gray1
 
-            GLabel {
-                x: 24
-                y: 18
-                labelType: labelType_TitleLevel3
-                isBold: true
-                labelText: root.title
-            }
-            GCloseButton {
-                anchors.right: parent.right
-                anchors.top: parent.top
-                onClicked: root.finish(root.btnType_Close)
-            }
-            GLabel {
-                id: label
-                x: 24
-                y: 72
-                labelType: labelType_TitleLevel3
-                labelText: root.editLabel
-            }
-            GLineEdit {
-                id: field
-                objectName: "editField"
-                x: label.x + label.width + 16
-                y: 64
-                minWitdh: root.editWidth
-                height: 36
-                editType: root.editType
-                maximumLength: root.maxLen
-                validator: root.editValidator ? root.editValidator : presetValidators[
-                    (root.editType >= 0 && root.editType < presetValidators.length) ? root.editType : 0]
-            }
-            GLabel {
-                x: field.x
-                anchors.top: field.bottom
-                anchors.topMargin: 12
-                labelType: labelType_AuxiliaryText
-                fontColor: GColor.gray7
-                labelText: root.desLabel
-                visible: root.desLabel !== ""
-            }
-            GMainButton {
-                id: okButton
-                objectName: "okButton"
-                width: 80
-                height: 32
-                font.pixelSize: 14
-                text: TR.qtr("确定")
-                // A value the field's validator does not accept is never handed on as confirmed.
-                enabled: field.acceptableInput
-                anchors.right: parent.right
-                anchors.rightMargin: 24
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 16
-                onClicked: root.finish(root.btnType_Ok)
-            }
-            GSecondaryButton {
-                objectName: "cancelButton"
-                width: 80
-                height: 32
-                font.pixelSize: 14
-                text: TR.qtr("取消")
-                anchors.right: okButton.left
-                anchors.rightMargin: 12
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 16
-                onClicked: root.finish(root.btnType_Cancel)
+                        GLabel {
+                            x: 24
+                            y: 18
+                            labelType: labelType_TitleLevel3
+                            isBold: true
+                            labelText: root.title
+                        }
+                        GCloseButton {
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            onClicked: root.finish(root.btnType_Close)
+                        }
+                        GLabel {
+                            id: label
+                            x: 24
+                            y: 72
+                            labelType: labelType_TitleLevel3
+                            labelText: root.editLabel
+                        }
+                        GLineEdit {
+                            id: field
+                            objectName: "editField"
+                            x: label.x + label.width + 16
+                            y: 64
+                            minWitdh: root.editWidth
+                            height: 36
+                            editType: root.editType
+                            maximumLength: root.maxLen
+                            text: root.editText
+                            onTextChanged: root.editText = text
+                            validator: root.editValidator ? root.editValidator : GFieldValidators.forType(root.editType)
+                        }
+                        GLabel {
+                            x: field.x
+                            anchors.top: field.bottom
+                            anchors.topMargin: 12
+                            labelType: labelType_AuxiliaryText
+                            fontColor: GColor.gray7
+                            labelText: root.desLabel
+                            visible: root.desLabel !== ""
+                        }
+                        GMainButton {
+                            id: okButton
+                            objectName: "okButton"
+                            width: 80
+                            height: 32
+                            font.pixelSize: 14
+                            text: TR.qtr("确定")
+                            // A value the field's validator does not accept is never handed on as confirmed.
+                            enabled: field.acceptableInput
+                            anchors.right: parent.right
+                            anchors.rightMargin: 24
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: 16
+                            onClicked: root.finish(root.btnType_Ok)
+                        }
+                        GSecondaryButton {
+                            objectName: "cancelButton"
+                            width: 80
+                            height: 32
+                            font.pixelSize: 14
+                            text: TR.qtr("取消")
+                            anchors.right: okButton.left
+                            anchors.rightMargin: 12
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: 16
+                            onClicked: root.finish(root.btnType_Cancel)
+                        }
+                    }
+                }
             }
         }
     }

@@ -252,10 +252,10 @@ BasePage {
                 columns: 2
                 columnSpacing: 16
                 rowSpacing: 4
-                ParamLine { id: beltTypeLine; objectName: "followBeltTypeLine"; type: 1; label: "传送带类型："; labelWidth: 110; editWidth: 110; value: home.qtr("未知") }
-                ParamLine { id: wobjLine; type: 1; label: "关联坐标系："; labelWidth: 110; editWidth: 110; value: home.qtr("未知") }
-                ParamLine { id: encoderLine; type: 1; label: "编码器通道："; labelWidth: 110; editWidth: 110; value: home.qtr("未知") }
-                ParamLine { id: detectLine; type: 1; label: "检测方式："; labelWidth: 110; editWidth: 110; value: home.qtr("未知") }
+                ValueLine { id: beltTypeLine; objectName: "followBeltTypeLine"; label: "传送带类型："; labelWidth: 110; editWidth: 110; value: home.qtr("未知") }
+                ValueLine { id: wobjLine; label: "关联坐标系："; labelWidth: 110; editWidth: 110; value: home.qtr("未知") }
+                ValueLine { id: encoderLine; label: "编码器通道："; labelWidth: 110; editWidth: 110; value: home.qtr("未知") }
+                ValueLine { id: detectLine; label: "检测方式："; labelWidth: 110; editWidth: 110; value: home.qtr("未知") }
             }
 
             Text { textFormat: Text.PlainText; text: home.qtr("抓取位置补偿"); font.pixelSize: 16; font.weight: Font.Medium; color: GColor.gray8 }
@@ -292,7 +292,7 @@ BasePage {
                 Repeater {
                     id: errors
                     model: home.errorNames
-                    ParamLine { type: 1; label: modelData; labelWidth: 170; editWidth: 50; value: "0.000" }
+                    ValueLine { label: modelData; labelWidth: 170; editWidth: 50; value: "0.000" }
                 }
             }
 

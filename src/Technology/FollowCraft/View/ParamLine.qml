@@ -74,15 +74,21 @@ Item {
             font.pixelSize: 16
             color: GColor.gray7
         }
-        GButton {
-            visible: line.buttonText !== ""
+        // Made only for a line that has a button: most lines have none.
+        Loader {
+            active: line.buttonText !== ""
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            height: 32
-            autoWidth: true
-            minWidth: 88
-            fontSize: 14
-            text: line.qtr(line.buttonText)
-            onClicked: line.clicked()
+            sourceComponent: Component {
+                GButton {
+                    height: 32
+                    autoWidth: true
+                    minWidth: 88
+                    fontSize: 14
+                    text: line.qtr(line.buttonText)
+                    onClicked: line.clicked()
+                }
+            }
         }
     }
 }

@@ -72,63 +72,74 @@ Rectangle {
 
     color: GColor.gray1
 
-    Rectangle {
-        id: title
+    // The title and the steps, made when the wizard first shows, then kept.
+    Loader {
+        id: header
         width: parent.width
-        height: 48
-        color: GColor.grayB3
-        Text {
-            textFormat: Text.PlainText
-            objectName: "followWizardTitle"
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
-            text: wizard.qtr("传送带") + wizard.beltIndex + " " + wizard.description()
-            font.pixelSize: 16
-            font.weight: Font.Medium
-            color: GColor.gray8
-        }
-        GButton {
-            objectName: "followWizardClose"
-            anchors.right: parent.right
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            height: 32
-            autoWidth: true
-            style: styleText
-            text: wizard.qtr("关闭")
-            Image {
-                anchors.right: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20
-                height: 20
-                source: "qrc:/resource/close.png"
-            }
-            onClicked: {
-                wizard.record("点击 跟随工艺->关闭子页面")
-                wizard.closeClicked()
-            }
-        }
-    }
+        height: 48 + 8 + 32
+        active: wizard.visible || status === Loader.Ready
+        sourceComponent: Component {
+            Item {
+                Rectangle {
+                    id: title
+                    width: parent.width
+                    height: 48
+                    color: GColor.grayB3
+                    Text {
+                        textFormat: Text.PlainText
+                        objectName: "followWizardTitle"
+                        x: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: wizard.qtr("传送带") + wizard.beltIndex + " " + wizard.description()
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: GColor.gray8
+                    }
+                    GButton {
+                        objectName: "followWizardClose"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        height: 32
+                        autoWidth: true
+                        style: styleText
+                        text: wizard.qtr("关闭")
+                        Image {
+                            anchors.right: parent.left
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 20
+                            height: 20
+                            source: "qrc:/resource/close.png"
+                        }
+                        onClicked: {
+                            wizard.record("点击 跟随工艺->关闭子页面")
+                            wizard.closeClicked()
+                        }
+                    }
+                }
 
-    Row {
-        id: steps
-        anchors.top: title.bottom
-        anchors.topMargin: 8
-        anchors.horizontalCenter: parent.horizontalCenter
-        spacing: -6
-        Repeater {
-            model: wizard.stepTexts.length
-            Image {
-                readonly property string shape: index === 0 ? "first" : index === wizard.stepTexts.length - 1 ? "end" : "mid"
-                width: 148
-                height: 32
-                source: "../resource/step_" + (index === wizard.activeStep ? "active_" : "unactive_") + shape + ".svg"
-                Text {
-                    textFormat: Text.PlainText
-                    anchors.centerIn: parent
-                    text: wizard.qtr(wizard.stepTexts[index])
-                    font.pixelSize: 14
-                    color: index === wizard.activeStep ? GColor.brandColor10 : GColor.gray7
+                Row {
+                    id: steps
+                    anchors.top: title.bottom
+                    anchors.topMargin: 8
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: -6
+                    Repeater {
+                        model: wizard.stepTexts.length
+                        Image {
+                            readonly property string shape: index === 0 ? "first" : index === wizard.stepTexts.length - 1 ? "end" : "mid"
+                            width: 148
+                            height: 32
+                            source: "../resource/step_" + (index === wizard.activeStep ? "active_" : "unactive_") + shape + ".svg"
+                            Text {
+                                textFormat: Text.PlainText
+                                anchors.centerIn: parent
+                                text: wizard.qtr(wizard.stepTexts[index])
+                                font.pixelSize: 14
+                                color: index === wizard.activeStep ? GColor.brandColor10 : GColor.gray7
+                            }
+                        }
+                    }
                 }
             }
         }
@@ -136,7 +147,7 @@ Rectangle {
 
     Item {
         id: stack
-        anchors.top: steps.bottom
+        anchors.top: header.bottom
         anchors.topMargin: 8
         anchors.left: parent.left
         anchors.right: parent.right

@@ -34,160 +34,171 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
-    Rectangle {
-        id: titleBar
-        width: parent.width
-        height: 48
-        color: GColor.grayB5
-        Text {
-            textFormat: Text.PlainText
-            objectName: "wizardTitle"
-            x: 12
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.title
-            font.pixelSize: 16
-            color: GColor.gray8
-        }
-        GButtonIcon {
-            objectName: "wizardCloseButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 32
-            anchors.verticalCenter: parent.verticalCenter
-            width: 80
-            height: 36
-            style: 4
-            iconW: 20
-            iconH: 20
-            iconSource: "../resource/close.svg"
-            text: TR.qtr("关闭")
-            onClicked: {
-                _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->关闭"))
-                root.sigGoBack()
-            }
-        }
-    }
-
-    Row {
-        id: stepBar
-        x: 16
-        y: 60
-        spacing: 4
-        Repeater {
-            model: root.stepTitles.length
+    // What the wizard shows is made when it first opens, then kept: most visits to the page
+    // never open it.
+    Loader {
+        objectName: "wizardParts"
+        anchors.fill: parent
+        active: root.visible || status === Loader.Ready
+        sourceComponent: Component {
             Item {
-                width: 124
-                height: 32
-                readonly property bool lit: root.stepLit(index)
-                readonly property string piece: index === 0 ? "start" : index === root.stepTitles.length - 1 ? "end" : "mid"
-                Image {
-                    anchors.fill: parent
-                    source: "../../resource/" + parent.piece + (parent.lit ? "_selected.svg" : "_unselected.svg")
-                    sourceSize: Qt.size(124, 32)
+                Rectangle {
+                    id: titleBar
+                    width: parent.width
+                    height: 48
+                    color: GColor.grayB5
+                    Text {
+                        textFormat: Text.PlainText
+                        objectName: "wizardTitle"
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.title
+                        font.pixelSize: 16
+                        color: GColor.gray8
+                    }
+                    GButtonIcon {
+                        objectName: "wizardCloseButton"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 32
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 80
+                        height: 36
+                        style: 4
+                        iconW: 20
+                        iconH: 20
+                        iconSource: "../resource/close.svg"
+                        text: TR.qtr("关闭")
+                        onClicked: {
+                            _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->关闭"))
+                            root.sigGoBack()
+                        }
+                    }
                 }
-                Text {
-                    textFormat: Text.PlainText
-                    objectName: "stepLabel" + index
-                    anchors.centerIn: parent
-                    width: 100
-                    horizontalAlignment: Text.AlignHCenter
-                    text: TR.qtr(root.stepTitles[index])
-                    font.pixelSize: 14
-                    maximumLineCount: 2
-                    wrapMode: Text.WordWrap
-                    elide: Text.ElideRight
-                    color: parent.lit ? GColor.brandColor10 : GColor.gray7
+
+                Row {
+                    id: stepBar
+                    x: 16
+                    y: 60
+                    spacing: 4
+                    Repeater {
+                        model: root.stepTitles.length
+                        Item {
+                            width: 124
+                            height: 32
+                            readonly property bool lit: root.stepLit(index)
+                            readonly property string piece: index === 0 ? "start" : index === root.stepTitles.length - 1 ? "end" : "mid"
+                            Image {
+                                anchors.fill: parent
+                                source: "../../resource/" + parent.piece + (parent.lit ? "_selected.svg" : "_unselected.svg")
+                                sourceSize: Qt.size(124, 32)
+                            }
+                            Text {
+                                textFormat: Text.PlainText
+                                objectName: "stepLabel" + index
+                                anchors.centerIn: parent
+                                width: 100
+                                horizontalAlignment: Text.AlignHCenter
+                                text: TR.qtr(root.stepTitles[index])
+                                font.pixelSize: 14
+                                maximumLineCount: 2
+                                wrapMode: Text.WordWrap
+                                elide: Text.ElideRight
+                                color: parent.lit ? GColor.brandColor10 : GColor.gray7
+                            }
+                        }
+                    }
                 }
-            }
-        }
-    }
 
-    Item {
-        id: content
-        objectName: "wizardContent"
-        y: 92
-        width: parent.width
-        height: parent.height - 92 - 50
-        clip: true
-        Repeater {
-            model: root.pageFiles.length
-            Loader {
-                objectName: "wizardPage" + index
-                anchors.fill: parent
-                source: root.pageFiles[index]
-                visible: root.visible && index === root.currentStep
-                // Made when first shown, then kept; each page reads its data when shown.
-                active: visible || status === Loader.Ready
-            }
-        }
-    }
-
-    Rectangle { anchors.bottom: parent.bottom; anchors.bottomMargin: 48; width: parent.width; height: 2; color: GColor.gray3 }
-
-    Row {
-        anchors.right: parent.right
-        anchors.rightMargin: 40
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 8
-        spacing: 12
-        GButton {
-            objectName: "previousButton"
-            height: 32
-            autoWidth: true
-            fontSize: 14
-            text: TR.qtr("上一步")
-            onClicked: {
-                _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->上一步"))
-                if (root.currentStep === 0) {
-                    root.visible = false
-                    return
+                Item {
+                    id: content
+                    objectName: "wizardContent"
+                    y: 92
+                    width: parent.width
+                    height: parent.height - 92 - 50
+                    clip: true
+                    Repeater {
+                        model: root.pageFiles.length
+                        Loader {
+                            objectName: "wizardPage" + index
+                            anchors.fill: parent
+                            source: root.pageFiles[index]
+                            visible: root.visible && index === root.currentStep
+                            // Made when first shown, then kept; each page reads its data when shown.
+                            active: visible || status === Loader.Ready
+                        }
+                    }
                 }
-                if (root.currentStep !== 6 && _calib.writeAllCalibConfig() !== 0)
-                    return
-                root.setCurrentStep(root.currentStep - 1)
-            }
-        }
-        GButton {
-            objectName: "nextButton"
-            height: 32
-            autoWidth: true
-            fontSize: 14
-            visible: root.currentStep <= 4
-            text: TR.qtr("下一步")
-            onClicked: {
-                _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->下一步"))
-                if (_calib.writeAllCalibConfig() !== 0)
-                    return
-                root.setCurrentStep(root.currentStep + 1)
-            }
-        }
-        GButton {
-            objectName: "computeButton"
-            height: 32
-            autoWidth: true
-            fontSize: 14
-            style: 1
-            visible: root.currentStep === 5
-            text: TR.qtr("标定计算")
-            onClicked: {
-                _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->标定计算"))
-                if (_calib.calClaibResult() === 0)
-                    root.setCurrentStep(6)
-            }
-        }
-        GButton {
-            objectName: "applyButton"
-            width: 80
-            height: 32
-            fontSize: 14
-            style: 1
-            visible: root.currentStep === 6
-            text: TR.qtr("应用")
-            onClicked: {
-                _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->应用"))
-                if (_calib.writeAllCalibConfig() !== 0)
-                    return
-                root.sigApply()
-                root.visible = false
+
+                Rectangle { anchors.bottom: parent.bottom; anchors.bottomMargin: 48; width: parent.width; height: 2; color: GColor.gray3 }
+
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 40
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 8
+                    spacing: 12
+                    GButton {
+                        objectName: "previousButton"
+                        height: 32
+                        autoWidth: true
+                        fontSize: 14
+                        text: TR.qtr("上一步")
+                        onClicked: {
+                            _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->上一步"))
+                            if (root.currentStep === 0) {
+                                root.visible = false
+                                return
+                            }
+                            if (root.currentStep !== 6 && _calib.writeAllCalibConfig() !== 0)
+                                return
+                            root.setCurrentStep(root.currentStep - 1)
+                        }
+                    }
+                    GButton {
+                        objectName: "nextButton"
+                        height: 32
+                        autoWidth: true
+                        fontSize: 14
+                        visible: root.currentStep <= 4
+                        text: TR.qtr("下一步")
+                        onClicked: {
+                            _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->下一步"))
+                            if (_calib.writeAllCalibConfig() !== 0)
+                                return
+                            root.setCurrentStep(root.currentStep + 1)
+                        }
+                    }
+                    GButton {
+                        objectName: "computeButton"
+                        height: 32
+                        autoWidth: true
+                        fontSize: 14
+                        style: 1
+                        visible: root.currentStep === 5
+                        text: TR.qtr("标定计算")
+                        onClicked: {
+                            _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->标定计算"))
+                            if (_calib.calClaibResult() === 0)
+                                root.setCurrentStep(6)
+                        }
+                    }
+                    GButton {
+                        objectName: "applyButton"
+                        width: 80
+                        height: 32
+                        fontSize: 14
+                        style: 1
+                        visible: root.currentStep === 6
+                        text: TR.qtr("应用")
+                        onClicked: {
+                            _log.recordOperation(TR.qtr("点击 视觉标定->标定流程->应用"))
+                            if (_calib.writeAllCalibConfig() !== 0)
+                                return
+                            root.sigApply()
+                            root.visible = false
+                        }
+                    }
+                }
             }
         }
     }
