@@ -6,6 +6,7 @@
 // On a real X server (xvfb-run) pictures of the whole window go into the sandbox.
 
 #include "Common/RunAndWait.h"
+#include "Proxy/CPrintInfoBar.h"
 #include "Proxy/CStateProxy.h"
 
 #include <ChosenFunctions.h>
@@ -1068,13 +1069,19 @@ private slots:
         QTRY_VERIFY(shown(bar));
         QCOMPARE(bar->property("color").value<QColor>().alpha(), 255);
         const QStringList messages{"第一条 A", "第二条 &amp; <b>B</b>", "第三条 B", "第四条", "第五条"};
+        auto *printInfo = qobject_cast<CPrintInfoBar *>(proxy("_printInfo"));
+        QVERIFY(printInfo);
         for (int i = 0; i < messages.size(); ++i) {
-            QSignalSpy added(proxy("_printInfo"), SIGNAL(addPrintInfoSig(QString)));
+            // The bar's refresh with the message: appended, or the bar rebuilt when it holds
+            // more than its bound (what the suite's earlier cases left there decides which).
+            QSignalSpy added(printInfo, SIGNAL(addPrintInfoSig(QString)));
+            QSignalSpy rebuilt(printInfo, SIGNAL(resetPrintInfoSig(QString)));
             if (i % 2)
                 popWarningMessage(ToPrintInfo, messages.at(i));
             else
                 popInfoMessage(ToPrintInfo, messages.at(i));
-            QVERIFY(added.wait(5000));
+            QTRY_VERIFY2_WITH_TIMEOUT(added.count() + rebuilt.count() > 0,
+                                      qPrintable(QStringLiteral("%1 entries held").arg(printInfo->entryCount())), 5000);
         }
         auto *list = qobject_cast<QQuickItem *>(find("printInfoList"));
         QTRY_VERIFY(list->property("count").toInt() >= 5);

@@ -156,8 +156,11 @@ class TestControllerFileGuard : public QObject
     void checkTwoSavers(const ControllerFileGuard::Result& a, const QByteArray& first,
                         const ControllerFileGuard::Result& b, const QByteArray& second, bool firstWins)
     {
-        const QString told = QString("p1 %1/%2, p2 %3/%4")
-                                 .arg(int(a.outcome)).arg(int(a.failure)).arg(int(b.outcome)).arg(int(b.failure));
+        // outcome/failure, and "short" for a check that read only the first part of the file.
+        const auto tell = [](const ControllerFileGuard::Result& r) {
+            return QString("%1/%2%3").arg(int(r.outcome)).arg(int(r.failure)).arg(r.shortCopy ? " short" : "");
+        };
+        const QString told = QString("p1 %1, p2 %2").arg(tell(a), tell(b));
         const bool aWon = a.outcome == Outcome::Sent;
         QVERIFY2(aWon != (b.outcome == Outcome::Sent), qPrintable(told));
         QVERIFY2((aWon ? b : a).outcome == Outcome::Changed, qPrintable(told));

@@ -1136,9 +1136,11 @@ private slots:
             sim::script(stopName(control)).block();
         else
             sim::script(stopName(control)).failAlways().delay(800).delayRefusals();
+        // Started before the release, so that it counts no less than the line's own clock,
+        // which starts inside it (the tap returns after a frame).
         QElapsedTimer sinceRelease;
-        releaseOn(hold);
         sinceRelease.start();
+        releaseOn(hold);
         QTRY_VERIFY_WITH_TIMEOUT(argsOf("IControlService::setEnable").contains("0"), 10000);
         const qint64 ended = sinceRelease.elapsed();
         // The controller is still over the stop: the clock did not wait for its answer.
@@ -1306,9 +1308,9 @@ private slots:
 
     // ---- a press during its key's resent stop; stops before starts ---------------------------
 
-    // The key's stop is refused at once, then takes 400 ms; the key is touched again 30 ms
-    // after its release and let go 250 ms later: the second press waited behind that stop and
-    // sends nothing, and the robot stands once the stop is taken.
+    // The key's stop is refused, then sent again and held by the controller; the key is
+    // touched again while that stop is under way and let go 250 ms later: the second press
+    // waited behind that stop and sends nothing, and the robot stands once the stop is taken.
     void aPressDuringItsKeysResentStopSendsNothing_data()
     {
         QTest::addColumn<QString>("control");
@@ -1323,14 +1325,17 @@ private slots:
         auto starts = [control] { return startCalls(control); };
         pressOn(hold);
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
-        sim::script(stopName(control)).failNext(1).delay(400);
+        sim::script(stopName(control)).failNext(1).block();
         releaseOn(hold);
-        QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), 1, 5000);   // refused at once
-        QTest::qWait(30);
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), 1, 5000);
+        sim::script(stopName(control)).releaseOne();   // refused
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), 2, 5000);   // sent again, held
         pressOn(hold);
         QTest::qWait(250);
         releaseOn(hold);
         QVERIFY(!hold->property("held").toBool());
+        QCOMPARE(stopCalls(control).size(), 2);
+        sim::script(stopName(control)).release();   // taken
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 10000);
         QCOMPARE(starts(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);

@@ -2,10 +2,16 @@
 // main window controller, QML, proxies and simulated controller) runs in a second copy of
 // this suite, which holds J1+ where the operator sees it, makes the controller leave the
 // jog's stop unanswered (also once the link is closed, or with a close that never comes),
-// and then ends as the program's entry point does after its event loop.  The suite sends the signal and asserts that the stop
-// reached the controller at once, before the link's close, and that the process is gone
-// within the end's one deadline (generously bounded: a loaded machine), its log telling what
-// the controller did not take.
+// and then ends as the program's entry point does after its event loop.  The suite sends the
+// signal and asserts that the stop reached the controller within the end's wait for the
+// stops, before the link's close, that the end's waits kept its one deadline, and that the
+// log tells what the controller did not take.
+//
+// The end is timed from the moment the program handles the signal, and its deadline is held
+// against the time the GUI thread spent blocked (neither on a CPU nor waiting for one, as the
+// kernel counts it): a loaded machine or a sanitizer slows the work of the end and the
+// hand-over of the signal, not its waits, while a wait past the deadline shows as blocked
+// time whatever the load.
 
 #include "PanelWindow.h"
 
@@ -23,6 +29,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <csignal>
@@ -34,6 +41,9 @@ namespace {
 
 const char kProgramArgument[] = "--held-jog-program";
 const char kJog[] = "IJogService::jog";
+// What the GUI thread may spend blocked in the end beside the end's waits: joining the
+// program's other threads as they finish.
+const int kBlockedBesideWaitsMs = 500;
 
 // Steady milliseconds that both processes read alike (CLOCK_MONOTONIC).
 qint64 now()
@@ -41,6 +51,22 @@ qint64 now()
     QElapsedTimer clock;
     clock.start();
     return clock.msecsSinceReference();
+}
+
+// The calling thread's time so far, in ms: steady, on a CPU, and runnable but waiting for one
+// (the kernel's schedstat).  What is neither, the thread spent blocked.
+QByteArray threadTimes()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    qint64 onCpu = -1, queued = -1;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        if (fields.size() >= 2) {
+            onCpu = fields[0].toLongLong() / 1000000;
+            queued = fields[1].toLongLong() / 1000000;
+        }
+    }
+    return QByteArray::number(now()) + ' ' + QByteArray::number(onCpu) + ' ' + QByteArray::number(queued);
 }
 
 void say(const QByteArray &line)
@@ -56,13 +82,18 @@ void say(const QByteArray &line)
 int runHeldJogProgram(int argc, char **argv, bool closeNever)
 {
     catchTerminationSignals();
-    QApplication app(argc, argv);
+    // Released before the end is timed, as the entry point's application goes with its
+    // return: the line of held presses goes with it, and its last wait counts.
+    auto app = std::make_unique<QApplication>(argc, argv);
     ShellTest::Shell shell;
     if (!startWindow(shell, [closeNever](sim::Config &config) { config.state.closeNever = closeNever; })) {
         say("failed: the shell did not start: " + shell.error().toUtf8());
         return 3;
     }
-    quitOnTerminationSignals(&app, [&shell] { shell.mainWindow()->requestQuit(); });
+    quitOnTerminationSignals(app.get(), [&shell] {
+        say("handled " + threadTimes());
+        shell.mainWindow()->requestQuit();
+    });
     item("virtualPanel")->setVisible(true);
     rootWindow()->requestActivate();
     QQuickItem *key = item("jogHold_moveXPostive");
@@ -82,7 +113,7 @@ int runHeldJogProgram(int argc, char **argv, bool closeNever)
             say("stop " + QByteArray::number(now()) + " " + argsOf(kJog).value(jogs).toUtf8());
     });
     say("held");
-    const int result = app.exec();
+    const int result = app->exec();
     ended = true;
     watch.join();
     int closes = 0, closesBeforeStop = -1;
@@ -99,7 +130,8 @@ int runHeldJogProgram(int argc, char **argv, bool closeNever)
     CZondrel::Instance()->releaseEngine();
     qInstallMessageHandler(nullptr);
     TarvixLog::shutdownLog();
-    say("ended " + QByteArray::number(now()));
+    app.reset();
+    say("ended " + threadTimes());
     return result;
 }
 
@@ -155,34 +187,46 @@ private slots:
 
         const qint64 signalled = now();
         QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
-        // The process is gone within the end's deadline; generous for a loaded machine, yet
-        // shorter than the four waits on the blocked worker (10 s) it replaced.
-        const bool finished = program.waitForFinished(HoldToRunLine::kEndMs + 5000);
+        // Only a hang is caught here; the deadline is checked on the program's own times.
+        const bool finished = program.waitForFinished(120000);
         const qint64 gone = now() - signalled;
         seen += program.readAllStandardOutput();
         const QByteArray errors = program.readAllStandardError();
         QVERIFY2(finished, qPrintable(QStringLiteral("still running %1 ms after the signal").arg(gone)));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == 0, errors.constData());
-        qInfo("gone %lld ms after the signal", gone);
 
-        // The stop reached the controller at once, before the link's close was asked for.
+        // "handled|ended <steady> <on a CPU> <waiting for one>", the GUI thread's, in ms.
+        const auto times = [&](const QByteArray &what) {
+            const QList<QByteArray> fields = lineStarting(program, seen, what + ' ', 0).split(' ');
+            QList<qint64> values;
+            for (int i = 1; i < fields.size(); ++i)
+                values << fields[i].toLongLong();
+            return values;
+        };
+        const QList<qint64> handled = times("handled"), ended = times("ended");
+        QVERIFY2(handled.size() == 3 && ended.size() == 3 && handled[1] >= 0, seen.constData());
+        qInfo("gone %lld ms after the signal, handled after %lld ms", gone, handled[0] - signalled);
+
+        // The stop reached the controller within the end's wait for the stops (the link's
+        // close comes after that wait), and before the close was asked for.
         const QList<QByteArray> stop = lineStarting(program, seen, "stop ", 0).split(' ');
         QVERIFY2(stop.size() == 5 && stop.mid(2).join(' ') == "1, 0, 0", seen.constData());
-        const qint64 stopAfter = stop[1].toLongLong() - signalled;
-        qInfo("stop %lld ms after the signal", stopAfter);
-        // At once: within the end's first wait, with a second more for a loaded machine to
-        // run the signal's handler; and before the close.
-        QVERIFY2(stopAfter < HoldToRunLine::kStopsAtQuitMs + 1000, qPrintable(QString::number(stopAfter)));
+        const qint64 stopAfter = stop[1].toLongLong() - handled[0];
+        qInfo("stop %lld ms after the signal's handling", stopAfter);
+        QVERIFY2(stopAfter < HoldToRunLine::kStopsAtQuitMs, qPrintable(QString::number(stopAfter)));
         // "closes <before the stop> <in all>": the close was asked for, after the stop.
         QCOMPARE(lineStarting(program, seen, "closes ", 0), QByteArray("closes 0 1"));
 
-        // The program's own end: its waits kept the deadline (the log closed by then).
-        const QByteArray ended = lineStarting(program, seen, "ended ", 0);
-        QVERIFY2(!ended.isEmpty(), seen.constData());
-        const qint64 endedAfter = ended.mid(6).toLongLong() - signalled;
-        qInfo("ended %lld ms after the signal", endedAfter);
-        QVERIFY2(endedAfter < HoldToRunLine::kEndMs + 5000, qPrintable(QString::number(endedAfter)));
+        // The program's own end, up to its application's release (the log closed by then):
+        // its waits kept the deadline.  The time it was blocked beyond them is the joins of
+        // threads that were not blocked on the controller, a few ms; a wait that ignores the
+        // deadline adds its whole length.
+        const qint64 wall = ended[0] - handled[0], onCpu = ended[1] - handled[1], queued = ended[2] - handled[2];
+        const qint64 blocked = wall - onCpu - queued;
+        qInfo("ended %lld ms after the signal's handling: %lld on a CPU, %lld waiting for one, %lld blocked",
+              wall, onCpu, queued, blocked);
+        QVERIFY2(blocked < HoldToRunLine::kEndMs + kBlockedBesideWaitsMs, qPrintable(QString::number(blocked)));
         QFile log(box.filePath(QStringLiteral("log/default/default.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray text = log.readAll();

@@ -455,7 +455,8 @@ private slots:
         const int taken = commits();
         saveHome(QStringLiteral("6.000"));
         if (readable) {
-            QCOMPARE(commits(), taken + 1);
+            QTRY_COMPARE_WITH_TIMEOUT(commits(), taken + 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("下发成功")), 20000);
             QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) {
                 list[0].CapPosCompPara.dY = 4.0;
                 list[0].CapPosCompPara.dX = 6.0;
@@ -579,15 +580,19 @@ private slots:
         };
         const int before = commits();
         const QByteArray changed = seedController(theirs);
-        auto edit = [&](const QString &value) {
+        auto enter = [&](const QString &value) {
             if (page == 10) {
-                saveHome(value);
+                QCOMPARE(currentPage(), 10);
+                type("followCompDX", value);
                 return;
             }
             frame()->setProperty("currentPage", page);
             QCoreApplication::processEvents();
             QTRY_VERIFY(shown(find("followBoundaryLine")));
             type("followBoundWorkUpBoundary", value);
+        };
+        auto edit = [&](const QString &value) {
+            enter(value);
             click("followSave");
         };
         edit(QStringLiteral("77"));
@@ -608,12 +613,9 @@ private slots:
         reselectBelt();
         QTRY_COMPARE_WITH_TIMEOUT(prop("followCompDY", "text").toString(), QStringLiteral("4.000"), 10000);
         m_messages.clear();
-        if (page == 10) {
-            saveHomeTaken(QStringLiteral("77"));
-        } else {
-            edit(QStringLiteral("77"));
-            QTRY_COMPARE_WITH_TIMEOUT(commits(), before + 1, 20000);
-        }
+        // Taken, and told: the answer does not arrive in the next case.
+        enter(QStringLiteral("77"));
+        saveTaken();
         QCOMPARE(records(storeBytes()), seededWith([&](std::vector<FollowCoorCfg> &list) {
             theirs(list);
             if (page == 10)

@@ -288,7 +288,9 @@ private slots:
         QCOMPARE(stored, (QStringList{"FollowCraftCaliCfg.dat", "empty"}));
         QCOMPARE(leftovers(m_work, QString()), QStringList());
         if (transferType == 0 && !options.contains("RETR=450") && !options.contains("RETR=550")) {
-            QVERIFY(c.download_file_auto(u8(m_work + "/cfg.dat"), "TecParameter/FollowCraftCaliCfg.dat"));
+            QVERIFY2(c.download_file_auto(u8(m_work + "/cfg.dat"), "TecParameter/FollowCraftCaliCfg.dat"),
+                     qPrintable(QStringLiteral("%1 %2").arg(c.last_reply().get_code())
+                                    .arg(QString::fromStdString(c.last_reply().get_status_string()))));
             QCOMPARE(readFile(m_work + "/cfg.dat"), content);
         }
     }
