@@ -833,30 +833,47 @@ private slots:
         static QTouchDevice *touch = QTest::createTouchDevice();
         sim::clearCalls();
         Tips tips;
+        // Whatever fails on the way, no finger stays on the panel for the rows after this one.
+        bool j4Down = false, rxDown = false;
+        auto liftFingers = qScopeGuard([&] {
+            if (j4Down)
+                QTest::touchEvent(rootWindow(), touch).release(0, centreOf(j4), rootWindow());
+            if (rxDown)
+                QTest::touchEvent(rootWindow(), touch).release(1, centreOf(rx), rootWindow());
+        });
         QTest::touchEvent(rootWindow(), touch).press(0, centreOf(j4), rootWindow());
+        j4Down = true;
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        // In the world frame RX+ drives axis 4 as well; J4+ keeps the axis code read at its start.
+        sim::update([](sim::State &s) { s.jogCoordinate = TarvixBusiness::Coord_World; });
+        sim::flush();
+        // Axis 4 too: refused, and the operator reads why.  With the first key let go, the
+        // second finger comes right behind the release, well inside the second after which
+        // a stop not taken escalates, however slowly this machine runs the test's own steps.
         if (firstReleased) {
             sim::script("IJogService::jog").failAlways();
             QTest::touchEvent(rootWindow(), touch).release(0, centreOf(j4), rootWindow());
-            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("停止未被控制器接受")), 5000);
-        }
-        sim::update([](sim::State &s) { s.jogCoordinate = TarvixBusiness::Coord_World; });
-        sim::flush();
-        // Axis 4 too: refused, and the operator reads why.
-        if (firstReleased)
+            j4Down = false;
             QTest::touchEvent(rootWindow(), touch).press(1, centreOf(rx), rootWindow());
-        else
+            rxDown = true;
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("停止未被控制器接受")), 5000);
+        } else {
             QTest::touchEvent(rootWindow(), touch).stationary(0).press(1, centreOf(rx), rootWindow());
+            rxDown = true;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(tips.contain(firstReleased ? QStringLiteral("仍未接受上一次的停止")
                                                             : QStringLiteral("另一个按键正在驱动同一个轴")), 5000);
         QCOMPARE(argsOf("IJogService::jog").filter(QStringLiteral("4, 0, 1")).size(), 1);
         if (firstReleased) {
             QTest::touchEvent(rootWindow(), touch).release(1, centreOf(rx), rootWindow());
+            rxDown = false;
             sim::script("IJogService::jog").clear();
         } else {
             QTest::touchEvent(rootWindow(), touch).stationary(0).release(1, centreOf(rx), rootWindow());
+            rxDown = false;
             QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);   // J4+ moves on
             QTest::touchEvent(rootWindow(), touch).release(0, centreOf(j4), rootWindow());
+            j4Down = false;
         }
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
@@ -869,8 +886,10 @@ private slots:
         sim::flush();
         sim::clearCalls();
         QTest::touchEvent(rootWindow(), touch).press(1, centreOf(rx), rootWindow());
+        rxDown = true;
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
         QTest::touchEvent(rootWindow(), touch).release(1, centreOf(rx), rootWindow());
+        rxDown = false;
         QTRY_COMPARE_WITH_TIMEOUT(argsOf("IJogService::jog"), (QStringList{"4, 0, 1", "4, 0, 0"}), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
     }
