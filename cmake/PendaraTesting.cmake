@@ -25,15 +25,23 @@ set(PENDARA_TEST_BASE_ENV
 set(PENDARA_TEST_SANITIZER_ENV "")
 if(PENDARA_SANITIZE MATCHES "address")
     # Heap errors come with whole allocation and free stacks.  Leaks are the leak build's: the
-    # twelve frames its matching keeps would cut these stacks as well.
+    # two frames its matching needs would cut these stacks to two frames as well.
     set(PENDARA_TEST_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=0")
 elseif(PENDARA_SANITIZE STREQUAL "leak")
-    # Twelve frames per allocation, so that the suppressions name Qt's own blocks by Qt
-    # functions above the one that called the allocator (see lsan.supp).  Qt keeps no frame
-    # pointers: only the slow unwinder (the unwind tables) sees past its frames.  Each frame
-    # costs time on every allocation; twenty would reach further, at twice the time.
-    set(PENDARA_TEST_SANITIZER_ENV
-        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:fast_unwind_on_malloc=0:malloc_context_size=12")
+    # Two frames per allocation: the allocator and the code that called it, so that a
+    # suppression of Qt's libraries holds only allocations Qt made itself (see lsan.supp).
+    # PENDARA_LSAN_BY_FRAMES: twelve frames instead, so that the suppressions name Qt's own
+    # blocks by Qt functions above the one that called the allocator, not by library (see
+    # lsan-frames.supp).  Qt keeps no frame pointers: only the slow unwinder (the unwind
+    # tables) sees past its frames, at a cost on every allocation and in the check at exit.
+    option(PENDARA_LSAN_BY_FRAMES "Leak build: name Qt's own blocks by twelve frames, not by library" OFF)
+    if(PENDARA_LSAN_BY_FRAMES)
+        set(PENDARA_TEST_SANITIZER_ENV
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-frames.supp:fast_unwind_on_malloc=0:malloc_context_size=12")
+    else()
+        set(PENDARA_TEST_SANITIZER_ENV
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:malloc_context_size=2")
+    endif()
 elseif(PENDARA_SANITIZE STREQUAL "thread")
     # Qt's own C-library calls are checked as the program's are; the suppressions name the
     # places where Qt hands data over (see tsan.supp).

@@ -46,6 +46,8 @@ void TestSanitizerReports::faultIsReported_data()
     QTest::newRow("lost QObject") << "leak-lost-object" << leak << "leakLostObject";
     QTest::newRow("lost object of a QObject subclass")
         << "leak-lost-object-of-a-subclass" << leak << "leakLostObjectOfASubclass";
+#if defined(PENDARA_CHECK_LEAKS_BY_FRAMES)
+    // Hidden by the library lines of lsan.supp; reported with Qt's blocks named by frames.
     // The parent's list of children and the child's pointer back make a loop of lost blocks.
     QTest::newRow("lost QObject with a child")
         << "leak-lost-object-with-a-child" << leak << "leakLostObjectWithAChild";
@@ -57,6 +59,7 @@ void TestSanitizerReports::faultIsReported_data()
     QTest::newRow("lost QML plug-in object of a program class")
         << "leak-lost-qml-plugin" << leak << "leakLostQmlPlugin";
     QTest::newRow("lost validator of the program") << "leak-lost-validator" << leak << "leakLostValidator";
+#endif
 #endif
 #if defined(PENDARA_CHECK_HEAP)
     // The stack where the block was freed reaches past the function that freed it.
