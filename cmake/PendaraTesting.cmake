@@ -30,8 +30,18 @@ if(PENDARA_SANITIZE MATCHES "address")
 elseif(PENDARA_SANITIZE STREQUAL "leak")
     # Two frames per allocation: the allocator and the code that called it, so that a
     # suppression of Qt's libraries holds only allocations Qt made itself (see lsan.supp).
-    set(PENDARA_TEST_SANITIZER_ENV
-        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:malloc_context_size=2")
+    # PENDARA_LSAN_BY_FRAMES: twelve frames instead, so that the suppressions name Qt's own
+    # blocks by Qt functions above the one that called the allocator, not by library (see
+    # lsan-frames.supp).  Qt keeps no frame pointers: only the slow unwinder (the unwind
+    # tables) sees past its frames, at a cost on every allocation and in the check at exit.
+    option(PENDARA_LSAN_BY_FRAMES "Leak build: name Qt's own blocks by twelve frames, not by library" OFF)
+    if(PENDARA_LSAN_BY_FRAMES)
+        set(PENDARA_TEST_SANITIZER_ENV
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-frames.supp:fast_unwind_on_malloc=0:malloc_context_size=12")
+    else()
+        set(PENDARA_TEST_SANITIZER_ENV
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:malloc_context_size=2")
+    endif()
 elseif(PENDARA_SANITIZE STREQUAL "thread")
     # Qt's own C-library calls are checked as the program's are; the suppressions name the
     # places where Qt hands data over (see tsan.supp).

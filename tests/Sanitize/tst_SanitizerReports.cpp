@@ -37,7 +37,6 @@ void TestSanitizerReports::faultIsReported_data()
     const QString leak = QStringLiteral("ERROR: LeakSanitizer");
     QTest::newRow("leak in a timer slot") << "leak-in-timer-slot" << leak << "leakInTimerSlot";
     // Blocks that Qt's own code allocates, but for the caller, who then owns them.
-    // Two frames are kept: the allocating function is Qt's, the block the caller's.
     QTest::newRow("leak of what QMetaType::create made")
         << "leak-from-metatype-create" << leak << "QMetaType::create(";
     QTest::newRow("leak of what QRunnable::create made")
@@ -47,6 +46,20 @@ void TestSanitizerReports::faultIsReported_data()
     QTest::newRow("lost QObject") << "leak-lost-object" << leak << "leakLostObject";
     QTest::newRow("lost object of a QObject subclass")
         << "leak-lost-object-of-a-subclass" << leak << "leakLostObjectOfASubclass";
+#if defined(PENDARA_CHECK_LEAKS_BY_FRAMES)
+    // Hidden by the library lines of lsan.supp; reported with Qt's blocks named by frames.
+    // The parent's list of children and the child's pointer back make a loop of lost blocks.
+    QTest::newRow("lost QObject with a child")
+        << "leak-lost-object-with-a-child" << leak << "leakLostObjectWithAChild";
+    // Objects of the program's classes on Qt Quick, its controls, the QML library and Qt's GUI
+    // library, whose private parts those libraries allocate (and which point back at them).
+    QTest::newRow("lost item of a program class") << "leak-lost-item" << leak << "leakLostItem";
+    QTest::newRow("lost control of the program, with the part it made")
+        << "leak-lost-control" << leak << "GScrollBar::GScrollBar";
+    QTest::newRow("lost QML plug-in object of a program class")
+        << "leak-lost-qml-plugin" << leak << "leakLostQmlPlugin";
+    QTest::newRow("lost validator of the program") << "leak-lost-validator" << leak << "leakLostValidator";
+#endif
 #endif
 #if defined(PENDARA_CHECK_HEAP)
     // The stack where the block was freed reaches past the function that freed it.
