@@ -28,13 +28,14 @@ if(PENDARA_SANITIZE MATCHES "address")
     # two frames its matching needs would cut these stacks to two frames as well.
     set(PENDARA_TEST_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=0")
 elseif(PENDARA_SANITIZE STREQUAL "leak")
-    # Two frames per allocation: the allocator and the code that called it, so that a
-    # suppression of Qt's libraries holds only allocations Qt made itself (see lsan.supp).
-    # PENDARA_LSAN_BY_FRAMES: twelve frames instead, so that the suppressions name Qt's own
-    # blocks by Qt functions above the one that called the allocator, not by library (see
-    # lsan-frames.supp).  Qt keeps no frame pointers: only the slow unwinder (the unwind
-    # tables) sees past its frames, at a cost on every allocation and in the check at exit.
-    option(PENDARA_LSAN_BY_FRAMES "Leak build: name Qt's own blocks by twelve frames, not by library" OFF)
+    # Twelve frames per allocation (PENDARA_LSAN_BY_FRAMES, the default), so that the
+    # suppressions name Qt's own blocks by Qt functions above the one that called the
+    # allocator, not by library (see lsan-frames.supp).  Qt keeps no frame pointers: only the
+    # slow unwinder (the unwind tables) sees past its frames, at a cost on every allocation and
+    # in the check at exit.  Switched off: two frames, the allocator and the code that called
+    # it, and suppressions by library (lsan.supp), quicker but blind to a lost object of a
+    # program class derived from a Qt class.
+    option(PENDARA_LSAN_BY_FRAMES "Leak build: name Qt's own blocks by twelve frames, not by library" ON)
     if(PENDARA_LSAN_BY_FRAMES)
         set(PENDARA_TEST_SANITIZER_ENV
             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-frames.supp:fast_unwind_on_malloc=0:malloc_context_size=12")
