@@ -16,6 +16,7 @@ Item {
     // The field, once the dialog has first been opened (the pop-up is made then, and kept).
     readonly property Item textField: content.item ? content.item.field : null
     property string editText
+    onEditTextChanged: if (content.item && content.item.field.text !== editText) content.item.field.text = editText
     property string desLabel
     property int editType: 0
     property real editWidth: 384
@@ -109,7 +110,9 @@ Item {
                             height: 36
                             editType: root.editType
                             maximumLength: root.maxLen
-                            text: root.editText
+                            // Kept equal to editText both ways without a binding: the keyboard
+                            // writes the text property, which would end a binding for good.
+                            Component.onCompleted: text = root.editText
                             onTextChanged: root.editText = text
                             validator: root.editValidator ? root.editValidator : GFieldValidators.forType(root.editType)
                         }

@@ -127,6 +127,26 @@ TestCase {
         compare(closedSpy.signalArguments[0][1], "abc_1")
     }
 
+    // The keyboard writes the field's text property when the operator confirms a value; the
+    // next opening still shows, and reports, the value it was opened with.
+    function test_edit_dialog_reopened_after_typing_shows_its_value() {
+        var dialog = createTemporaryObject(editDialog, page)
+        closedSpy.target = dialog
+        closedSpy.clear()
+        dialog.openWith("Name", "Label", "abc_1", 10, "")
+        dialog.textField.text = "typed_2"   // as the keyboard's write-back does
+        compare(dialog.editText, "typed_2")
+        dialog.finish(dialog.btnType_Ok)
+        compare(closedSpy.signalArguments[0][1], "typed_2")
+        dialog.openWith("Name", "Label", "other_3", 10, "")
+        compare(dialog.textField.text, "other_3")
+        var ok = findNamed(dialog.textField.parent, "okButton")
+        waitForRendering(ok)
+        mouseClick(ok)
+        compare(closedSpy.count, 2)
+        compare(closedSpy.signalArguments[1][1], "other_3")
+    }
+
     // A value the field refuses is never confirmed.
     function test_edit_dialog_ok_needs_acceptable_text_data() {
         return [ { tag: "identifier starting with a digit", type: 10, value: "1abc", ok: false },
