@@ -600,16 +600,23 @@ std::string client::file_stamp(const std::string& remote)
 
 long long client::file_time(const std::string& remote)
 {
-    if (!d->connected || remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+    if (!d->connected) {
+        d->refuse("not connected");
         return -1;
-    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
-    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(d->curl, CURLOPT_FILETIME, 1L);
-    if (d->perform() != CURLE_OK)
+    }
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote)) {
+        d->refuse("invalid file name");
         return -1;
-    curl_off_t time = -1;
-    curl_easy_getinfo(d->curl, CURLINFO_FILETIME_T, &time);
-    return time < 0 ? -1 : static_cast<long long>(time);
+    }
+    // MDTM on its own, so that its refusal is the request's: asked with SIZE after it (as
+    // libcurl does for a file's time) a refused MDTM passes unseen when SIZE is answered,
+    // and a file that appears between the two looks like an answer without a time.
+    if (!d->command({"MDTM " + remote}))
+        return -1;
+    const long long time = detail::parseModificationTime(d->last.get_status_string());
+    if (time < 0)
+        d->refuse("no modification time in the answer: " + d->last.get_status_string(), failure::no_answer);
+    return time;
 }
 
 bool client::exist_file(const std::string& remote)
