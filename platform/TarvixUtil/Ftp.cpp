@@ -121,6 +121,9 @@ struct client::Private
     client_settings settings;
 
     CURL* curl = nullptr;
+    // The requests run on a multi handle of this client's own, which keeps the connection
+    // between them (see run()).
+    CURLM* multi = nullptr;
     std::string host;
     int port = 0;
     bool connected = false;
@@ -210,11 +213,53 @@ struct client::Private
         tooSlow = false;
     }
 
+    // Runs the prepared request to its end.  Not curl_easy_perform(): libcurl's own loop
+    // sleeps up to a second whenever the request waits on no socket for a moment (the data
+    // connection of a passive transfer, when the server's answer to EPSV came at once), and
+    // the time-out counts that sleep as the server's silence; on a short time-out the
+    // request fails with the server's answers all in.  Here libcurl is asked again after a
+    // short step at the latest.
+    CURLcode run()
+    {
+        constexpr int kStepMs = 20;
+        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_OK;
+        bool done = false;
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                    result = message->data.result;
+                    done = true;
+                }
+            }
+            if (done)
+                break;
+            // Ended without its message: not to be taken for done.
+            if (running == 0) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            if (curl_multi_poll(multi, nullptr, 0, kStepMs, nullptr) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+        }
+        curl_multi_remove_handle(multi, curl);
+        return result;
+    }
+
     // Runs the prepared request and turns its outcome into `last`.
     CURLcode perform()
     {
         stopped = false;
-        const CURLcode rc = curl_easy_perform(curl);
+        const CURLcode rc = run();
         int code = lastServerCode;
         std::string text = lastServerLine;
         why = failure::none;
@@ -443,12 +488,20 @@ client::client(int transferMode, int transferType, bool quitOnClose)
     d->quitOnClose = quitOnClose;
     d->settings = get_client_settings();
     d->curl = curl_easy_init();
+    d->multi = curl_multi_init();
+    if (!d->multi && d->curl) {
+        curl_easy_cleanup(d->curl);
+        d->curl = nullptr;
+    }
 }
 
 client::~client()
 {
+    // The connection is the multi handle's: its clean-up sends QUIT on a live one.
+    if (d->multi)
+        curl_multi_cleanup(d->multi);
     if (d->curl)
-        curl_easy_cleanup(d->curl); // sends QUIT on a live connection
+        curl_easy_cleanup(d->curl);
 }
 
 reply client::connect(const std::string& host, int port, const std::string& user,
@@ -600,16 +653,23 @@ std::string client::file_stamp(const std::string& remote)
 
 long long client::file_time(const std::string& remote)
 {
-    if (!d->connected || remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
+    if (!d->connected) {
+        d->refuse("not connected");
         return -1;
-    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
-    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(d->curl, CURLOPT_FILETIME, 1L);
-    if (d->perform() != CURLE_OK)
+    }
+    if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote)) {
+        d->refuse("invalid file name");
         return -1;
-    curl_off_t time = -1;
-    curl_easy_getinfo(d->curl, CURLINFO_FILETIME_T, &time);
-    return time < 0 ? -1 : static_cast<long long>(time);
+    }
+    // MDTM on its own, so that its refusal is the request's: asked with SIZE after it (as
+    // libcurl does for a file's time) a refused MDTM passes unseen when SIZE is answered,
+    // and a file that appears between the two looks like an answer without a time.
+    if (!d->command({"MDTM " + remote}))
+        return -1;
+    const long long time = detail::parseModificationTime(d->last.get_status_string());
+    if (time < 0)
+        d->refuse("no modification time in the answer: " + d->last.get_status_string(), failure::no_answer);
+    return time;
 }
 
 bool client::exist_file(const std::string& remote)

@@ -141,8 +141,9 @@ public:
     std::string file_stamp(const std::string& remote);
 
     // The file's modification time on the server's own clock (MDTM), in seconds since the
-    // epoch; -1 when the server does not tell (no such file, a folder, no answer).  Two of
-    // them from one server compare without any clock difference.
+    // epoch; -1 when the server does not tell: last_failure() is refused when it refused
+    // MDTM (no such file, a folder; its reply is last_reply()), another reason when it did
+    // not answer.  Two of them from one server compare without any clock difference.
     long long file_time(const std::string& remote);
 
     // True when file_presence() finds `remote` present; false also when it could not tell.

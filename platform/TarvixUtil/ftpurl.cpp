@@ -1,6 +1,7 @@
 #include "ftpurl_p.h"
 
 #include <cctype>
+#include <ctime>
 
 namespace TarvixUtil {
 namespace ftp {
@@ -144,6 +145,40 @@ std::string maskSecret(const std::string& line)
             return line.substr(0, i + 4) + " ****";
     }
     return line;
+}
+
+long long parseModificationTime(const std::string& answer)
+{
+    // "213 YYYYMMDDHHMMSS", some servers with a fraction after it: the time in UTC.
+    if (answer.size() < 18 || answer.compare(0, 4, "213 ") != 0)
+        return -1;
+    int digits[14];
+    for (int i = 0; i < 14; ++i) {
+        const unsigned char c = static_cast<unsigned char>(answer[4 + i]);
+        if (!std::isdigit(c))
+            return -1;
+        digits[i] = c - '0';
+    }
+    if (answer.size() > 18 && std::isdigit(static_cast<unsigned char>(answer[18])))
+        return -1;
+    const auto number = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i)
+            n = n * 10 + digits[i];
+        return n;
+    };
+    std::tm t{};
+    t.tm_year = number(0, 4) - 1900;
+    t.tm_mon = number(4, 2) - 1;
+    t.tm_mday = number(6, 2);
+    t.tm_hour = number(8, 2);
+    t.tm_min = number(10, 2);
+    t.tm_sec = number(12, 2);
+    if (t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59
+        || t.tm_sec > 60)
+        return -1;
+    const time_t seconds = timegm(&t);
+    return seconds < 0 ? -1 : static_cast<long long>(seconds);
 }
 
 } // namespace detail

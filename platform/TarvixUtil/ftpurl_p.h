@@ -30,6 +30,10 @@ std::vector<std::string> parseNameList(const std::string& data);
 // Lines of a LIST answer, line ends removed, empty lines dropped.
 std::vector<std::string> parseLines(const std::string& data);
 
+// The time of an answer to MDTM ("213 YYYYMMDDHHMMSS", UTC) in seconds since the epoch;
+// -1 for any other answer.
+long long parseModificationTime(const std::string& answer);
+
 // A protocol line as it may be traced: the argument of PASS replaced by "****".
 std::string maskSecret(const std::string& line);
 

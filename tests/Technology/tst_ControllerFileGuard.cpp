@@ -269,10 +269,13 @@ private slots:
 
     // Another pendant's lock beside the file: a live one is waited for and refuses the save
     // with nothing sent (or ends at the operator's stop), one older than any save or one
-    // never named is a dead pendant's and is taken over.
+    // never named is a dead pendant's and is taken over.  A lock whose owner file was asked
+    // for just before the other pendant wrote it (its time refused, its size given) is still
+    // that pendant's: it is waited for, not taken for a server that will not tell.
     void lockOfAnotherPendant_data()
     {
         QTest::addColumn<Server>("server");
+        QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("age");       // seconds; -1: a lock without its owner file
         QTest::addColumn<bool>("stop");     // the operator ends the wait
         QTest::addColumn<Outcome>("outcome");
@@ -280,16 +283,23 @@ private slots:
         const std::tuple<const char*, Server> servers[] = {
             {"pyftpdlib", Pyftpdlib}, {"vsftpd", Vsftpd}, {"pure-ftpd", PureFtpd}};
         for (const auto& [name, server] : servers) {
-            QTest::addRow("%s, held now", name) << server << 0 << false << Outcome::Busy << ftp::failure::none;
-            QTest::addRow("%s, held 2 h ago", name) << server << 7200 << false << Outcome::Sent << ftp::failure::none;
+            QTest::addRow("%s, held now", name)
+                << server << QStringList() << 0 << false << Outcome::Busy << ftp::failure::none;
+            QTest::addRow("%s, held 2 h ago", name)
+                << server << QStringList() << 7200 << false << Outcome::Sent << ftp::failure::none;
         }
-        QTest::newRow("pyftpdlib, never named") << Pyftpdlib << -1 << false << Outcome::Sent << ftp::failure::none;
+        QTest::newRow("pyftpdlib, never named")
+            << Pyftpdlib << QStringList() << -1 << false << Outcome::Sent << ftp::failure::none;
         QTest::newRow("pyftpdlib, held now, stopped while waiting")
-            << Pyftpdlib << 0 << true << Outcome::NotSent << ftp::failure::stopped;
+            << Pyftpdlib << QStringList() << 0 << true << Outcome::NotSent << ftp::failure::stopped;
+        QTest::newRow("pyftpdlib, held now, owner's time first asked as it is written")
+            << Pyftpdlib << QStringList{"--answer", "MDTM=550:once"} << 0 << false << Outcome::Busy
+            << ftp::failure::none;
     }
     void lockOfAnotherPendant()
     {
         QFETCH(Server, server);
+        QFETCH(QStringList, options);
         QFETCH(int, age);
         QFETCH(bool, stop);
         QFETCH(Outcome, outcome);
@@ -297,7 +307,7 @@ private slots:
         const QByteArray original = content(87000, 1), mine = content(87000, 2);
         QVERIFY(writeFile(target(), original));
         QVERIFY(placeLock(qMax(age, 0), age >= 0));
-        QVERIFY(start(server, {}));
+        QVERIFY(start(server, options));
         if (m_pure)
             QVERIFY(m_pure->handOver());
         ControllerFileLock::Times times;

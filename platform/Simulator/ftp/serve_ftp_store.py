@@ -9,6 +9,8 @@ Usage:
 An ANSWER makes the store answer a command as other servers do:
     CODE          the reply CODE (4xx or 5xx) instead of doing the command
     CODE:dot      the same, only for names beginning with a dot (servers that forbid them)
+    CODE:once     the same, the first time the command comes only (on any connection): a
+                  file asked for just before another client creates it
     CODE:after=N  STOR only: take N bytes of the upload, then end it with the reply CODE
                   (a disk or quota that fills up; the N bytes stay); with :dot before
                   :after only for names beginning with a dot
@@ -49,7 +51,8 @@ class StoreHandler(FTPHandler):
 
     listing_order = "sorted"
     nlst_prefix = False
-    fixed_answers = {}  # command -> (reply code, only for dot names) given instead of doing it
+    fixed_answers = {}  # command -> (reply code, only for dot names, once) given instead of doing it
+    answered_once = set()  # commands whose answer for the first time only has been given
     long_nlst = False   # NLST answered with LIST lines
     hangup_after = set()  # commands done, then the connection closed before the answer
 
@@ -63,10 +66,12 @@ class StoreHandler(FTPHandler):
             if not dot_names_only or name.startswith("."):
                 self.refusing_after = (code, limit)
         answer = self.fixed_answers.get(cmd)
-        if answer is not None:
-            code, dot_names_only = answer
+        if answer is not None and not (answer[2] and cmd in self.answered_once):
+            code, dot_names_only, once = answer
             name = os.path.basename(str(args[0]).rstrip("/")) if args else ""
             if not dot_names_only or name.startswith("."):
+                if once:
+                    self.answered_once.add(cmd)
                 # Other servers refuse some commands where this one would do them: SIZE with
                 # 550 for their own reasons, NLST with 450 while busy, names beginning with a
                 # dot where they are forbidden.
@@ -181,10 +186,10 @@ def main():
             handler.refuse_after = (int(code), int(after), scope.startswith("dot:"))
         elif answer == "done-hangup" and command:
             hangups.add(command)
-        elif command and code.isdigit() and 400 <= int(code) < 600 and scope in ("", "dot"):
-            answers[command] = (int(code), scope == "dot")
+        elif command and code.isdigit() and 400 <= int(code) < 600 and scope in ("", "dot", "once"):
+            answers[command] = (int(code), scope == "dot", scope == "once")
         else:
-            sys.exit("serve_ftp_store: --answer wants COMMAND=CODE[:dot] with a 4xx or 5xx code,"
+            sys.exit("serve_ftp_store: --answer wants COMMAND=CODE[:dot|:once] with a 4xx or 5xx code,"
                      " STOR=CODE[:dot]:after=N, NLST=long or COMMAND=done-hangup")
     handler.fixed_answers = answers
     handler.hangup_after = hangups

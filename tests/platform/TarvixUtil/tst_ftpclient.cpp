@@ -295,6 +295,48 @@ private slots:
         }
     }
 
+    // A file's time on the server's clock, or a refusal the caller can tell from a server
+    // that did not answer: also a server that refuses MDTM where it would answer SIZE (a
+    // file asked for just before another client writes it).
+    void fileTime_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<qint64>("expected"); // -1: refused with 550
+        const QString file = "TecParameter/FollowCraftCaliCfg.dat";
+        const qint64 stamp = QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8), Qt::UTC).toSecsSinceEpoch();
+        QTest::newRow("file") << QStringList() << file << stamp;
+        QTest::newRow("missing") << QStringList() << "TecParameter/missing.dat" << qint64(-1);
+        QTest::newRow("a folder") << QStringList() << "TecParameter" << qint64(-1);
+        QTest::newRow("MDTM 550, SIZE answered") << QStringList{"--answer", "MDTM=550"} << file << qint64(-1);
+    }
+    void fileTime()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, remote);
+        QFETCH(qint64, expected);
+        const QString path = m_store + "/TecParameter/FollowCraftCaliCfg.dat";
+        QVERIFY(writeFile(path, binaryContent(5000)));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8), Qt::UTC),
+                                  QFileDevice::FileModificationTime));
+        }
+        QVERIFY(startServer(options));
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QCOMPARE(qint64(c.file_time(u8(remote))), expected);
+        if (expected < 0) {
+            QCOMPARE(int(c.last_failure()), int(ftp::failure::refused));
+            QCOMPARE(c.last_reply().get_code(), 550);
+        } else {
+            QCOMPARE(int(c.last_failure()), int(ftp::failure::none));
+        }
+        // The session goes on.
+        QVERIFY(c.download_file_auto(u8(m_work + "/cfg.dat"), "TecParameter/FollowCraftCaliCfg.dat"));
+    }
+
     void presenceUnknownWithoutServer_data()
     {
         QTest::addColumn<int>("how"); // 0 not connected, 1 server gone, 2 server silent
