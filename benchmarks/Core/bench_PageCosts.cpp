@@ -463,6 +463,10 @@ int runPass(int argc, char **argv)
     Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
     Pendara::useQmlInterpreter();
     Pendara::setApplicationAttributes();
+    // PENDARA_BENCH_RENDER_LOOP, when set, gives the copy that scene graph render loop (the
+    // floor keeps Qt's own choice).
+    if (qEnvironmentVariableIsSet("PENDARA_BENCH_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", qgetenv("PENDARA_BENCH_RENDER_LOOP"));
     QApplication app(argc, argv);
     Pendara::setUpApplicationText(nullptr);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
@@ -501,6 +505,9 @@ int runPass(int argc, char **argv)
     // in the middle of a later page's first show.
     // PENDARA_BENCH_RELEASE_MS, when set, gives the first pass that time out of sight instead
     // (to see what letting pages go sooner would keep).
+    // PENDARA_BENCH_KEPT, when set, is the number of pages the body keeps made out of sight.
+    if (qEnvironmentVariableIsSet("PENDARA_BENCH_KEPT"))
+        ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("keptOutOfSight", qEnvironmentVariableIntValue("PENDARA_BENCH_KEPT"));
     if (qEnvironmentVariableIsSet("PENDARA_BENCH_RELEASE_MS"))
         ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("releaseAfterMs", qEnvironmentVariableIntValue("PENDARA_BENCH_RELEASE_MS"));
     bool ok = walkPages(&first, &rss, &pss, &cpu, titles, true);
