@@ -23,6 +23,9 @@
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [runs] [cpu percent of one core]
 // With PENDARA_BENCH_OBJECTS set, each copy also prints on standard error, for every show, the
 // objects it made by class and the parts of the page made but out of sight ("made", "hidden").
+// PENDARA_BENCH_KEPT gives the copies that number of pages kept made out of sight, and
+// PENDARA_BENCH_RENDER_LOOP that scene graph render loop (the floor keeps Qt's own), to
+// weigh either against the program's own in runs side by side.
 
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
