@@ -314,11 +314,13 @@ int HavrekLib::runImageBurn(const UpdateCfg &cfg, bool rk)
     case 8:
         if (!rk)
             BurnIMG(cfg, false);
-        CleanFactoryModeStatus();
-        setStatus(kStatusBurnFinish, 0);
+        // The loop is ended before the slots are cleared: a pass still under way would
+        // write the burner's last records back into them.
         m_factoryRunning = false;
         if (m_factoryThread.joinable())
             m_factoryThread.join();
+        CleanFactoryModeStatus();
+        setStatus(kStatusBurnFinish, 0);
         return 0;
     case 6: {
         m_burnFailed = false;
