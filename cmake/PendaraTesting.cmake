@@ -59,6 +59,42 @@ elseif(PENDARA_SANITIZE STREQUAL "thread")
     # tst_sanitizer_reports, check it.
     set(PENDARA_TEST_QML_TSAN_ENV "TSAN_OPTIONS=${_pendara_tsan_options}:ignore_noninstrumented_modules=1")
 endif()
+# CTest's limits catch a hang; a sanitized build does the same work several times slower
+# (the leak build's slow unwinder on every allocation most of all: 40 times on a table of
+# 10,000 points), so there every limit of a folder's tests, those set by hand included, is
+# the plain build's times this factor, applied once the folder is read.
+if(PENDARA_SANITIZE STREQUAL "leak" AND PENDARA_LSAN_BY_FRAMES)
+    set(_pendara_time_factor 3)
+elseif(NOT PENDARA_SANITIZE STREQUAL "")
+    set(_pendara_time_factor 2)
+else()
+    set(_pendara_time_factor 1)
+endif()
+set(PENDARA_TEST_TIME_FACTOR ${_pendara_time_factor} CACHE STRING
+    "Test limits are the plain build's times this factor (by default 2 in a sanitized build, 3 in the leak build by frames)")
+
+function(_pendara_scale_folder_timeouts)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        get_test_property(${test} TIMEOUT seconds)
+        if(seconds)
+            math(EXPR seconds "${seconds} * ${PENDARA_TEST_TIME_FACTOR}")
+            set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})
+        endif()
+    endforeach()
+endfunction()
+
+# Called by each registration below: the scaling runs at the end of the calling folder.
+function(_pendara_scale_timeouts_at_folder_end)
+    if(PENDARA_TEST_TIME_FACTOR EQUAL 1)
+        return()
+    endif()
+    cmake_language(DEFER GET_CALL_IDS ids)
+    if(NOT "pendara_scale_timeouts" IN_LIST ids)
+        cmake_language(DEFER ID pendara_scale_timeouts CALL _pendara_scale_folder_timeouts)
+    endif()
+endfunction()
+
 # The environment with the general options, for a run registered by hand; a run of a suite
 # that may run a QML engine sets PENDARA_TEST_QML_TSAN_ENV after it (the later value holds).
 set(PENDARA_TEST_ENV ${PENDARA_TEST_BASE_ENV} ${PENDARA_TEST_SANITIZER_ENV})
@@ -158,6 +194,7 @@ endfunction()
 # The program's other runs (pendara_add_xvfb_test, pendara_add_test_group) take its labels,
 # its sanitizer options and its skip code.
 function(pendara_add_test name)
+    _pendara_scale_timeouts_at_folder_end()
     cmake_parse_arguments(T "GTEST;QUEUED_LIBRARY_SIGNALS" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
     if(("PendaraSim" IN_LIST T_LIBS OR "PendaraShellTestKit" IN_LIST T_LIBS) AND NOT "tsan" IN_LIST T_LABELS)
         list(APPEND T_LABELS tsan)
@@ -208,6 +245,7 @@ endfunction()
 # covers the running shell on the X server too.  Nothing is added where xvfb-run is missing.
 find_program(PENDARA_XVFB_RUN xvfb-run)
 function(pendara_add_xvfb_test target)
+    _pendara_scale_timeouts_at_folder_end()
     cmake_parse_arguments(X "" "NAME;TIMEOUT" "ENV;ARGS;LABELS" ${ARGN})
     if(NOT PENDARA_XVFB_RUN)
         return()
@@ -241,6 +279,7 @@ endfunction()
 # PENDARA_TEST_PART=k/n in ENV (ChosenFunctions.h). A suite that needs minutes runs as
 # groups, each within its limit. The entry has the program's labels and sanitizer options.
 function(pendara_add_test_group target)
+    _pendara_scale_timeouts_at_folder_end()
     cmake_parse_arguments(G "" "NAME;FILTER;TIMEOUT" "ENV;LABELS" ${ARGN})
     set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${G_NAME}")
     file(MAKE_DIRECTORY "${sandbox}")
