@@ -121,6 +121,8 @@ struct client::Private
     client_settings settings;
 
     CURL* curl = nullptr;
+    // The client's own multi handle runs each request and keeps the connection between them.
+    CURLM* multi = nullptr;
     std::string host;
     int port = 0;
     bool connected = false;
@@ -210,11 +212,46 @@ struct client::Private
         tooSlow = false;
     }
 
+    // The longest sleep between two turns of a request.  libcurl wakes its loop when a
+    // socket or one of its timers is due, but after a passive-mode answer read together
+    // with the one before it, the data connection is opened only on the next turn, which
+    // curl_easy_perform() leaves to its one-second poll: every such transfer would wait a
+    // second doing nothing.
+    static constexpr int kTurnMs = 20;
+
+    // One request on the client's multi handle, as curl_easy_perform() does it, but with
+    // turns at least every kTurnMs.
+    CURLcode run()
+    {
+        if (!multi)
+            return curl_easy_perform(curl);
+        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode rc = CURLE_OK;
+        int running = 1;
+        while (running) {
+            CURLMcode mc = curl_multi_perform(multi, &running);
+            if (mc == CURLM_OK && running)
+                mc = curl_multi_poll(multi, nullptr, 0, kTurnMs, nullptr);
+            if (mc != CURLM_OK) {
+                rc = mc == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+                break;
+            }
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl)
+                rc = msg->data.result;
+        }
+        curl_multi_remove_handle(multi, curl);
+        return rc;
+    }
+
     // Runs the prepared request and turns its outcome into `last`.
     CURLcode perform()
     {
         stopped = false;
-        const CURLcode rc = curl_easy_perform(curl);
+        const CURLcode rc = run();
         int code = lastServerCode;
         std::string text = lastServerLine;
         why = failure::none;
@@ -443,12 +480,15 @@ client::client(int transferMode, int transferType, bool quitOnClose)
     d->quitOnClose = quitOnClose;
     d->settings = get_client_settings();
     d->curl = curl_easy_init();
+    d->multi = curl_multi_init();
 }
 
 client::~client()
 {
     if (d->curl)
-        curl_easy_cleanup(d->curl); // sends QUIT on a live connection
+        curl_easy_cleanup(d->curl);
+    if (d->multi)
+        curl_multi_cleanup(d->multi); // sends QUIT on a live connection
 }
 
 reply client::connect(const std::string& host, int port, const std::string& user,
