@@ -134,7 +134,10 @@ class TestFollowCraftFileRoads : public QObject
             qWarning("cannot seed the controller's file");
         return storeBytes();
     }
-    bool startServer(const QStringList &options = {})
+    // A real FTP server on the store, and the client on it with short waits; the client's
+    // slowest transfer is the product's unless a case gives its own.
+    bool startServer(const QStringList &options = {},
+                     int minBytesPerSecond = ftp::client_settings().minBytesPerSecond)
     {
         m_server = std::make_unique<FtpTestServer>();
         if (!m_server->start(storeRoot(), "robot", kPassword, options)) {
@@ -145,6 +148,7 @@ class TestFollowCraftFileRoads : public QObject
         settings.portMap[7777] = m_server->port();
         settings.loopbackOnly = true;
         settings.timeoutMs = 3000;
+        settings.minBytesPerSecond = minBytesPerSecond;
         ftp::set_client_settings(settings);
         return true;
     }
@@ -721,23 +725,30 @@ private slots:
     // was saved or what it held.
     void serversThatRefuseOrCrawl_data()
     {
+        const int productFloor = ftp::client_settings().minBytesPerSecond;
         QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("minBytesPerSecond");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QString>("told");
-        QTest::newRow("dot names refused") << QStringList{"--answer", "STOR=553:dot"} << true << QString();
-        QTest::newRow("every name refused") << QStringList{"--answer", "STOR=553"} << false
+        QTest::newRow("dot names refused") << QStringList{"--answer", "STOR=553:dot"} << productFloor << true << QString();
+        QTest::newRow("every name refused") << QStringList{"--answer", "STOR=553"} << productFloor << false
                                             << QStringLiteral("上传跟随工艺配置文件失败,控制器的FTP服务拒绝了临时文件名");
-        QTest::newRow("receives 200 bytes a second") << QStringList{"--max-rate-in", "200"} << false
-                                                     << QStringLiteral("上传跟随工艺配置文件失败,");
+        // The socket takes the whole file at once, and the client then allows the server the
+        // file at its slowest rate before giving up (85 s at the product's 1 KiB a second):
+        // a floor of 16 KiB a second, still far above the server's 200 bytes, gives up in
+        // seconds on the same road.
+        QTest::newRow("receives 200 bytes a second") << QStringList{"--max-rate-in", "200"} << 16384 << false
+                                                     << QStringLiteral("上传跟随工艺配置文件失败,传输过慢已中止");
     }
     void serversThatRefuseOrCrawl()
     {
         QFETCH(QStringList, options);
+        QFETCH(int, minBytesPerSecond);
         QFETCH(bool, taken);
         QFETCH(QString, told);
         const QByteArray before = storeBytes();
         const int commitsBefore = commits();
-        QVERIFY(startServer(options));
+        QVERIFY(startServer(options, minBytesPerSecond));
         if (taken) {
             saveHomeTaken(QStringLiteral("4.250"));
             QCOMPARE(records(storeBytes()), seededWith([](std::vector<FollowCoorCfg> &list) {
