@@ -2,6 +2,8 @@
 // A real FTP server (pyftpdlib, through the simulated controller's store script) on
 // 127.0.0.1 and a free port, over a folder of the test's sandbox.
 
+#include "PeerProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@ public:
     void stop();            // SIGTERM and wait
 
 private:
-    QProcess m_process;
+    PeerProcess m_process;
     int m_port = 0;
     QString m_error;
 };
@@ -53,7 +55,7 @@ public:
     bool handOver() const;
 
 private:
-    QProcess m_process;
+    PeerProcess m_process;
     QString m_root;
     int m_port = 0;
     QString m_error;
@@ -77,7 +79,7 @@ public:
     void stop();
 
 private:
-    QProcess m_process;
+    PeerProcess m_process;
     int m_port = 0;
     QString m_error;
 };
