@@ -18,9 +18,9 @@
 #include <TarvixLog/GlobalTip.h>
 #include <TarvixLog/PrintInfo.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -602,9 +602,11 @@ private slots:
     }
 };
 
+// The program's own application class: the test library's inline mouse functions, compiled
+// here with the widgets, take the application for one.
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestCPrintInfoBar test;
     return QTest::qExec(&test, argc, argv);
 }
