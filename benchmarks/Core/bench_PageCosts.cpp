@@ -486,10 +486,14 @@ int runPass(int argc, char **argv)
         std::fprintf(stderr, "the home page was not shown\n");
         return 1;
     }
-    // The boot's idle-time work is over first.
+    // The boot's idle-time work is over first: the glyph strip starts a second after the home
+    // page and draws for a while; "done" only once it has drawn its last line and gone (before
+    // its start it is neither active nor done).
     QObject *warmUp = ShellTest::find(QStringLiteral("glyphWarmUp"));
-    (void)QTest::qWaitFor([&] { return !warmUp || (warmUp->property("started").toBool() && !warmUp->property("active").toBool()); },
-                          30000);
+    if (!warmUp || !QTest::qWaitFor([&] { return warmUp->property("done").toBool(); }, 60000)) {
+        std::fprintf(stderr, "the glyph warm-up did not end\n");
+        return 1;
+    }
     nextFrame();
     QTest::qWait(1000);   // as the floor, which is read a second after its first frame
     if (qEnvironmentVariableIsSet("PENDARA_BENCH_TRIM_HOME")) {
