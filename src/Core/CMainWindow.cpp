@@ -180,6 +180,11 @@ void CMainWindow::processAfterBootScreen()
         releaseFontPagesAfterNextFrame(qobject_cast<QQuickWindow*>(m_engine->rootObjects().first()));
 }
 
+void CMainWindow::processAfterGlyphWarmUp()
+{
+    Pendara::releaseApplicationFontPages();
+}
+
 // The first uses of the fonts' faces during the boot (the content's first frame, the first
 // frame of the main item) read them whole; afterwards drawing needs only the pages of the
 // glyphs it draws, which come back from the program's file when needed.

@@ -45,6 +45,9 @@ public:
     // The boot screen has given way to the main item: after its next frame the fonts' pages
     // read during the boot are let go.
     Q_INVOKABLE void processAfterBootScreen();
+    // The glyph warm-up after the boot has drawn its last line: the fonts' pages it read are
+    // let go too (the glyphs it made stay in the glyph caches).
+    Q_INVOKABLE void processAfterGlyphWarmUp();
 
     // The same way out as the window's close button: the engine's quit request.
     void requestQuit();

@@ -3,7 +3,11 @@
 // QML engine, which keeps it reachable, so a lost one is seen by counting, not by a checker.
 // Pages out of sight are let go after a while (shortened here through the frame's time), and
 // beyond the few shown last as soon as the operator stays on a page; they are made again when
-// shown. A page that holds the operator's work is kept until the work is done.
+// shown. A page that holds the operator's work is kept until the work is done. The shell runs
+// with the program's compiled-in fonts, as the program does, so that the pages of font data
+// the boot's glyph warm-up reads can be seen given back.
+
+#include "AppFonts.h"
 
 #include <LiveObjects.h>
 #include <ShellTestKit.h>
@@ -16,12 +20,17 @@
 #include <QEvent>
 #include <QJSValue>
 #include <QMetaMethod>
+#include <QFile>
 #include <QQuickItem>
+#include <QResource>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace ShellTest;
 
@@ -82,6 +91,31 @@ Counts live()
     return counts;
 }
 
+// The KiB of the compiled-in fonts' data this process holds resident: the pages its page
+// table has present (/proc/self/pagemap, bit 63), not those of the file in the page cache.
+qint64 residentFontKiB()
+{
+    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+    if (!pagemap.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    qint64 present = 0;
+    for (const QString &path : Pendara::applicationFontFiles()) {
+        const QResource resource(path);
+        if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+            continue;
+        const quintptr first = reinterpret_cast<quintptr>(resource.data()) / page;
+        const quintptr end = (reinterpret_cast<quintptr>(resource.data()) + quintptr(resource.size()) + page - 1) / page;
+        QByteArray entries(int((end - first) * sizeof(quint64)), Qt::Uninitialized);
+        if (!pagemap.seek(qint64(first * sizeof(quint64))) || pagemap.read(entries.data(), entries.size()) != entries.size())
+            return -1;
+        const auto *entry = reinterpret_cast<const quint64 *>(entries.constData());
+        for (quintptr i = 0; i < end - first; ++i)
+            present += (entry[i] >> 63) & 1;
+    }
+    return present * qint64(page) / 1024;
+}
+
 // One step of a case on the page made for it.
 using Step = std::function<bool(QObject *page)>;
 
@@ -99,6 +133,8 @@ class TestPageLifetimes : public QObject
     Shell m_shell;
     QStringList m_pages;  // every page the body offers, as the menu names it
     Counts m_beforeAnyPage;
+    qint64 m_fontKiBWhileWarmingUp = 0;   // the most seen while the glyph warm-up drew
+    qint64 m_fontKiBAfterWarmUp = -1;
 
     static QStringList pathOf(const QString &name)
     {
@@ -170,13 +206,19 @@ private slots:
     void initTestCase()
     {
         LiveObjects::start();
+        Pendara::setUpApplicationText(nullptr);
+        QVERIFY(residentFontKiB() >= 0);
         Options options;
         options.plugins = QStringList{QStringLiteral(MARLISH_FILE), QStringLiteral(TERNOVAL_FILE)};
         QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
         QVERIFY2(m_shell.start(sim::defaultConfig()), qPrintable(m_shell.error()));
         QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
         // The glyph warm-up's strip comes and goes after the boot: counted neither time.
-        QTRY_VERIFY_WITH_TIMEOUT(find("glyphWarmUp")->property("done").toBool(), 30000);
+        QObject *warmUp = find("glyphWarmUp");
+        QVERIFY(warmUp);
+        QTRY_VERIFY_WITH_TIMEOUT((m_fontKiBWhileWarmingUp = std::max(m_fontKiBWhileWarmingUp, residentFontKiB()),
+                                  warmUp->property("done").toBool()), 30000);
+        m_fontKiBAfterWarmUp = residentFontKiB();
         // The functional-safety pages open only through their password check.
         for (const QVariant &entry : frame()->property("pageModel").toList()) {
             const QVariantMap page = entry.toMap();
@@ -202,6 +244,15 @@ private slots:
     }
 
     void cleanupTestCase() { m_shell.stop(); }
+
+    // The glyph warm-up reads much of the fonts' data to make the program's glyphs; once it is
+    // done, those pages are let go, as after the boot (the glyphs stay made).
+    void theGlyphWarmUpGivesBackTheFontPagesItRead()
+    {
+        QVERIFY2(m_fontKiBWhileWarmingUp >= 512, qPrintable(QString::number(m_fontKiBWhileWarmingUp)));
+        QVERIFY2(m_fontKiBAfterWarmUp >= 0 && m_fontKiBAfterWarmUp * 8 < m_fontKiBWhileWarmingUp,
+                 qPrintable(QStringLiteral("%1 KiB after, %2 while").arg(m_fontKiBAfterWarmUp).arg(m_fontKiBWhileWarmingUp)));
+    }
 
     void reopeningEveryPageKeepsWhatIsAlive()
     {

@@ -306,8 +306,15 @@ Item {
         height: 1
         active: false
         source: "qrc:/Qml/GlyphWarmUp.qml"
-        // Let go after the strip's own handler has returned.
-        onLoaded: item.finished.connect(function() { Qt.callLater(function() { glyphWarmUp.active = false; glyphWarmUp.done = true }) })
+        // Let go after the strip's own handler has returned, and the fonts' pages it read with it.
+        onLoaded: item.finished.connect(function() {
+            Qt.callLater(function() {
+                glyphWarmUp.active = false
+                if (typeof _mainWindow !== "undefined" && _mainWindow)
+                    _mainWindow.processAfterGlyphWarmUp()
+                glyphWarmUp.done = true
+            })
+        })
     }
     Timer {
         id: glyphWarmUpDelay
