@@ -18,13 +18,14 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QEvent>
+#include <QFile>
 #include <QJSValue>
 #include <QMetaMethod>
-#include <QFile>
 #include <QQuickItem>
 #include <QResource>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -208,16 +209,25 @@ private slots:
         LiveObjects::start();
         Pendara::setUpApplicationText(nullptr);
         QVERIFY(residentFontKiB() >= 0);
+        // The fonts' resident pages while the glyph warm-up's strip draws, sampled from the
+        // boot on, so that the strip is seen however soon after the body it comes and goes.
+        QPointer<QObject> warmUp;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            if (!warmUp)
+                warmUp = find("glyphWarmUp");
+            if (warmUp && warmUp->property("active").toBool())
+                m_fontKiBWhileWarmingUp = std::max(m_fontKiBWhileWarmingUp, residentFontKiB());
+        });
+        sampler.start(10);
         Options options;
         options.plugins = QStringList{QStringLiteral(MARLISH_FILE), QStringLiteral(TERNOVAL_FILE)};
         QVERIFY2(m_shell.prepare(options), qPrintable(m_shell.error()));
         QVERIFY2(m_shell.start(sim::defaultConfig()), qPrintable(m_shell.error()));
         QVERIFY2(m_shell.waitForBody(), qPrintable(m_shell.error()));
         // The glyph warm-up's strip comes and goes after the boot: counted neither time.
-        QObject *warmUp = find("glyphWarmUp");
-        QVERIFY(warmUp);
-        QTRY_VERIFY_WITH_TIMEOUT((m_fontKiBWhileWarmingUp = std::max(m_fontKiBWhileWarmingUp, residentFontKiB()),
-                                  warmUp->property("done").toBool()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(warmUp && warmUp->property("done").toBool(), 30000);
+        sampler.stop();
         m_fontKiBAfterWarmUp = residentFontKiB();
         // The functional-safety pages open only through their password check.
         for (const QVariant &entry : frame()->property("pageModel").toList()) {
@@ -250,6 +260,8 @@ private slots:
     void theGlyphWarmUpGivesBackTheFontPagesItRead()
     {
         QVERIFY2(m_fontKiBWhileWarmingUp >= 512, qPrintable(QString::number(m_fontKiBWhileWarmingUp)));
+        qInfo("font data resident: %lld KiB at the most while the strip drew, %lld KiB after it",
+              m_fontKiBWhileWarmingUp, m_fontKiBAfterWarmUp);
         QVERIFY2(m_fontKiBAfterWarmUp >= 0 && m_fontKiBAfterWarmUp * 8 < m_fontKiBWhileWarmingUp,
                  qPrintable(QStringLiteral("%1 KiB after, %2 while").arg(m_fontKiBAfterWarmUp).arg(m_fontKiBWhileWarmingUp)));
     }
