@@ -4,9 +4,8 @@
 #include <TarvixUtil/Sandbox.h>
 
 #include <TarvixUtil/ReplacingFile.h>
-#include "ftpurl_p.h"
-
-#include <curl/curl.h>
+#include "ftpconnection_p.h"
+#include "ftptext_p.h"
 
 #include <algorithm>
 #include <cctype>
@@ -82,12 +81,6 @@ client_settings settingsFromEnvironment()
     s.loopbackOnly = sandbox && *sandbox;
     return s;
 }
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 } // namespace
 
 client_settings get_client_settings()
@@ -120,322 +113,30 @@ struct client::Private
 
     client_settings settings;
 
-    CURL* curl = nullptr;
-    // The requests run on a multi handle of this client's own, which keeps the connection
-    // between them (see run()).
-    CURLM* multi = nullptr;
     std::string host;
     int port = 0;
-    bool connected = false;
+    std::string user;
+    std::string password;
+    bool connected = false; // logged in by connect(); the session itself is opened again as needed
     reply last;
     failure why = failure::none;
-
-    // Per operation.
-    std::string lastServerLine;
-    int lastServerCode = 0;
-    bool sizeAnswered = false; // a 213 answer (SIZE) came during this request
-    std::chrono::steady_clock::time_point lastActivity;
-    curl_off_t lastBytes = -1;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
     std::function<bool()> stopCheck; // the caller's "give up now"
-    bool stopped = false;            // the last request ended by it
-    // The minimum rate: a download's average from the first byte on; an upload's bytes over
-    // windows of one time-out, then the wait for its final answer.
-    bool rateStarted = false;
-    std::chrono::steady_clock::time_point rateStart;
-    std::chrono::steady_clock::time_point rateWindowStart;
-    curl_off_t rateWindowBytes = 0;
-    bool uploadHandedOver = false;
-    std::chrono::steady_clock::time_point handedOverAt;
-    curl_off_t unconfirmed = 0;
-    bool tooSlow = false;            // the last request ended by the minimum rate
-    // The connection may still be busy with a transfer that was given up (a time-out, too
-    // slow, stopped): the next request opens a new one rather than queue behind it.
-    bool freshNext = false;
     std::string lastTemporary;
 
-    void trace(const std::string& line) const
-    {
-        if (settings.trace)
-            settings.trace(line);
-    }
+    // The session is kept between requests.  It is opened anew, with a new login, when the
+    // server closed it or a request gave up on it (a time-out, too slow, stopped): the old
+    // one may still be busy with what was given up.
+    detail::connection session;
+    std::string home; // the login folder, to come back to after a listing; empty: not known
 
-    // Prepares the handle for one request; the connection itself is kept between requests.
-    void prepare(const std::string& url)
-    {
-        curl_easy_reset(curl);
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-        if (transferMode == 1)
-            curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
-        else
-            curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
-        curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, transferType == 1 ? 1L : 0L);
-        if (freshNext) {
-            curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-            freshNext = false;
-        }
+    char fileType() const { return transferType == 1 ? 'A' : 'I'; }
 
+    // Starts a request: its clock, the stop check and the trace.
+    void begin()
+    {
         if (settings.timeoutMs <= 0)
             settings.timeoutMs = client_settings().timeoutMs;
-        const long ms = settings.timeoutMs;
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms);
-        curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, ms);
-        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, (ms + 999) / 1000);
-        // Silence on an open connection (a stalled transfer, a server that went quiet) is
-        // caught by the progress callback with millisecond resolution.
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Private::onHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-        if (settings.trace) {
-            curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-            curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Private::onDebug);
-            curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
-        }
-        // Whatever a request transfers goes to a sink it sets; nothing reaches stdout.
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onDiscard);
-        lastServerLine.clear();
-        lastServerCode = 0;
-        sizeAnswered = false;
-        errorBuffer[0] = '\0';
-        lastActivity = std::chrono::steady_clock::now();
-        lastBytes = -1;
-        rateStarted = false;
-        rateWindowBytes = 0;
-        uploadHandedOver = false;
-        unconfirmed = 0;
-        tooSlow = false;
-    }
-
-    // Runs the prepared request to its end.  Not curl_easy_perform(): libcurl's own loop
-    // sleeps up to a second whenever the request waits on no socket for a moment (the data
-    // connection of a passive transfer, when the server's answer to EPSV came at once), and
-    // the time-out counts that sleep as the server's silence; on a short time-out the
-    // request fails with the server's answers all in.  Here libcurl is asked again after a
-    // short step at the latest.
-    CURLcode run()
-    {
-        constexpr int kStepMs = 20;
-        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
-            return CURLE_FAILED_INIT;
-        CURLcode result = CURLE_OK;
-        bool done = false;
-        for (;;) {
-            int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                break;
-            }
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
-                    result = message->data.result;
-                    done = true;
-                }
-            }
-            if (done)
-                break;
-            // Ended without its message: not to be taken for done.
-            if (running == 0) {
-                result = CURLE_FAILED_INIT;
-                break;
-            }
-            if (curl_multi_poll(multi, nullptr, 0, kStepMs, nullptr) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                break;
-            }
-        }
-        curl_multi_remove_handle(multi, curl);
-        return result;
-    }
-
-    // Runs the prepared request and turns its outcome into `last`.
-    CURLcode perform()
-    {
-        stopped = false;
-        const CURLcode rc = run();
-        int code = lastServerCode;
-        std::string text = lastServerLine;
-        why = failure::none;
-        if (rc != CURLE_OK) {
-            std::string cause = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
-            if (rc == CURLE_ABORTED_BY_CALLBACK) {
-                if (stopped)
-                    cause = "stopped by the caller";
-                else if (tooSlow)
-                    cause = "transfer slower than " + std::to_string(settings.minBytesPerSecond)
-                            + " bytes per second";
-                else
-                    cause = "no answer from the server within " + std::to_string(settings.timeoutMs) + " ms";
-            }
-            // Only a refusal by the server keeps its code: a positive last answer does not
-            // make a failed request positive.
-            if (code < 400) {
-                code = 0;
-                text = cause;
-            }
-            why = stopped ? failure::stopped
-                : tooSlow ? failure::too_slow
-                : code >= 400 ? failure::refused
-                : failure::no_answer;
-            if (why != failure::refused)
-                freshNext = true;
-        }
-        last = reply(code, text);
-        return rc;
-    }
-
-    static int onProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
-                          curl_off_t ulnow)
-    {
-        auto* d = static_cast<Private*>(self);
-        if (d->stopCheck && d->stopCheck()) {
-            d->stopped = true;
-            return 1;
-        }
-        (void)dltotal;
-        const auto now = std::chrono::steady_clock::now();
-        const curl_off_t bytes = dlnow + ulnow;
-        if (bytes != d->lastBytes) {
-            d->lastBytes = bytes;
-            d->lastActivity = now;
-            if (bytes > 0 && !d->rateStarted) {
-                d->rateStarted = true;
-                d->rateStart = now;
-                d->rateWindowStart = now;
-            }
-        }
-        if (d->rateStarted && d->settings.minBytesPerSecond > 0) {
-            if (dlnow > 0 ? d->downloadTooSlow(now, dlnow) : d->uploadTooSlow(now, ulnow, ultotal)) {
-                d->tooSlow = true;
-                return 1;
-            }
-            return 0;
-        }
-        const auto idle =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now - d->lastActivity).count();
-        return idle > d->settings.timeoutMs ? 1 : 0;
-    }
-
-    static long long msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
-    }
-
-    // Before the first byte silence is caught as a time-out.  A download is judged by its
-    // average since the first byte, less one time-out of grace: a throttling server sends a
-    // burst and then nothing for long seconds, which is not the end.  What it received is
-    // real progress, so a stall is bounded by the bytes so far at the minimum rate.
-    bool downloadTooSlow(std::chrono::steady_clock::time_point now, curl_off_t received) const
-    {
-        const long long dueMs = msBetween(rateStart, now) - settings.timeoutMs;
-        return dueMs > 0 && received * 1000 < curl_off_t(settings.minBytesPerSecond) * dueMs;
-    }
-
-    // An upload's count is what the socket took, which runs ahead of the server by what the
-    // buffers hold: each window of one time-out must carry the minimum rate's bytes.  Once
-    // the last byte is handed over, the server still takes in the last window's burst (on a
-    // small file the whole file) before its final answer: that wait is allowed those bytes
-    // at the minimum rate, plus one time-out.
-    bool uploadTooSlow(std::chrono::steady_clock::time_point now, curl_off_t handed, curl_off_t total)
-    {
-        const curl_off_t rate = settings.minBytesPerSecond;
-        if (total > 0 && handed >= total) {
-            if (!uploadHandedOver) {
-                uploadHandedOver = true;
-                handedOverAt = now;
-                unconfirmed = handed - rateWindowBytes;
-            }
-            return msBetween(handedOverAt, now) > settings.timeoutMs + unconfirmed * 1000 / rate;
-        }
-        const long long windowMs = msBetween(rateWindowStart, now);
-        if (windowMs < settings.timeoutMs)
-            return false;
-        if ((handed - rateWindowBytes) * 1000 < rate * windowMs)
-            return true;
-        rateWindowStart = now;
-        rateWindowBytes = handed;
-        return false;
-    }
-
-    static size_t onHeader(char* data, size_t size, size_t count, void* self)
-    {
-        auto* d = static_cast<Private*>(self);
-        const size_t n = size * count;
-        std::string line(data, n);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        d->lastActivity = std::chrono::steady_clock::now();
-        // Server replies start with a three-digit code; curl also passes its own header
-        // lines (sizes of files) this way.
-        if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0]))
-            && std::isdigit(static_cast<unsigned char>(line[1]))
-            && std::isdigit(static_cast<unsigned char>(line[2]))
-            && (line.size() == 3 || line[3] == ' ' || line[3] == '-')) {
-            d->lastServerCode = std::atoi(line.substr(0, 3).c_str());
-            if (d->lastServerCode == 213)
-                d->sizeAnswered = true;
-            d->lastServerLine = line;
-        }
-        return n;
-    }
-
-    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self)
-    {
-        auto* d = static_cast<Private*>(self);
-        const char* prefix = nullptr;
-        switch (type) {
-        case CURLINFO_TEXT: prefix = "* "; break;
-        case CURLINFO_HEADER_IN: prefix = "< "; break;
-        case CURLINFO_HEADER_OUT: prefix = "> "; break;
-        default: return 0; // data is not traced
-        }
-        for (const std::string& line : detail::parseLines(std::string(data, size)))
-            d->trace(prefix + detail::maskSecret(line));
-        return 0;
-    }
-
-    // A download's receiving file and the most it may take.
-    struct DownloadSink
-    {
-        TarvixUtil::ReplacingFile* file;
-        std::size_t maxBytes;
-        std::size_t received = 0;
-        bool tooLarge = false;
-    };
-
-    static size_t onWrite(char* data, size_t size, size_t count, void* sink)
-    {
-        const size_t n = size * count;
-        auto* s = static_cast<DownloadSink*>(sink);
-        if (n > s->maxBytes - s->received) {
-            s->tooLarge = true;
-            return 0; // ends the transfer
-        }
-        s->received += n;
-        return s->file->write(data, n) ? n : 0;
-    }
-
-    static size_t onDiscard(char*, size_t size, size_t count, void*)
-    {
-        return size * count;
-    }
-
-    static size_t onWriteString(char* data, size_t size, size_t count, void* sink)
-    {
-        static_cast<std::string*>(sink)->append(data, size * count);
-        return size * count;
-    }
-
-    static size_t onRead(char* buffer, size_t size, size_t count, void* source)
-    {
-        return std::fread(buffer, size, count, static_cast<std::FILE*>(source));
+        session.begin({settings.timeoutMs, settings.minBytesPerSecond}, stopCheck, settings.trace);
     }
 
     bool refuse(const std::string& text, failure reason = failure::local)
@@ -445,73 +146,150 @@ struct client::Private
         return false;
     }
 
+    // Turns how a step ended into `last` and `why`.  Only a refusal by the server keeps its
+    // code; on any other failure the session is given up.
+    bool finish(detail::ended ended, const detail::answer& answer)
+    {
+        if (ended == detail::ended::done) {
+            last = reply(answer.code, answer.text);
+            why = answer.refusal() ? failure::refused : failure::none;
+            if (answer.code == 421) // the server ends the session
+                session.close();
+            return !answer.refusal();
+        }
+        last = reply(0, session.cause());
+        why = ended == detail::ended::stopped ? failure::stopped
+            : ended == detail::ended::too_slow ? failure::too_slow
+            : failure::no_answer;
+        session.close();
+        return false;
+    }
+
+    // A logged-in session for the request under way.
+    bool ensureSession()
+    {
+        if (session.usable())
+            return true;
+        session.close();
+        home.clear();
+        detail::answer answer;
+        detail::ended ended = session.open(host, port, answer);
+        if (ended == detail::ended::done && !answer.refusal()) {
+            ended = session.command("USER " + user, answer);
+            if (ended == detail::ended::done && answer.code == 331)
+                ended = session.command("PASS " + password, answer);
+        }
+        if (ended == detail::ended::done && !answer.refusal() && answer.code / 100 != 2)
+            answer = detail::answer{530, "530 login not completed: " + answer.text}; // an account asked for
+        if (!finish(ended, answer)) {
+            session.close();
+            return false;
+        }
+        const reply loggedIn = last;
+        detail::answer where;
+        if (session.command("PWD", where) == detail::ended::done && where.code == 257)
+            home = detail::quotedPath(where.text);
+        last = loggedIn;
+        why = failure::none;
+        return true;
+    }
+
+    bool ask(const std::string& line, detail::answer& answer)
+    {
+        return finish(session.command(line, answer), answer);
+    }
+
+    bool setType(char type)
+    {
+        detail::answer answer;
+        return finish(session.set_type(type, answer), answer);
+    }
+
+    bool transfer(const detail::connection::transfer& t, detail::ended* ended = nullptr)
+    {
+        detail::answer answer;
+        const detail::ended e = session.run(t, answer);
+        if (ended)
+            *ended = e;
+        return finish(e, answer);
+    }
+
+    detail::connection::transfer transferOf(const std::string& line) const
+    {
+        detail::connection::transfer t;
+        t.line = line;
+        t.active = transferMode == 1;
+        return t;
+    }
+
     // Sends `commands` in the login folder, one after the other, stopping at the first
-    // refusal.  Paths in them are relative to the login folder, as everywhere else.
+    // refusal.
     bool command(const std::vector<std::string>& commands)
     {
         if (!connected)
             return refuse("not connected");
-        curl_slist* list = nullptr;
-        for (const std::string& c : commands)
-            list = curl_slist_append(list, c.c_str());
-        // The request's own folder is the login folder, so the commands, sent after curl
-        // has changed into it, see paths as the transfers do.
-        prepare(detail::makeUrl(host, port, std::string(), true));
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list);
-        const CURLcode rc = perform();
-        curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
-        curl_slist_free_all(list);
-        return rc == CURLE_OK;
+        begin();
+        if (!ensureSession())
+            return false;
+        detail::answer answer;
+        for (const std::string& c : commands) {
+            if (!ask(c, answer))
+                return false;
+        }
+        return true;
     }
 
-    // The raw answer to NLST (namesOnly) or LIST of `folder`.
+    // The raw answer to NLST (namesOnly) or LIST of `folder`, asked in the folder itself (as
+    // servers name its entries plainly there), then back in the login folder.
     bool list(const std::string& folder, bool namesOnly, std::string& data)
     {
-        prepare(detail::makeUrl(host, port, folder, true));
-        curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, namesOnly ? 1L : 0L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Private::onWriteString);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &data);
-        return perform() == CURLE_OK;
+        begin();
+        if (!ensureSession())
+            return false;
+        const bool away = !folder.empty() && folder != "." && folder != "./";
+        detail::answer answer;
+        if (away && !ask("CWD " + folder, answer))
+            return false;
+        detail::connection::transfer t = transferOf(namesOnly ? "NLST" : "LIST");
+        t.receive = [&data](const char* bytes, std::size_t size) {
+            data.append(bytes, size);
+            return true;
+        };
+        const bool listed = setType('A') && transfer(t);
+        if (away && session.is_open()) {
+            const reply result = last;
+            const failure reason = why;
+            if (home.empty() || session.command("CWD " + home, answer) != detail::ended::done || answer.refusal())
+                session.close(); // the next request starts in the login folder again
+            last = result;
+            why = reason;
+        }
+        return listed;
     }
-
-    std::string user;
-    std::string password;
 };
 
 client::client(int transferMode, int transferType, bool quitOnClose)
     : d(new Private)
 {
-    initCurlOnce();
     d->transferMode = transferMode;
     d->transferType = transferType;
     d->quitOnClose = quitOnClose;
     d->settings = get_client_settings();
-    d->curl = curl_easy_init();
-    d->multi = curl_multi_init();
-    if (!d->multi && d->curl) {
-        curl_easy_cleanup(d->curl);
-        d->curl = nullptr;
-    }
 }
 
 client::~client()
 {
-    // The connection is the multi handle's: its clean-up sends QUIT on a live one.
-    if (d->multi)
-        curl_multi_cleanup(d->multi);
-    if (d->curl)
-        curl_easy_cleanup(d->curl);
+    if (d->session.is_open()) {
+        d->begin();
+        d->session.quit();
+    }
 }
 
 reply client::connect(const std::string& host, int port, const std::string& user,
                       const std::string& password)
 {
     d->connected = false;
-    if (!d->curl) {
-        d->refuse("FTP library not initialised");
-        return d->last;
-    }
+    d->session.close();
     if (!detail::isPlainHost(host)) {
         d->refuse("invalid host name");
         return d->last;
@@ -526,17 +304,16 @@ reply client::connect(const std::string& host, int port, const std::string& user
         d->refuse("invalid port");
         return d->last;
     }
+    if (!detail::isSafePath(user) || !detail::isSafePath(password)) {
+        d->refuse("invalid user name or password");
+        return d->last;
+    }
     d->host = host;
     d->port = usedPort;
     d->user = user;
     d->password = password;
-
-    d->prepare(detail::makeUrl(d->host, d->port, std::string(), true));
-    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L); // log in, transfer nothing
-    const CURLcode rc = d->perform();
-    d->connected = rc == CURLE_OK;
-    if (d->connected && !d->last.is_positive())
-        d->last = reply(230, d->last.get_status_string());
+    d->begin();
+    d->connected = d->ensureSession();
     return d->last;
 }
 
@@ -572,13 +349,14 @@ presence client::file_presence(const std::string& remote)
         d->refuse("invalid file name");
         return presence::unknown;
     }
-    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
-    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L); // SIZE
-    const CURLcode sizeRc = d->perform();
-    if (d->sizeAnswered && sizeRc == CURLE_OK)
+    detail::answer answer;
+    d->begin();
+    if (!d->ensureSession())
+        return presence::unknown;
+    if (d->setType(d->fileType()) && d->ask("SIZE " + remote, answer) && answer.code == 213)
         return presence::present;
     // No answer at all (time-out, lost connection, stopped): asking on would only wait again.
-    if (d->stopped || d->last.get_code() == 0)
+    if (d->why == failure::stopped || d->last.get_code() == 0)
         return presence::unknown;
 
     // A listing of the folder that lacks the name proves the file absent.  One that has it
@@ -588,7 +366,7 @@ presence client::file_presence(const std::string& remote)
         slash == std::string::npos ? std::string() : remote.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? remote : remote.substr(slash + 1);
     std::string data;
-    const bool answered = detail::isSafePath(folder) && d->list(folder, true, data) && d->last.is_positive();
+    const bool answered = d->list(folder, true, data) && d->last.is_positive();
     const detail::ListingMatch match = detail::matchListing(detail::parseLines(data), name);
     const bool listed = answered && match.listed;
     // Only bare names prove a name missing: a long line the client cannot split for sure
@@ -601,34 +379,29 @@ presence client::file_presence(const std::string& remote)
         d->why = failure::none;
         return presence::present;
     }
-    if (d->stopped || d->last.get_code() == 0)
+    if (d->why == failure::stopped || d->last.get_code() == 0)
         return presence::unknown;
 
-    // Ask for the file itself: RETR of the whole path (no SIZE before it, no change of
-    // folder), so that a 550 can only be the download's own refusal.  The first bytes
-    // are enough; the transfer is cut there.
-    struct Probe
-    {
-        bool gotData = false;
-        static size_t onWrite(char*, size_t size, size_t count, void* self)
-        {
-            static_cast<Probe*>(self)->gotData = size * count > 0;
-            return 0; // enough: ends the transfer
-        }
-    } probe;
-    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
-    curl_easy_setopt(d->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
-    curl_easy_setopt(d->curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Probe::onWrite);
-    curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &probe);
-    const CURLcode rc = d->perform();
-    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && probe.gotData)) {
+    // Ask for the file itself: RETR of the whole path, so that a 550 can only be the
+    // download's own refusal.  The first bytes are enough; the transfer is cut there.
+    d->begin();
+    if (!d->ensureSession() || !d->setType(d->fileType()))
+        return presence::unknown;
+    bool gotData = false;
+    detail::connection::transfer probe = d->transferOf("RETR " + remote);
+    probe.receive = [&gotData](const char*, std::size_t size) {
+        gotData = size > 0;
+        return false; // enough: ends the transfer
+    };
+    detail::ended ended = detail::ended::done;
+    if (d->transfer(probe, &ended) || (ended == detail::ended::taken && gotData)) {
         d->last = reply(213, "file present");
+        d->why = failure::none;
         return presence::present;
     }
     // A name the listing showed and the server will not send is a folder or a file it
     // keeps from this account: not a file to take for missing.
-    if (rc == CURLE_REMOTE_FILE_NOT_FOUND && d->last.get_code() == 550 && !listed)
+    if (d->why == failure::refused && d->last.get_code() == 550 && !listed)
         return presence::absent;
     return presence::unknown;
 }
@@ -637,18 +410,26 @@ std::string client::file_stamp(const std::string& remote)
 {
     if (!d->connected || remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
         return std::string();
-    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
-    curl_easy_setopt(d->curl, CURLOPT_NOBODY, 1L);   // SIZE, and MDTM for the time
-    curl_easy_setopt(d->curl, CURLOPT_FILETIME, 1L);
-    if (d->perform() != CURLE_OK)
+    d->begin();
+    if (!d->ensureSession())
         return std::string();
-    curl_off_t time = -1;
-    curl_off_t size = -1;
-    curl_easy_getinfo(d->curl, CURLINFO_FILETIME_T, &time);
-    curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    long long time = -1;
+    long long size = -1;
+    detail::answer answer;
+    // A refused MDTM leaves the time unknown; a refused SIZE with 550 is a missing file.
+    if (d->ask("MDTM " + remote, answer))
+        time = detail::parseModificationTime(answer.text);
+    else if (d->why != failure::refused)
+        return std::string();
+    if (!d->setType(d->fileType()))
+        return std::string();
+    if (d->ask("SIZE " + remote, answer))
+        size = detail::parseSize(answer.text);
+    else if (d->why != failure::refused || d->last.get_code() == 550)
+        return std::string();
     if (time < 0 && size < 0)
         return std::string();
-    return std::to_string(static_cast<long long>(time)) + "/" + std::to_string(static_cast<long long>(size));
+    return std::to_string(time) + "/" + std::to_string(size);
 }
 
 long long client::file_time(const std::string& remote)
@@ -661,9 +442,6 @@ long long client::file_time(const std::string& remote)
         d->refuse("invalid file name");
         return -1;
     }
-    // MDTM on its own, so that its refusal is the request's: asked with SIZE after it (as
-    // libcurl does for a file's time) a refused MDTM passes unseen when SIZE is answered,
-    // and a file that appears between the two looks like an answer without a time.
     if (!d->command({"MDTM " + remote}))
         return -1;
     const long long time = detail::parseModificationTime(d->last.get_status_string());
@@ -689,26 +467,41 @@ bool client::download_file_auto(const std::string& local, const std::string& rem
     TarvixUtil::ReplacingFile file(local);
     if (!file.isOpen())
         return d->refuse("cannot write the local file");
-    Private::DownloadSink sink{&file, maxBytes};
-    auto retrieve = [&](bool withSize) {
-        d->prepare(detail::makeUrl(d->host, d->port, remote, false));
-        // Without SIZE before RETR: a server that refuses SIZE with 550 (pyftpdlib in ASCII
-        // mode, others for their own reasons) would make the download fail as "no such file".
-        if (!withSize)
-            curl_easy_setopt(d->curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
-        curl_easy_setopt(d->curl, CURLOPT_WRITEFUNCTION, &Private::onWrite);
-        curl_easy_setopt(d->curl, CURLOPT_WRITEDATA, &sink);
-        return d->perform();
+    d->begin();
+    if (!d->ensureSession() || !d->setType(d->fileType()))
+        return false;
+    // The size first, where the server tells it: a transfer cut short shows against it.  A
+    // refused SIZE (pyftpdlib in ASCII mode, other servers for their own reasons) proves
+    // nothing: RETR answers for itself.
+    long long expected = -1;
+    detail::answer answer;
+    if (d->ask("SIZE " + remote, answer))
+        expected = detail::parseSize(answer.text);
+    else if (d->why != failure::refused)
+        return false;
+    std::size_t received = 0;
+    bool tooLarge = false, unwritten = false;
+    detail::connection::transfer t = d->transferOf("RETR " + remote);
+    t.receive = [&](const char* bytes, std::size_t size) {
+        if (size > maxBytes - received) {
+            tooLarge = true;
+            return false;
+        }
+        received += size;
+        unwritten = !file.write(bytes, size);
+        return !unwritten;
     };
-    CURLcode rc = retrieve(true);
-    if (rc == CURLE_REMOTE_FILE_NOT_FOUND && sink.received == 0 && !d->stopped)
-        rc = retrieve(false); // the 550 may have been SIZE's: RETR answers for itself
-    if (rc != CURLE_OK) {
-        // The temporary file is discarded, the local path keeps its content.
-        if (sink.tooLarge)
-            d->refuse("remote file larger than " + std::to_string(maxBytes) + " bytes", failure::too_large);
+    // On any failure the temporary file is discarded, the local path keeps its content.
+    if (!d->transfer(t)) {
+        if (tooLarge)
+            return d->refuse("remote file larger than " + std::to_string(maxBytes) + " bytes", failure::too_large);
+        if (unwritten)
+            return d->refuse("cannot write the local file");
         return false;
     }
+    if (expected >= 0 && d->transferType == 0 && static_cast<long long>(received) != expected)
+        return d->refuse("received " + std::to_string(received) + " of " + std::to_string(expected) + " bytes",
+                         failure::no_answer);
     if (!file.commit())
         return d->refuse("cannot store the local file");
     d->why = failure::none;
@@ -729,25 +522,22 @@ bool client::upload_file_auto(const std::string& local, const std::string& remot
     std::fseek(in, 0, SEEK_END);
     const long size = std::ftell(in);
     std::fseek(in, 0, SEEK_SET);
-    d->prepare(detail::makeUrl(d->host, d->port, remote, false));
-    curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, &Private::onRead);
-    curl_easy_setopt(d->curl, CURLOPT_READDATA, in);
-    if (size >= 0)
-        curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    // The final answer comes once the server has taken in what the socket buffers hold,
-    // which can be the whole file: its wait is allowed the file at the minimum rate (the
-    // rate check ends it first, as too slow), beyond the usual time-out.
-    if (size > 0 && d->settings.minBytesPerSecond > 0) {
-        const long long allowanceMs = 2LL * d->settings.timeoutMs + size * 1000LL / d->settings.minBytesPerSecond;
-        curl_easy_setopt(d->curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>((allowanceMs + 999) / 1000));
+    d->begin();
+    bool ok = d->ensureSession() && d->setType(d->fileType());
+    if (ok) {
+        // The final answer comes once the server has taken in what the socket buffers hold,
+        // which can be the whole file: the minimum rate bounds that wait (see
+        // client_settings::minBytesPerSecond).
+        detail::connection::transfer t = d->transferOf("STOR " + remote);
+        t.source = in;
+        t.size = size > 0 ? size : 0;
+        ok = d->transfer(t);
     }
-    const CURLcode rc = d->perform();
     const bool readFailed = std::ferror(in) != 0;
     std::fclose(in);
-    if (rc == CURLE_OK && readFailed)
+    if (ok && readFailed)
         return d->refuse("cannot read the local file");
-    return rc == CURLE_OK;
+    return ok;
 }
 
 std::string client::temporary_upload_name(const std::string& remote, const std::string& tag)

@@ -11,8 +11,9 @@
 //
 // Remote paths are relative to the account's home folder unless they start with '/'.
 // Entry names pass as raw bytes in both directions.  The password is never logged: the
-// trace shows "PASS ****", and it never appears in a URL.  A server that stops answering
-// makes the call fail after the time-out (client_settings), it never hangs.
+// trace shows "PASS ****".  A server that stops answering makes the call fail after the
+// time-out (client_settings), it never hangs.  The session (one control connection) is kept
+// between the calls of a client and opened again, with a new login, when it was lost.
 
 #include <cstddef>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ftpurl_p.h"
+#include "ftptext_p.h"
 
 #include <cctype>
 #include <ctime>
@@ -32,31 +32,6 @@ bool isLoopbackHost(const std::string& host)
             return false;
     }
     return dots == 3;
-}
-
-std::string makeUrl(const std::string& host, int port, const std::string& path, bool folder)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string url = "ftp://";
-    url += host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    url += ":" + std::to_string(port) + "/";
-    std::string rest = path;
-    if (!rest.empty() && rest[0] == '/') {
-        url += "%2F"; // curl's way of naming a path from the server's root
-        rest.erase(0, 1);
-    }
-    for (unsigned char c : rest) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 0xF];
-        }
-    }
-    if (folder && url.back() != '/')
-        url += '/';
-    return url;
 }
 
 bool isSafePath(const std::string& path)
@@ -130,6 +105,38 @@ ListingMatch matchListing(const std::vector<std::string>& lines, const std::stri
             m.regularFile = true;
     }
     return m;
+}
+
+long long parseSize(const std::string& answer)
+{
+    if (answer.size() < 5 || answer.compare(0, 4, "213 ") != 0)
+        return -1;
+    const std::size_t end = answer.find_first_not_of("0123456789", 4);
+    const std::string digits = answer.substr(4, end == std::string::npos ? std::string::npos : end - 4);
+    if (digits.empty() || digits.size() > 18)
+        return -1;
+    return std::stoll(digits);
+}
+
+std::string quotedPath(const std::string& answer)
+{
+    const std::size_t open = answer.find('"');
+    if (open == std::string::npos)
+        return std::string();
+    std::string path;
+    for (std::size_t i = open + 1; i < answer.size(); ++i) {
+        if (answer[i] != '"') {
+            path += answer[i];
+            continue;
+        }
+        if (i + 1 < answer.size() && answer[i + 1] == '"') {
+            path += '"';
+            ++i;
+            continue;
+        }
+        return path;
+    }
+    return std::string(); // no closing quote
 }
 
 std::string maskSecret(const std::string& line)

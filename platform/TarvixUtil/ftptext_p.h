@@ -1,5 +1,5 @@
 #pragma once
-// URL and listing helpers of the FTP client.
+// What the FTP client checks, reads and writes as text: hosts, paths, replies, listings.
 
 #include <string>
 #include <vector>
@@ -8,19 +8,14 @@ namespace TarvixUtil {
 namespace ftp {
 namespace detail {
 
-// True for a host name or address that can stand in a URL as it is (letters, digits, '.',
-// '-', and ':' of an IPv6 address); nothing that could change what the URL means.
+// True for a plain host name or address (letters, digits, '.', '-', and ':' of an IPv6
+// address): nothing that could name another host or a service.
 bool isPlainHost(const std::string& host);
 
 // True for 127.x.x.x, ::1 and localhost.
 bool isLoopbackHost(const std::string& host);
 
-// "ftp://host:port/" with the path percent-encoded byte by byte.  A path starting with '/'
-// is absolute on the server, any other one relative to the login folder; `folder` makes
-// sure the URL ends with '/'.
-std::string makeUrl(const std::string& host, int port, const std::string& path, bool folder);
-
-// False for paths that could inject a command (CR, LF, NUL).
+// False for paths (and other command arguments) that could inject a command (CR, LF, NUL).
 bool isSafePath(const std::string& path);
 
 // Entry names from an NLST answer: one per line, line ends and any folder prefix removed,
@@ -33,6 +28,13 @@ std::vector<std::string> parseLines(const std::string& data);
 // The time of an answer to MDTM ("213 YYYYMMDDHHMMSS", UTC) in seconds since the epoch;
 // -1 for any other answer.
 long long parseModificationTime(const std::string& answer);
+
+// The size of an answer to SIZE ("213 88962"); -1 for any other answer.
+long long parseSize(const std::string& answer);
+
+// The folder of an answer to PWD: '257 "/home/robot" is the current directory', a quote
+// inside doubled; empty when there is none.
+std::string quotedPath(const std::string& answer);
 
 // A protocol line as it may be traced: the argument of PASS replaced by "****".
 std::string maskSecret(const std::string& line);

@@ -1,0 +1,682 @@
+#include "ftpconnection_p.h"
+#include "ftptext_p.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace TarvixUtil {
+namespace ftp {
+namespace detail {
+
+namespace {
+
+constexpr int kStepMs = 20;
+constexpr std::size_t kPiece = 64 * 1024;
+
+long long msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
+}
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+int socketError(int fd)
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return errno;
+    return error;
+}
+
+std::string addressText(const sockaddr_storage& address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+    else if (address.ss_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
+    return text;
+}
+
+void setPort(sockaddr_storage& address, int port)
+{
+    if (address.ss_family == AF_INET)
+        reinterpret_cast<sockaddr_in&>(address).sin_port = htons(static_cast<uint16_t>(port));
+    else
+        reinterpret_cast<sockaddr_in6&>(address).sin6_port = htons(static_cast<uint16_t>(port));
+}
+
+int portOf(const sockaddr_storage& address)
+{
+    return address.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port)
+                                        : ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+}
+
+// The port of an EPSV answer: "229 Entering Extended Passive Mode (|||6446|)".
+int epsvPort(const std::string& text)
+{
+    const std::size_t open = text.find('(');
+    if (open == std::string::npos || open + 4 >= text.size())
+        return -1;
+    const char d = text[open + 1];
+    if (text[open + 2] != d || text[open + 3] != d)
+        return -1;
+    const std::size_t end = text.find(d, open + 4);
+    if (end == std::string::npos)
+        return -1;
+    const std::string digits = text.substr(open + 4, end - open - 4);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    const int port = std::atoi(digits.c_str());
+    return port > 0 && port < 65536 ? port : -1;
+}
+
+// The port of a PASV answer: "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)".  The address
+// in it is not used: the data connection goes to the server the control connection reached.
+int pasvPort(const std::string& text)
+{
+    std::size_t at = 4;
+    while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at])))
+        ++at;
+    int numbers[6];
+    for (int i = 0; i < 6; ++i) {
+        if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])))
+            return -1;
+        char* end = nullptr;
+        const long n = std::strtol(text.c_str() + at, &end, 10);
+        if (n < 0 || n > 255)
+            return -1;
+        numbers[i] = static_cast<int>(n);
+        at = static_cast<std::size_t>(end - text.c_str());
+        if (i < 5) {
+            if (at >= text.size() || text[at] != ',')
+                return -1;
+            ++at;
+        }
+    }
+    const int port = numbers[4] * 256 + numbers[5];
+    return port > 0 ? port : -1;
+}
+
+} // namespace
+
+connection::~connection()
+{
+    close();
+}
+
+void connection::begin(const request_limits& limits, const std::function<bool()>& stop,
+                       const std::function<void(const std::string&)>& trace)
+{
+    m_limits = limits;
+    m_stop = stop;
+    m_trace = trace;
+    m_cause.clear();
+    m_lastActivity = clock::now();
+    m_lastBytes = 0;
+    m_down = m_up = m_upTotal = 0;
+    m_rateStarted = false;
+    m_rateWindowBytes = 0;
+    m_handedOver = false;
+    m_unconfirmed = 0;
+    m_idleAlways = false;
+}
+
+void connection::trace(const std::string& line) const
+{
+    if (m_trace)
+        m_trace(line);
+}
+
+ended connection::fail(ended why, const std::string& cause)
+{
+    m_cause = cause;
+    trace("* " + cause);
+    return why;
+}
+
+ended connection::open(const std::string& host, int port, answer& greeting)
+{
+    close();
+    m_inbox.clear();
+    m_partial = 0;
+    m_closedByPeer = false;
+    m_epsvRefused = m_eprtRefused = false;
+    m_type = 0;
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const int resolved = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (resolved != 0)
+        return fail(ended::no_answer, "cannot resolve " + host + ": " + ::gai_strerror(resolved));
+    std::string cause = "could not connect to " + host + " port " + std::to_string(port);
+    ended why = ended::no_answer;
+    for (addrinfo* a = found; a && m_control < 0; a = a->ai_next) {
+        int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        int error = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+        while (error == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            const int n = ::poll(&p, 1, kStepMs);
+            if (n > 0) {
+                error = socketError(fd);
+                break;
+            }
+            if (n < 0 && errno != EINTR) {
+                error = errno;
+                break;
+            }
+            why = check();
+            if (why != ended::done) {
+                ::close(fd);
+                ::freeaddrinfo(found);
+                return why;
+            }
+        }
+        if (error != 0) {
+            cause = "could not connect to " + host + " port " + std::to_string(port) + ": " + std::strerror(error);
+            ::close(fd);
+            continue;
+        }
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        m_control = fd;
+    }
+    ::freeaddrinfo(found);
+    if (m_control < 0)
+        return fail(ended::no_answer, cause);
+    trace("* connected to " + host + " port " + std::to_string(port));
+    m_lastActivity = clock::now();
+    // "120 ready in a moment" comes before the greeting itself.
+    do {
+        why = read_reply(greeting);
+    } while (why == ended::done && greeting.preliminary());
+    return why;
+}
+
+bool connection::usable()
+{
+    if (m_control < 0 || m_closedByPeer)
+        return false;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::recv(m_control, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            m_inbox.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            m_closedByPeer = true;
+        break;
+    }
+    // Anything said unasked is a farewell (421) or the rest of a transfer given up.
+    return !m_closedByPeer && m_inbox.empty() && m_partial == 0;
+}
+
+void connection::close()
+{
+    closeFd(m_control);
+    m_inbox.clear();
+    m_partial = 0;
+}
+
+void connection::quit()
+{
+    if (m_control >= 0 && !m_closedByPeer) {
+        request_limits limits = m_limits;
+        limits.timeoutMs = std::min(limits.timeoutMs, 2000);
+        begin(limits, {}, m_trace);
+        answer bye;
+        (void)command("QUIT", bye);
+    }
+    close();
+}
+
+ended connection::send(const std::string& line)
+{
+    trace("> " + maskSecret(line));
+    const std::string bytes = line + "\r\n";
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(m_control, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            pollfd p{m_control, POLLOUT, 0};
+            ::poll(&p, 1, kStepMs);
+            const ended why = check();
+            if (why != ended::done)
+                return why;
+            continue;
+        }
+        m_closedByPeer = true;
+        return fail(ended::no_answer, "connection lost: " + std::string(std::strerror(errno)));
+    }
+    return ended::done;
+}
+
+ended connection::command(const std::string& line, answer& reply)
+{
+    if (m_control < 0)
+        return fail(ended::no_answer, "not connected");
+    ended why = send(line);
+    if (why != ended::done)
+        return why;
+    why = read_reply(reply);
+    // A preliminary answer to a plain command: its final one follows.
+    while (why == ended::done && reply.preliminary())
+        why = read_reply(reply);
+    return why;
+}
+
+ended connection::set_type(char type, answer& reply)
+{
+    if (m_type == type) {
+        reply = answer{200, "200 type kept"};
+        return ended::done;
+    }
+    const ended why = command(std::string("TYPE ") + type, reply);
+    if (why == ended::done && !reply.refusal())
+        m_type = type;
+    return why;
+}
+
+bool connection::take_reply(answer& reply)
+{
+    for (;;) {
+        const std::size_t end = m_inbox.find('\n');
+        if (end == std::string::npos)
+            return false;
+        std::string line = m_inbox.substr(0, end);
+        m_inbox.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        trace("< " + line);
+        const bool coded = line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0]))
+                           && std::isdigit(static_cast<unsigned char>(line[1]))
+                           && std::isdigit(static_cast<unsigned char>(line[2]))
+                           && (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+        const int code = coded ? std::atoi(line.substr(0, 3).c_str()) : 0;
+        if (m_partial == 0) {
+            if (!coded)
+                continue; // not a reply: nothing was asked for it
+            if (line.size() > 3 && line[3] == '-') {
+                m_partial = code;
+                continue;
+            }
+        } else if (!coded || code != m_partial || (line.size() > 3 && line[3] == '-')) {
+            continue; // the text of a multi-line reply
+        }
+        m_partial = 0;
+        reply = answer{code, line};
+        return true;
+    }
+}
+
+ended connection::read_reply(answer& reply)
+{
+    for (;;) {
+        if (take_reply(reply))
+            return ended::done;
+        if (m_closedByPeer || m_control < 0)
+            return fail(ended::no_answer, "connection closed by the server");
+        const ended why = wait(-1, 0, nullptr);
+        if (why != ended::done)
+            return why;
+    }
+}
+
+ended connection::wait(int dataFd, short dataEvents, short* dataReady)
+{
+    pollfd fds[2];
+    nfds_t count = 0;
+    const bool control = m_control >= 0 && !m_closedByPeer;
+    if (control)
+        fds[count++] = pollfd{m_control, POLLIN, 0};
+    if (dataFd >= 0)
+        fds[count++] = pollfd{dataFd, dataEvents, 0};
+    const int n = ::poll(fds, count, kStepMs);
+    if (dataReady)
+        *dataReady = 0;
+    if (n > 0) {
+        if (control && fds[0].revents) {
+            char buffer[4096];
+            const ssize_t got = ::recv(m_control, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                m_inbox.append(buffer, static_cast<std::size_t>(got));
+                m_lastActivity = clock::now();
+            } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                m_closedByPeer = true;
+            }
+        }
+        if (dataFd >= 0 && dataReady)
+            *dataReady = fds[count - 1].revents;
+    }
+    return check();
+}
+
+ended connection::check()
+{
+    if (m_stop && m_stop())
+        return fail(ended::stopped, "stopped by the caller");
+    const auto now = clock::now();
+    if (m_rateStarted && m_limits.minBytesPerSecond > 0 && !m_idleAlways) {
+        if (m_down > 0 ? download_too_slow(now) : upload_too_slow(now))
+            return fail(ended::too_slow, "transfer slower than " + std::to_string(m_limits.minBytesPerSecond)
+                                             + " bytes per second");
+        return ended::done;
+    }
+    if (m_idleAlways && m_rateStarted && m_limits.minBytesPerSecond > 0 && download_too_slow(now))
+        return fail(ended::too_slow, "transfer slower than " + std::to_string(m_limits.minBytesPerSecond)
+                                         + " bytes per second");
+    if (msBetween(m_lastActivity, now) > m_limits.timeoutMs)
+        return fail(ended::no_answer, "no answer from the server within " + std::to_string(m_limits.timeoutMs) + " ms");
+    return ended::done;
+}
+
+void connection::note_bytes()
+{
+    const long long bytes = m_down + m_up;
+    if (bytes == m_lastBytes)
+        return;
+    const auto now = clock::now();
+    m_lastBytes = bytes;
+    m_lastActivity = now;
+    if (bytes > 0 && !m_rateStarted) {
+        m_rateStarted = true;
+        m_rateStart = now;
+        m_rateWindowStart = now;
+    }
+}
+
+// A download is judged by its average since the first byte, less one time-out of grace: a
+// throttling server sends a burst and then nothing for long seconds, which is not the end.
+// What it received is real progress, so a stall is bounded by the bytes so far at the
+// minimum rate.
+bool connection::download_too_slow(clock::time_point now) const
+{
+    const long long dueMs = msBetween(m_rateStart, now) - m_limits.timeoutMs;
+    return dueMs > 0 && m_down * 1000 < static_cast<long long>(m_limits.minBytesPerSecond) * dueMs;
+}
+
+// An upload's count is what the socket took, which runs ahead of the server by what the
+// buffers hold: each window of one time-out must carry the minimum rate's bytes.  Once the
+// last byte is handed over, the server still takes in the last window's burst (on a small
+// file the whole file) before its final answer: that wait is allowed those bytes at the
+// minimum rate, plus one time-out.
+bool connection::upload_too_slow(clock::time_point now)
+{
+    const long long rate = m_limits.minBytesPerSecond;
+    if (m_upTotal > 0 && m_up >= m_upTotal) {
+        if (!m_handedOver) {
+            m_handedOver = true;
+            m_handedOverAt = now;
+            m_unconfirmed = m_up - m_rateWindowBytes;
+        }
+        return msBetween(m_handedOverAt, now) > m_limits.timeoutMs + m_unconfirmed * 1000 / rate;
+    }
+    const long long windowMs = msBetween(m_rateWindowStart, now);
+    if (windowMs < m_limits.timeoutMs)
+        return false;
+    if ((m_up - m_rateWindowBytes) * 1000 < rate * windowMs)
+        return true;
+    m_rateWindowStart = now;
+    m_rateWindowBytes = m_up;
+    return false;
+}
+
+// The data connection: connected (passive) or listening for the server (active); -1 when
+// it could not be set up, with `why` (done: `reply` holds the server's refusal).
+int connection::open_data(bool active, answer& reply, ended& why)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (active ? ::getsockname(m_control, reinterpret_cast<sockaddr*>(&address), &length) != 0
+               : ::getpeername(m_control, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        why = fail(ended::no_answer, "connection lost: " + std::string(std::strerror(errno)));
+        return -1;
+    }
+    const bool v4 = address.ss_family == AF_INET;
+    if (active) {
+        setPort(address, 0);
+        int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        socklen_t own = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 1) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &own) != 0) {
+            why = fail(ended::no_answer, "cannot listen for the data connection: " + std::string(std::strerror(errno)));
+            closeFd(fd);
+            return -1;
+        }
+        const int port = portOf(address);
+        if (!m_eprtRefused) {
+            why = command("EPRT |" + std::string(v4 ? "1" : "2") + "|" + addressText(address) + "|"
+                              + std::to_string(port) + "|",
+                          reply);
+            if (why != ended::done || (reply.refusal() && (reply.code < 500 || !v4))) {
+                ::close(fd);
+                return -1;
+            }
+            if (!reply.refusal())
+                return fd;
+            m_eprtRefused = true; // not known to this server: PORT
+        }
+        const std::string h = addressText(address);
+        std::string numbers = h;
+        for (char& c : numbers)
+            c = c == '.' ? ',' : c;
+        why = command("PORT " + numbers + "," + std::to_string(port / 256) + "," + std::to_string(port % 256), reply);
+        if (why != ended::done || reply.refusal()) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    int port = -1;
+    if (!m_epsvRefused) {
+        why = command("EPSV", reply);
+        if (why != ended::done)
+            return -1;
+        if (!reply.refusal()) {
+            port = epsvPort(reply.text);
+            if (port < 0) {
+                why = fail(ended::no_answer, "unreadable answer to EPSV: " + reply.text);
+                return -1;
+            }
+        } else if (reply.code >= 500 && v4) {
+            m_epsvRefused = true; // not known to this server: PASV
+        } else {
+            return -1;
+        }
+    }
+    if (port < 0) {
+        why = command("PASV", reply);
+        if (why != ended::done || reply.refusal())
+            return -1;
+        port = pasvPort(reply.text);
+        if (port < 0) {
+            why = fail(ended::no_answer, "unreadable answer to PASV: " + reply.text);
+            return -1;
+        }
+    }
+    setPort(address, port);
+    int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int error = fd < 0 ? errno : ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
+    while (error == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        const int n = ::poll(&p, 1, kStepMs);
+        if (n > 0)
+            error = socketError(fd);
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        why = check();
+        if (why != ended::done) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    if (error != 0) {
+        why = fail(ended::no_answer, "could not open the data connection: " + std::string(std::strerror(error)));
+        closeFd(fd);
+        return -1;
+    }
+    why = ended::done;
+    return fd;
+}
+
+ended connection::run(const transfer& t, answer& reply)
+{
+    if (m_control < 0)
+        return fail(ended::no_answer, "not connected");
+    m_upTotal = t.source ? t.size : 0;
+    ended why = ended::done;
+    int data = open_data(t.active, reply, why);
+    if (data < 0)
+        return why;
+    auto give_up = [&](ended e) {
+        closeFd(data);
+        return e;
+    };
+    why = send(t.line);
+    if (why != ended::done)
+        return give_up(why);
+    // The server's word that the transfer starts; a refusal comes instead of it.
+    answer first;
+    why = read_reply(first);
+    if (why != ended::done)
+        return give_up(why);
+    if (!first.preliminary()) {
+        reply = first;
+        return give_up(ended::done);
+    }
+    bool haveFinal = false;
+    answer final;
+    // A reply that comes while the data flows: a refusal ends the transfer, the final answer
+    // is kept for its end.
+    auto heard = [&]() {
+        answer a;
+        while (!haveFinal && take_reply(a)) {
+            if (!a.preliminary()) {
+                final = a;
+                haveFinal = true;
+            }
+        }
+        return haveFinal && final.refusal();
+    };
+    if (t.active) {
+        for (;;) {
+            short ready = 0;
+            why = wait(data, POLLIN, &ready);
+            if (why != ended::done)
+                return give_up(why);
+            if (heard()) {
+                reply = final;
+                return give_up(ended::done);
+            }
+            if (ready) {
+                const int accepted = ::accept4(data, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (accepted < 0 && (errno == EAGAIN || errno == EINTR))
+                    continue;
+                ::close(data);
+                data = accepted;
+                if (data < 0)
+                    return fail(ended::no_answer, "the server's data connection failed: " + std::string(std::strerror(errno)));
+                break;
+            }
+            if (m_closedByPeer)
+                return give_up(fail(ended::no_answer, "connection closed by the server"));
+        }
+    }
+
+    std::string buffer(kPiece, '\0');
+    if (!t.source) {
+        for (;;) {
+            short ready = 0;
+            why = wait(data, POLLIN, &ready);
+            if (why != ended::done)
+                return give_up(why);
+            if (heard()) {
+                reply = final;
+                return give_up(ended::done);
+            }
+            if (!ready)
+                continue;
+            const ssize_t n = ::recv(data, &buffer[0], buffer.size(), 0);
+            if (n > 0) {
+                m_down += n;
+                note_bytes();
+                if (t.receive && !t.receive(buffer.data(), static_cast<std::size_t>(n)))
+                    return give_up(ended::taken);
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            break; // the end of the data, or its connection broke: the final answer tells
+        }
+        m_idleAlways = true;
+        m_lastActivity = clock::now();
+    } else {
+        bool broken = false;
+        while (!broken && m_up < t.size) {
+            const std::size_t want = static_cast<std::size_t>(std::min<long long>(kPiece, t.size - m_up));
+            const std::size_t got = std::fread(&buffer[0], 1, want, t.source);
+            if (got == 0)
+                break;
+            std::size_t sent = 0;
+            while (sent < got) {
+                short ready = 0;
+                why = wait(data, POLLOUT, &ready);
+                if (why != ended::done)
+                    return give_up(why);
+                if (heard()) {
+                    reply = final;
+                    return give_up(ended::done);
+                }
+                if (!ready)
+                    continue;
+                const ssize_t n = ::send(data, buffer.data() + sent, got - sent, MSG_NOSIGNAL);
+                if (n > 0) {
+                    sent += static_cast<std::size_t>(n);
+                    m_up += n;
+                    note_bytes();
+                } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    broken = true; // the server closed it: its answer says why
+                    break;
+                }
+            }
+        }
+        ::shutdown(data, SHUT_WR);
+    }
+    closeFd(data);
+    if (haveFinal) {
+        reply = final;
+        return ended::done;
+    }
+    return read_reply(reply);
+}
+
+} // namespace detail
+} // namespace ftp
+} // namespace TarvixUtil
