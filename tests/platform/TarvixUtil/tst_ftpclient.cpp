@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,6 +52,23 @@ QList<QByteArray> toList(const std::vector<std::string>& v)
     for (const std::string& s : v)
         out << QByteArray::fromStdString(s);
     return out;
+}
+
+// Whether a loopback connection to `port` was closed by the server and waits for this side's
+// close (CLOSE_WAIT in the kernel's table).
+bool closedByServer(int port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    table.readLine(); // the header
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() > 3 && fields.at(3) == "08"
+            && fields.at(2).split(':').value(1).toInt(nullptr, 16) == port)
+            return true;
+    }
+    return false;
 }
 
 QStringList leftovers(const QString& folder, const QString& keep)
@@ -1088,6 +1106,62 @@ private slots:
         QCOMPARE(toList(c.get_file_list("Pendara", true).get_file_list()), QList<QByteArray>{"a.zip"});
         QVERIFY(c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"));
         QCOMPARE(readFile(m_work + "/a.zip"), content);
+    }
+
+    // Servers that know only the older commands for the data connection: PASV instead of
+    // EPSV, PORT instead of EPRT.  The refused one is asked once per session.
+    void dataConnectionWithoutExtendedCommands_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("unknown");
+        QTest::addColumn<QString>("older");
+        QTest::newRow("passive, no EPSV") << 0 << "EPSV" << "PASV";
+        QTest::newRow("active, no EPRT") << 1 << "EPRT" << "PORT";
+    }
+    void dataConnectionWithoutExtendedCommands()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, unknown);
+        QFETCH(QString, older);
+        const QByteArray content = binaryContent(20000);
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", content));
+        QVERIFY(writeFile(m_work + "/up.zip", "operator's copy"));
+        QVERIFY(startServer({"--answer", unknown + "=500"}));
+        QStringList trace;
+        ftp::client c(mode, 0, true);
+        c.set_trace([&trace](const std::string& line) { trace << QString::fromStdString(line); });
+        QVERIFY(login(c).is_positive());
+        QCOMPARE(toList(c.get_file_list("Pendara", true).get_file_list()), QList<QByteArray>{"a.zip"});
+        QVERIFY(c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"));
+        QCOMPARE(readFile(m_work + "/a.zip"), content);
+        QVERIFY(c.upload_file_auto(u8(m_work + "/up.zip"), "Pendara/up.zip"));
+        QCOMPARE(readFile(m_store + "/Pendara/up.zip"), QByteArray("operator's copy"));
+        QCOMPARE(trace.filter(QRegularExpression("^> " + unknown)).size(), 1);
+        QCOMPARE(trace.filter(QRegularExpression("^> " + older)).size(), 3);
+    }
+
+    // A session the server ended while it was idle (vsftpd's "421 Timeout.", then it hangs
+    // up) is opened again, with a new login, by the next request, which goes through.
+    void sessionEndedByTheServerIsOpenedAgain()
+    {
+        const QString why = VsftpdServer::unavailableReason();
+        if (!why.isEmpty())
+            QSKIP_PEER(qPrintable(why));
+        QVERIFY(writeFile(m_store + "/Pendara/a.zip", "content"));
+        VsftpdServer server;
+        QVERIFY2(server.start(m_store, m_dir->filePath("vsftpd"), {"idle_session_timeout=1"}),
+                 qPrintable(server.error()));
+        QStringList trace;
+        ftp::client c;
+        c.set_timeout_ms(10000);
+        c.set_trace([&trace](const std::string& line) { trace << QString::fromStdString(line); });
+        QVERIFY(c.connect("127.0.0.1", server.port(), VsftpdServer::User, kPassword).is_positive());
+        QVERIFY(c.exist_file("Pendara/a.zip"));
+        QTRY_VERIFY_WITH_TIMEOUT(closedByServer(server.port()), 20000);
+        QCOMPARE(int(c.file_presence("Pendara/a.zip")), int(ftp::presence::present));
+        QVERIFY(c.download_file_auto(u8(m_work + "/a.zip"), "Pendara/a.zip"));
+        QCOMPARE(readFile(m_work + "/a.zip"), QByteArray("content"));
+        QCOMPARE(trace.filter(QRegularExpression("^> USER ")).size(), 2);
     }
 
     void storeTakesPasswordFromFile()
