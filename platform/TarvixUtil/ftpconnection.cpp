@@ -151,6 +151,30 @@ ended connection::fail(ended why, const std::string& cause)
     return why;
 }
 
+// A socket connected to `address` in `fd`, or -1 with the reason in `error`; ended other than
+// done when the request ended while it waited (the socket is closed then).
+ended connection::connect_to(const sockaddr* address, socklen_t length, int& fd, int& error)
+{
+    fd = ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    error = fd < 0 ? errno : ::connect(fd, address, length) == 0 ? 0 : errno;
+    while (error == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        const int n = ::poll(&p, 1, kStepMs);
+        if (n > 0)
+            error = socketError(fd);
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        const ended why = check();
+        if (why != ended::done) {
+            closeFd(fd);
+            return why;
+        }
+    }
+    if (error != 0)
+        closeFd(fd);
+    return ended::done;
+}
+
 ended connection::open(const std::string& host, int port, answer& greeting)
 {
     close();
@@ -171,31 +195,15 @@ ended connection::open(const std::string& host, int port, answer& greeting)
     std::string cause = "could not connect to " + host + " port " + std::to_string(port);
     ended why = ended::no_answer;
     for (addrinfo* a = found; a && m_control < 0; a = a->ai_next) {
-        int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            continue;
-        int error = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
-        while (error == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
-            const int n = ::poll(&p, 1, kStepMs);
-            if (n > 0) {
-                error = socketError(fd);
-                break;
-            }
-            if (n < 0 && errno != EINTR) {
-                error = errno;
-                break;
-            }
-            why = check();
-            if (why != ended::done) {
-                ::close(fd);
-                ::freeaddrinfo(found);
-                return why;
-            }
+        int fd = -1;
+        int error = 0;
+        why = connect_to(a->ai_addr, a->ai_addrlen, fd, error);
+        if (why != ended::done) {
+            ::freeaddrinfo(found);
+            return why;
         }
         if (error != 0) {
             cause = "could not connect to " + host + " port " + std::to_string(port) + ": " + std::strerror(error);
-            ::close(fd);
             continue;
         }
         const int on = 1;
@@ -522,21 +530,11 @@ int connection::open_data(bool active, answer& reply, ended& why)
         }
     }
     setPort(address, port);
-    int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    int error = fd < 0 ? errno : ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
-    while (error == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        const int n = ::poll(&p, 1, kStepMs);
-        if (n > 0)
-            error = socketError(fd);
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-        why = check();
-        if (why != ended::done) {
-            ::close(fd);
-            return -1;
-        }
-    }
+    int fd = -1;
+    int error = 0;
+    why = connect_to(reinterpret_cast<sockaddr*>(&address), length, fd, error);
+    if (why != ended::done)
+        return -1;
     if (error != 0) {
         why = fail(ended::no_answer, "could not open the data connection: " + std::string(std::strerror(error)));
         closeFd(fd);
@@ -585,16 +583,23 @@ ended connection::run(const transfer& t, answer& reply)
         }
         return haveFinal && final.refusal();
     };
+    // One turn of the wait on the data connection; a refusal heard meanwhile is `reply` and
+    // ends the transfer as answered.
+    bool refused = false;
+    auto turn = [&](short events, short& ready) {
+        const ended e = wait(data, events, &ready);
+        if (e == ended::done && heard()) {
+            refused = true;
+            reply = final;
+        }
+        return e;
+    };
     if (t.active) {
         for (;;) {
             short ready = 0;
-            why = wait(data, POLLIN, &ready);
-            if (why != ended::done)
+            why = turn(POLLIN, ready);
+            if (why != ended::done || refused)
                 return give_up(why);
-            if (heard()) {
-                reply = final;
-                return give_up(ended::done);
-            }
             if (ready) {
                 const int accepted = ::accept4(data, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (accepted < 0 && (errno == EAGAIN || errno == EINTR))
@@ -614,13 +619,9 @@ ended connection::run(const transfer& t, answer& reply)
     if (!t.source) {
         for (;;) {
             short ready = 0;
-            why = wait(data, POLLIN, &ready);
-            if (why != ended::done)
+            why = turn(POLLIN, ready);
+            if (why != ended::done || refused)
                 return give_up(why);
-            if (heard()) {
-                reply = final;
-                return give_up(ended::done);
-            }
             if (!ready)
                 continue;
             const ssize_t n = ::recv(data, &buffer[0], buffer.size(), 0);
@@ -647,13 +648,9 @@ ended connection::run(const transfer& t, answer& reply)
             std::size_t sent = 0;
             while (sent < got) {
                 short ready = 0;
-                why = wait(data, POLLOUT, &ready);
-                if (why != ended::done)
+                why = turn(POLLOUT, ready);
+                if (why != ended::done || refused)
                     return give_up(why);
-                if (heard()) {
-                    reply = final;
-                    return give_up(ended::done);
-                }
                 if (!ready)
                     continue;
                 const ssize_t n = ::send(data, buffer.data() + sent, got - sent, MSG_NOSIGNAL);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/socket.h>
+
 namespace TarvixUtil {
 namespace ftp {
 namespace detail {
@@ -97,6 +99,7 @@ private:
     bool download_too_slow(clock::time_point now) const;
     bool upload_too_slow(clock::time_point now);
     void note_bytes();
+    ended connect_to(const sockaddr* address, socklen_t length, int& fd, int& error);
     int open_data(bool active, answer& reply, ended& why);
     void trace(const std::string& line) const;
 
