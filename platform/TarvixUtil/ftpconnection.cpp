@@ -187,9 +187,15 @@ ended connection::open(const std::string& host, int port, answer& greeting)
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
+    hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
     addrinfo* found = nullptr;
-    const int resolved = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    int resolved = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    // The controller is reached by its address.  A name goes to the system's resolver, whose
+    // wait neither the time-out nor the stop check can cut short.
+    if (resolved == EAI_NONAME) {
+        hints.ai_flags = AI_NUMERICSERV;
+        resolved = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    }
     if (resolved != 0)
         return fail(ended::no_answer, "cannot resolve " + host + ": " + ::gai_strerror(resolved));
     std::string cause = "could not connect to " + host + " port " + std::to_string(port);
