@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -396,16 +397,13 @@ ended connection::check()
     if (m_stop && m_stop())
         return fail(ended::stopped, "stopped by the caller");
     const auto now = clock::now();
-    if (m_rateStarted && m_limits.minBytesPerSecond > 0 && !m_idleAlways) {
-        if (m_down > 0 ? download_too_slow(now) : upload_too_slow(now))
-            return fail(ended::too_slow, "transfer slower than " + std::to_string(m_limits.minBytesPerSecond)
-                                             + " bytes per second");
-        return ended::done;
-    }
-    if (m_idleAlways && m_rateStarted && m_limits.minBytesPerSecond > 0 && download_too_slow(now))
+    // Once data flows, the rate judges the transfer; silence counts again only in the wait
+    // for a download's final answer (an upload's is allowed its unconfirmed bytes instead).
+    const bool rated = m_rateStarted && m_limits.minBytesPerSecond > 0;
+    if (rated && (m_down > 0 ? download_too_slow(now) : !m_idleAlways && upload_too_slow(now)))
         return fail(ended::too_slow, "transfer slower than " + std::to_string(m_limits.minBytesPerSecond)
                                          + " bytes per second");
-    if (msBetween(m_lastActivity, now) > m_limits.timeoutMs)
+    if ((!rated || m_idleAlways) && msBetween(m_lastActivity, now) > m_limits.timeoutMs)
         return fail(ended::no_answer, "no answer from the server within " + std::to_string(m_limits.timeoutMs) + " ms");
     return ended::done;
 }
