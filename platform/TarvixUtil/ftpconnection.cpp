@@ -179,8 +179,6 @@ ended connection::connect_to(const sockaddr* address, socklen_t length, int& fd,
 ended connection::open(const std::string& host, int port, answer& greeting)
 {
     close();
-    m_inbox.clear();
-    m_partial = 0;
     m_closedByPeer = false;
     m_epsvRefused = m_eprtRefused = false;
     m_type = 0;
