@@ -178,8 +178,10 @@ function(_pendara_peer_skip test target)
 endfunction()
 
 # pendara_add_test(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]
-#                  [LABELS <labels...>] [TIMEOUT <s>] [GTEST] [QUEUED_LIBRARY_SIGNALS])
+#                  [LABELS <labels...>] [TIMEOUT <s>] [GTEST] [QUEUED_LIBRARY_SIGNALS] [XVFB_ONLY])
 # Builds one test program and registers it with CTest.  GTEST links GoogleTest's main.
+# XVFB_ONLY: a program that means something on an X server only gets no offscreen run; its
+# pendara_add_xvfb_test run is its only one.
 # A suite that links Qt's QML library gets the thread build's options of a suite that may run
 # a QML engine (PENDARA_TEST_QML_TSAN_ENV), and so does one that links the queued signal spy
 # (it reads on the suite's thread what another thread's signals queued); QUEUED_LIBRARY_SIGNALS
@@ -195,7 +197,7 @@ endfunction()
 # its sanitizer options and its skip code.
 function(pendara_add_test name)
     _pendara_scale_timeouts_at_folder_end()
-    cmake_parse_arguments(T "GTEST;QUEUED_LIBRARY_SIGNALS" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
+    cmake_parse_arguments(T "GTEST;QUEUED_LIBRARY_SIGNALS;XVFB_ONLY" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;ARGS" ${ARGN})
     if(("PendaraSim" IN_LIST T_LIBS OR "PendaraShellTestKit" IN_LIST T_LIBS) AND NOT "tsan" IN_LIST T_LABELS)
         list(APPEND T_LABELS tsan)
     endif()
@@ -222,6 +224,9 @@ function(pendara_add_test name)
     endif()
     set_target_properties(${name} PROPERTIES PENDARA_TEST_QML_OPTIONS ${qml} PENDARA_TEST_LABELS "${T_LABELS}"
                           PENDARA_TEST_PEER_SKIP ${peers})
+    if(T_XVFB_ONLY)
+        return()
+    endif()
     set(sandbox "${CMAKE_BINARY_DIR}/tests/sandbox/${name}")
     file(MAKE_DIRECTORY "${sandbox}")
     add_test(NAME ${name} COMMAND ${name} ${T_ARGS}

@@ -1,4 +1,5 @@
 #include "CMainWindow.h"
+#include "GlyphCaches.h"
 #include "AppFonts.h"
 
 #include "Proxy/CBodyProxy.h"
@@ -183,6 +184,9 @@ void CMainWindow::processAfterBootScreen()
 void CMainWindow::processAfterGlyphWarmUp()
 {
     Pendara::releaseApplicationFontPages();
+    // The caches grew to take its glyphs; they seldom grow again.
+    if (m_engine && !m_engine->rootObjects().isEmpty())
+        Pendara::releaseGlyphCachePrograms(qobject_cast<QQuickWindow*>(m_engine->rootObjects().first()));
 }
 
 // The first uses of the fonts' faces during the boot (the content's first frame, the first

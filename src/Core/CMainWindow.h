@@ -46,7 +46,8 @@ public:
     // read during the boot are let go.
     Q_INVOKABLE void processAfterBootScreen();
     // The glyph warm-up after the boot has drawn its last line: the fonts' pages it read are
-    // let go too (the glyphs it made stay in the glyph caches).
+    // let go too (the glyphs it made stay in the glyph caches, which give back the programs
+    // they grew with).
     Q_INVOKABLE void processAfterGlyphWarmUp();
 
     // The same way out as the window's close button: the engine's quit request.
