@@ -75,19 +75,6 @@ QList<QOpenGLTextureGlyphCache *> glyphCachesOf(QQuickWindow *window)
     return caches;
 }
 
-// The caches whose programs went, and those that linked theirs again since: these keep them.
-// Render thread only; forgotten with the scene graph's context, which deletes the caches.
-struct Given
-{
-    QSet<const void *> released;
-    QSet<const void *> keeping;
-};
-QHash<const QQuickWindow *, Given> &givenBack()
-{
-    static QHash<const QQuickWindow *, Given> given;
-    return given;
-}
-
 class Job : public QRunnable
 {
 public:
@@ -100,25 +87,10 @@ private:
 
 void releaseOnRenderThread(QQuickWindow *window)
 {
-    auto it = givenBack().find(window);
-    if (it == givenBack().end()) {
-        it = givenBack().insert(window, {});
-        QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window,
-                         [window] { givenBack().remove(window); }, Qt::DirectConnection);
-    }
-    Given &given = *it;
     for (QOpenGLTextureGlyphCache *cache : glyphCachesOf(window)) {
         QOpenGLShaderProgram *&program = cache->*member(BlitProgram{});
-        if (!program || given.keeping.contains(cache))
-            continue;
-        if (given.released.contains(cache)) {
-            // It grew again: the next growth would link once more.
-            given.keeping.insert(cache);
-            continue;
-        }
         delete program;
         program = nullptr;
-        given.released.insert(cache);
     }
 }
 

@@ -7,10 +7,10 @@ class QQuickWindow;
 namespace Pendara {
 
 // Gives back the programs the window's glyph caches linked to copy their textures when they
-// grew (one a cache, hundreds of KiB each on the software OpenGL), and then the render thread's
-// free heap. A cache that grows again links its program anew; one that has had to do so keeps
-// it from then on. Works on the render thread at the window's next frame, which it asks for;
-// nothing without an OpenGL scene graph.
+// grew (one a cache, about 700 KiB each on a software OpenGL), and then the render thread's
+// free heap. For caches that have their glyphs (after the warm-up): one that grows again links
+// its program anew, tens of milliseconds of a slow core. Works on the render thread at the
+// window's next frame, which it asks for; nothing without an OpenGL scene graph.
 void releaseGlyphCachePrograms(QQuickWindow *window);
 
 struct GlyphCacheCount

@@ -1,7 +1,7 @@
-// The glyph caches of the window's text (drawn natively, as the program draws it) give back the programs that copy them when they grow,
-// and keep working: text drawn before still shows as it did, text drawn after grows the cache
-// again. On an X server with the OpenGL scene graph (the suite's xvfb run); offscreen, with the
-// software scene graph, there is nothing to give back and the calls do nothing.
+// The glyph caches of the window's text (drawn natively, as the program draws it) give back
+// the programs that copy them when they grow, and keep working: text drawn before still shows
+// as it did, text drawn after grows the cache again.  On an X server with the OpenGL scene
+// graph, where the caches and their programs are (the suite runs there only).
 
 #include "GlyphCaches.h"
 
@@ -53,7 +53,6 @@ private slots:
     void init();
     void cleanup();
     void programsGoAndTextStillDraws();
-    void nothingWithoutOpenGl();
 
 private:
     bool frame();
@@ -108,8 +107,7 @@ QImage tst_GlyphCaches::grab(const char *name)
 
 void tst_GlyphCaches::programsGoAndTextStillDraws()
 {
-    if (!m_view->openglContext())
-        QSKIP("no OpenGL scene graph here (the suite's xvfb run has it)");
+    QVERIFY2(m_view->openglContext(), "no OpenGL scene graph: the suite runs on an X server with it");
     QQuickItem *root = m_view->rootObject();
     root->setProperty("first", glyphs(u'A', 58) + glyphs(0xc0, 60));
     QVERIFY(frame());
@@ -132,12 +130,7 @@ void tst_GlyphCaches::programsGoAndTextStillDraws()
     QVERIFY(frame());
     const int relinked = count().programs;
     QVERIFY(relinked >= 1);
-    const QImage after = grab("first");
-    if (after != before && qEnvironmentVariableIsSet("PENDARA_TEST_KEEP_IMAGES")) {
-        before.save(QStringLiteral("glyphs-before.png"));
-        after.save(QStringLiteral("glyphs-after.png"));
-    }
-    QCOMPARE(after, before);
+    QCOMPARE(grab("first"), before);
     const QImage second = grab("second");
     bool drawn = false;
     for (int y = 0; y < second.height() && !drawn; ++y)
@@ -145,24 +138,6 @@ void tst_GlyphCaches::programsGoAndTextStillDraws()
             drawn = qGray(second.pixel(x, y)) < 128;
     QVERIFY2(drawn, "the new text shows");
 
-    // Having had to link again, it keeps its program from then on.
-    QSignalSpy swappedAgain(m_view, &QQuickWindow::frameSwapped);
-    releaseGlyphCachePrograms(m_view);
-    QVERIFY(swappedAgain.wait(10000));
-    QCOMPARE(count().programs, relinked);
-}
-
-void tst_GlyphCaches::nothingWithoutOpenGl()
-{
-    if (m_view->openglContext())
-        QSKIP("the OpenGL scene graph is tested above");
-    m_view->rootObject()->setProperty("first", glyphs(u'A', 58));
-    QVERIFY(frame());
-    releaseGlyphCachePrograms(m_view);
-    QVERIFY(frame());
-    const GlyphCacheCount none = count();
-    QCOMPARE(none.caches, 0);
-    QCOMPARE(none.programs, 0);
 }
 
 QTEST_MAIN(tst_GlyphCaches)
