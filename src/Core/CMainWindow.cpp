@@ -123,6 +123,9 @@ void CMainWindow::init()
     m_engine->rootContext()->setContextProperty(QStringLiteral("_mainWindow"), this);
     m_engine->load(QUrl(QStringLiteral("qrc:/Qml/Main.qml")));
     connect(m_engine, &QQmlEngine::quit, this, &CMainWindow::exitProgram);
+    // The pages let go of are gone: so are the programs their texts' caches grew with.
+    connect(m_body.get(), &CBodyProxy::sigPageMemoryGivenBack, this,
+            [this] { Pendara::releaseGlyphCachePrograms(quickWindow()); });
 }
 
 void CMainWindow::requestQuit()
@@ -177,16 +180,25 @@ void CMainWindow::processAferMainWindowLoadOver()
 
 void CMainWindow::processAfterBootScreen()
 {
-    if (m_engine && !m_engine->rootObjects().isEmpty())
-        releaseFontPagesAfterNextFrame(qobject_cast<QQuickWindow*>(m_engine->rootObjects().first()));
+    releaseFontPagesAfterNextFrame(quickWindow());
+}
+
+QQuickWindow* CMainWindow::quickWindow() const
+{
+    return m_engine && !m_engine->rootObjects().isEmpty()
+               ? qobject_cast<QQuickWindow*>(m_engine->rootObjects().first())
+               : nullptr;
+}
+
+void CMainWindow::processBeforeGlyphWarmUp()
+{
+    Pendara::markGlyphCaches(quickWindow());
 }
 
 void CMainWindow::processAfterGlyphWarmUp()
 {
     Pendara::releaseApplicationFontPages();
-    // The caches grew to take its glyphs; they seldom grow again.
-    if (m_engine && !m_engine->rootObjects().isEmpty())
-        Pendara::releaseGlyphCachePrograms(qobject_cast<QQuickWindow*>(m_engine->rootObjects().first()));
+    Pendara::releaseGlyphCachePrograms(quickWindow());
 }
 
 // The first uses of the fonts' faces during the boot (the content's first frame, the first

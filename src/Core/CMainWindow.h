@@ -46,9 +46,12 @@ public:
     // read during the boot are let go.
     Q_INVOKABLE void processAfterBootScreen();
     // The glyph warm-up after the boot has drawn its last line: the fonts' pages it read are
-    // let go too (the glyphs it made stay in the glyph caches, which give back the programs
-    // they grew with).
+    // let go too (the glyphs it made stay in the glyph caches). The caches give back the
+    // programs they grew with, but for those the warm-up grew: the messages' fonts, which grow
+    // again with new messages.
     Q_INVOKABLE void processAfterGlyphWarmUp();
+    // Just before the warm-up's first line: the glyph caches' sizes are marked.
+    Q_INVOKABLE void processBeforeGlyphWarmUp();
 
     // The same way out as the window's close button: the engine's quit request.
     void requestQuit();
@@ -62,6 +65,8 @@ private slots:
     void onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status);
 
 private:
+    // The program's window, once the QML has made it; null before or when it failed.
+    QQuickWindow* quickWindow() const;
     void releaseFontPagesAfterNextFrame(QQuickWindow* window);
 
     // Declaration order decides the order of release (reverse). The shell's other proxies

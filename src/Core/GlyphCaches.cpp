@@ -54,10 +54,15 @@ QSGDefaultRenderContext *glContextOf(QQuickWindow *window)
 }
 
 // Every glyph cache of the window's scene graph, as its text mask materials ask the engines
-// for them: by format, scaled to the window. Render thread only, with the GUI thread waiting.
-QList<QOpenGLTextureGlyphCache *> glyphCachesOf(QQuickWindow *window)
+// for them: by format, scaled to the window. Render thread only.
+struct FoundCache
 {
-    QList<QOpenGLTextureGlyphCache *> caches;
+    QFontEngine *engine;
+    QOpenGLTextureGlyphCache *cache;
+};
+QList<FoundCache> glyphCachesOf(QQuickWindow *window)
+{
+    QList<FoundCache> caches;
     QSGDefaultRenderContext *context = glContextOf(window);
     if (!context || QOpenGLContext::currentContext() != context->openglContext())
         return caches;
@@ -69,7 +74,7 @@ QList<QOpenGLTextureGlyphCache *> glyphCachesOf(QQuickWindow *window)
         for (QFontEngine::GlyphFormat format : {QFontEngine::Format_A8, QFontEngine::Format_A32, QFontEngine::Format_Mono}) {
             auto *cache = dynamic_cast<QOpenGLTextureGlyphCache *>(engine->glyphCache(context->openglContext(), format, transform));
             if (cache)
-                caches << cache;
+                caches << FoundCache{engine, cache};
         }
     }
     return caches;
@@ -85,22 +90,64 @@ private:
     std::function<void()> m_work;
 };
 
+// What the marks found, by render context: the caches' glyph counts at the last mark, and the
+// caches seen growing after one, which keep their programs. Render thread only; a context's
+// entry goes with its caches when it is invalidated.
+struct Growth
+{
+    QHash<QOpenGLTextureGlyphCache *, int> marked;
+    QSet<QOpenGLTextureGlyphCache *> growing;
+};
+Growth &growthOf(QSGDefaultRenderContext *context)
+{
+    static QHash<QSGDefaultRenderContext *, Growth> growth;
+    if (!growth.contains(context))
+        QObject::connect(context, &QSGRenderContext::invalidated, context,
+                         [context] { growth.remove(context); }, Qt::DirectConnection);
+    return growth[context];
+}
+
+void markOnRenderThread(QQuickWindow *window)
+{
+    Growth &growth = growthOf(glContextOf(window));
+    growth.marked.clear();
+    for (const FoundCache &found : glyphCachesOf(window))
+        growth.marked.insert(found.cache, found.cache->coords.size());
+}
+
 void releaseOnRenderThread(QQuickWindow *window)
 {
-    for (QOpenGLTextureGlyphCache *cache : glyphCachesOf(window)) {
+    Growth &growth = growthOf(glContextOf(window));
+    for (const FoundCache &found : glyphCachesOf(window)) {
+        QOpenGLTextureGlyphCache *cache = found.cache;
+        if (!growth.marked.isEmpty() && cache->coords.size() > growth.marked.value(cache, 0))
+            growth.growing.insert(cache);
+        if (growth.growing.contains(cache))
+            continue;
         QOpenGLShaderProgram *&program = cache->*member(BlitProgram{});
         delete program;
         program = nullptr;
     }
+    growth.marked.clear();
 }
 
 } // namespace
+
+void markGlyphCaches(QQuickWindow *window)
+{
+    if (!glContextOf(window))
+        return;
+    // Before the sync that lays out what the caller shows next.
+    window->scheduleRenderJob(new Job([window] { markOnRenderThread(window); }),
+                              QQuickWindow::BeforeSynchronizingStage);
+    window->update();
+}
 
 void releaseGlyphCachePrograms(QQuickWindow *window)
 {
     if (!glContextOf(window))
         return;
-    // After the sync, with the GUI thread waiting: no text is laid out meanwhile.
+    // After the sync: the caches grow only in a sync, on the render thread.
     window->scheduleRenderJob(new Job([window] { releaseOnRenderThread(window); }),
                               QQuickWindow::AfterSynchronizingStage);
 #if defined(__GLIBC__)
@@ -110,21 +157,20 @@ void releaseGlyphCachePrograms(QQuickWindow *window)
     window->update();
 }
 
-std::future<GlyphCacheCount> countGlyphCaches(QQuickWindow *window)
+std::future<std::vector<GlyphCacheState>> glyphCacheStates(QQuickWindow *window)
 {
-    auto counted = std::make_shared<std::promise<GlyphCacheCount>>();
-    std::future<GlyphCacheCount> result = counted->get_future();
+    auto read = std::make_shared<std::promise<std::vector<GlyphCacheState>>>();
+    std::future<std::vector<GlyphCacheState>> result = read->get_future();
     if (!glContextOf(window)) {
-        counted->set_value({});
+        read->set_value({});
         return result;
     }
-    window->scheduleRenderJob(new Job([window, counted] {
-        GlyphCacheCount count;
-        for (QOpenGLTextureGlyphCache *cache : glyphCachesOf(window)) {
-            count.caches += 1;
-            count.programs += cache->*member(BlitProgram{}) ? 1 : 0;
-        }
-        counted->set_value(count);
+    window->scheduleRenderJob(new Job([window, read] {
+        std::vector<GlyphCacheState> states;
+        for (const FoundCache &found : glyphCachesOf(window))
+            states.push_back({found.engine->fontDef.pixelSize, int(found.cache->coords.size()),
+                              found.cache->*member(BlitProgram{}) != nullptr});
+        read->set_value(std::move(states));
     }), QQuickWindow::AfterSynchronizingStage);
     window->update();
     return result;

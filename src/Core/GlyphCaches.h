@@ -1,6 +1,7 @@
 #pragma once
 
 #include <future>
+#include <vector>
 
 class QQuickWindow;
 
@@ -8,19 +9,24 @@ namespace Pendara {
 
 // Gives back the programs the window's glyph caches linked to copy their textures when they
 // grew (one a cache, about 700 KiB each on a software OpenGL), and then the render thread's
-// free heap. For caches that have their glyphs (after the warm-up): one that grows again links
-// its program anew, tens of milliseconds of a slow core. Works on the render thread at the
-// window's next frame, which it asks for; nothing without an OpenGL scene graph.
+// free heap. A cache that grows again links its program anew, tens of milliseconds of a slow
+// core: the caches that grew between a mark and the release after it keep theirs from then
+// on. Works on the render thread at the window's next frame, which it asks for; nothing
+// without an OpenGL scene graph.
 void releaseGlyphCachePrograms(QQuickWindow *window);
 
-struct GlyphCacheCount
+// Marks the glyph counts of the window's caches before its next frame, for the next release.
+void markGlyphCaches(QQuickWindow *window);
+
+struct GlyphCacheState
 {
-    int caches = 0;
-    int programs = 0;
+    double pixelSize = 0;   // of its font engine
+    int glyphs = 0;
+    bool program = false;   // holds its copy program
 };
 
-// The glyph caches the window's scene graph holds and the copy programs among them, counted
-// on the render thread at the next frame (for tests).
-std::future<GlyphCacheCount> countGlyphCaches(QQuickWindow *window);
+// The glyph caches the window's scene graph holds, read on the render thread at the next
+// frame (for tests).
+std::future<std::vector<GlyphCacheState>> glyphCacheStates(QQuickWindow *window);
 
 } // namespace Pendara

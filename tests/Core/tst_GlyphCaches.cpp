@@ -1,7 +1,8 @@
 // The glyph caches of the window's text (drawn natively, as the program draws it) give back
 // the programs that copy them when they grow, and keep working: text drawn before still shows
-// as it did, text drawn after grows the cache again.  On an X server with the OpenGL scene
-// graph, where the caches and their programs are (the suite runs there only).
+// as it did, text drawn after grows the cache again. Caches that grew after a mark keep their
+// programs. On an X server with the OpenGL scene graph, where the caches and their programs
+// are (the suite runs there only).
 
 #include "GlyphCaches.h"
 
@@ -31,6 +32,9 @@ Rectangle {
            font.pixelSize: 17; color: "black"; renderType: Text.NativeRendering }
     Text { id: second; objectName: "second"; x: 4; y: 320; width: 392; wrapMode: Text.WrapAnywhere
            font.pixelSize: 17; color: "black"; renderType: Text.NativeRendering }
+    property alias messages: messages.text
+    Text { id: messages; x: 4; y: 460; width: 392; wrapMode: Text.WrapAnywhere
+           font.pixelSize: 23; color: "black"; renderType: Text.NativeRendering }
 }
 )";
 
@@ -43,6 +47,12 @@ QString glyphs(char16_t from, int count)
     return text;
 }
 
+struct GlyphCacheCount
+{
+    int caches = 0;
+    int programs = 0;
+};
+
 } // namespace
 
 class tst_GlyphCaches : public QObject
@@ -53,10 +63,12 @@ private slots:
     void init();
     void cleanup();
     void programsGoAndTextStillDraws();
+    void cachesGrowingAfterTheMarkKeepTheirs();
 
 private:
     bool frame();
-    GlyphCacheCount count();
+    bool release();
+    GlyphCacheCount count(double pixelSize = 0);
     QImage grab(const char *name);
 
     QQuickView *m_view = nullptr;
@@ -89,13 +101,31 @@ bool tst_GlyphCaches::frame()
     return swapped.wait(10000);
 }
 
-GlyphCacheCount tst_GlyphCaches::count()
+// The caches, and the programs among them, of the font engines of that pixel size (0: all).
+GlyphCacheCount tst_GlyphCaches::count(double pixelSize)
 {
-    std::future<GlyphCacheCount> counted = countGlyphCaches(m_view);
+    std::future<std::vector<GlyphCacheState>> read = glyphCacheStates(m_view);
     const bool ready = QTest::qWaitFor([&] {
-        return counted.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }, 10000);
-    return ready ? counted.get() : GlyphCacheCount{-1, -1};
+    if (!ready)
+        return {-1, -1};
+    GlyphCacheCount count;
+    for (const GlyphCacheState &state : read.get()) {
+        if (pixelSize > 0 && state.pixelSize != pixelSize)
+            continue;
+        count.caches += 1;
+        count.programs += state.program ? 1 : 0;
+    }
+    return count;
+}
+
+// The programs given back, at the frame the release asked for.
+bool tst_GlyphCaches::release()
+{
+    QSignalSpy swapped(m_view, &QQuickWindow::frameSwapped);
+    releaseGlyphCachePrograms(m_view);
+    return swapped.wait(10000);
 }
 
 QImage tst_GlyphCaches::grab(const char *name)
@@ -118,9 +148,7 @@ void tst_GlyphCaches::programsGoAndTextStillDraws()
     QVERIFY2(grown.programs >= 1, "the cache grew and links its copy program");
     const QImage before = grab("first");
 
-    QSignalSpy swapped(m_view, &QQuickWindow::frameSwapped);
-    releaseGlyphCachePrograms(m_view);
-    QVERIFY(swapped.wait(10000));
+    QVERIFY(release());
     const GlyphCacheCount released = count();
     QCOMPARE(released.caches, grown.caches);
     QCOMPARE(released.programs, 0);
@@ -137,7 +165,39 @@ void tst_GlyphCaches::programsGoAndTextStillDraws()
         for (int x = 0; x < second.width() && !drawn; ++x)
             drawn = qGray(second.pixel(x, y)) < 128;
     QVERIFY2(drawn, "the new text shows");
+}
 
+// As after the warm-up: the messages' cache grew after the mark and keeps its program, at
+// that release and at every later one; the others' go.
+void tst_GlyphCaches::cachesGrowingAfterTheMarkKeepTheirs()
+{
+    QVERIFY2(m_view->openglContext(), "no OpenGL scene graph: the suite runs on an X server with it");
+    QQuickItem *root = m_view->rootObject();
+    for (const char *text : {"first", "messages"}) {
+        root->setProperty(text, glyphs(u'A', 58) + glyphs(0xc0, 60));
+        QVERIFY(frame());
+        root->setProperty(text, root->property(text).toString() + glyphs(0x410, 64));
+        QVERIFY(frame());
+    }
+    QVERIFY2(count(17).programs >= 1 && count(23).programs >= 1, "both sizes' caches grew");
+
+    QSignalSpy swapped(m_view, &QQuickWindow::frameSwapped);
+    markGlyphCaches(m_view);
+    QVERIFY(swapped.wait(10000));
+    root->setProperty("messages", root->property("messages").toString() + glyphs(0x100, 120));
+    QVERIFY(frame());
+    QVERIFY(release());
+    QCOMPARE(count(17).programs, 0);
+    const GlyphCacheCount messages = count(23);
+    QVERIFY(messages.programs >= 1);
+
+    // Without a mark: the first text's cache grows and links again, and gives it back again.
+    root->setProperty("second", glyphs(0x180, 200));
+    QVERIFY(frame());
+    QVERIFY(count(17).programs >= 1);
+    QVERIFY(release());
+    QCOMPARE(count(17).programs, 0);
+    QCOMPARE(count(23).programs, messages.programs);
 }
 
 QTEST_MAIN(tst_GlyphCaches)

@@ -319,7 +319,11 @@ Item {
     Timer {
         id: glyphWarmUpDelay
         interval: 1000
-        onTriggered: glyphWarmUp.active = true
+        onTriggered: {
+            if (typeof _mainWindow !== "undefined" && _mainWindow)
+                _mainWindow.processBeforeGlyphWarmUp()
+            glyphWarmUp.active = true
+        }
     }
     onPageChanged: {
         if (page === 1 && !glyphWarmUp.started) {
