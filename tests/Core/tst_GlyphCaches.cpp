@@ -11,10 +11,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 
 using namespace Pendara;
@@ -66,17 +67,21 @@ private slots:
     void cachesGrowingAfterTheMarkKeepTheirs();
 
 private:
+    bool frameAfter(const std::function<void()> &ask);
     bool frame();
     bool release();
     GlyphCacheCount count(double pixelSize = 0);
     QImage grab(const char *name);
 
     QQuickView *m_view = nullptr;
+    std::atomic<int> m_frames{0};   // counted on the thread that draws
 };
 
 void tst_GlyphCaches::init()
 {
     m_view = new QQuickView;
+    m_frames = 0;
+    connect(m_view, &QQuickWindow::frameSwapped, m_view, [this] { ++m_frames; }, Qt::DirectConnection);
     QQmlComponent component(m_view->engine());
     component.setData(kScene, QUrl());
     auto *root = qobject_cast<QQuickItem *>(component.create());
@@ -93,12 +98,18 @@ void tst_GlyphCaches::cleanup()
     m_view = nullptr;
 }
 
-// The next frame drawn; false when none came.
+// A frame drawn after `ask` (which asks for one); false when none came. The jobs the window
+// runs at a frame run in order: a count after it sees what `ask` scheduled.
+bool tst_GlyphCaches::frameAfter(const std::function<void()> &ask)
+{
+    const int before = m_frames;
+    ask();
+    return QTest::qWaitFor([&] { return m_frames > before; }, 10000);
+}
+
 bool tst_GlyphCaches::frame()
 {
-    QSignalSpy swapped(m_view, &QQuickWindow::frameSwapped);
-    m_view->update();
-    return swapped.wait(10000);
+    return frameAfter([this] { m_view->update(); });
 }
 
 // The caches, and the programs among them, of the font engines of that pixel size (0: all).
@@ -120,12 +131,9 @@ GlyphCacheCount tst_GlyphCaches::count(double pixelSize)
     return count;
 }
 
-// The programs given back, at the frame the release asked for.
 bool tst_GlyphCaches::release()
 {
-    QSignalSpy swapped(m_view, &QQuickWindow::frameSwapped);
-    releaseGlyphCachePrograms(m_view);
-    return swapped.wait(10000);
+    return frameAfter([this] { releaseGlyphCachePrograms(m_view); });
 }
 
 QImage tst_GlyphCaches::grab(const char *name)
@@ -181,9 +189,7 @@ void tst_GlyphCaches::cachesGrowingAfterTheMarkKeepTheirs()
     }
     QVERIFY2(count(17).programs >= 1 && count(23).programs >= 1, "both sizes' caches grew");
 
-    QSignalSpy swapped(m_view, &QQuickWindow::frameSwapped);
-    markGlyphCaches(m_view);
-    QVERIFY(swapped.wait(10000));
+    QVERIFY(frameAfter([this] { markGlyphCaches(m_view); }));
     root->setProperty("messages", root->property("messages").toString() + glyphs(0x100, 120));
     QVERIFY(frame());
     QVERIFY(release());
