@@ -50,7 +50,7 @@ public:
     // programs they grew with, but for those the warm-up grew: the messages' fonts, which grow
     // again with new messages.
     Q_INVOKABLE void processAfterGlyphWarmUp();
-    // Just before the warm-up's first line: the glyph caches' sizes are marked.
+    // Just before the warm-up's first line: the glyph caches' glyph counts are marked.
     Q_INVOKABLE void processBeforeGlyphWarmUp();
 
     // The same way out as the window's close button: the engine's quit request.

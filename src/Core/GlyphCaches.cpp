@@ -1,5 +1,6 @@
 #include "GlyphCaches.h"
 
+#include <QHash>
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 #include <QQuickWindow>
@@ -109,7 +110,10 @@ Growth &growthOf(QSGDefaultRenderContext *context)
 
 void markOnRenderThread(QQuickWindow *window)
 {
-    Growth &growth = growthOf(glContextOf(window));
+    QSGDefaultRenderContext *context = glContextOf(window);
+    if (!context)
+        return;
+    Growth &growth = growthOf(context);
     growth.marked.clear();
     for (const FoundCache &found : glyphCachesOf(window))
         growth.marked.insert(found.cache, found.cache->coords.size());
@@ -117,7 +121,10 @@ void markOnRenderThread(QQuickWindow *window)
 
 void releaseOnRenderThread(QQuickWindow *window)
 {
-    Growth &growth = growthOf(glContextOf(window));
+    QSGDefaultRenderContext *context = glContextOf(window);
+    if (!context)
+        return;
+    Growth &growth = growthOf(context);
     for (const FoundCache &found : glyphCachesOf(window)) {
         QOpenGLTextureGlyphCache *cache = found.cache;
         if (!growth.marked.isEmpty() && cache->coords.size() > growth.marked.value(cache, 0))
