@@ -175,7 +175,7 @@ std::future<std::vector<GlyphCacheState>> glyphCacheStates(QQuickWindow *window)
     window->scheduleRenderJob(new Job([window, read] {
         std::vector<GlyphCacheState> states;
         for (const FoundCache &found : glyphCachesOf(window))
-            states.push_back({found.engine->fontDef.pixelSize, int(found.cache->coords.size()),
+            states.push_back({found.cache, found.engine->fontDef.pixelSize, int(found.cache->coords.size()),
                               found.cache->*member(BlitProgram{}) != nullptr});
         read->set_value(std::move(states));
     }), QQuickWindow::AfterSynchronizingStage);

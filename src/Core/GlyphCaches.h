@@ -20,9 +20,10 @@ void markGlyphCaches(QQuickWindow *window);
 
 struct GlyphCacheState
 {
-    double pixelSize = 0;   // of its font engine
+    const void *cache = nullptr;   // tells the caches apart
+    double pixelSize = 0;          // of its font engine
     int glyphs = 0;
-    bool program = false;   // holds its copy program
+    bool program = false;          // holds its copy program
 };
 
 // The glyph caches the window's scene graph holds, read on the render thread at the next
