@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace Operator {
 
@@ -70,9 +71,15 @@ bool waitForFrame(QQuickWindow *w, int timeoutMs)
 {
     if (!w)
         return false;
-    QSignalSpy frames(w, &QQuickWindow::frameSwapped);
+    // Under a threaded render loop the frame is swapped on the render thread: counted here,
+    // on this one, even when the count arrives after the wait.
+    const auto frames = std::make_shared<int>(0);
+    const QMetaObject::Connection counting = QObject::connect(
+        w, &QQuickWindow::frameSwapped, w, [frames] { ++*frames; }, Qt::QueuedConnection);
     w->update();
-    return frames.wait(timeoutMs);
+    const bool drawn = QTest::qWaitFor([&] { return *frames > 0; }, timeoutMs);
+    QObject::disconnect(counting);
+    return drawn;
 }
 
 bool settle(QObject *object, int timeoutMs)
