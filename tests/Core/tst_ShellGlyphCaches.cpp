@@ -108,7 +108,12 @@ private slots:
                 QVERIFY2(state.pixelSize == 14 || state.pixelSize == 11,
                          qPrintable(QStringLiteral("a %1 px cache kept its program").arg(state.pixelSize)));
 
-        // Every page, left again: their texts grew caches, which linked.
+        // Every page, left again: their texts grew caches, which linked. None is let go of
+        // meanwhile, however slowly the walk goes.
+        QObject *frame = find("bodyFrame");
+        const QVariant kept = frame->property("keptOutOfSight");
+        frame->setProperty("keptOutOfSight", 1000);
+        frame->setProperty("releaseAfterMs", 3600000);
         const QStringList pages = menuPages();
         QVERIFY(pages.size() > 10);
         for (const QString &page : pages) {
@@ -119,7 +124,7 @@ private slots:
         QVERIFY2(afterPages.contains(messages), "the messages' caches keep theirs");
         QVERIFY2(afterPages.size() > messages.size(), "the pages' texts grew caches of their own");
 
-        QObject *frame = find("bodyFrame");
+        frame->setProperty("keptOutOfSight", kept);
         frame->setProperty("releaseAfterMs", 100);
         QSignalSpy givenBack(proxy("_body"), SIGNAL(sigPageMemoryGivenBack()));
         QTRY_VERIFY_WITH_TIMEOUT(call(frame, "madeCount").toInt() == 0, 60000);
