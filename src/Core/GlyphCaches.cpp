@@ -15,10 +15,6 @@
 #include <functional>
 #include <memory>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace Pendara {
 
 namespace {
@@ -157,10 +153,6 @@ void releaseGlyphCachePrograms(QQuickWindow *window)
     // After the sync: the caches grow only in a sync, on the render thread.
     window->scheduleRenderJob(new Job([window] { releaseOnRenderThread(window); }),
                               QQuickWindow::AfterSynchronizingStage);
-#if defined(__GLIBC__)
-    // The programs were the render thread's heap.
-    window->scheduleRenderJob(new Job([] { malloc_trim(0); }), QQuickWindow::AfterSwapStage);
-#endif
     window->update();
 }
 

@@ -8,11 +8,12 @@ class QQuickWindow;
 namespace Pendara {
 
 // Gives back the programs the window's glyph caches linked to copy their textures when they
-// grew (one a cache, about 700 KiB each on a software OpenGL), and then the render thread's
-// free heap. A cache that grows again links its program anew, tens of milliseconds of a slow
-// core: the caches that grew between a mark and the release after it keep theirs from then
-// on. Works on the render thread at the window's next frame, which it asks for; nothing
-// without an OpenGL scene graph.
+// grew (one a cache, about 700 KiB each on a software OpenGL). A cache that grows again links
+// its program anew, tens of milliseconds of a slow core: the caches that grew between a mark
+// and the release after it keep theirs from then on. Works on the render thread at the
+// window's next frame, which it asks for; nothing without an OpenGL scene graph. The heap is
+// not trimmed here (a trim on the render thread slows its next frames, a message flood's first
+// ones by some milliseconds): the next page give-back's trim takes it with the rest.
 void releaseGlyphCachePrograms(QQuickWindow *window);
 
 // Marks the glyph counts of the window's caches before its next frame, for the next release.
