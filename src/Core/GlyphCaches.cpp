@@ -134,44 +134,44 @@ void releaseOnRenderThread(QQuickWindow *window)
     growth.marked.clear();
 }
 
+// Runs the work on the render thread at that stage of the window's next frame, which it asks
+// for; false without an OpenGL scene graph.
+bool atNextFrame(QQuickWindow *window, QQuickWindow::RenderStage stage, std::function<void()> work)
+{
+    if (!glContextOf(window))
+        return false;
+    window->scheduleRenderJob(new Job(std::move(work)), stage);
+    window->update();
+    return true;
+}
+
 } // namespace
 
 void markGlyphCaches(QQuickWindow *window)
 {
-    if (!glContextOf(window))
-        return;
     // Before the sync that lays out what the caller shows next.
-    window->scheduleRenderJob(new Job([window] { markOnRenderThread(window); }),
-                              QQuickWindow::BeforeSynchronizingStage);
-    window->update();
+    atNextFrame(window, QQuickWindow::BeforeSynchronizingStage, [window] { markOnRenderThread(window); });
 }
 
 void releaseGlyphCachePrograms(QQuickWindow *window)
 {
-    if (!glContextOf(window))
-        return;
     // After the sync: the caches grow only in a sync, on the render thread.
-    window->scheduleRenderJob(new Job([window] { releaseOnRenderThread(window); }),
-                              QQuickWindow::AfterSynchronizingStage);
-    window->update();
+    atNextFrame(window, QQuickWindow::AfterSynchronizingStage, [window] { releaseOnRenderThread(window); });
 }
 
 std::future<std::vector<GlyphCacheState>> glyphCacheStates(QQuickWindow *window)
 {
     auto read = std::make_shared<std::promise<std::vector<GlyphCacheState>>>();
     std::future<std::vector<GlyphCacheState>> result = read->get_future();
-    if (!glContextOf(window)) {
-        read->set_value({});
-        return result;
-    }
-    window->scheduleRenderJob(new Job([window, read] {
+    const bool scheduled = atNextFrame(window, QQuickWindow::AfterSynchronizingStage, [window, read] {
         std::vector<GlyphCacheState> states;
         for (const FoundCache &found : glyphCachesOf(window))
             states.push_back({found.cache, found.engine->fontDef.pixelSize, int(found.cache->coords.size()),
                               found.cache->*member(BlitProgram{}) != nullptr});
         read->set_value(std::move(states));
-    }), QQuickWindow::AfterSynchronizingStage);
-    window->update();
+    });
+    if (!scheduled)
+        read->set_value({});
     return result;
 }
 
