@@ -137,55 +137,14 @@ class TestPageLifetimes : public QObject
     qint64 m_fontKiBWhileWarmingUp = 0;   // the most seen while the glyph warm-up drew
     qint64 m_fontKiBAfterWarmUp = -1;
 
-    static QStringList pathOf(const QString &name)
-    {
-        QStringList path;
-        QMetaObject::invokeMethod(proxy("_body"), "getPathByName", Q_RETURN_ARG(QStringList, path),
-                                  Q_ARG(QString, name));
-        return path;
-    }
     static QObject *frame() { return find("bodyFrame"); }
-    static int indexOf(const QString &name)
-    {
-        const QStringList path = pathOf(name);
-        // A page of its own area has a path of its title alone.
-        const QString first = path.size() == 1 ? name : path.value(1);
-        const QVariant index = path.isEmpty() ? QVariant() : frame()->property("pageMap").toMap().value(first);
-        return index.isValid() ? index.toInt() : -1;
-    }
-    // The first-level page that holds the page of this name, when it is made.
-    static QObject *pageOf(const QString &name)
-    {
-        return call(frame(), "pageAt", indexOf(name)).value<QObject *>();
-    }
     static int madeCount() { return call(frame(), "madeCount").toInt(); }
     static void setReleaseAfter(int ms) { frame()->setProperty("releaseAfterMs", ms); }
-
-    // Opens the page as the menu does and waits until its first-level page has been made,
-    // is the one shown, and has been drawn.
-    bool open(const QString &name)
-    {
-        const int index = indexOf(name);
-        if (index < 0 || !call(find("mainView"), "openPage", name).toBool()) {
-            qWarning("the page %s did not open", qPrintable(name));
-            return false;
-        }
-        if (!QTest::qWaitFor([&] { return frame()->property("currentIndex").toInt() == index && pageOf(name); },
-                             kWaitMs)) {
-            qWarning("the page %s was not made", qPrintable(name));
-            return false;
-        }
-        return waitForFrame();
-    }
-    static bool goHome()
-    {
-        return call(find("mainView"), "openPage", QStringLiteral("首页")).toBool() && waitForFrame();
-    }
 
     bool openEveryPage()
     {
         for (const QString &name : qAsConst(m_pages)) {
-            if (!open(name) || !goHome())
+            if (!openPage(name) || !goHome())
                 return false;
         }
         return true;
@@ -229,22 +188,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(warmUp && warmUp->property("done").toBool(), 30000);
         sampler.stop();
         m_fontKiBAfterWarmUp = residentFontKiB();
-        // The functional-safety pages open only through their password check.
-        for (const QVariant &entry : frame()->property("pageModel").toList()) {
-            const QVariantMap page = entry.toMap();
-            if (page.value("title").toString() == QStringLiteral("功能安全"))
-                continue;
-            const QVariantList items = page.value("items").toList();
-            QStringList names;
-            if (items.isEmpty())
-                names << page.value("title").toString();
-            for (const QVariant &item : items)
-                names << item.toMap().value("title").toString();
-            // Entries that name no page of their own (a dialog, a link) are not opened.
-            for (const QString &name : qAsConst(names))
-                if (pathOf(name).size() >= 2)
-                    m_pages << name;
-        }
+        m_pages = menuPages();
         QVERIFY2(m_pages.size() > 10, qPrintable(m_pages.join(',')));
         QVERIFY2(m_pages.contains(QStringLiteral("跟随工艺")) && m_pages.contains(QStringLiteral("视觉标定")),
                  qPrintable(m_pages.join(',')));
@@ -310,13 +254,13 @@ private slots:
             }
         }
         QVERIFY(!group.isEmpty());
-        QVERIFY(open(second));
-        QCOMPARE(pageOf(group)->property("currentIndex").toInt(), 1);
+        QVERIFY(openPage(second));
+        QCOMPARE(madePage(group)->property("currentIndex").toInt(), 1);
         QVERIFY(goHome());
-        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(group), 60000);
-        QVERIFY(open(group));
-        QCOMPARE(pageOf(group)->property("currentIndex").toInt(), 1);
-        QCOMPARE(call(pageOf(group), "getCurrPageName").toString(), second);
+        QTRY_VERIFY_WITH_TIMEOUT(!madePage(group), 60000);
+        QVERIFY(openPage(group));
+        QCOMPARE(madePage(group)->property("currentIndex").toInt(), 1);
+        QCOMPARE(call(madePage(group), "getCurrPageName").toString(), second);
         QVERIFY(goHome());
     }
 
@@ -325,7 +269,7 @@ private slots:
     {
         setReleaseAfter(kReleaseMs);
         const QString sub = QStringLiteral("ComSwitch");
-        const QStringList path = pathOf(sub);
+        const QStringList path = pagePath(sub);
         QVERIFY2(path.size() == 3, qPrintable(path.join(QStringLiteral("->"))));
         const QString group = path.at(1);
         QObject *found = nullptr;
@@ -346,8 +290,8 @@ private slots:
                                                 : flags.toList().value(at).toBool();
         };
         for (const char *round : {"first made", "made again"}) {
-            QVERIFY2(open(other), round);
-            QObject *page = pageOf(group);
+            QVERIFY2(openPage(other), round);
+            QObject *page = madePage(group);
             QTRY_VERIFY_WITH_TIMEOUT(page->property("allLoaded").toBool(), kWaitMs);
             const int at = page->property("pageMap").toMap().value(sub, -1).toInt();
             QVERIFY2(at >= 0, round);
@@ -357,7 +301,7 @@ private slots:
             reporter->setEnabledReport({});
             QVERIFY2(enabledAt(page, at), round);
             QVERIFY(goHome());
-            QTRY_VERIFY_WITH_TIMEOUT(!pageOf(group), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!madePage(group), 60000);
         }
     }
 
@@ -374,7 +318,7 @@ private slots:
         QStringList walk;
         QList<int> places;
         for (const QString &name : qAsConst(m_pages)) {
-            const int at = indexOf(name);
+            const int at = pageIndex(name);
             if (at >= 0 && !places.contains(at) && name != QStringLiteral("跟随工艺")) {
                 places << at;
                 walk << name;
@@ -384,35 +328,35 @@ private slots:
         walk = walk.mid(0, kept + 2);
         // The conveyor page with an unsaved change goes first: the oldest, yet kept.
         const QString working = QStringLiteral("跟随工艺");
-        QVERIFY(open(working));
-        const QPointer<QObject> workPage = pageOf(working);
+        QVERIFY(openPage(working));
+        const QPointer<QObject> workPage = madePage(working);
         QVERIFY(workPage);
         workPage->setProperty("currentPage", 0);
         QObject *basic = findIn(workPage, QStringLiteral("followBasicParam"));
         QVERIFY(basic && basic->setProperty("modifyed", true));
         QVERIFY(goHome());
         for (const QString &name : qAsConst(walk)) {
-            QVERIFY(open(name));
+            QVERIFY(openPage(name));
             QVERIFY(goHome());
         }
         // The first two of the walk go; the last `kept` stay, and so does the page with work.
-        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(walk.at(0)) && !pageOf(walk.at(1)), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!madePage(walk.at(0)) && !madePage(walk.at(1)), kWaitMs);
         for (int i = 2; i < walk.size(); ++i)
-            QVERIFY2(pageOf(walk.at(i)), qPrintable(walk.at(i)));
-        QVERIFY2(workPage && pageOf(working) == workPage, "let go of with the work on it");
+            QVERIFY2(madePage(walk.at(i)), qPrintable(walk.at(i)));
+        QVERIFY2(workPage && madePage(working) == workPage, "let go of with the work on it");
         QCOMPARE(madeCount(), kept + 1);
         // One let go of comes back when shown; the one shown longest ago then goes.
-        QVERIFY(open(walk.at(0)));
+        QVERIFY(openPage(walk.at(0)));
         QVERIFY(goHome());
-        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(walk.at(2)), kWaitMs);
-        QVERIFY(pageOf(walk.at(0)));
-        QVERIFY(workPage && pageOf(working) == workPage);
+        QTRY_VERIFY_WITH_TIMEOUT(!madePage(walk.at(2)), kWaitMs);
+        QVERIFY(madePage(walk.at(0)));
+        QVERIFY(workPage && madePage(working) == workPage);
         QCOMPARE(madeCount(), kept + 1);
         // Its work done, the conveyor page is let go of as well.
         QVERIFY(workPage->setProperty("currentPage", 10));
-        QVERIFY(open(walk.at(1)));
+        QVERIFY(openPage(walk.at(1)));
         QVERIFY(goHome());
-        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(working), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!madePage(working), kWaitMs);
         QCOMPARE(madeCount(), kept);
         setReleaseAfter(kReleaseMs);
         QVERIFY(everyPageLetGo());
@@ -477,26 +421,26 @@ private slots:
         QFETCH(Step, finish);
         setReleaseAfter(kReleaseMs);
         QVERIFY(everyPageLetGo());
-        QVERIFY(open(name));
-        const QPointer<QObject> page = pageOf(name);
+        QVERIFY(openPage(name));
+        const QPointer<QObject> page = madePage(name);
         QVERIFY(page);
         QVERIFY(work(page));
         QVERIFY(goHome());
         // A page left later, with the same time, is let go of after this one was tried.
         QString later;
         for (const QString &other : qAsConst(m_pages))
-            if (later.isEmpty() && indexOf(other) != indexOf(name))
+            if (later.isEmpty() && pageIndex(other) != pageIndex(name))
                 later = other;
-        QVERIFY(open(later));
+        QVERIFY(openPage(later));
         QVERIFY(goHome());
-        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(later), 60000);
-        QVERIFY2(page && pageOf(name) == page, "let go of with the work on it");
-        QVERIFY(open(name));
-        QVERIFY(page && pageOf(name) == page);
+        QTRY_VERIFY_WITH_TIMEOUT(!madePage(later), 60000);
+        QVERIFY2(page && madePage(name) == page, "let go of with the work on it");
+        QVERIFY(openPage(name));
+        QVERIFY(page && madePage(name) == page);
         QVERIFY(holds(page));
         QVERIFY(finish(page));
         QVERIFY(goHome());
-        QTRY_VERIFY_WITH_TIMEOUT(!pageOf(name), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!madePage(name), 60000);
     }
 };
 

@@ -43,44 +43,6 @@ private:
             *all = states;
         return programs;
     }
-    // Opens the page as the menu does and waits until its first-level page has been made, is
-    // the one shown, and has been drawn.
-    static bool open(const QString &name)
-    {
-        QStringList path;
-        QMetaObject::invokeMethod(proxy("_body"), "getPathByName", Q_RETURN_ARG(QStringList, path),
-                                  Q_ARG(QString, name));
-        QObject *frame = find("bodyFrame");
-        const QString first = path.size() == 1 ? name : path.value(1);
-        const QVariant index = frame->property("pageMap").toMap().value(first);
-        if (!index.isValid() || !call(find("mainView"), "openPage", name).toBool())
-            return false;
-        return QTest::qWaitFor([&] {
-                   auto *page = qobject_cast<QQuickItem *>(call(frame, "pageAt", index).value<QObject *>());
-                   return frame->property("currentIndex") == index && page && shown(page);
-               }, kWaitMs)
-               && waitForFrame();
-    }
-    static bool goHome()
-    {
-        return call(find("mainView"), "openPage", QStringLiteral("首页")).toBool() && waitForFrame();
-    }
-    // Every page the menu opens (the functional-safety pages only through their password).
-    static QStringList menuPages()
-    {
-        QStringList pages;
-        for (const QVariant &entry : find("bodyFrame")->property("pageModel").toList()) {
-            const QVariantMap page = entry.toMap();
-            if (page.value("title").toString() == QStringLiteral("功能安全"))
-                continue;
-            const QVariantList items = page.value("items").toList();
-            if (items.isEmpty())
-                pages << page.value("title").toString();
-            for (const QVariant &item : items)
-                pages << item.toMap().value("title").toString();
-        }
-        return pages;
-    }
 
 private slots:
     void initTestCase()
@@ -117,7 +79,7 @@ private slots:
         const QStringList pages = menuPages();
         QVERIFY(pages.size() > 10);
         for (const QString &page : pages) {
-            QVERIFY2(open(page), qPrintable(page));
+            QVERIFY2(openPage(page), qPrintable(page));
             QVERIFY(goHome());
         }
         const QSet<const void *> afterPages = withPrograms();
@@ -133,7 +95,7 @@ private slots:
         QCOMPARE(withPrograms(), messages);
 
         // Made again, a page draws its texts from the caches as before.
-        QVERIFY(open(QStringLiteral("工程管理")));
+        QVERIFY(openPage(QStringLiteral("工程管理")));
         QVERIFY(goHome());
     }
 

@@ -157,6 +157,66 @@ QVariant call(QObject *object, const char *method, const QVariant &a, const QVar
     return result;
 }
 
+// ---- the body's pages ----------------------------------------------------------------------
+
+QStringList pagePath(const QString &name)
+{
+    QStringList path;
+    QMetaObject::invokeMethod(proxy("_body"), "getPathByName", Q_RETURN_ARG(QStringList, path), Q_ARG(QString, name));
+    return path;
+}
+
+int pageIndex(const QString &name)
+{
+    const QStringList path = pagePath(name);
+    // A page of its own area has a path of its title alone.
+    const QString first = path.size() == 1 ? name : path.value(1);
+    const QVariant index = path.isEmpty() ? QVariant() : find("bodyFrame")->property("pageMap").toMap().value(first);
+    return index.isValid() ? index.toInt() : -1;
+}
+
+QObject *madePage(const QString &name)
+{
+    return call(find("bodyFrame"), "pageAt", pageIndex(name)).value<QObject *>();
+}
+
+QStringList menuPages()
+{
+    QStringList pages;
+    for (const QVariant &entry : find("bodyFrame")->property("pageModel").toList()) {
+        const QVariantMap page = entry.toMap();
+        if (page.value("title").toString() == QStringLiteral("功能安全"))
+            continue;
+        const QVariantList items = page.value("items").toList();
+        QStringList names;
+        if (items.isEmpty())
+            names << page.value("title").toString();
+        for (const QVariant &item : items)
+            names << item.toMap().value("title").toString();
+        for (const QString &name : qAsConst(names))
+            if (pagePath(name).size() >= 2)
+                pages << name;
+    }
+    return pages;
+}
+
+bool openPage(const QString &name)
+{
+    const int index = pageIndex(name);
+    if (index < 0 || !call(find("mainView"), "openPage", name).toBool()) {
+        qWarning("the page %s did not open", qPrintable(name));
+        return false;
+    }
+    QObject *frame = find("bodyFrame");
+    if (!QTest::qWaitFor([&] { return frame->property("currentIndex").toInt() == index && madePage(name); }, kWaitMs)) {
+        qWarning("the page %s was not made", qPrintable(name));
+        return false;
+    }
+    return waitForFrame();
+}
+
+bool goHome() { return call(find("mainView"), "openPage", QStringLiteral("首页")).toBool() && waitForFrame(); }
+
 // ---- item search ----------------------------------------------------------------------------
 
 QObject *find(const QString &name) { return Operator::findInWindow(window(), name); }

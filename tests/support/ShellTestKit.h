@@ -128,6 +128,24 @@ QVariant call(QObject *object, const char *method, const QVariant &a = QVariant(
 // The item's rectangle in window coordinates.
 using Operator::sceneRect;
 
+// ---- the body's pages ----------------------------------------------------------------------
+
+// The path the body gives the page of this name (its area, its first-level page, itself).
+QStringList pagePath(const QString &name);
+// The body frame's index of the first-level page that holds the page of this name, or -1.
+int pageIndex(const QString &name);
+// The first-level page that holds the page of this name, when it is made; else null.
+QObject *madePage(const QString &name);
+// Every page the menu offers, as it names them: the first-level pages and the pages of each
+// group, but for the functional-safety pages (they open only through their password check)
+// and entries that name no page of their own.
+QStringList menuPages();
+// Opens the page as the menu does and waits until its first-level page has been made, is the
+// one shown, and has been drawn.
+[[nodiscard]] bool openPage(const QString &name);
+// Back to the home page, drawn.
+[[nodiscard]] bool goHome();
+
 // ---- item search --------------------------------------------------------------------------
 // By object name, in the object tree and in the item tree (what a Repeater, a view or a
 // Loader makes hangs in the item tree only).  Null when nothing has the name.
