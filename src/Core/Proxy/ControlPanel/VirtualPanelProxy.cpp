@@ -280,8 +280,11 @@ void VirtualPanelProxy::onEmergencyChanged(bool on)
 {
     m_emergencyHeard = on ? 1 : 0;
     emit sigEmergencyChanged(on);
+    // Released at the controller: the pendant's emergency stop holds no more.
+    if (!on)
+        m_emergencyForAlarm = false;
     // The emergency stop the pendant asked for holds now: the open alarm says so.
-    if (on && m_emergencyForAlarm && !m_alarmFacts.empty())
+    else if (m_emergencyForAlarm && !m_alarmFacts.empty())
         showAlarm();
 }
 
