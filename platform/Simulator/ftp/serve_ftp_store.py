@@ -14,6 +14,8 @@ An ANSWER makes the store answer a command as other servers do:
     CODE:after=N  STOR only: take N bytes of the upload, then end it with the reply CODE
                   (a disk or quota that fills up; the N bytes stay); with :dot before
                   :after only for names beginning with a dot
+    keep=N        STOR only: keep the first N bytes of the upload, take in and drop the
+                  rest, and answer 226 as if all of it were stored (a server that loses data)
     long          NLST only: the folder's LIST lines instead of its names
     done-hangup   do the command, then close the connection before the answer
 
@@ -57,6 +59,7 @@ class StoreHandler(FTPHandler):
     hangup_after = set()  # commands done, then the connection closed before the answer
 
     refuse_after = None  # STOR: (reply code, bytes taken, only for dot names)
+    keep_only = None     # STOR: bytes kept of each upload, the rest dropped
 
     def process_command(self, cmd, *args, **kwargs):
         self.refusing_after = None
@@ -132,6 +135,39 @@ def refusing_dtp(base):
     return RefusingDTPHandler
 
 
+def keeping_dtp(base, limit):
+    """A data channel that writes only the first `limit` bytes of an upload and drops the
+    rest, the transfer's answer unchanged."""
+
+    class KeepingDTPHandler(base):
+        def handle_read(self):
+            if self.file_obj is not None and not isinstance(self.file_obj, Kept):
+                self.file_obj = Kept(self.file_obj, limit)
+            base.handle_read(self)
+
+        handle_read_event = handle_read
+
+    return KeepingDTPHandler
+
+
+class Kept:
+    """A file that takes writes past its first `limit` bytes without storing them."""
+
+    def __init__(self, file, limit):
+        self._file = file
+        self._room = limit
+
+    def write(self, data):
+        kept = data[:max(self._room, 0)]
+        self._room -= len(kept)
+        if kept:
+            self._file.write(kept)
+        return len(data)
+
+    def __getattr__(self, name):
+        return getattr(self._file, name)
+
+
 def read_password(args):
     if args.password_file:
         with open(args.password_file, "r", encoding="utf-8") as f:
@@ -181,6 +217,8 @@ def main():
         after = scope.rpartition("after=")[2] if "after=" in scope else ""
         if command == "NLST" and answer == "long":
             handler.long_nlst = True
+        elif command == "STOR" and answer.startswith("keep=") and answer[5:].isdigit():
+            handler.keep_only = int(answer[5:])
         elif command == "STOR" and code.isdigit() and 400 <= int(code) < 600 and after.isdigit() \
                 and scope in ("after=" + after, "dot:after=" + after):
             handler.refuse_after = (int(code), int(after), scope.startswith("dot:"))
@@ -190,7 +228,7 @@ def main():
             answers[command] = (int(code), scope == "dot", scope == "once")
         else:
             sys.exit("serve_ftp_store: --answer wants COMMAND=CODE[:dot|:once] with a 4xx or 5xx code,"
-                     " STOR=CODE[:dot]:after=N, NLST=long or COMMAND=done-hangup")
+                     " STOR=CODE[:dot]:after=N, STOR=keep=N, NLST=long or COMMAND=done-hangup")
     handler.fixed_answers = answers
     handler.hangup_after = hangups
     if args.no_size:
@@ -208,6 +246,8 @@ def main():
         dtp.write_limit = args.max_rate
     if handler.refuse_after is not None:
         dtp = refusing_dtp(dtp)
+    if handler.keep_only is not None:
+        dtp = keeping_dtp(dtp, handler.keep_only)
     handler.dtp_handler = dtp
 
     server = FTPServer((HOST, args.port), handler)
