@@ -552,14 +552,14 @@ bool client::download_file_auto(const std::string& local, const std::string& rem
 
 bool client::upload_file_auto(const std::string& local, const std::string& remote)
 {
+    d->storeSent = false;
+    d->sentBytes = 0;
     if (!d->connected)
         return d->refuse("not connected");
     if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
         return d->refuse("invalid file name");
     if (!FileExist(local))
         return d->refuse("local file missing");
-    d->storeSent = false;
-    d->sentBytes = 0;
     std::FILE* in = std::fopen(local.c_str(), "rb");
     if (!in)
         return d->refuse("cannot read the local file");
