@@ -11,6 +11,8 @@ An ANSWER makes the store answer a command as other servers do:
     CODE:dot      the same, only for names beginning with a dot (servers that forbid them)
     CODE:once     the same, the first time the command comes only (on any connection): a
                   file asked for just before another client creates it
+    CODE:lines    the same as a reply of two lines, its reason on the first ("No space left
+                  on device") and "End" on the last, as some servers refuse
     CODE:after=N  STOR only: take N bytes of the upload, then end it with the reply CODE
                   (a disk or quota that fills up; the N bytes stay); with :dot before
                   :after only for names beginning with a dot
@@ -53,7 +55,7 @@ class StoreHandler(FTPHandler):
 
     listing_order = "sorted"
     nlst_prefix = False
-    fixed_answers = {}  # command -> (reply code, only for dot names, once) given instead of doing it
+    fixed_answers = {}  # command -> (reply code, only for dot names, once, two lines) given instead of doing it
     answered_once = set()  # commands whose answer for the first time only has been given
     long_nlst = False   # NLST answered with LIST lines
     hangup_after = set()  # commands done, then the connection closed before the answer
@@ -70,7 +72,7 @@ class StoreHandler(FTPHandler):
                 self.refusing_after = (code, limit)
         answer = self.fixed_answers.get(cmd)
         if answer is not None and not (answer[2] and cmd in self.answered_once):
-            code, dot_names_only, once = answer
+            code, dot_names_only, once, two_lines = answer
             name = os.path.basename(str(args[0]).rstrip("/")) if args else ""
             if not dot_names_only or name.startswith("."):
                 if once:
@@ -78,7 +80,11 @@ class StoreHandler(FTPHandler):
                 # Other servers refuse some commands where this one would do them: SIZE with
                 # 550 for their own reasons, NLST with 450 while busy, names beginning with a
                 # dot where they are forbidden.
-                self.respond("%d %s refused by this server." % (code, cmd))
+                if two_lines:
+                    self.push("%d-No space left on device\r\n" % code)
+                    self.respond("%d End" % code)
+                else:
+                    self.respond("%d %s refused by this server." % (code, cmd))
                 return None
         if cmd in self.hangup_after:
             # The command is carried out; its answer is lost with the connection.
@@ -224,10 +230,10 @@ def main():
             handler.refuse_after = (int(code), int(after), scope.startswith("dot:"))
         elif answer == "done-hangup" and command:
             hangups.add(command)
-        elif command and code.isdigit() and 400 <= int(code) < 600 and scope in ("", "dot", "once"):
-            answers[command] = (int(code), scope == "dot", scope == "once")
+        elif command and code.isdigit() and 400 <= int(code) < 600 and scope in ("", "dot", "once", "lines"):
+            answers[command] = (int(code), scope == "dot", scope == "once", scope == "lines")
         else:
-            sys.exit("serve_ftp_store: --answer wants COMMAND=CODE[:dot|:once] with a 4xx or 5xx code,"
+            sys.exit("serve_ftp_store: --answer wants COMMAND=CODE[:dot|:once|:lines] with a 4xx or 5xx code,"
                      " STOR=CODE[:dot]:after=N, STOR=keep=N, NLST=long or COMMAND=done-hangup")
     handler.fixed_answers = answers
     handler.hangup_after = hangups
