@@ -11,9 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace TarvixUtil {
@@ -481,6 +479,7 @@ ended connection::run(const transfer& t, answer& reply)
     if (data < 0)
         return why;
     auto give_up = [&](ended e) {
+        m_uploadFd = -1;
         closeFd(data);
         return e;
     };
@@ -576,19 +575,15 @@ ended connection::run(const transfer& t, answer& reply)
                 // end of file to the server, which then keeps nothing for complete.
                 const linger reset{1, 0};
                 ::setsockopt(data, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-                m_uploadFd = -1;
-                closeFd(data);
-                return fail(ended::unread, "the local file gave " + std::to_string(m_up + got) + " of "
-                                               + std::to_string(t.size) + " bytes");
+                return give_up(fail(ended::unread, "the local file gave " + std::to_string(m_up + got) + " of "
+                                                       + std::to_string(t.size) + " bytes"));
             }
             std::size_t sent = 0;
             while (sent < got) {
                 short ready = 0;
                 why = turn(POLLOUT, ready);
-                if (why != ended::done || refused) {
-                    m_uploadFd = -1;
+                if (why != ended::done || refused)
                     return give_up(why);
-                }
                 if (!ready)
                     continue;
                 const ssize_t n = ::send(data, buffer.data() + sent, got - sent, MSG_NOSIGNAL);
@@ -610,13 +605,11 @@ ended connection::run(const transfer& t, answer& reply)
             while (e == ended::done && final.preliminary())
                 e = read_reply(final);
             haveFinal = e == ended::done;
-            if (!haveFinal) {
-                m_uploadFd = -1;
+            if (!haveFinal)
                 return give_up(e);
-            }
         }
-        m_uploadFd = -1;
     }
+    m_uploadFd = -1;
     closeFd(data);
     if (haveFinal) {
         reply = final;

@@ -88,7 +88,6 @@ private:
     ended send(const std::string& line);
     ended read_reply(answer& reply);
     bool take_reply(answer& reply);
-    long long unconfirmed();
     ended wait(int dataFd, short dataEvents, short* dataReady);
     ended fail(ended why, const std::string& cause);
     ended check();
