@@ -80,9 +80,10 @@ struct answer
 };
 
 // Splits what the control connection brings into replies ("123-first line", any lines,
-// "123 last line"; lines that come unasked and without a code are skipped).  Bounded
-// against a server that never ends a line or a reply: a line keeps its first maxLine bytes,
-// and more than maxLines lines without a complete reply make the reader overflowed().
+// "123 last line", a code from 100 to 599; lines that come unasked and without such a code
+// are skipped).  Bounded against a server that never ends a line or a reply: a line keeps
+// its first maxLine bytes, and more than maxLines lines without a complete reply make the
+// reader overflowed().
 class ReplyReader
 {
 public:
