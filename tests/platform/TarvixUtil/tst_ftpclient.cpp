@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -882,6 +883,11 @@ private slots:
         QVERIFY(login(c).is_positive());
         ftp::replace_result result = ftp::replace_result::replaced;
         std::thread upload([&] { result = c.replace_file(u8(local), "TecParameter/cfg.dat"); });
+        // Joined on every road out, a failed check's too.
+        const std::unique_ptr<std::thread, void (*)(std::thread*)> joined(&upload, [](std::thread* t) {
+            if (t->joinable())
+                t->join();
+        });
         QTRY_VERIFY_WITH_TIMEOUT(!arrivingTemporary(m_store + "/TecParameter", "cfg.dat").isEmpty(), 20000);
         QVERIFY(::truncate(QFile::encodeName(local).constData(), 1000) == 0);
         upload.join();
