@@ -122,6 +122,8 @@ struct client::Private
     failure why = failure::none;
     std::function<bool()> stopCheck; // the caller's "give up now"
     std::string lastTemporary;
+    bool storeSent = false;   // the last upload's STOR went out: the server may hold some of it
+    long long sentBytes = 0;  // what the last upload sent
 
     // The session is kept between requests.  It is opened anew, with a new login, when the
     // server closed it or a request gave up on it (a time-out, too slow, stopped): the old
@@ -151,7 +153,8 @@ struct client::Private
     bool finish(detail::ended ended, const detail::answer& answer)
     {
         if (ended == detail::ended::done) {
-            last = reply(answer.code, answer.text);
+            // A refusal keeps its reason for the operator; other answers what the parsers read.
+            last = reply(answer.code, answer.refusal() ? answer.reason : answer.text);
             why = answer.refusal() ? failure::refused : failure::none;
             if (answer.code == 421) // the server ends the session
                 session.close();
@@ -160,6 +163,7 @@ struct client::Private
         last = reply(0, session.cause());
         why = ended == detail::ended::stopped ? failure::stopped
             : ended == detail::ended::too_slow ? failure::too_slow
+            : ended == detail::ended::unread ? failure::local
             : failure::no_answer;
         session.close();
         return false;
@@ -179,8 +183,10 @@ struct client::Private
             if (ended == detail::ended::done && answer.code == 331)
                 ended = session.command("PASS " + password, answer);
         }
-        if (ended == detail::ended::done && !answer.refusal() && answer.code / 100 != 2)
-            answer = detail::answer{530, "530 login not completed: " + answer.text}; // an account asked for
+        if (ended == detail::ended::done && !answer.refusal() && answer.code / 100 != 2) { // an account asked for
+            const std::string text = "530 login not completed: " + answer.text;
+            answer = detail::answer{530, text, text};
+        }
         if (!finish(ended, answer)) {
             session.close();
             return false;
@@ -265,6 +271,42 @@ struct client::Private
             why = reason;
         }
         return listed;
+    }
+
+    // Whether the server holds `size` bytes under `remote`, by SIZE or, where SIZE is
+    // refused, by the folder's long listing; failure incomplete when it holds other or will
+    // not tell.
+    bool holds(const std::string& remote, long long size)
+    {
+        // An ASCII transfer may change the line ends on the way: only a binary one is counted.
+        if (transferType != 0)
+            return true;
+        begin();
+        if (!ensureSession() || !setType(fileType()))
+            return false;
+        detail::answer answer;
+        long long held = -1;
+        if (ask("SIZE " + remote, answer)) {
+            held = detail::parseSize(answer.text);
+        } else if (why == failure::refused) {
+            // No SIZE here: the folder's long listing tells it.
+            const std::size_t slash = remote.find_last_of('/');
+            const std::string folder = slash == std::string::npos ? std::string() : remote.substr(0, slash + 1);
+            const std::string name = slash == std::string::npos ? remote : remote.substr(slash + 1);
+            std::string data;
+            if (list(folder, false, data))
+                held = detail::listedSize(detail::parseLines(data), name);
+        }
+        if (held == size) {
+            why = failure::none;
+            return true;
+        }
+        if (why == failure::stopped || why == failure::no_answer || why == failure::too_slow)
+            return false;
+        return refuse(held < 0 ? "the server does not tell the size of the upload"
+                               : "the server holds " + std::to_string(held) + " of the " + std::to_string(size)
+                                     + " bytes sent",
+                      failure::incomplete);
     }
 };
 
@@ -510,6 +552,8 @@ bool client::download_file_auto(const std::string& local, const std::string& rem
 
 bool client::upload_file_auto(const std::string& local, const std::string& remote)
 {
+    d->storeSent = false;
+    d->sentBytes = 0;
     if (!d->connected)
         return d->refuse("not connected");
     if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote))
@@ -519,24 +563,28 @@ bool client::upload_file_auto(const std::string& local, const std::string& remot
     std::FILE* in = std::fopen(local.c_str(), "rb");
     if (!in)
         return d->refuse("cannot read the local file");
-    std::fseek(in, 0, SEEK_END);
-    const long size = std::ftell(in);
-    std::fseek(in, 0, SEEK_SET);
+    // The size is what the server must end up holding: one that cannot be told is no size.
+    const long size = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
+    if (size < 0 || std::fseek(in, 0, SEEK_SET) != 0) {
+        std::fclose(in);
+        return d->refuse("cannot read the local file");
+    }
     d->begin();
     bool ok = d->ensureSession() && d->setType(d->fileType());
     if (ok) {
         // The final answer comes once the server has taken in what the socket buffers hold,
         // which can be the whole file: the minimum rate bounds that wait (see
-        // client_settings::minBytesPerSecond).
+        // client_settings::minBytesPerSecond).  A file that gives fewer bytes than its size
+        // ends the transfer as failed, never as a short file.
         detail::connection::transfer t = d->transferOf("STOR " + remote);
         t.source = in;
-        t.size = size > 0 ? size : 0;
+        t.size = size;
+        d->storeSent = true;
         ok = d->transfer(t);
     }
-    const bool readFailed = std::ferror(in) != 0;
     std::fclose(in);
-    if (ok && readFailed)
-        return d->refuse("cannot read the local file");
+    if (ok)
+        d->sentBytes = size;
     return ok;
 }
 
@@ -624,7 +672,7 @@ replace_result client::replace_file(const std::string& local, const std::string&
     auto removeTemporary = [&](const std::string& temporary) {
         const reply failed = d->last;
         const failure why = d->why;
-        if (d->connected && why != failure::local && !removed(temporary)) {
+        if (d->connected && (why != failure::local || d->storeSent) && !removed(temporary)) {
             std::lock_guard<std::mutex> lock(g_leftMutex);
             g_leftBehind[key].push_back(temporary);
         }
@@ -680,6 +728,10 @@ replace_result client::replace_file(const std::string& local, const std::string&
             return failWith(temporary, replace_result::not_replaced);
         }
     }
+    // The final answer is no proof that the server kept every byte: its size of the
+    // temporary is.
+    if (!d->holds(temporary, d->sentBytes))
+        return failWith(temporary, replace_result::not_replaced);
     if (beforeRename && !beforeRename()) {
         d->why = failure::withdrawn;
         return failWith(temporary, replace_result::not_replaced);

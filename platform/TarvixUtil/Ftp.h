@@ -67,13 +67,15 @@ struct client_settings
 {
     int timeoutMs = 10000;            // longest wait for connection, answer or first data
     // Slowest transfer that is let run.  Once data flows a transfer is judged by its average
-    // from the first byte on, with one time-out of grace: it ends when it has moved fewer
-    // bytes than this rate over the time since then less one time-out.  A pause of a
-    // throttling server (a burst, then nothing) is not the end, and the wait for the final
-    // answer after an upload (the server still takes in what the socket buffers hold) counts
-    // the same way.  So a server that trickles or stalls cannot hold a caller much longer
-    // than its file's size at this rate plus one time-out.  0: only silence before the first
-    // byte ends a transfer.
+    // from the first byte on: it ends when it has moved fewer bytes than this rate over the
+    // time since then less its grace.  An upload counts only what the server has taken in
+    // (what it sent less what both sockets still hold), also in the wait for its final
+    // answer, and its grace is one time-out and 256 KiB at this rate, the buffer that a
+    // server pacing its sessions (a per-user bandwidth) takes in at once and then waits for,
+    // even before the final answer to a file of a few bytes; a download's grace is one
+    // time-out.  A pause of a throttling server (a burst, then nothing) is not the end, and
+    // a server that trickles or stalls cannot hold a caller much longer than its file's size
+    // at this rate plus the grace.  0: only silence before the first byte ends a transfer.
     int minBytesPerSecond = 1024;
     std::map<int, int> portMap;       // port asked for -> port used
     bool loopbackOnly = false;        // refuse hosts other than 127.x.x.x, ::1, localhost
@@ -95,11 +97,14 @@ enum class failure {
     name_refused,  // the server refused the name of the upload's temporary file
     storage,       // the server has no room for the file (552 or 452: a full disk, a quota)
     withdrawn,     // the caller's check before the rename withdrew the upload
+    incomplete,    // the server holds other than the bytes sent under the upload's
+                   // temporary, or would not tell how many (nothing was renamed)
     no_answer,     // no server, a time-out, a lost connection
     too_large,     // a download past the size bound the caller gave
     too_slow,      // a transfer slower than client_settings::minBytesPerSecond
     stopped,       // the caller's stop check ended it
-    local          // refused before asking: a bad name, a local file missing or unwritable
+    local          // refused before asking (a bad name, a local file missing or unwritable),
+                   // or an upload's local file that could not be read to its end
 };
 
 // The outcome of replacing a remote file: replaced, left as it was, or not known (the rename
@@ -159,7 +164,8 @@ public:
                             std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
     // Stores the local file as `remote`, replacing it (local path first).  False when the
-    // local file is missing or the transfer fails.
+    // local file is missing, cannot be read to its end (the server never keeps a short file
+    // as complete: the transfer is broken off), or the transfer fails.
     bool upload_file_auto(const std::string& local, const std::string& remote);
 
     // Stores the local file as `remote` so that `remote` is never seen half-written: the
@@ -167,9 +173,13 @@ public:
     // (temporary_upload_name; a server that refuses names beginning with a dot gets
     // fallback_upload_name), which is renamed over `remote` once complete.  Two uploads at
     // once, from this process or another pendant, never share a temporary.  A failed
-    // transfer or rename leaves `remote` as it was, and the temporary file is removed on
-    // every failure that leaves the server reachable (on a new connection after a transfer
-    // that timed out, was too slow or was stopped: the old one may still be busy with it).
+    // transfer or rename leaves `remote` as it was.  The final answer to the transfer is no
+    // proof: only a temporary whose size the server gives as the bytes sent (SIZE, or its
+    // folder's long listing where SIZE is refused) is renamed, else failure incomplete.  In
+    // ASCII mode (line ends may change) the size is not compared.  The temporary file is
+    // removed on every failure that leaves the server reachable (on a new connection after a
+    // transfer that timed out, was too slow or was stopped: the old one may still be busy
+    // with it).
     // Needs a server whose rename replaces an existing file (RFC 959 servers on POSIX
     // systems do).  unknown: the rename was sent and no answer came, so `remote` may hold
     // the new file or the old one.

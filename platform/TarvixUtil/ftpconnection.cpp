@@ -1,4 +1,5 @@
 #include "ftpconnection_p.h"
+#include "ftpsendqueue_p.h"
 #include "ftptext_p.h"
 
 #include <arpa/inet.h>
@@ -10,9 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace TarvixUtil {
@@ -23,6 +22,10 @@ namespace {
 
 constexpr int kStepMs = 20;
 constexpr std::size_t kPiece = 64 * 1024;
+// A server that paces its sessions (a per-user bandwidth) may count a whole buffer of its
+// own for a transfer however small, and hold its final answer as long as that buffer takes
+// at its rate: pure-ftpd counts 256 KiB, 13 s for a 20-byte file at 20 KiB a second.
+constexpr long long kPacedBytes = 256 * 1024;
 
 long long msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
@@ -69,52 +72,6 @@ int portOf(const sockaddr_storage& address)
                                         : ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
 }
 
-// The port of an EPSV answer: "229 Entering Extended Passive Mode (|||6446|)".
-int epsvPort(const std::string& text)
-{
-    const std::size_t open = text.find('(');
-    if (open == std::string::npos || open + 4 >= text.size())
-        return -1;
-    const char d = text[open + 1];
-    if (text[open + 2] != d || text[open + 3] != d)
-        return -1;
-    const std::size_t end = text.find(d, open + 4);
-    if (end == std::string::npos)
-        return -1;
-    const std::string digits = text.substr(open + 4, end - open - 4);
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    const int port = std::atoi(digits.c_str());
-    return port > 0 && port < 65536 ? port : -1;
-}
-
-// The port of a PASV answer: "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)".  The address
-// in it is not used: the data connection goes to the server the control connection reached.
-int pasvPort(const std::string& text)
-{
-    std::size_t at = 4;
-    while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at])))
-        ++at;
-    int numbers[6];
-    for (int i = 0; i < 6; ++i) {
-        if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])))
-            return -1;
-        char* end = nullptr;
-        const long n = std::strtol(text.c_str() + at, &end, 10);
-        if (n < 0 || n > 255)
-            return -1;
-        numbers[i] = static_cast<int>(n);
-        at = static_cast<std::size_t>(end - text.c_str());
-        if (i < 5) {
-            if (at >= text.size() || text[at] != ',')
-                return -1;
-            ++at;
-        }
-    }
-    const int port = numbers[4] * 256 + numbers[5];
-    return port > 0 ? port : -1;
-}
-
 } // namespace
 
 connection::~connection()
@@ -133,9 +90,9 @@ void connection::begin(const request_limits& limits, const std::function<bool()>
     m_lastBytes = 0;
     m_down = m_up = m_upTotal = 0;
     m_rateStarted = false;
-    m_rateWindowBytes = 0;
     m_handedOver = false;
-    m_unconfirmed = 0;
+    m_uploadFd = -1;
+    m_widestWindow = 0;
     m_idleAlways = false;
 }
 
@@ -235,7 +192,7 @@ bool connection::usable()
     for (;;) {
         const ssize_t n = ::recv(m_control, buffer, sizeof buffer, 0);
         if (n > 0) {
-            m_inbox.append(buffer, static_cast<std::size_t>(n));
+            m_replies.add(buffer, static_cast<std::size_t>(n));
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
@@ -243,14 +200,13 @@ bool connection::usable()
         break;
     }
     // Anything said unasked is a farewell (421) or the rest of a transfer given up.
-    return !m_closedByPeer && m_inbox.empty() && m_partial == 0;
+    return !m_closedByPeer && m_replies.idle();
 }
 
 void connection::close()
 {
     closeFd(m_control);
-    m_inbox.clear();
-    m_partial = 0;
+    m_replies.clear();
 }
 
 void connection::quit()
@@ -307,7 +263,7 @@ ended connection::command(const std::string& line, answer& reply)
 ended connection::set_type(char type, answer& reply)
 {
     if (m_type == type) {
-        reply = answer{200, "200 type kept"};
+        reply = answer{200, "200 type kept", "200 type kept"};
         return ended::done;
     }
     const ended why = command(std::string("TYPE ") + type, reply);
@@ -318,34 +274,7 @@ ended connection::set_type(char type, answer& reply)
 
 bool connection::take_reply(answer& reply)
 {
-    for (;;) {
-        const std::size_t end = m_inbox.find('\n');
-        if (end == std::string::npos)
-            return false;
-        std::string line = m_inbox.substr(0, end);
-        m_inbox.erase(0, end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        trace("< " + line);
-        const bool coded = line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0]))
-                           && std::isdigit(static_cast<unsigned char>(line[1]))
-                           && std::isdigit(static_cast<unsigned char>(line[2]))
-                           && (line.size() == 3 || line[3] == ' ' || line[3] == '-');
-        const int code = coded ? std::atoi(line.substr(0, 3).c_str()) : 0;
-        if (m_partial == 0) {
-            if (!coded)
-                continue; // not a reply: nothing was asked for it
-            if (line.size() > 3 && line[3] == '-') {
-                m_partial = code;
-                continue;
-            }
-        } else if (!coded || code != m_partial || (line.size() > 3 && line[3] == '-')) {
-            continue; // the text of a multi-line reply
-        }
-        m_partial = 0;
-        reply = answer{code, line};
-        return true;
-    }
+    return m_replies.take(reply, [this](const std::string& line) { trace("< " + line); });
 }
 
 ended connection::read_reply(answer& reply)
@@ -378,7 +307,7 @@ ended connection::wait(int dataFd, short dataEvents, short* dataReady)
             char buffer[4096];
             const ssize_t got = ::recv(m_control, buffer, sizeof buffer, 0);
             if (got > 0) {
-                m_inbox.append(buffer, static_cast<std::size_t>(got));
+                m_replies.add(buffer, static_cast<std::size_t>(got));
                 m_lastActivity = clock::now();
             } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                 m_closedByPeer = true;
@@ -394,9 +323,11 @@ ended connection::check()
 {
     if (m_stop && m_stop())
         return fail(ended::stopped, "stopped by the caller");
+    if (m_replies.overflowed())
+        return fail(ended::no_answer, "the server's reply has no end");
     const auto now = clock::now();
     // Once data flows, the rate judges the transfer; silence counts again only in the wait
-    // for a download's final answer (an upload's is allowed its unconfirmed bytes instead).
+    // for a download's final answer (an upload's is judged by what the server took in).
     const bool rated = m_rateStarted && m_limits.minBytesPerSecond > 0;
     if (rated && (m_down > 0 ? download_too_slow(now) : !m_idleAlways && upload_too_slow(now)))
         return fail(ended::too_slow, "transfer slower than " + std::to_string(m_limits.minBytesPerSecond)
@@ -417,7 +348,6 @@ void connection::note_bytes()
     if (bytes > 0 && !m_rateStarted) {
         m_rateStarted = true;
         m_rateStart = now;
-        m_rateWindowStart = now;
     }
 }
 
@@ -432,29 +362,22 @@ bool connection::download_too_slow(clock::time_point now) const
 }
 
 // An upload's count is what the socket took, which runs ahead of the server by what the
-// buffers hold: each window of one time-out must carry the minimum rate's bytes.  Once the
-// last byte is handed over, the server still takes in the last window's burst (on a small
-// file the whole file) before its final answer: that wait is allowed those bytes at the
-// minimum rate, plus one time-out.
+// buffers hold: it is judged by what the server has taken in (what the sockets no longer
+// hold), by its average since the first byte, as a download is.  Its grace is one time-out
+// and a pacing server's buffer at the minimum rate: such a server takes in a burst, then
+// nothing for as long as its buffer takes at its rate, and holds its final answer as long
+// after the smallest file.  The wait for the final answer counts the same way.
 bool connection::upload_too_slow(clock::time_point now)
 {
     const long long rate = m_limits.minBytesPerSecond;
-    if (m_upTotal > 0 && m_up >= m_upTotal) {
-        if (!m_handedOver) {
-            m_handedOver = true;
-            m_handedOverAt = now;
-            m_unconfirmed = m_up - m_rateWindowBytes;
-        }
-        return msBetween(m_handedOverAt, now) > m_limits.timeoutMs + m_unconfirmed * 1000 / rate;
+    const long long queued = m_uploadFd >= 0 ? std::min(unconfirmedBytes(m_uploadFd, m_widestWindow), m_up) : 0;
+    if (!m_handedOver && m_upTotal > 0 && m_up >= m_upTotal) {
+        m_handedOver = true;
+        trace("* all " + std::to_string(m_up) + " bytes handed over, " + std::to_string(queued)
+              + " not yet taken in by the server");
     }
-    const long long windowMs = msBetween(m_rateWindowStart, now);
-    if (windowMs < m_limits.timeoutMs)
-        return false;
-    if ((m_up - m_rateWindowBytes) * 1000 < rate * windowMs)
-        return true;
-    m_rateWindowStart = now;
-    m_rateWindowBytes = m_up;
-    return false;
+    const long long dueMs = msBetween(m_rateStart, now) - m_limits.timeoutMs - kPacedBytes * 1000 / rate;
+    return dueMs > 0 && (m_up - queued) * 1000 < rate * dueMs;
 }
 
 // The data connection: connected (passive) or listening for the server (active); -1 when
@@ -556,6 +479,7 @@ ended connection::run(const transfer& t, answer& reply)
     if (data < 0)
         return why;
     auto give_up = [&](ended e) {
+        m_uploadFd = -1;
         closeFd(data);
         return e;
     };
@@ -641,12 +565,19 @@ ended connection::run(const transfer& t, answer& reply)
         m_idleAlways = true;
         m_lastActivity = clock::now();
     } else {
+        m_uploadFd = data;
         bool broken = false;
         while (!broken && m_up < t.size) {
             const std::size_t want = static_cast<std::size_t>(std::min<long long>(kPiece, t.size - m_up));
             const std::size_t got = std::fread(&buffer[0], 1, want, t.source);
-            if (got == 0)
-                break;
+            if (got < want) {
+                // The file ended early or could not be read: a reset data connection is no
+                // end of file to the server, which then keeps nothing for complete.
+                const linger reset{1, 0};
+                ::setsockopt(data, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                return give_up(fail(ended::unread, "the local file gave " + std::to_string(m_up + got) + " of "
+                                                       + std::to_string(t.size) + " bytes"));
+            }
             std::size_t sent = 0;
             while (sent < got) {
                 short ready = 0;
@@ -667,7 +598,18 @@ ended connection::run(const transfer& t, answer& reply)
             }
         }
         ::shutdown(data, SHUT_WR);
+        // Kept open until the final answer: what it still holds is what the server has not
+        // yet taken in.
+        if (!haveFinal) {
+            ended e = read_reply(final);
+            while (e == ended::done && final.preliminary())
+                e = read_reply(final);
+            haveFinal = e == ended::done;
+            if (!haveFinal)
+                return give_up(e);
+        }
     }
+    m_uploadFd = -1;
     closeFd(data);
     if (haveFinal) {
         reply = final;

@@ -3,6 +3,8 @@
 // passive by EPSV or PASV, active by EPRT or PORT).  Every wait turns at least every 20 ms:
 // it asks the caller's stop check and holds the request to its time-out and minimum rate.
 
+#include "ftptext_p.h"
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -20,16 +22,8 @@ enum class ended {
     no_answer,  // no server, a time-out, a lost connection
     stopped,    // the caller's stop check
     too_slow,   // below the minimum rate
-    taken       // the receiver of a download wanted no more
-};
-
-// A server's reply: its code and its last line.
-struct answer
-{
-    int code = 0;
-    std::string text;
-    bool preliminary() const { return code >= 100 && code < 200; }
-    bool refusal() const { return code >= 400; }
+    taken,      // the receiver of a download wanted no more
+    unread      // the upload's local file ended before its size or could not be read
 };
 
 struct request_limits
@@ -70,8 +64,9 @@ public:
     // A transfer on a data connection of its own: `line` (RETR, STOR, NLST, LIST) is sent
     // once the data connection is set up (passive) or offered (active).  A download hands
     // every piece to `receive` (false: it wants no more, the transfer ends as `taken`);
-    // an upload sends `size` bytes read from `source`.  `reply` is the final answer, or the
-    // refusal of a step before it.
+    // an upload sends `size` bytes read from `source` (a file that gives fewer ends the
+    // transfer as `unread`, the data connection reset: the server never takes a short file
+    // for the whole one).  `reply` is the final answer, or the refusal of a step before it.
     struct transfer
     {
         std::string line;
@@ -104,8 +99,7 @@ private:
     void trace(const std::string& line) const;
 
     int m_control = -1;
-    std::string m_inbox;       // control bytes not yet taken as replies
-    int m_partial = 0;         // the code of a multi-line reply under way
+    ReplyReader m_replies;     // control bytes not yet taken as replies
     char m_type = 0;           // the representation type the server has
     bool m_closedByPeer = false;
     bool m_epsvRefused = false;
@@ -122,11 +116,10 @@ private:
     long long m_lastBytes = 0;
     long long m_down = 0, m_up = 0, m_upTotal = 0;
     bool m_rateStarted = false;
-    clock::time_point m_rateStart, m_rateWindowStart;
-    long long m_rateWindowBytes = 0;
-    bool m_handedOver = false;
-    clock::time_point m_handedOverAt;
-    long long m_unconfirmed = 0;
+    clock::time_point m_rateStart;
+    bool m_handedOver = false;    // the upload's last byte went into the socket
+    int m_uploadFd = -1;          // the data connection of the upload under way
+    unsigned m_widestWindow = 0;  // the widest receive window its server offered
     bool m_idleAlways = false; // the wait for a download's final answer: silence counts again
 };
 

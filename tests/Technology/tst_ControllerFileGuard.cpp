@@ -345,9 +345,14 @@ private slots:
         QTest::newRow("552 after 20000 bytes, any name")
             << Pyftpdlib << QStringList{"--answer", "STOR=552:after=20000"} << 1024 << ftp::failure::storage;
         QTest::newRow("452 at once") << Pyftpdlib << QStringList{"--answer", "STOR=452"} << 1024 << ftp::failure::storage;
-        QTest::newRow("pyftpdlib receiving 500 B/s") << Pyftpdlib << QStringList{"--max-rate-in", "500"} << 4096
+        // The reason on the first line of two, "End" on the last: the first one tells.
+        QTest::newRow("451 in two lines, no room on the first")
+            << Pyftpdlib << QStringList{"--answer", "STOR=451:lines"} << 1024 << ftp::failure::storage;
+        // An upload's grace holds a pacing server's 256 KiB at the minimum rate: a floor of
+        // 32 KiB a second, far above these servers, keeps it to seconds.
+        QTest::newRow("pyftpdlib receiving 500 B/s") << Pyftpdlib << QStringList{"--max-rate-in", "500"} << 32768
                                                      << ftp::failure::too_slow;
-        QTest::newRow("pure-ftpd per-user upload 1 KB/s") << PureFtpd << QStringList{"-T", "1:1000"} << 4096
+        QTest::newRow("pure-ftpd per-user upload 1 KB/s") << PureFtpd << QStringList{"-T", "1:1000"} << 32768
                                                           << ftp::failure::too_slow;
     }
     void failedUploadLeavesNothing()

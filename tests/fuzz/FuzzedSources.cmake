@@ -12,6 +12,7 @@ set(PENDARA_FUZZED_SOURCES
     platform/TarvixUtil/Sandbox.cpp
     platform/TarvixUtil/Serializers.cpp
     platform/TarvixUtil/JsonObjOp.cpp
+    platform/TarvixUtil/ftptext.cpp
     tests/fuzz/TechoraStub.cpp)
 set(PENDARA_FUZZED_INCLUDES
     platform

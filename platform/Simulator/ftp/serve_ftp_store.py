@@ -11,9 +11,13 @@ An ANSWER makes the store answer a command as other servers do:
     CODE:dot      the same, only for names beginning with a dot (servers that forbid them)
     CODE:once     the same, the first time the command comes only (on any connection): a
                   file asked for just before another client creates it
+    CODE:lines    the same as a reply of two lines, its reason on the first ("No space left
+                  on device") and "End" on the last, as some servers refuse
     CODE:after=N  STOR only: take N bytes of the upload, then end it with the reply CODE
                   (a disk or quota that fills up; the N bytes stay); with :dot before
                   :after only for names beginning with a dot
+    keep=N        STOR only: keep the first N bytes of the upload, take in and drop the
+                  rest, and answer 226 as if all of it were stored (a server that loses data)
     long          NLST only: the folder's LIST lines instead of its names
     done-hangup   do the command, then close the connection before the answer
 
@@ -51,12 +55,13 @@ class StoreHandler(FTPHandler):
 
     listing_order = "sorted"
     nlst_prefix = False
-    fixed_answers = {}  # command -> (reply code, only for dot names, once) given instead of doing it
+    fixed_answers = {}  # command -> (reply code, only for dot names, once, two lines) given instead of doing it
     answered_once = set()  # commands whose answer for the first time only has been given
     long_nlst = False   # NLST answered with LIST lines
     hangup_after = set()  # commands done, then the connection closed before the answer
 
     refuse_after = None  # STOR: (reply code, bytes taken, only for dot names)
+    keep_only = None     # STOR: bytes kept of each upload, the rest dropped
 
     def process_command(self, cmd, *args, **kwargs):
         self.refusing_after = None
@@ -67,7 +72,7 @@ class StoreHandler(FTPHandler):
                 self.refusing_after = (code, limit)
         answer = self.fixed_answers.get(cmd)
         if answer is not None and not (answer[2] and cmd in self.answered_once):
-            code, dot_names_only, once = answer
+            code, dot_names_only, once, two_lines = answer
             name = os.path.basename(str(args[0]).rstrip("/")) if args else ""
             if not dot_names_only or name.startswith("."):
                 if once:
@@ -75,7 +80,11 @@ class StoreHandler(FTPHandler):
                 # Other servers refuse some commands where this one would do them: SIZE with
                 # 550 for their own reasons, NLST with 450 while busy, names beginning with a
                 # dot where they are forbidden.
-                self.respond("%d %s refused by this server." % (code, cmd))
+                if two_lines:
+                    self.push("%d-No space left on device\r\n" % code)
+                    self.respond("%d End" % code)
+                else:
+                    self.respond("%d %s refused by this server." % (code, cmd))
                 return None
         if cmd in self.hangup_after:
             # The command is carried out; its answer is lost with the connection.
@@ -132,6 +141,39 @@ def refusing_dtp(base):
     return RefusingDTPHandler
 
 
+def keeping_dtp(base, limit):
+    """A data channel that writes only the first `limit` bytes of an upload and drops the
+    rest, the transfer's answer unchanged."""
+
+    class KeepingDTPHandler(base):
+        def handle_read(self):
+            if self.file_obj is not None and not isinstance(self.file_obj, Kept):
+                self.file_obj = Kept(self.file_obj, limit)
+            base.handle_read(self)
+
+        handle_read_event = handle_read
+
+    return KeepingDTPHandler
+
+
+class Kept:
+    """A file that takes writes past its first `limit` bytes without storing them."""
+
+    def __init__(self, file, limit):
+        self._file = file
+        self._room = limit
+
+    def write(self, data):
+        kept = data[:max(self._room, 0)]
+        self._room -= len(kept)
+        if kept:
+            self._file.write(kept)
+        return len(data)
+
+    def __getattr__(self, name):
+        return getattr(self._file, name)
+
+
 def read_password(args):
     if args.password_file:
         with open(args.password_file, "r", encoding="utf-8") as f:
@@ -181,16 +223,18 @@ def main():
         after = scope.rpartition("after=")[2] if "after=" in scope else ""
         if command == "NLST" and answer == "long":
             handler.long_nlst = True
+        elif command == "STOR" and answer.startswith("keep=") and answer[5:].isdigit():
+            handler.keep_only = int(answer[5:])
         elif command == "STOR" and code.isdigit() and 400 <= int(code) < 600 and after.isdigit() \
                 and scope in ("after=" + after, "dot:after=" + after):
             handler.refuse_after = (int(code), int(after), scope.startswith("dot:"))
         elif answer == "done-hangup" and command:
             hangups.add(command)
-        elif command and code.isdigit() and 400 <= int(code) < 600 and scope in ("", "dot", "once"):
-            answers[command] = (int(code), scope == "dot", scope == "once")
+        elif command and code.isdigit() and 400 <= int(code) < 600 and scope in ("", "dot", "once", "lines"):
+            answers[command] = (int(code), scope == "dot", scope == "once", scope == "lines")
         else:
-            sys.exit("serve_ftp_store: --answer wants COMMAND=CODE[:dot|:once] with a 4xx or 5xx code,"
-                     " STOR=CODE[:dot]:after=N, NLST=long or COMMAND=done-hangup")
+            sys.exit("serve_ftp_store: --answer wants COMMAND=CODE[:dot|:once|:lines] with a 4xx or 5xx code,"
+                     " STOR=CODE[:dot]:after=N, STOR=keep=N, NLST=long or COMMAND=done-hangup")
     handler.fixed_answers = answers
     handler.hangup_after = hangups
     if args.no_size:
@@ -208,6 +252,8 @@ def main():
         dtp.write_limit = args.max_rate
     if handler.refuse_after is not None:
         dtp = refusing_dtp(dtp)
+    if handler.keep_only is not None:
+        dtp = keeping_dtp(dtp, handler.keep_only)
     handler.dtp_handler = dtp
 
     server = FTPServer((HOST, args.port), handler)

@@ -733,10 +733,15 @@ private slots:
         QTest::newRow("dot names refused") << QStringList{"--answer", "STOR=553:dot"} << productFloor << true << QString();
         QTest::newRow("every name refused") << QStringList{"--answer", "STOR=553"} << productFloor << false
                                             << QStringLiteral("上传跟随工艺配置文件失败,控制器的FTP服务拒绝了临时文件名");
+        // A server that keeps only the first 30000 bytes and answers 226 as if it held all:
+        // its size of the temporary tells, and nothing is renamed.
+        QTest::newRow("keeps 30000 bytes, answers 226") << QStringList{"--answer", "STOR=keep=30000"} << productFloor
+                                                        << false
+                                                        << QStringLiteral("上传跟随工艺配置文件失败,控制器未确认收到完整的文件");
         // The socket takes the whole file at once, and the client then allows the server the
-        // file at its slowest rate before giving up (85 s at the product's 1 KiB a second):
-        // a floor of 16 KiB a second, still far above the server's 200 bytes, gives up in
-        // seconds on the same road.
+        // file and a pacing server's 256 KiB at its slowest rate before giving up (5 min at
+        // the product's 1 KiB a second): a floor of 16 KiB a second, still far above the
+        // server's 200 bytes, gives up in seconds on the same road.
         QTest::newRow("receives 200 bytes a second") << QStringList{"--max-rate-in", "200"} << 16384 << false
                                                      << QStringLiteral("上传跟随工艺配置文件失败,传输过慢已中止");
     }

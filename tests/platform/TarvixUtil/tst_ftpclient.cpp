@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -748,7 +749,9 @@ private slots:
 
     // A server that trickles (it never falls silent, so no time-out catches it) holds a
     // transfer at most about two time-outs once it is below the minimum rate (an upload
-    // that the socket buffers took whole: its size at the minimum rate).  A download
+    // that the socket buffers took whole: its size at the minimum rate; an upload also a
+    // pacing server's 256 KiB at that rate, which a floor of 32 KiB a second keeps to
+    // seconds).  A download
     // keeps the local file, an upload leaves the controller's file and no temporary.
     void trickleIsBounded_data()
     {
@@ -768,6 +771,10 @@ private slots:
         QVERIFY(writeFile(target, upload ? QByteArray("controller copy") : content));
         QVERIFY(writeFile(m_work + "/cfg.dat", upload ? content : QByteArray("previous")));
         QVERIFY(startServer({upload ? "--max-rate-in" : "--max-rate", "200"}));
+        const int rate = 32768;
+        ftp::client_settings s = ftp::get_client_settings();
+        s.minBytesPerSecond = rate;
+        ftp::set_client_settings(s);
         ftp::client c;
         QVERIFY(login(c).is_positive());
         QElapsedTimer t;
@@ -778,8 +785,9 @@ private slots:
         QVERIFY(!ok);
         // Bounded by the rate's window (one time-out) after the first byte, then the removal
         // of the temporary on a new connection.  A small upload sits whole in the socket
-        // buffers: the wait for its final answer is allowed the file at the minimum rate.
-        const qint64 allowance = upload && size < 1000000 ? qint64(size) * 1000 / 1024 : 0;
+        // buffers: the wait for its final answer is allowed the file at the minimum rate.  An
+        // upload's grace holds 256 KiB at that rate besides (a pacing server's buffer).
+        const qint64 allowance = upload ? (qint64(size < 1000000 ? size : 0) + 256 * 1024) * 1000 / rate : 0;
         QVERIFY2(ms < 3 * kTimeoutMs + 6000 + allowance, qPrintable(QString::number(ms)));
         if (upload) {
             QVERIFY(c.last_failure() == ftp::failure::too_slow || c.last_failure() == ftp::failure::no_answer);
@@ -829,6 +837,116 @@ private slots:
         QVERIFY(server.handOver());
         QCOMPARE(int(c.replace_file(u8(m_work + "/up.dat"), "TecParameter/Sub")), int(ftp::replace_result::not_replaced));
         QVERIFY(QFileInfo(m_store + "/TecParameter/Sub").isDir());
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.dat"), QStringList());
+    }
+
+    // A server that keeps only the first 30000 bytes and still answers 226: the temporary's
+    // size on the server (by SIZE, or by the folder's listing where SIZE is refused) is not
+    // what was sent, so nothing is renamed, the temporary goes and the reason is incomplete.
+    // A server that tells the size neither way proves nothing: not renamed either.
+    void shortStoreIsNotRenamed_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        const QStringList keeps{"--answer", "STOR=keep=30000"};
+        QTest::newRow("kept short, SIZE tells") << keeps;
+        QTest::newRow("kept short, SIZE 550, the listing tells") << keeps + QStringList{"--answer", "SIZE=550"};
+        QTest::newRow("kept short, no SIZE, the listing tells") << keeps + QStringList{"--no-size"};
+        QTest::newRow("all kept, the size untold") << QStringList{"--no-size", "--answer", "LIST=450"};
+    }
+    void shortStoreIsNotRenamed()
+    {
+        QFETCH(QStringList, options);
+        const QString target = m_store + "/TecParameter/cfg.dat";
+        QVERIFY(writeFile(target, "controller copy"));
+        QVERIFY(writeFile(m_work + "/cfg.dat", binaryContent(87233)));
+        QVERIFY(startServer(options));
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        QCOMPARE(int(c.replace_file(u8(m_work + "/cfg.dat"), "TecParameter/cfg.dat")),
+                 int(ftp::replace_result::not_replaced));
+        QCOMPARE(int(c.last_failure()), int(ftp::failure::incomplete));
+        QCOMPARE(readFile(target), QByteArray("controller copy"));
+        QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.dat"), QStringList());
+    }
+
+    // The local file ends before its size while it is sent (another writer cut it): the
+    // upload fails as unreadable instead of sending a short file, the server's temporary
+    // goes, and the controller's file stays.
+    void localFileCutDuringUpload()
+    {
+        const QString target = m_store + "/TecParameter/cfg.dat";
+        QVERIFY(writeFile(target, "controller copy"));
+        const QString local = m_work + "/cfg.dat";
+        QVERIFY(writeFile(local, binaryContent(8000000)));
+        QVERIFY(startServer({"--max-rate-in", "200000"}));
+        ftp::client c;
+        QVERIFY(login(c).is_positive());
+        ftp::replace_result result = ftp::replace_result::replaced;
+        std::thread upload([&] { result = c.replace_file(u8(local), "TecParameter/cfg.dat"); });
+        // Joined on every road out, a failed check's too.
+        const std::unique_ptr<std::thread, void (*)(std::thread*)> joined(&upload, [](std::thread* t) {
+            if (t->joinable())
+                t->join();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!arrivingTemporary(m_store + "/TecParameter", "cfg.dat").isEmpty(), 20000);
+        QVERIFY(::truncate(QFile::encodeName(local).constData(), 1000) == 0);
+        upload.join();
+        QCOMPARE(int(result), int(ftp::replace_result::not_replaced));
+        QCOMPARE(int(c.last_failure()), int(ftp::failure::local));
+        QCOMPARE(readFile(target), QByteArray("controller copy"));
+        QTRY_COMPARE_WITH_TIMEOUT(leftovers(m_store + "/TecParameter", "cfg.dat"), QStringList(), 10000);
+    }
+
+    // pure-ftpd with a per-user bandwidth holds even a 20-byte file as long as 256 KiB take
+    // at its rate before its final answer (13 s at 20 KiB a second, beyond the product's
+    // 10 s time-out): the belt-sized file and a small one (the save lock's owner file) are
+    // both stored.  The second row sends more than loopback's sockets take at once (about
+    // 2.5 MB here: a smaller file sits whole in them and proves nothing) to a server taking
+    // five times the client's floor, as a 5 kB a second server is to the product's 1 KiB:
+    // the server takes 256 KiB, then nothing for seconds, and the transfer and its final
+    // answer are judged by what the server took in, never by one window of the socket's.
+    void throttledPureFtpd_data()
+    {
+        QTest::addColumn<QString>("bandwidth");
+        QTest::addColumn<int>("minBytesPerSecond");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("size");
+        QTest::newRow("-T 20, the belt file and a small one") << "20" << 1024 << 10000 << 87233;
+        QTest::newRow("-T 100, 3 MiB") << "100" << 20480 << kTimeoutMs << 3 * 1024 * 1024;
+    }
+    void throttledPureFtpd()
+    {
+        QFETCH(QString, bandwidth);
+        QFETCH(int, minBytesPerSecond);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, size);
+        const QString why = PureFtpdServer::unavailableReason();
+        if (!why.isEmpty())
+            QSKIP_PEER(qPrintable(why));
+        ftp::client_settings s = ftp::get_client_settings();
+        s.minBytesPerSecond = minBytesPerSecond;
+        ftp::set_client_settings(s);
+        QVERIFY(writeFile(m_store + "/TecParameter/cfg.dat", "controller copy"));
+        const QByteArray content = binaryContent(size);
+        QVERIFY(writeFile(m_work + "/cfg.dat", content));
+        QVERIFY(writeFile(m_work + "/owner", "0123456789abcdefghi\n"));
+        PureFtpdServer server;
+        QVERIFY2(server.start(m_store, m_dir->filePath("pure"), kUser, kPassword, {"-T", bandwidth}),
+                 qPrintable(server.error()));
+        ftp::client c;
+        c.set_timeout_ms(10000); // the login
+        QVERIFY2(c.connect("127.0.0.1", server.port(), kUser, kPassword).is_positive(),
+                 c.last_reply().get_status_string().c_str());
+        c.set_timeout_ms(timeoutMs);
+        QVERIFY2(c.upload_file_replacing(u8(m_work + "/cfg.dat"), "TecParameter/cfg.dat"),
+                 c.last_reply().get_status_string().c_str());
+        QCOMPARE(readFile(m_store + "/TecParameter/cfg.dat"), content);
+        if (size < 100000) {
+            QVERIFY2(c.upload_file_auto(u8(m_work + "/owner"), "TecParameter/.cfg.dat.lock"),
+                     c.last_reply().get_status_string().c_str());
+            QCOMPARE(readFile(m_store + "/TecParameter/.cfg.dat.lock"), QByteArray("0123456789abcdefghi\n"));
+            QFile::remove(m_store + "/TecParameter/.cfg.dat.lock");
+        }
         QCOMPARE(leftovers(m_store + "/TecParameter", "cfg.dat"), QStringList());
     }
 

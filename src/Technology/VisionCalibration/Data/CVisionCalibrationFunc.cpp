@@ -215,6 +215,7 @@ QString uploadFailureText(ftp::failure why)
     case ftp::failure::too_slow: return pendaraTr("下发视觉标定配置文件到控制器失败,传输过慢已中止");
     case ftp::failure::no_answer: return pendaraTr("下发视觉标定配置文件到控制器失败,控制器无应答");
     case ftp::failure::storage: return pendaraTr("下发视觉标定配置文件到控制器失败,控制器存储空间不足");
+    case ftp::failure::incomplete: return pendaraTr("下发视觉标定配置文件到控制器失败,控制器未确认收到完整的文件");
     case ftp::failure::stopped: return pendaraTr("下发视觉标定配置文件到控制器失败,操作已取消");
     default: return pendaraTr("下发视觉标定配置文件到控制器失败,ftp下发文件失败");
     }
