@@ -724,7 +724,9 @@ QByteArray runCopy(const Platform &platform, bool floor, const QString &group)
     else
         copy.start(platform.wrapper, QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
                                                  QStringLiteral("-screen 0 800x480x24"), program} + arguments);
-    const bool ended = copy.waitForFinished(900000);
+    // A quarter of an hour, and a minute more for each pass beyond the three.
+    const int passes = std::max(3, qEnvironmentVariableIntValue("PENDARA_BENCH_PASSES"));
+    const bool ended = copy.waitForFinished(900000 + 60000 * (passes - 3));
     if (!ended) {
         copy.kill();
         copy.waitForFinished();
