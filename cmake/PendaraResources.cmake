@@ -9,6 +9,7 @@
 # The check below runs at the end of configuring src/ and fails the configuration (and so the
 # build) when two bundles of the deliverables name the same resource path.
 include_guard(GLOBAL)
+include(PendaraCompiledQml)
 
 function(pendara_qrc_from_folder out_var)
     cmake_parse_arguments(Q "" "NAME;BASE;PREFIX" "GLOBS" ${ARGN})
@@ -27,26 +28,6 @@ function(pendara_qrc_from_folder out_var)
     set(qrc "${CMAKE_CURRENT_BINARY_DIR}/${Q_NAME}.qrc")
     file(CONFIGURE OUTPUT "${qrc}" CONTENT "${body}" @ONLY)
     set(${out_var} "${qrc}" PARENT_SCOPE)
-endfunction()
-
-# pendara_compiled_qml(<out-var> <name> <qrc files...>)
-#   The bundles with their QML and JavaScript compiled at build time (the Qt Quick Compiler),
-#   so that no start compiles them, not even the first after an update; returns the sources to
-#   add to the deliverable. The Qt Quick Compiler writes one loader per build folder: each
-#   call writes into a folder of its own, <name>, so that two deliverables of one source
-#   folder get a loader each. The .qrc files stay among the returned sources, not bundled a
-#   second time, so that the path check below still sees them.
-function(pendara_compiled_qml out_var name)
-    find_package(Qt5QuickCompiler REQUIRED)
-    set(CMAKE_CURRENT_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}/${name}")
-    file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-    qtquick_compiler_add_resources(sources ${ARGN})
-    foreach(qrc IN LISTS ARGN)
-        get_filename_component(qrc "${qrc}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-        set_source_files_properties("${qrc}" PROPERTIES SKIP_AUTORCC ON)
-        list(APPEND sources "${qrc}")
-    endforeach()
-    set(${out_var} ${sources} PARENT_SCOPE)
 endfunction()
 
 # Resource paths of one .qrc file, one "path|file" entry each.

@@ -51,6 +51,8 @@ work="$sandbox/work"
 store="$sandbox/controller/ftp"
 mkdir -p "$work/config" "$store/Pendara" "$sandbox/tmp" "$sandbox/home/vyx/vyxdata" "$sandbox/home/vyx/vyxcfg"
 [ -f "$work/TeachPadVersion.ini" ] || printf '[TeachPadVersion]\nVersion=TP_V2.6.1\n' > "$work/TeachPadVersion.ini"
+# Nobody reads the simulated controller's call logs back here; kept, they grow all day.
+[ -f "$work/PendaraSim.json" ] || printf '{ "keepLogs": false }\n' > "$work/PendaraSim.json"
 # The working folder holds the layout files and the technology plug-ins the program loads by
 # file name; link them from the build so a rebuild is picked up.
 mkdir -p "$work/static_config"

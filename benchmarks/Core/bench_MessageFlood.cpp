@@ -12,8 +12,9 @@
 // gap also holds the time a thread waited for a processor, which those leave out). Then how
 // many floods kept every gap under 50 ms, the medians, the load average and the scene graph
 // that drew (the software one, or OpenGL with its renderer, and its render loop).
-// Goal: bounded memory, longest gap under 50 ms in every flood. Run by hand, offscreen with
-// the software scene graph by default, or on X (xvfb-run, QT_QPA_PLATFORM=xcb):
+// Goal: bounded memory, longest gap under 50 ms in every flood; it exits non-zero when missed.
+// Run by hand, offscreen with the software scene graph by default, or on X (xvfb-run,
+// QT_QPA_PLATFORM=xcb):
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_MessageFlood [floods] [seconds]
 
 #include "AppFonts.h"
@@ -409,5 +410,11 @@ int main(int argc, char **argv)
                 warmUpGaps.empty() ? -1.0 : double(*std::max_element(warmUpGaps.begin(), warmUpGaps.end())));
     std::printf("drawn by: %s\n", graph.isEmpty() ? "(not told)" : graph.constData());
     bench::printLoadAverage("after");
-    return failed == 0 ? 0 : 1;
+    // Missed when a flood failed, kept a gap of the goal or longer, or held more entries than
+    // the bar's bound.
+    const bool bounded = largest <= CPrintInfoBar::kMaxEntries + CPrintInfoBar::kTrimStep;
+    const bool met = failed == 0 && underGoal == floods && bounded;
+    std::printf("goal (every gap under %lld ms in every flood, entries within the bound): %s\n",
+                static_cast<long long>(kGoalMs), met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }

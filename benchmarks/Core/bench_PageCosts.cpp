@@ -3,24 +3,28 @@
 // compiled QML cache, the application class, the main window and its proxies, both plug-ins,
 // the simulated controller) and started in the program's own folder: for every first-level
 // page and every page of a group, the time from asking for it to the first frame that shows
-// it, and the memory its opening adds to the process (RSS and PSS once every load it started
-// has ended: a group's first page brings the group's other pages in the background); then,
-// after going home, the time to show it again once every page has been let go of (the body
-// lets go of a page out of sight after a while, shortened here to kReleaseMs), so that it is
-// made anew. The first pass goes as an operator's: after each page, a moment at home for the
-// body to let go of the pages beyond those it keeps out of sight and to give their memory back.
-// The memory at the home page, after that pass, once every page has been let go of, and after
-// a second and a third pass, each beside the floor's (bench_MinimalWindow: a Qt Quick window in a program that links only Qt, with
-// the same attributes), the floor started right after each copy, on the same platform. Each
-// figure is the median over the runs, offscreen with the software scene graph and again on an
-// X server under xvfb-run when that is installed (QT_QPA_PLATFORM set by the caller keeps
-// only that platform). With a CPU limit, the copies of the program run in a CPU cgroup
-// limited to that share of one processor, in short periods so that it behaves as a slower
-// core rather than a core that stops for long stretches (cgroup v2 "cpu.max" or v1
-// "cpu.cfs_quota_us"; needs root); the floor runs unlimited. Goals: every first show and show again at most
-// 100 ms at half a core; after a pass at most 2.3 x the floor offscreen and 1.8 x on X. Run by
-// hand from the build folder:
-//   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [runs] [cpu percent of one core]
+// it, made from nothing (a page a group's first show made in the background is let go of,
+// with every other, before its own show), and the memory its opening adds to the process
+// (RSS and PSS once every load it started has ended); then, after going home, the time to
+// show it again once every page has been let go of (the body lets go of a page out of sight
+// after a while, shortened here to kReleaseMs), so that it is made anew. The first pass goes
+// as an operator's: after each page, a moment at home for the body to let go of the pages
+// beyond those it keeps out of sight and to give their memory back. The memory at the home
+// page, after that pass, once every page has been let go of, and after each later pass (three
+// in all unless asked for more), each beside the floor's (bench_MinimalWindow: a Qt Quick
+// window in a program that links only Qt, with the same attributes), the floor started right
+// after each copy, on the same platform; and the growth from pass to pass, the slope over
+// them of the RSS and of the C heap's bytes in use. Each figure is the median over the runs,
+// offscreen with the software scene graph and again on an X server under xvfb-run when that
+// is installed (QT_QPA_PLATFORM set by the caller keeps only that platform). With a CPU
+// limit, the copies of the program run in a CPU cgroup limited to that share of one
+// processor, in short periods so that it behaves as a slower core rather than a core that
+// stops for long stretches (cgroup v2 "cpu.max" or v1 "cpu.cfs_quota_us"; needs root); the
+// floor runs unlimited. Goals: every first show and show again at most 100 ms at half a core;
+// after a pass at most 2.1 x the floor offscreen and 1.7 x on X; over ten passes or more, at
+// most 0.02 MiB of growth a pass. Exits non-zero when a goal is missed. Run by hand from the
+// build folder:
+//   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [runs] [cpu percent of one core] [passes]
 // With PENDARA_BENCH_OBJECTS set, each copy also prints on standard error, for every show, the
 // objects it made by class and the parts of the page made but out of sight ("made", "hidden").
 // PENDARA_BENCH_KEPT gives the copies that number of pages kept made out of sight, and
@@ -81,7 +85,9 @@ using namespace paneltest;
 namespace {
 
 constexpr double kGoalMs = 100;
-constexpr double kGoalOffscreen = 2.3, kGoalX = 1.8;
+constexpr double kGoalOffscreen = 2.1, kGoalX = 1.7;
+// The most the memory after a pass, every page let go of, may grow from one pass to the next.
+constexpr double kGoalGrowthMiB = 0.02;
 // The time a page stays made out of sight, shortened from the program's.
 constexpr int kReleaseMs = 1000;
 // The moment the operator stays on a page before the body lets go of pages beyond those it
@@ -390,6 +396,18 @@ void printMemory(const char *key)
         std::exit(0);
 }
 
+// The C heap's bytes in use, apart from what it holds free: "inuse <key> <MiB>".
+void printHeapInUse(const char *key)
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    std::printf("inuse %s %.3f\n", key, (info.uordblks + info.hblkhd) / 1048576.0);
+    std::fflush(stdout);
+#else
+    Q_UNUSED(key)
+#endif
+}
+
 // After going home, as an operator who stays there a moment: the body lets go of the pages
 // beyond those it keeps out of sight; with `givenBack`, also until it has given their memory
 // back, so that the give-back does not land in the next page's show.
@@ -406,8 +424,38 @@ void settle(bool givenBack)
         (void)given.wait(10000);
 }
 
+// True when the page of this title is made already: a group's first page shown brings the
+// group's other pages in the background, so that showing one of them would be a switch.
+bool madeAlready(const QString &title)
+{
+    QQuickItem *loader = loaderOf(title);
+    return loader && loader->property("status").toInt() == 1;
+}
+
+// At home: lets go of every page at once (the background loads first ended, as a group holds
+// its pages while they load) and waits for their memory to be given back, so that the next
+// show makes its page from nothing. The body's own keeping is restored after.
+bool letGoOfEveryPage()
+{
+    QObject *frame = ShellTest::find(QStringLiteral("bodyFrame"));
+    (void)QTest::qWaitFor([] { return !anyLoading(); }, 30000);
+    QSignalSpy givenBack(ShellTest::proxy("_body"), SIGNAL(sigPageMemoryGivenBack()));
+    const QVariant kept = frame->property("keptOutOfSight");
+    frame->setProperty("keptOutOfSight", 0);
+    ShellTest::call(frame, "releaseBeyondKept");
+    const bool letGo = QTest::qWaitFor([&] { return ShellTest::call(frame, "madeCount").toInt() == 0; }, 10000);
+    frame->setProperty("keptOutOfSight", kept);
+    if (!letGo) {
+        std::fprintf(stderr, "%d pages stay made\n", ShellTest::call(frame, "madeCount").toInt());
+        return false;
+    }
+    return (givenBack.count() > 0 || givenBack.wait(10000)) && nextFrame();
+}
+
 // Shows every page once and goes home after each: the milliseconds of each show and, when
-// asked for, the memory each opening added. False when a page was not shown.
+// asked for, the memory each opening added. A page made already (in a group's background) is
+// let go of with every other first, so that each show makes its page from nothing. False
+// when a page was not shown.
 bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vector<double> *pss,
                std::vector<double> *cpuMs, const QStringList &titles, bool waitForGiveBack = false)
 {
@@ -416,6 +464,8 @@ bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vect
 #if defined(__GLIBC__)
         const size_t inUseBefore = mallinfo2().uordblks;
 #endif
+        if (madeAlready(title))
+            allShown = letGoOfEveryPage() && allShown;
         const bench::ProcessMemory before = bench::processMemory();
         double cpu = -1;
         const double ms = show(title, &cpu);
@@ -446,7 +496,8 @@ bool walkPages(std::vector<double> *firstMs, std::vector<double> *rss, std::vect
 }
 
 // The pass in a copy of the program, set up in main()'s order. Prints "home", "kept",
-// "released", "second" and "third" memory lines and a "page" line per page (tab-separated:
+// "released", then "pass2" to "passN" memory lines (N from PENDARA_BENCH_PASSES, at least 3),
+// "inuse" lines beside the released ones, and a "page" line per page (tab-separated:
 // first show ms, RSS and PSS added, shown again ms, the first show's CPU ms, title).
 int runPass(int argc, char **argv)
 {
@@ -458,6 +509,9 @@ int runPass(int argc, char **argv)
     setLogLevel(Pendara::kDefaultLogLevel);
     sim::Config config = sim::defaultConfig();
     config.state.link = 2;
+    // As the program runs (scripts/run-pendant.sh): nobody reads the simulated controller's
+    // call logs back, which would grow with every call.
+    config.keepLogs = false;
     sim::configure(config);
     if (!g_pContext->InitContext())
         return 1;
@@ -523,12 +577,17 @@ int runPass(int argc, char **argv)
     ShellTest::find(QStringLiteral("bodyFrame"))->setProperty("keptPagesSettleMs", kSettleMs);
     ok = everyPageLetGo() && ok;
     printMemory("released");
-    ok = walkPages(&again, nullptr, nullptr, nullptr, titles) && ok;
-    ok = everyPageLetGo() && ok;
-    printMemory("second");
-    ok = walkPages(&ignored, nullptr, nullptr, nullptr, titles) && ok;
-    ok = everyPageLetGo() && ok;
-    printMemory("third");
+    printHeapInUse("released");
+    // The later passes, each ended with every page let go of: what stays from one to the next.
+    const int passes = std::max(3, qEnvironmentVariableIntValue("PENDARA_BENCH_PASSES"));
+    for (int pass = 2; pass <= passes; ++pass) {
+        ignored.clear();
+        ok = walkPages(pass == 2 ? &again : &ignored, nullptr, nullptr, nullptr, titles) && ok;
+        ok = everyPageLetGo() && ok;
+        const QByteArray key = "pass" + QByteArray::number(pass);
+        printMemory(key.constData());
+        printHeapInUse(key.constData());
+    }
     {
         // What one give-back costs the GUI thread, once every page has been let go of, and its
         // steps on their own (wall and thread CPU ms).
@@ -598,7 +657,9 @@ struct Platform {
 struct Run {
     QMap<QByteArray, QList<double>> memory;   // by key: RSS, PSS, heap, QML engine, fonts, libraries, other
     QMap<QString, QList<double>> pages;       // by title: first show, RSS added, PSS added, shown again, CPU
+    QMap<QByteArray, double> inUse;           // by key: the C heap's MiB in use
     QStringList order;
+    int passes = 0;                           // the passes ended with every page let go of
 };
 
 Run parseRun(const QByteArray &output)
@@ -616,11 +677,17 @@ Run parseRun(const QByteArray &output)
             continue;
         }
         const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 3 && fields.at(0) == "inuse") {
+            run.inUse[fields.at(1)] = fields.at(2).toDouble();
+            continue;
+        }
         if (fields.size() == 8) {
             QList<double> numbers;
             for (int i = 1; i < 8; ++i)
                 numbers << fields.at(i).toDouble();
             run.memory[fields.at(0)] = numbers;
+            if (fields.at(0).startsWith("pass"))
+                run.passes = std::max(run.passes, fields.at(0).mid(4).toInt());
         } else if (fields.size() == 7 && !fields.at(0).isEmpty() && (fields.at(0).at(0) >= '0' && fields.at(0).at(0) <= '9')) {
             QList<double> numbers;
             for (const QByteArray &field : fields)
@@ -657,7 +724,9 @@ QByteArray runCopy(const Platform &platform, bool floor, const QString &group)
     else
         copy.start(platform.wrapper, QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
                                                  QStringLiteral("-screen 0 800x480x24"), program} + arguments);
-    const bool ended = copy.waitForFinished(900000);
+    // A quarter of an hour, and a minute more for each pass beyond the three.
+    const int passes = std::max(3, qEnvironmentVariableIntValue("PENDARA_BENCH_PASSES"));
+    const bool ended = copy.waitForFinished(900000 + 60000 * (passes - 3));
     if (!ended) {
         copy.kill();
         copy.waitForFinished();
@@ -688,6 +757,22 @@ double medianOfPage(const std::vector<Run> &runs, const QString &title, int colu
     return bench::median(values);
 }
 
+// The slope of the least-squares line through the values, one a step.
+double slope(const std::vector<double> &values)
+{
+    const double n = double(values.size());
+    if (values.size() < 2)
+        return 0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        sx += double(i);
+        sy += values[i];
+        sxx += double(i) * double(i);
+        sxy += double(i) * values[i];
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
 // Prints the medians of one platform's runs; false when a goal is missed.
 bool report(const Platform &platform, const std::vector<Run> &program, const std::vector<Run> &floors)
 {
@@ -709,12 +794,17 @@ bool report(const Platform &platform, const std::vector<Run> &program, const std
                 bench::median(agains), *std::max_element(agains.begin(), agains.end()), overGoal, kGoalMs);
     std::printf("  floor (minimal window linking only Qt, same attributes): %.1f MiB RSS, %.1f MiB PSS\n", floorRss, floorPss);
     bool met = overGoal == 0;
+    int passes = program.front().passes;
+    for (const Run &run : program)
+        passes = std::min(passes, run.passes);
+    const QByteArray last = "pass" + QByteArray::number(passes);
+    const QByteArray lastWhat = "after pass " + QByteArray::number(passes) + ", let go of";
     const struct { const char *key, *what; } rows[] = {
         {"home", "at the home page"},
         {"kept", "after a pass, as the body keeps it"},
         {"released", "after a pass, every page let go of"},
-        {"second", "after a second pass, let go of"},
-        {"third", "after a third pass, let go of"},
+        {"pass2", "after a second pass, let go of"},
+        {last.constData(), lastWhat.constData()},
     };
     for (const auto &row : rows) {
         const double rss = medianOf(program, row.key, 0), pss = medianOf(program, row.key, 1);
@@ -727,6 +817,27 @@ bool report(const Platform &platform, const std::vector<Run> &program, const std
     std::printf("  goal after a pass: at most %.1f x the floor (RSS): %s\n", platform.goal,
                 released <= platform.goal ? "met" : "MISSED");
     met = met && released <= platform.goal;
+    // The growth from pass to pass, each ended with every page let go of: the slope of a
+    // least-squares line through passes 1..N, of the RSS and of the C heap's bytes in use.
+    std::vector<double> rssSlopes, inUseSlopes;
+    for (const Run &run : program) {
+        std::vector<double> rss, inUse;
+        for (int pass = 1; pass <= passes; ++pass) {
+            const QByteArray key = pass == 1 ? QByteArray("released") : "pass" + QByteArray::number(pass);
+            rss.push_back(run.memory.value(key).value(0));
+            inUse.push_back(run.inUse.value(key));
+        }
+        rssSlopes.push_back(slope(rss));
+        inUseSlopes.push_back(slope(inUse));
+    }
+    const double growth = bench::median(rssSlopes);
+    std::printf("  growth a pass over %d passes, let go of after each: %+.3f MiB RSS, %+.3f MiB of the C heap in use "
+                "(medians; RSS %.1f -> %.1f MiB)\n", passes, growth, bench::median(inUseSlopes),
+                medianOf(program, "released", 0), medianOf(program, last, 0));
+    if (passes >= 10) {
+        std::printf("  goal: at most %+.2f MiB a pass: %s\n", kGoalGrowthMiB, growth <= kGoalGrowthMiB ? "met" : "MISSED");
+        met = met && growth <= kGoalGrowthMiB;
+    }
     std::printf("  floor by kind: heap %.1f, QML engine %.1f, fonts %.1f, libraries %.1f, other %.1f\n",
                 medianOf(floors, "floor", 2), medianOf(floors, "floor", 3), medianOf(floors, "floor", 4),
                 medianOf(floors, "floor", 5), medianOf(floors, "floor", 6));
@@ -752,6 +863,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int percent = argc > 2 ? std::clamp(atoi(argv[2]), 0, 100) : 0;
+    const int passes = argc > 3 ? std::max(3, atoi(argv[3])) : 3;
+    qputenv("PENDARA_BENCH_PASSES", QByteArray::number(passes));
     // The program reads its layout files and plug-ins from its working folder.
     const QString workingFolder = bench::programWorkingFolder(PENDARA_BENCH_BIN_DIR);
     if (workingFolder.isEmpty())
@@ -779,7 +892,7 @@ int main(int argc, char **argv)
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if ((asked.isEmpty() || asked == "xcb") && !xvfb.isEmpty())
         platforms.push_back({QStringLiteral("X (xvfb-run)"), xvfb, kGoalX});
-    std::printf("each page's cost in a copy of the program, %d runs%s; compiled QML in %s\n", runs,
+    std::printf("each page's cost in a copy of the program, %d runs of %d passes%s; compiled QML in %s\n", runs, passes,
                 percent > 0 ? qPrintable(QStringLiteral(", the program limited to %1 % of one processor").arg(percent)) : "",
                 qPrintable(qEnvironmentVariable("QML_DISK_CACHE_PATH")));
     bench::printLoadAverage("before");
@@ -793,7 +906,7 @@ int main(int argc, char **argv)
             const QByteArray pass = runCopy(platform, false, group);
             const QByteArray floor = runCopy(platform, true, QString());
             Run passRun = parseRun(pass), floorRun = parseRun(floor);
-            if (passRun.order.isEmpty() || !passRun.memory.contains("third") || !floorRun.memory.contains("floor")) {
+            if (passRun.order.isEmpty() || passRun.passes < 3 || !floorRun.memory.contains("floor")) {
                 allRan = false;
                 continue;
             }

@@ -111,6 +111,7 @@ bool applyObject(const QJsonObject& root, Config& c, QString* error)
     }
     take(root, "workAfterThrow", c.workAfterThrow);
     take(root, "timeScale", c.timeScale);
+    take(root, "keepLogs", c.keepLogs);
 
     const QJsonObject p = root.value(QLatin1String("present")).toObject();
     take(p, "controller", c.present.controller);

@@ -81,6 +81,7 @@ void Core::configure(const Config& config)
         m_configured = true;
         m_state = config.state;
         m_timeScale = config.timeScale;
+        m_keepLogs = config.keepLogs;
     }
 }
 
@@ -107,6 +108,7 @@ bool Core::initContext()
             m_config = loaded;
             m_state = loaded.state;
             m_timeScale = loaded.timeScale;
+            m_keepLogs = loaded.keepLogs;
             m_configured = true;
         }
         cfg = m_config;
@@ -327,6 +329,8 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
 
 void Core::record(const std::string& name, const std::string& args, bool signal)
 {
+    if (!m_keepLogs.load())
+        return;
     Call c;
     c.name = name;
     c.args = args;
@@ -478,6 +482,8 @@ bool Core::waitForCall(const std::string& name, int timeoutMs, int count)
 void Core::recordOs(const std::string& command)
 {
     record("Device::osSystem", arg(command), false);
+    if (!m_keepLogs.load())
+        return;
     std::lock_guard<std::mutex> lock(m_logMutex);
     m_os.push_back(command);
 }
@@ -502,6 +508,8 @@ std::vector<std::string> Core::violations()
 
 void Core::recordTip(const std::string& text)
 {
+    if (!m_keepLogs.load())
+        return;
     std::lock_guard<std::mutex> lock(m_logMutex);
     m_tips.push_back(text);
 }
@@ -552,7 +560,7 @@ bool Core::check(unsigned long long mask, bool showTip)
         else if (mask & kRobotRunningBit)
             answer = !m_state.programRunning;   // "the robot is not running"
     }
-    {
+    if (m_keepLogs.load()) {
         std::lock_guard<std::mutex> lock(m_logMutex);
         m_checks.push_back({mask, showTip, answer});
     }

@@ -191,6 +191,7 @@ private:
     std::atomic<int> m_linkGeneration{0};
     std::atomic<bool> m_initThrew{false};
     std::atomic<double> m_timeScale{1.0};
+    std::atomic<bool> m_keepLogs{true};
 
     std::mutex m_logMutex;
     std::condition_variable m_logCv;

@@ -194,6 +194,9 @@ struct Config {
     Presence present;
     State state;
     double timeScale = 1.0;
+    // Keeps the logs a test reads back (calls, commands, tips, state checks). They grow with
+    // every call: a long run of the program, where nobody reads them, turns them off.
+    bool keepLogs = true;
 };
 
 // --- configuration ------------------------------------------------------------------

@@ -230,15 +230,30 @@ Rectangle {
                 iconSource: "qrc:/resource/operate.png"
                 enabled: root.projectNumber !== 0
                 onClicked: { root.record("点击 工程管理->操作"); operateMenu.open() }
-                ToolMenu {
+                // The menus are made when first opened.
+                Loader {
                     id: operateMenu
-                    objectName: "operateMenu"
-                    y: parent.height
-                    width: 120
-                    items: [root.qtr("复制"), root.qtr("粘贴"), root.qtr("重命名"), root.qtr("删除")]
-                    icons: ["qrc:/resource/copy.png", "qrc:/resource/paste.png", "qrc:/resource/rename.png", "qrc:/resource/delete.png"]
-                    enabledItems: [true, root.pasteEnabled, true, true]
-                    onTriggered: root.operate(index)
+                    function open() {
+                        active = true
+                        item.menu.open()
+                    }
+                    active: false
+                    // A popup in an item: a loader makes items only.
+                    sourceComponent: Component {
+                        Item {
+                            property alias menu: dropDown
+                            ToolMenu {
+                                id: dropDown
+                                objectName: "operateMenu"
+                                y: operateButton.height
+                                width: 120
+                                items: [root.qtr("复制"), root.qtr("粘贴"), root.qtr("重命名"), root.qtr("删除")]
+                                icons: ["qrc:/resource/copy.png", "qrc:/resource/paste.png", "qrc:/resource/rename.png", "qrc:/resource/delete.png"]
+                                enabledItems: [true, root.pasteEnabled, true, true]
+                                onTriggered: root.operate(index)
+                            }
+                        }
+                    }
                 }
             }
             ToolButton {
@@ -277,31 +292,46 @@ Rectangle {
                 }
             }
             ToolButton {
+                id: sortButton
                 objectName: "sortButton"
                 text: root.qtr("排序")
                 iconSource: "qrc:/resource/sort.png"
                 enabled: root.projectNumber !== 0
                 onClicked: { root.record("点击 工程管理->排序"); sortMenu.open() }
-                ToolMenu {
+                Loader {
                     id: sortMenu
-                    objectName: "sortMenu"
-                    y: parent.height
-                    width: sortMeasure.implicitWidth + 40 + 24
-                    itemHeight: 36
-                    items: [root.qtr("时间排序"), root.qtr("首字母排序")]
-                    icons: ["qrc:/resource/sort_by_time.png", "qrc:/resource/sort_by_word.png"]
-                    onTriggered: {
-                        if (index === 0) {
-                            root.record("点击 工程管理->排序->时间排序")
-                            root.sortType = 0
-                            root.showList(m_projectManage.dascendingProjectByTime())
-                        } else {
-                            root.record("点击 工程管理->排序->首字母排序")
-                            root.sortType = 1
-                            root.showList(m_projectManage.ascendingProjectByWord())
+                    function open() {
+                        active = true
+                        item.menu.open()
+                    }
+                    active: false
+                    // A popup in an item: a loader makes items only.
+                    sourceComponent: Component {
+                        Item {
+                            property alias menu: dropDown
+                            ToolMenu {
+                                id: dropDown
+                                objectName: "sortMenu"
+                                y: sortButton.height
+                                width: sortMeasure.implicitWidth + 40 + 24
+                                itemHeight: 36
+                                items: [root.qtr("时间排序"), root.qtr("首字母排序")]
+                                icons: ["qrc:/resource/sort_by_time.png", "qrc:/resource/sort_by_word.png"]
+                                onTriggered: {
+                                    if (index === 0) {
+                                        root.record("点击 工程管理->排序->时间排序")
+                                        root.sortType = 0
+                                        root.showList(m_projectManage.dascendingProjectByTime())
+                                    } else {
+                                        root.record("点击 工程管理->排序->首字母排序")
+                                        root.sortType = 1
+                                        root.showList(m_projectManage.ascendingProjectByWord())
+                                    }
+                                }
+                                Text { id: sortMeasure; visible: false; text: root.qtr("首字母排序"); font.pixelSize: 14 }
+                            }
                         }
                     }
-                    Text { id: sortMeasure; visible: false; text: root.qtr("首字母排序"); font.pixelSize: 14 }
                 }
             }
             ToolButton {

@@ -1170,6 +1170,32 @@ private slots:
         sim::update([](sim::State &s) { s.enabled = false; });
     }
 
+    // The blocker and the indicator open with every wait all day: opening them again leaves
+    // nothing behind on them (a blocker made from a component kept its context each time).
+    void waitsLeaveNothingOnTheBlocker()
+    {
+        QObject *blocker = find("inputBlocker");
+        QObject *waiting = find("waiting");
+        const auto objectsBelow = [](QObject *o) { return o->findChildren<QObject *>().size(); };
+        const auto oneWait = [&] {
+            bool enabled = false, blockedDuring = false;
+            QTimer::singleShot(0, this, [&] { blockedDuring = blocker->property("visible").toBool(); });
+            QVERIFY(QMetaObject::invokeMethod(&m_page, "enable", Q_RETURN_ARG(bool, enabled)));
+            QVERIFY(enabled);
+            QVERIFY(blockedDuring);
+            QTRY_VERIFY(!blocker->property("visible").toBool());
+            sim::update([](sim::State &s) { s.enabled = false; });
+        };
+        sim::script("IControlService::setEnable").delay(300);
+        oneWait();
+        const int onBlocker = objectsBelow(blocker), onWaiting = objectsBelow(waiting);
+        for (int i = 0; i < 5; ++i)
+            oneWait();
+        sim::script("IControlService::setEnable").clear();
+        QCOMPARE(objectsBelow(blocker), onBlocker);
+        QCOMPARE(objectsBelow(waiting), onWaiting);
+    }
+
     // ---- pictures of the whole view ---------------------------------------------------
 
     PENDARA_REAL_SCREEN_ONLY void wholeView()

@@ -2,6 +2,7 @@ import QtQuick 2.14
 import QtQuick.Controls 2.14
 import TPControls 1.0
 import TPSingleton 1.0
+import TPTemplates 2.14 as T
 import TPVirtualKeyboard 1.0
 
 // The whole window: the PC frame (title bar, virtual panel place) or the bare pendant
@@ -152,7 +153,7 @@ Item {
     // the edit dialogs, one that opens during the wait) and, through the overlay, above the
     // message boxes that attach themselves to "winRect". It opens with the wait, before the
     // indicator shows itself; only the keyboard and the screen saver lie above it.
-    Popup {
+    T.Popup {
         id: inputBlocker
         objectName: "inputBlocker"
         parent: Overlay.overlay
@@ -164,7 +165,7 @@ Item {
         padding: 0
         modal: true
         focus: false
-        closePolicy: Popup.NoAutoClose
+        closePolicy: T.Popup.NoAutoClose
         visible: mainView.waitIsOpen
         // The button whose handler started the wait lets go of the press: a tap during the
         // wait reaches the blocker or the waiting indicator, never that button again.
@@ -172,7 +173,10 @@ Item {
         background: null
         enter: null
         exit: null
-        Overlay.modal: Item {}
+        // The bare template popup, without the style's dimming Overlay.modal component: the
+        // overlay then blocks with a plain item of its own. A component's blocker is made in a
+        // context kept on the popup until the popup goes, one more at every opening, and this
+        // popup opens with every wait all day.
     }
 
     // ---- run-mode change --------------------------------------------------------------

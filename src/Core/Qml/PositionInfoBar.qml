@@ -116,7 +116,8 @@ Rectangle {
             bottomPadding: 9
             implicitHeight: 36
             width: pointFileLabel.implicitWidth + 2 * leftPadding
-            C.Overlay.modal: Rectangle { color: "transparent" }
+            // A plain blocker of the overlay's own (no Overlay.modal component, whose context would
+            // stay on the popup at every opening).
             background: Rectangle {
                 color: "white"
                 radius: 4

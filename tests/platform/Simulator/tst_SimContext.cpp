@@ -6,6 +6,7 @@
 #include <TarvixBusiness/IConnection.h>
 #include <TarvixBusiness/IController.h>
 #include <TarvixBusiness/IMonitor.h>
+#include <TarvixBusiness/StatusChecks.h>
 
 #include <QDir>
 #include <QFile>
@@ -145,6 +146,32 @@ private slots:
         QCOMPARE(t, threw);
         QCOMPARE(sim::controller() != nullptr, controller);
         QCOMPARE(sim::user() != nullptr, controller);
+    }
+
+    // A long run where nobody reads the logs back turns them off; the answers stay the same.
+    void logsAreKeptOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("default") << QByteArray("{}") << true;
+        QTest::newRow("off") << QByteArray(R"({"keepLogs": false})") << false;
+        QTest::newRow("on") << QByteArray(R"({"keepLogs": true})") << true;
+    }
+    void logsAreKeptOnlyWhenAsked()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, kept);
+        sim::Config cfg = sim::defaultConfig();
+        QVERIFY(sim::applyConfigJson(json, cfg));
+        cfg.state.checks[0x90] = false;
+        sim::configure(cfg);
+        sim::reset();
+        QVERIFY(sim::initContext());
+        QVERIFY(!TarvixBusiness::StatusChecks::getInstance().check(0x90, true));
+        QVERIFY(TarvixBusiness::StatusChecks::getInstance().check(0x1210, false));
+        QCOMPARE(sim::callCount("StatusChecks::check"), kept ? 2 : 0);
+        QCOMPARE(sim::checkCalls().size(), size_t(kept ? 2 : 0));
+        QCOMPARE(sim::tips().size(), size_t(kept ? 1 : 0));
     }
 
     void presenceSwitches_data()

@@ -75,7 +75,8 @@ Item {
                     width: root.width
                     height: root.height
                     background: Item {}
-                    C.Overlay.modal: Rectangle { color: "transparent" }
+                    // A plain blocker of the overlay's own (no Overlay.modal component, whose context would
+                    // stay on the popup at every opening).
 
                     Rectangle {
                         anchors.fill: parent

@@ -140,7 +140,8 @@ Rectangle {
                     y: parent.height
                     modal: true
                     padding: 8
-                    C.Overlay.modal: Rectangle { color: "transparent" }
+                    // A plain blocker of the overlay's own (no Overlay.modal component, whose context would
+                    // stay on the popup at every opening).
                     background: Rectangle { color: "white"; border.color: GColor.gray5; radius: 4 }
                     Text {
                         textFormat: Text.PlainText

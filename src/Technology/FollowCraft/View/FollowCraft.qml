@@ -100,7 +100,9 @@ Rectangle {
         return rt
     }
     function autoSave(from) {
-        var content = wizard.getPageContent(followInner.currentPage)
+        if (!wizard.item)
+            return
+        var content = wizard.item.getPageContent(followInner.currentPage)
         if (content.length !== 3)
             return
         if (saveData(followInner.currentPage, content[0], content[1], content[2], from) < 0)
@@ -174,14 +176,15 @@ Rectangle {
             wizard.visible = false
             becameVisible()
         } else {
-            wizard.showPage(followInner.currentPage)
+            wizard.active = true
+            wizard.item.showPage(followInner.currentPage)
             wizard.visible = true
         }
     }
     // The body may let go of the page while it is not shown: not while the wizard, a
     // sub-page or the save question is open.
     function holdsUnsavedWork() {
-        return followInner.currentPage !== pid.main || subArea.visible || confirmBox.visible
+        return followInner.currentPage !== pid.main || subArea.visible || confirmBox.shown
     }
     function refreshHome() {
         home.refreshBasic()
@@ -248,16 +251,22 @@ Rectangle {
         width: parent.width
     }
 
-    ParamSettingPages {
+    // The set-up wizard, made when it first shows, then kept: most visits never open it.
+    Loader {
         id: wizard
-        frame: followCraft
-        beltIndex: followInner.beltIndex
         z: 1
         visible: false
+        active: false
         anchors.top: parent.top
         anchors.bottom: opBar.top
         width: parent.width
-        onCloseClicked: followInner.currentPage = followCraft.pid.main
+        sourceComponent: Component {
+            ParamSettingPages {
+                frame: followCraft
+                beltIndex: followInner.beltIndex
+                onCloseClicked: followInner.currentPage = followCraft.pid.main
+            }
+        }
     }
 
     Rectangle {
@@ -277,32 +286,41 @@ Rectangle {
             anchors.bottomMargin: 8
             spacing: 20
             enabled: visible && followInner.authority
-            GButton {
-                objectName: "followLastStep"
+            // The wizard's steps, made with it.
+            Loader {
                 visible: wizard.visible
-                height: 32
-                width: 96
-                text: followCraft.qtr("上一步")
-                onClicked: {
-                    followCraft.record("点击 跟随工艺->上一步")
-                    if (wizard.getPageModify(followInner.currentPage)) {
-                        confirmBox.open()
-                    } else {
-                        wizard.lastStepCheck(followInner.currentPage)
-                        followCraft.lastStep(false)
+                active: wizard.status === Loader.Ready
+                sourceComponent: Component {
+                    Row {
+                        spacing: buttons.spacing
+                        GButton {
+                            objectName: "followLastStep"
+                            height: 32
+                            width: 96
+                            text: followCraft.qtr("上一步")
+                            onClicked: {
+                                followCraft.record("点击 跟随工艺->上一步")
+                                if (wizard.item.getPageModify(followInner.currentPage)) {
+                                    confirmBox.open()
+                                } else {
+                                    wizard.item.lastStepCheck(followInner.currentPage)
+                                    followCraft.lastStep(false)
+                                }
+                            }
+                        }
+                        GButton {
+                            objectName: "followNextStep"
+                            visible: !followInner.isFinish
+                            height: 32
+                            width: 96
+                            text: followCraft.qtr("下一步")
+                            onClicked: {
+                                followCraft.record("点击 跟随工艺->下一步")
+                                wizard.item.nextStepCheck(followInner.currentPage)
+                                followCraft.nextStep()
+                            }
+                        }
                     }
-                }
-            }
-            GButton {
-                objectName: "followNextStep"
-                visible: wizard.visible && !followInner.isFinish
-                height: 32
-                width: 96
-                text: followCraft.qtr("下一步")
-                onClicked: {
-                    followCraft.record("点击 跟随工艺->下一步")
-                    wizard.nextStepCheck(followInner.currentPage)
-                    followCraft.nextStep()
                 }
             }
             GButton {
@@ -356,24 +374,35 @@ Rectangle {
         }
     }
 
-    GMessageBox {
+    // The save question, made when it is first asked.
+    Loader {
         id: confirmBox
-        objectName: "followConfirmBox"
-        z: 3
-        title: followCraft.qtr("提示")
-        content1: followCraft.qtr("当前页面数据存在修改,是否保存?")
-        level: level_Warning
-        type: type_Ok
-        onClosed: {
-            wizard.lastStepCheck(followInner.currentPage)
-            if (btnId === cancel_Btn) {
-                followCraft.sigCancelSave(followInner.currentPage)
-                // Also when the page cannot be left: memory matches the refilled fields.
-                if (followCraft.hasFollow)
-                    _follow.discardUnsaved()
-                followCraft.lastStep(false)
-            } else {
-                followCraft.lastStep(true)
+        readonly property bool shown: item !== null && item.visible
+        function open() {
+            active = true
+            item.open()
+        }
+        active: false
+        sourceComponent: Component {
+            GMessageBox {
+                objectName: "followConfirmBox"
+                z: 3
+                title: followCraft.qtr("提示")
+                content1: followCraft.qtr("当前页面数据存在修改,是否保存?")
+                level: level_Warning
+                type: type_Ok
+                onClosed: {
+                    wizard.item.lastStepCheck(followInner.currentPage)
+                    if (btnId === cancel_Btn) {
+                        followCraft.sigCancelSave(followInner.currentPage)
+                        // Also when the page cannot be left: memory matches the refilled fields.
+                        if (followCraft.hasFollow)
+                            _follow.discardUnsaved()
+                        followCraft.lastStep(false)
+                    } else {
+                        followCraft.lastStep(true)
+                    }
+                }
             }
         }
     }

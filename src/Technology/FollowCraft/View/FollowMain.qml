@@ -357,11 +357,21 @@ BasePage {
         }
     }
 
-    GMessageBox {
+    // Made when it is first shown.
+    Loader {
         id: noticeBox
-        objectName: "followMasterNotice"
-        title: home.qtr("提示")
-        content1: home.qtr("跟随工艺配置文件保存成功，请进行组态并同步到控制器。若组态已同步,请重启控制器！")
-        type: type_OnlyOk
+        function open() {
+            active = true
+            item.open()
+        }
+        active: false
+        sourceComponent: Component {
+            GMessageBox {
+                objectName: "followMasterNotice"
+                title: home.qtr("提示")
+                content1: home.qtr("跟随工艺配置文件保存成功，请进行组态并同步到控制器。若组态已同步,请重启控制器！")
+                type: type_OnlyOk
+            }
+        }
     }
 }

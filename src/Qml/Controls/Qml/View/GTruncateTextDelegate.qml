@@ -41,7 +41,8 @@ GBasicDelegate {
         rightPadding: 16
         topPadding: 12
         bottomPadding: 12
-        C.Overlay.modal: Rectangle { color: "transparent" }
+        // A plain blocker of the overlay's own (no Overlay.modal component, whose context would
+        // stay on the popup at every opening).
         background: Rectangle { color: GColor.gray1; border.color: GColor.gray5; radius: 4 }
         Text {
             textFormat: Text.PlainText
