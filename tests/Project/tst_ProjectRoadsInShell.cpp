@@ -26,6 +26,7 @@
 #include <QMap>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace ShellTest;
@@ -116,6 +117,32 @@ class tst_ProjectRoadsInShell : public QObject
         for (const auto &m : messages.bar)
             out << QString::fromStdString(m.second);
         return out.join(QStringLiteral(" | "));
+    }
+    // The messages of the bar's lines as the bar shows them, oldest first (the time cut off).
+    static QStringList barLines()
+    {
+        QObject *lines = proxy("_printInfo")->property("lines").value<QObject *>();
+        QString text;
+        QMetaObject::invokeMethod(lines, "plainText", Q_RETURN_ARG(QString, text));
+        QStringList out;
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            out << line.mid(line.indexOf(QChar(0xFF1A)) + 1);
+        return out;
+    }
+    static QStringList tipTexts()
+    {
+        QStringList out;
+        for (const QVariant &tip : find("globalTipPopup")->property("tipObjects").toList())
+            if (auto *t = qvariant_cast<QQuickItem *>(tip))
+                out << t->property("tipInfo").toString();
+        return out;
+    }
+    static bool anyStartsWith(const QStringList &texts, const QString &start)
+    {
+        for (const QString &t : texts)
+            if (t.startsWith(start))
+                return true;
+        return false;
     }
     static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("roads/") + name + ".png"); }
     // The tip of the column that says `text`; null while none does.  Tips of earlier steps may
@@ -482,6 +509,83 @@ private slots:
         }
         if (readable)
             QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
+    }
+
+    // A failure stands only until its operation goes well.  With the controller refusing, the
+    // road says that it failed and why, as the bar's newest line and as a tip; run again with
+    // the controller accepting, its success is the bar's newest line, and neither the bar nor
+    // the tips hold the failure any more (the tips stay for minutes here: only the success
+    // can have taken the failure's away).
+    void aFailureGivesWayToItsSuccess_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("refusing");   // the controller call that refuses
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("success");
+        const QString saveFailed = QStringLiteral("保存失败：控制器拒绝写入");
+        QTest::newRow("工程配置 保存, configuration refused") << "tasks" << "IProject::writeProjectConfig" << saveFailed << "全部保存成功";
+        QTest::newRow("工程配置 保存, project refused") << "tasks" << "IProject::storeProject" << saveFailed << "全部保存成功";
+        QTest::newRow("工程配置 保存, task refused") << "tasks" << "IProject::removeTask" << saveFailed << "全部保存成功";
+        QTest::newRow("点位 保存, download refused") << "points" << "IProject::downloadCategory" << "下发失败" << "保存成功";
+        QTest::newRow("点位文件 导入, download refused") << "import" << "IProject::downloadCategory"
+                                                   << "导入失败：控制器拒绝写入" << "导入成功";
+        QTest::newRow("程序 导出, refused") << "export" << "IProgramFiles::exportFiles" << "导出失败，返回值-1001" << "导出成功";
+    }
+    void aFailureGivesWayToItsSuccess()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, refusing);
+        QFETCH(QString, failure);
+        QFETCH(QString, success);
+        QObject *tips = find("globalTipPopup");
+        const int lifetime = tips->property("infoLifetimeMs").toInt();
+        tips->setProperty("infoLifetimeMs", 600000);
+        const auto restore = qScopeGuard([&] {
+            tips->setProperty("infoLifetimeMs", lifetime);
+            sim::script(refusing.toStdString()).clear();
+        });
+        const QString stick = sandbox() + QStringLiteral("/mnt/udisk/");
+        QFile::remove(stick + QStringLiteral("main.pro"));
+        QFile imported(stick + QStringLiteral("retry.pts"));
+        QVERIFY(imported.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        imported.write(storeBytes(QStringLiteral("points/tray.pts")));
+        imported.close();
+        QQuickItem *page = nullptr;
+        if (road == "points") {
+            QVERIFY((page = openPointFile(QStringLiteral("P.pts"), 240)));
+            QVERIFY(editX(page, 1, QStringLiteral("12.5")));
+        } else if (road == "import") {
+            QVERIFY((page = showSubPage(QStringLiteral("位置点文件"), "robotPointListPage")));
+        } else if (road == "export") {
+            QVERIFY((page = selectInSubPage(QStringLiteral("程序"), "programListPage", QStringLiteral("main.pro"))));
+        }
+        auto run = [&] {
+            if (road == "tasks")
+                return saveTasks();
+            if (road == "points")
+                return tap(item("robotPointSaveButton")) && noOverlay();
+            if (road == "import")
+                return importThroughTheDialog(page, QStringLiteral("retry.pts"));
+            return exportToTheStick(page);
+        };
+        auto newest = [] { return barLines().value(barLines().size() - 1); };
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '_');
+
+        sim::script(refusing.toStdString()).failAlways();
+        QVERIFY(run());
+        QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(barLines().join(" | ")), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
+        QVERIFY(picture(QStringLiteral("refused_") + tag));
+
+        sim::script(refusing.toStdString()).clear();
+        QVERIFY(run());
+        QTRY_VERIFY2_WITH_TIMEOUT(newest() == success, qPrintable(barLines().join(" | ")), 20000);
+        QVERIFY2(!anyStartsWith(barLines(), failure), qPrintable(barLines().join(" | ")));
+        QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
+        QVERIFY(tipTexts().contains(success));
+        QVERIFY(picture(QStringLiteral("then_accepted_") + tag));
+        QFile::remove(stick + QStringLiteral("main.pro"));
+        QFile::remove(stick + QStringLiteral("retry.pts"));
     }
 
     // The task page's 保存 sends every file's working copy: an open file's unsaved edit is

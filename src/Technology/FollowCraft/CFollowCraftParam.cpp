@@ -287,10 +287,13 @@ int CFollowCraft::setParam(int paramType, const QVariantMap &value, bool isTip)
     case Param_TeachPoints: rt = setTeachPointParam(value); break;
     case Param_CameraLink: rt = setCameraLinkParam(value); break;
     case Param_Home: rt = setHomeParam(value); break;
-    default: break;    // read-only groups: nothing to store
+    default: return 0;    // read-only groups: nothing to store
     }
+    // A group the controller took ends the standing failure of an earlier save.
     if (rt == 0 && isTip)
-        popSuccessMessage(MsgBarAndTip, "{}", tr("下发成功"));
+        popSuccessMessage(FollowCraftMessages::save(), MsgBarAndTip, "{}", tr("下发成功"));
+    else if (rt == 0)
+        withdrawMessages(FollowCraftMessages::save());
     return rt;
 }
 
