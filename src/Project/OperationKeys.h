@@ -23,6 +23,9 @@ inline MessageKey jointPointSave(const std::string &project, const std::string &
 {
     return projectSave(project) / "points" / "joint" / file;
 }
+// The label editor's and the user warning editor's saves, each of its own.
+inline MessageKey labelSave(const std::string &project) { return MessageKey("labelSave") / project; }
+inline MessageKey warningSave(const std::string &project) { return MessageKey("warningSave") / project; }
 inline MessageKey fileImport(const std::string &project, const std::string &file)
 {
     return MessageKey("import") / project / file;

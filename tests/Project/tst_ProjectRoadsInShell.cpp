@@ -137,13 +137,14 @@ class tst_ProjectRoadsInShell : public QObject
                 out << t->property("tipInfo").toString();
         return out;
     }
-    static bool anyStartsWith(const QStringList &texts, const QString &start)
+    static int countStartingWith(const QStringList &texts, const QString &start)
     {
+        int n = 0;
         for (const QString &t : texts)
-            if (t.startsWith(start))
-                return true;
-        return false;
+            n += t.startsWith(start) ? 1 : 0;
+        return n;
     }
+    static bool anyStartsWith(const QStringList &texts, const QString &start) { return countStartingWith(texts, start) > 0; }
     static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("roads/") + name + ".png"); }
     // The tip of the column that says `text`; null while none does.  Tips of earlier steps may
     // still stand beside it (an information tip stays for its lifetime).
@@ -571,6 +572,8 @@ private slots:
         auto newest = [] { return barLines().value(barLines().size() - 1); };
         const QString tag = QString(QTest::currentDataTag()).replace(' ', '_');
 
+        // Lines of earlier cases may say the same of other operations: they stay as they are.
+        const int before = countStartingWith(barLines(), failure);
         sim::script(refusing.toStdString()).failAlways();
         QVERIFY(run());
         QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(barLines().join(" | ")), 20000);
@@ -580,7 +583,7 @@ private slots:
         sim::script(refusing.toStdString()).clear();
         QVERIFY(run());
         QTRY_VERIFY2_WITH_TIMEOUT(newest() == success, qPrintable(barLines().join(" | ")), 20000);
-        QVERIFY2(!anyStartsWith(barLines(), failure), qPrintable(barLines().join(" | ")));
+        QVERIFY2(countStartingWith(barLines(), failure) <= before, qPrintable(barLines().join(" | ")));
         QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
         QVERIFY(tipTexts().contains(success));
         QVERIFY(picture(QStringLiteral("then_accepted_") + tag));
