@@ -129,6 +129,16 @@ class tst_ProjectRoadsInShell : public QObject
             out << line.mid(line.indexOf(QChar(0xFF1A)) + 1);
         return out;
     }
+    // A picture with the message bar open over the page (its newest lines at the bottom), the
+    // bar closed again afterwards.
+    static bool pictureWithBar(const QString &name)
+    {
+        QQuickItem *bar = item("printInfoBar");
+        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+        const bool taken = QTest::qWaitFor([bar] { return shown(bar); }, 10000) && picture(name);
+        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+        return QTest::qWaitFor([bar] { return !shown(bar); }, 10000) && taken;
+    }
     static QStringList tipTexts()
     {
         QStringList out;
@@ -578,7 +588,7 @@ private slots:
         QVERIFY(run());
         QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(barLines().join(" | ")), 20000);
         QTRY_VERIFY2_WITH_TIMEOUT(anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
-        QVERIFY(picture(QStringLiteral("refused_") + tag));
+        QVERIFY(pictureWithBar(QStringLiteral("refused_") + tag));
 
         sim::script(refusing.toStdString()).clear();
         QVERIFY(run());
@@ -586,7 +596,7 @@ private slots:
         QVERIFY2(countStartingWith(barLines(), failure) <= before, qPrintable(barLines().join(" | ")));
         QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
         QVERIFY(tipTexts().contains(success));
-        QVERIFY(picture(QStringLiteral("then_accepted_") + tag));
+        QVERIFY(pictureWithBar(QStringLiteral("then_accepted_") + tag));
         QFile::remove(stick + QStringLiteral("main.pro"));
         QFile::remove(stick + QStringLiteral("retry.pts"));
     }

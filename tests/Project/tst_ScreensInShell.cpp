@@ -71,6 +71,16 @@ class tst_ScreensInShell : public QObject
             out << line.mid(line.indexOf(QChar(0xFF1A)) + 1);
         return out;
     }
+    // A picture with the message bar open over the page (its newest lines at the bottom), the
+    // bar closed again afterwards.
+    static bool pictureWithBar(const QString &name)
+    {
+        QQuickItem *bar = item("printInfoBar");
+        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+        const bool taken = QTest::qWaitFor([bar] { return shown(bar); }, 10000) && picture(name);
+        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+        return QTest::qWaitFor([bar] { return !shown(bar); }, 10000) && taken;
+    }
     static QStringList tipTexts()
     {
         QStringList out;
@@ -383,7 +393,7 @@ private slots:
                                   qPrintable(barLines().join(" | ")), 20000);
         QVERIFY2(!anyStartsWith(barLines(), said), qPrintable(barLines().join(" | ")));
         QTRY_VERIFY_WITH_TIMEOUT(!anyStartsWith(tipTexts(), said), 10000);
-        QVERIFY(picture(QStringLiteral("batch_offset_then_accepted")));
+        QVERIFY(pictureWithBar(QStringLiteral("batch_offset_then_accepted")));
         QVERIFY(tap(itemIn(editor, QStringLiteral("modifyEditorBack"))));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(editor), 10000);
         QVERIFY(tap(itemIn(list, QStringLiteral("modifyListClose"))));
