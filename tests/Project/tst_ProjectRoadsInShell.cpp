@@ -551,11 +551,14 @@ private slots:
         QObject *tips = find("globalTipPopup");
         const int lifetime = tips->property("infoLifetimeMs").toInt();
         tips->setProperty("infoLifetimeMs", 600000);
+        const QString stick = sandbox() + QStringLiteral("/mnt/udisk/");
+        // The stick as the other cases' dialogs expect it, whatever this one finds.
         const auto restore = qScopeGuard([&] {
             tips->setProperty("infoLifetimeMs", lifetime);
             sim::script(refusing.toStdString()).clear();
+            QFile::remove(stick + QStringLiteral("main.pro"));
+            QFile::remove(stick + QStringLiteral("retry.pts"));
         });
-        const QString stick = sandbox() + QStringLiteral("/mnt/udisk/");
         QFile::remove(stick + QStringLiteral("main.pro"));
         QFile imported(stick + QStringLiteral("retry.pts"));
         QVERIFY(imported.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -597,8 +600,6 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
         QVERIFY(tipTexts().contains(success));
         QVERIFY(pictureWithBar(QStringLiteral("then_accepted_") + tag));
-        QFile::remove(stick + QStringLiteral("main.pro"));
-        QFile::remove(stick + QStringLiteral("retry.pts"));
     }
 
     // The task page's 保存 sends every file's working copy: an open file's unsaved edit is

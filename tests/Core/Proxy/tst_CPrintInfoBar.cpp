@@ -651,16 +651,17 @@ private slots:
     // The newest line taken back: the position bar's summary shows the line now newest.
     void summaryFollowsATakenBackLine()
     {
-        QVERIFY(settle());
-        popInfoMessage(ToPrintInfo, "仍然成立");
-        QVERIFY(settle());
+        QVERIFY(settle());   // its marker is the newest line but one
+        PrintInfoLines *lines = m_proxy->lines();
         popErrorMessage(MessageKey("summary/op"), ToPrintInfo, "不再成立");
-        QVERIFY(settle());
+        QTRY_VERIFY_WITH_TIMEOUT(lines->rowCount() > 0 && rowMessage(*lines, lines->rowCount() - 1) == QStringLiteral("不再成立"),
+                                 10000);
         QSignalSpy summary(m_proxy.get(), &CPrintInfoBar::addPositionPrintInfo);
         withdrawMessages(MessageKey("summary/op"));
         QTRY_VERIFY_WITH_TIMEOUT(!summary.isEmpty(), 10000);
-        QVERIFY2(!summary.last().at(0).toString().contains(QStringLiteral("不再成立")), qPrintable(summary.last().at(0).toString()));
-        QVERIFY(!rowMessages(*m_proxy->lines()).contains(QStringLiteral("不再成立")));
+        const QString shown = summary.last().at(0).toString();
+        QVERIFY2(!shown.contains(QStringLiteral("不再成立")) && shown.contains(QStringLiteral("settled ")), qPrintable(shown));
+        QVERIFY(!rowMessages(*lines).contains(QStringLiteral("不再成立")));
     }
 
     void waitingText()
