@@ -245,8 +245,6 @@ void CPrintInfoBar::append(Store &store, QVector<InfoEntry> &built, int type, co
 {
     QVector<InfoEntry> dropped;  // let go of after the lock
     std::lock_guard<std::mutex> lock(store.mutex);
-    store.latestType = type;
-    store.latestPlain = latest;
     if (replaceAll) {
         dropped.swap(store.entries);
         store.pendingCount = 0;
@@ -258,6 +256,10 @@ void CPrintInfoBar::append(Store &store, QVector<InfoEntry> &built, int type, co
         store.entries.append(std::move(entry));
         ++store.pendingCount;
     }
+    // After the failures it stood in for went: the summary is of what came last.
+    store.latestType = type;
+    store.latestPlain = latest;
+    store.latestChanged = false;
     const int count = store.entries.size();
     if (count > kMaxEntries + kTrimStep) {
         const int drop = count - kMaxEntries;
