@@ -250,7 +250,6 @@ private slots:
             QVERIFY2(detail.contains(QStringLiteral("以下点位文件有未保存的修改，保存工程将一并下发到控制器：\nP.pts\n")),
                      qPrintable(detail));
             QVERIFY(detail.endsWith(QStringLiteral("若取消，将不继续执行切换模式的操作")));
-            QVERIFY(ShellTest::picture(QStringLiteral("modes/save_box_") + QString::number(target) + QStringLiteral(".png")));
         }
         press(box.toLatin1().constData(), 2);
         QVERIFY(!shown(box.toLatin1().constData()));

@@ -602,6 +602,35 @@ private slots:
         QVERIFY(pictureWithBar(QStringLiteral("then_accepted_") + tag));
     }
 
+    // The key switch turned to automatic with an edit of P.pts unsaved: the save box before the
+    // change of mode names the file whose edit the save will send, as the task page's box
+    // does.  取消 sends nothing; the key switch back in the middle closes what is left.
+    void theModeChangeSaveNamesTheUnsavedFiles()
+    {
+        const QMap<QString, QByteArray> held = storeFiles();
+        QQuickItem *page = openPointFile(QStringLiteral("P.pts"), 240);
+        QVERIFY(page);
+        QVERIFY(editX(page, 1, QStringLiteral("121")));
+        const auto middle = qScopeGuard([] { sim::device::turnKeySwitch(1); });
+        sim::device::turnKeySwitch(3);
+        QQuickItem *autoBox = item("autoBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(autoBox), 10000);
+        QVERIFY(tap(itemIn(autoBox, QStringLiteral("okButton"))));
+        QQuickItem *box = item("saveBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QCOMPARE(box->property("content1").toString(), QStringLiteral("检测到工程有修改，是否执行保存?"));
+        QCOMPARE(box->property("content2").toString(),
+                 QStringLiteral("以下点位文件有未保存的修改，保存工程将一并下发到控制器：\nP.pts\n若取消，将不继续执行切换模式的操作"));
+        QVERIFY(picture(QStringLiteral("mode_change_save_names_files")));
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+        sim::device::turnKeySwitch(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("modeFailedBox")), 10000);
+        QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
+        QVERIFY(robotModified(QStringLiteral("P.pts")));
+        QCOMPARE(sim::state().deviceMode, 1);
+    }
+
     // The task page's 保存 sends every file's working copy: an open file's unsaved edit is
     // named and asked about first.  取消 sends nothing and the edit stays unsaved; 确定 sends it.
     void aProjectSaveAsksBeforeSendingUnsavedEdits()

@@ -289,11 +289,15 @@ int CFollowCraft::setParam(int paramType, const QVariantMap &value, bool isTip)
     case Param_Home: rt = setHomeParam(value); break;
     default: return 0;    // read-only groups: nothing to store
     }
-    // A group the controller took ends the standing failure of an earlier save.
-    if (rt == 0 && isTip)
-        popSuccessMessage(FollowCraftMessages::save(), MsgBarAndTip, "{}", tr("下发成功"));
-    else if (rt == 0)
-        withdrawMessages(FollowCraftMessages::save());
+    // A group the controller took ends the standing failure of an earlier save, and of an
+    // earlier read: the controller's file now holds what the page shows.
+    if (rt == 0) {
+        withdrawMessages(FollowCraftMessages::read());
+        if (isTip)
+            popSuccessMessage(FollowCraftMessages::save(), MsgBarAndTip, "{}", tr("下发成功"));
+        else
+            withdrawMessages(FollowCraftMessages::save());
+    }
     return rt;
 }
 
