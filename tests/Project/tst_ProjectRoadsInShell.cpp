@@ -118,35 +118,6 @@ class tst_ProjectRoadsInShell : public QObject
             out << QString::fromStdString(m.second);
         return out.join(QStringLiteral(" | "));
     }
-    // The messages of the bar's lines as the bar shows them, oldest first (the time cut off).
-    static QStringList barLines()
-    {
-        QObject *lines = proxy("_printInfo")->property("lines").value<QObject *>();
-        QString text;
-        QMetaObject::invokeMethod(lines, "plainText", Q_RETURN_ARG(QString, text));
-        QStringList out;
-        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            out << line.mid(line.indexOf(QChar(0xFF1A)) + 1);
-        return out;
-    }
-    // A picture with the message bar open over the page (its newest lines at the bottom), the
-    // bar closed again afterwards.
-    static bool pictureWithBar(const QString &name)
-    {
-        QQuickItem *bar = item("printInfoBar");
-        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
-        const bool taken = QTest::qWaitFor([bar] { return shown(bar); }, 10000) && picture(name);
-        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
-        return QTest::qWaitFor([bar] { return !shown(bar); }, 10000) && taken;
-    }
-    static QStringList tipTexts()
-    {
-        QStringList out;
-        for (const QVariant &tip : find("globalTipPopup")->property("tipObjects").toList())
-            if (auto *t = qvariant_cast<QQuickItem *>(tip))
-                out << t->property("tipInfo").toString();
-        return out;
-    }
     static int countStartingWith(const QStringList &texts, const QString &start)
     {
         int n = 0;
@@ -591,7 +562,7 @@ private slots:
         QVERIFY(run());
         QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(barLines().join(" | ")), 20000);
         QTRY_VERIFY2_WITH_TIMEOUT(anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
-        QVERIFY(pictureWithBar(QStringLiteral("refused_") + tag));
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/refused_") + tag + QStringLiteral(".png")));
 
         sim::script(refusing.toStdString()).clear();
         QVERIFY(run());
@@ -599,7 +570,7 @@ private slots:
         QVERIFY2(countStartingWith(barLines(), failure) <= before, qPrintable(barLines().join(" | ")));
         QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
         QVERIFY(tipTexts().contains(success));
-        QVERIFY(pictureWithBar(QStringLiteral("then_accepted_") + tag));
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/then_accepted_") + tag + QStringLiteral(".png")));
     }
 
     // The key switch turned to automatic with an edit of P.pts unsaved: the save box before the

@@ -60,35 +60,6 @@ class tst_ScreensInShell : public QObject
     {
         QTRY_VERIFY_WITH_TIMEOUT(!item("waiting")->property("isOpened").toBool(), 30000);
     }
-    // The messages of the bar's lines as the bar shows them, oldest first (the time cut off).
-    static QStringList barLines()
-    {
-        QObject *lines = proxy("_printInfo")->property("lines").value<QObject *>();
-        QString text;
-        QMetaObject::invokeMethod(lines, "plainText", Q_RETURN_ARG(QString, text));
-        QStringList out;
-        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            out << line.mid(line.indexOf(QChar(0xFF1A)) + 1);
-        return out;
-    }
-    // A picture with the message bar open over the page (its newest lines at the bottom), the
-    // bar closed again afterwards.
-    static bool pictureWithBar(const QString &name)
-    {
-        QQuickItem *bar = item("printInfoBar");
-        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
-        const bool taken = QTest::qWaitFor([bar] { return shown(bar); }, 10000) && picture(name);
-        QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
-        return QTest::qWaitFor([bar] { return !shown(bar); }, 10000) && taken;
-    }
-    static QStringList tipTexts()
-    {
-        QStringList out;
-        for (const QVariant &tip : find("globalTipPopup")->property("tipObjects").toList())
-            if (auto *t = qvariant_cast<QObject *>(tip))
-                out << t->property("tipInfo").toString();
-        return out;
-    }
     static bool anyStartsWith(const QStringList &texts, const QString &start)
     {
         for (const QString &t : texts)
@@ -393,7 +364,8 @@ private slots:
                                   qPrintable(barLines().join(" | ")), 20000);
         QVERIFY2(!anyStartsWith(barLines(), said), qPrintable(barLines().join(" | ")));
         QTRY_VERIFY_WITH_TIMEOUT(!anyStartsWith(tipTexts(), said), 10000);
-        QVERIFY(pictureWithBar(QStringLiteral("batch_offset_then_accepted")));
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("screens/") + (isPC() ? QStringLiteral("pc_") : QStringLiteral("pendant_"))
+                                         + QStringLiteral("batch_offset_then_accepted.png")));
         QVERIFY(tap(itemIn(editor, QStringLiteral("modifyEditorBack"))));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(editor), 10000);
         QVERIFY(tap(itemIn(list, QStringLiteral("modifyListClose"))));

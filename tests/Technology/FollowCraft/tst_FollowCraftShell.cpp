@@ -49,17 +49,6 @@ class TestFollowCraftShell : public QObject
                 return true;
         return false;
     }
-    // The messages of the message bar's lines, oldest first (the time cut off).
-    static QStringList barLines()
-    {
-        QObject *lines = proxy("_printInfo")->property("lines").value<QObject *>();
-        QString text;
-        QMetaObject::invokeMethod(lines, "plainText", Q_RETURN_ARG(QString, text));
-        QStringList out;
-        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            out << line.mid(line.indexOf(QChar(0xFF1A)) + 1);
-        return out;
-    }
     QByteArray controllerBytes() const
     {
         QFile f(m_store + "/TecParameter/FollowCraftCaliCfg.dat");
