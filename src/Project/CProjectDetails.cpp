@@ -432,7 +432,22 @@ int CProjectDetails::getRPosViewNumber() { return m_rposViews.size(); }
 bool CProjectDetails::pointCopiesInStep(int category)
 {
     // A change of robot point files downloads every robot point file's copy.
-    return category != RobotPoints || PointFileLedger::inStep(m_project->robotPointFiles(), nullptr);
+    return category != RobotPoints
+           || PointFileLedger::inStep(m_project->robotPointFiles(), nullptr, fileChangeKey(category));
+}
+
+MessageKey CProjectDetails::fileChangeKey(int category) const
+{
+    return OperationKeys::fileChange(m_project ? m_project->activeProjectName() : std::string(),
+                                     category == Programs ? "programs" : "robot points");
+}
+
+// A change that went through ends the line of one held back before.
+bool CProjectDetails::changeDone(int category, int result)
+{
+    if (result == 0)
+        withdrawMessages(fileChangeKey(category));
+    return result == 0;
 }
 
 int CProjectDetails::afterChange(int category, const std::function<int()> &record)
@@ -452,7 +467,7 @@ bool CProjectDetails::doNew(QString name)
     const std::string n = name.toStdString();
     IProject *project = m_project;
     int &type = m_newProgramType;
-    return runAndWait([this, project, category, n, &type] {
+    return changeDone(category, runAndWait([this, project, category, n, &type] {
         if (category == Programs) {
             if (project->cannotAddProgram())
                 return -1;
@@ -468,7 +483,7 @@ bool CProjectDetails::doNew(QString name)
             return afterChange(RobotPoints, [&] { return project->notePointFileAdded(n); });
         }
         return kUnhandledCategory;
-    }) == 0;
+    }));
 }
 
 void CProjectDetails::setNewProgramType(int type) { m_newProgramType = type; }
@@ -496,7 +511,7 @@ bool CProjectDetails::doPaste(QString name)
     const int category = m_curSubIndex;
     const std::string n = name.toStdString();
     IProject *project = m_project;
-    return runAndWait([this, project, category, n] {
+    return changeDone(category, runAndWait([this, project, category, n] {
         IFileCollection *files = fileCollection(project, category);
         if (!files)
             return kUnhandledCategory;
@@ -508,7 +523,7 @@ bool CProjectDetails::doPaste(QString name)
         return afterChange(category, [&] {
             return programs ? project->noteProgramAdded(n) : project->notePointFileAdded(n);
         });
-    }) == 0;
+    }));
 }
 
 bool CProjectDetails::doRename(QString oldName, QString newName)
@@ -518,7 +533,7 @@ bool CProjectDetails::doRename(QString oldName, QString newName)
     const int category = m_curSubIndex;
     const std::string o = oldName.toStdString(), n = newName.toStdString();
     IProject *project = m_project;
-    return runAndWait([this, project, category, o, n] {
+    return changeDone(category, runAndWait([this, project, category, o, n] {
         IFileCollection *files = fileCollection(project, category);
         if (!files)
             return kUnhandledCategory;
@@ -530,7 +545,7 @@ bool CProjectDetails::doRename(QString oldName, QString newName)
             const int r = project->notePointFileRemoved(o);
             return r != 0 ? r : project->notePointFileAdded(n);
         });
-    }) == 0;
+    }));
 }
 
 bool CProjectDetails::doDel(QString name)
@@ -540,7 +555,7 @@ bool CProjectDetails::doDel(QString name)
     const int category = m_curSubIndex;
     const std::string n = name.toStdString();
     IProject *project = m_project;
-    return runAndWait([this, project, category, n] {
+    return changeDone(category, runAndWait([this, project, category, n] {
         IFileCollection *files = fileCollection(project, category);
         if (!files)
             return kUnhandledCategory;
@@ -549,7 +564,7 @@ bool CProjectDetails::doDel(QString name)
         return afterChange(category, [&] {
             return category == Programs ? project->noteProgramRemoved(n) : project->notePointFileRemoved(n);
         });
-    }) == 0;
+    }));
 }
 
 namespace {

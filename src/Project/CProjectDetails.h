@@ -128,6 +128,10 @@ private:
     // Before a change of `category` that downloads point files: every remembered point file's
     // copy is the controller's again; false, told, when one stays behind.
     bool pointCopiesInStep(int category);
+    // New, paste, rename and delete in `category`: the key of what they say, and the end of
+    // an earlier refusal's line once one goes through.
+    MessageKey fileChangeKey(int category) const;
+    bool changeDone(int category, int result);
 
     QString m_ownQml;
     int m_subViewType = 0;

@@ -44,8 +44,6 @@ public:
 
     // Entries held now (for tests and the benchmark).
     int entryCount() const;
-    // Whether a message under `said` reports on the operation `key` or on a part of it.
-    static bool answersFor(const QString &said, const QString &key);
     PrintInfoLines *lines() { return &m_lines; }
     bool waitCancellable() const;
 
@@ -90,6 +88,8 @@ private:
     static void onPrintInfoBatch(Store &store, const std::vector<TarvixLog::PrintInfo::PendingMessage> &list);
     static void onWithdrawn(Store &store, const std::string &key);
     static void append(Store &store, QVector<InfoEntry> &built, int type, const QString &latest, bool replaceAll);
+    // Whether a message under `said` reports on the operation `key` or on a part of it.
+    static bool answersFor(const QString &said, const QString &key);
     // Takes the failures said under `key` (or a part of it) out of the list; caller holds the lock.
     static void supersede(Store &store, const QString &key, QVector<InfoEntry> &dropped);
 
