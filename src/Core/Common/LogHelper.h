@@ -54,7 +54,6 @@ public:
     MessageKey operator/(std::string_view part) const { return MessageKey(m_key + '/' + std::string(part)); }
     MessageKey operator/(const char *part) const { return *this / std::string_view(part); }
     MessageKey operator/(const std::string &part) const { return *this / std::string_view(part); }
-    MessageKey operator/(const QString &part) const { return *this / part.toStdString(); }
     const std::string &text() const { return m_key; }
 
 private:
