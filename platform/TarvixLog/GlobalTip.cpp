@@ -18,9 +18,14 @@ GlobalTip::GlobalTip()
 
 GlobalTip::~GlobalTip() = default;
 
-void GlobalTip::popTip(TipType type, std::string text)
+void GlobalTip::popTip(TipType type, std::string text, std::string key)
 {
-    emit popupTipSignal(type, std::move(text));
+    emit popupTipSignal(type, std::move(text), std::move(key));
+}
+
+void GlobalTip::withdrawTips(std::string key)
+{
+    emit tipsWithdrawnSignal(std::move(key));
 }
 
 int GlobalTip::addOperateTip(OperateTipType type, std::string tip, std::string operation,

@@ -43,8 +43,12 @@ public:
     // Never null; usable from any thread.
     static GlobalTip *getInstance();
 
-    // Emits popupTipSignal from the calling thread.
-    void popTip(TipType type, std::string text);
+    // Emits popupTipSignal from the calling thread.  `key` names the operation the tip
+    // reports on (empty for none): the receiver may let it stand in for what was said before
+    // under the same key.
+    void popTip(TipType type, std::string text, std::string key = std::string());
+    // Takes back the tips raised under `key`: emits tipsWithdrawnSignal from the calling thread.
+    void withdrawTips(std::string key);
 
     // Keeps the operation under a new id (> 0), emits popupOperateTipSignal and returns the id.
     int addOperateTip(OperateTipType type, std::string tip, std::string operation,
@@ -57,7 +61,8 @@ public:
     std::vector<int> ignoredOperateTipIds() const;
 
 signals:
-    void popupTipSignal(TarvixLog::GlobalTip::TipType type, std::string text);
+    void popupTipSignal(TarvixLog::GlobalTip::TipType type, std::string text, std::string key);
+    void tipsWithdrawnSignal(std::string key);
     void popupOperateTipSignal(TarvixLog::GlobalTip::OperateTipType type, int id,
                                std::string tip, std::string operation);
 

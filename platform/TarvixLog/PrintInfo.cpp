@@ -79,8 +79,14 @@ public:
     int intervalMs = 100;
     std::atomic<bool> ended{false};
 
+    // An entry, or the withdrawal of what was said under its key.
+    struct Queued {
+        PrintInfo::PendingMessage message;
+        bool withdrawal = false;
+    };
+
     mutable std::mutex mutex;
-    std::deque<PrintInfo::PendingMessage> queue;
+    std::deque<Queued> queue;
     std::atomic<PrintInfo::Delivery> delivery{PrintInfo::Delivery::Mixed};
 };
 
@@ -101,11 +107,26 @@ PrintInfo::~PrintInfo() = default;
 
 void PrintInfo::addPendingMessage(InfoType type, std::string text)
 {
+    addPendingMessage(type, std::move(text), std::string());
+}
+
+void PrintInfo::addPendingMessage(InfoType type, std::string text, std::string key)
+{
     PendingMessage message{QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString(),
-                           type, std::move(text)};
+                           type, std::move(text), std::move(key)};
     {
         std::lock_guard<std::mutex> lock(m_channel->mutex);
-        m_channel->queue.push_back(std::move(message));
+        m_channel->queue.push_back({std::move(message), false});
+    }
+    if (m_channel->delivery.load() == Delivery::Single)
+        m_channel->wake();
+}
+
+void PrintInfo::withdrawMessages(std::string key)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_channel->mutex);
+        m_channel->queue.push_back({PendingMessage{std::string(), Information, std::string(), std::move(key)}, true});
     }
     if (m_channel->delivery.load() == Delivery::Single)
         m_channel->wake();
@@ -141,22 +162,35 @@ void PrintInfo::deliver(bool timerTick)
     if (mode != Delivery::Single && !timerTick)
         return;
 
-    std::vector<PendingMessage> taken;
+    std::vector<PrintInfoChannel::Queued> taken;
     {
         std::lock_guard<std::mutex> lock(m_channel->mutex);
         taken.assign(std::make_move_iterator(m_channel->queue.begin()),
                      std::make_move_iterator(m_channel->queue.end()));
         m_channel->queue.clear();
     }
-    if (taken.empty())
-        return;
 
-    if (mode == Delivery::Batch || (mode == Delivery::Mixed && taken.size() > 1)) {
-        emit printInfoBatchSignal(taken);
-        return;
+    // The entries between two withdrawals leave as one run, each withdrawal in its place.
+    std::vector<PendingMessage> run;
+    auto deliverRun = [&] {
+        if (run.empty())
+            return;
+        if (mode == Delivery::Batch || (mode == Delivery::Mixed && run.size() > 1))
+            emit printInfoBatchSignal(run);
+        else
+            for (PendingMessage &message : run)
+                emit printInfoSignal(message.type, std::move(message.message), std::move(message.key));
+        run.clear();
+    };
+    for (PrintInfoChannel::Queued &queued : taken) {
+        if (!queued.withdrawal) {
+            run.push_back(std::move(queued.message));
+            continue;
+        }
+        deliverRun();
+        emit printInfoWithdrawnSignal(std::move(queued.message.key));
     }
-    for (PendingMessage &message : taken)
-        emit printInfoSignal(message.type, std::move(message.message));
+    deliverRun();
 }
 
 } // namespace TarvixLog

@@ -34,6 +34,7 @@ public:
         std::string time;  // "hh:mm:ss", when the entry was queued
         InfoType type;
         std::string message;
+        std::string key;   // the operation the entry reports on; empty for none
     };
 
     // When queued entries leave the channel.
@@ -47,6 +48,12 @@ public:
     static PrintInfo *getInstance();
 
     void addPendingMessage(InfoType type, std::string text);
+    // An entry about the operation `key`: the receiver may let it stand in for what was said
+    // before under the same key.
+    void addPendingMessage(InfoType type, std::string text, std::string key);
+    // Takes back what was said under `key`: delivered in its place among the entries, as
+    // printInfoWithdrawnSignal.
+    void withdrawMessages(std::string key);
 
     // Emits sigRecordOperation from the calling thread.
     void recordOperation(std::string text);
@@ -59,8 +66,9 @@ public:
     int pendingCount() const;
 
 signals:
-    void printInfoSignal(TarvixLog::PrintInfo::InfoType type, std::string text);
+    void printInfoSignal(TarvixLog::PrintInfo::InfoType type, std::string text, std::string key);
     void printInfoBatchSignal(const std::vector<TarvixLog::PrintInfo::PendingMessage> &messages);
+    void printInfoWithdrawnSignal(std::string key);
     // Emitted by the system on this object; an empty text clears the waiting indicator.
     void waitingInfoSignal(std::string text);
     void sigRecordOperation(std::string text);

@@ -1,6 +1,7 @@
 #include "CDefineWarningEditor.h"
 
 #include "ControllerText.h"
+#include "OperationKeys.h"
 
 #include <Ambrel/GlobalContext.h>
 #include <LogHelper.h>
@@ -77,16 +78,17 @@ int CDefineWarningEditor::saveWarnings()
             return stored;
         return project->downloadCategory(Download_Warnings, 0);
     });
+    const MessageKey said = OperationKeys::warningSave(project->activeProjectName());
     if (rc == 0) {
-        popSuccessMessage(5, tr("下发成功"));
+        popSuccessMessage(said, 5, tr("下发成功"));
         return 0;
     }
     writeLog<spdlog::level::err>("saveWarnings failed: {}", rc);
     // A failed download is a failed save too: the controller keeps its earlier texts.
     if (stored != 0)
-        popErrorMessage(5, tr("保存失败"));
+        popErrorMessage(said, 5, tr("保存失败"));
     else
-        popErrorMessage(5, tr("下发失败，控制器中的报警信息未改变"));
+        popErrorMessage(said, 5, tr("下发失败，控制器中的报警信息未改变"));
     return rc;
 }
 

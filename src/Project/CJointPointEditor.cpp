@@ -1,6 +1,7 @@
 #include "CJointPointEditor.h"
 
 #include "ControllerText.h"
+#include "OperationKeys.h"
 #include "PointFileLedger.h"
 #include "PointFileSave.h"
 #include "PointFileSync.h"
@@ -288,7 +289,9 @@ bool CJointPointEditor::save(bool all, const QString &done)
     }, "");
     PointFileLedger::jointFiles() = out.unsynced;
     emit modifiedChanged();
-    return PointFileSave::report(out.result, done, QString::fromStdString(out.blockedBy));
+    const std::string active = project ? project->activeProjectName() : std::string();
+    return PointFileSave::report(out.result, done, QString::fromStdString(out.blockedBy),
+                                 OperationKeys::jointPointSave(active, all ? points->mainFileName() : file));
 }
 
 bool CJointPointEditor::savePoints()

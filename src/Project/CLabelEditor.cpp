@@ -1,6 +1,7 @@
 #include "CLabelEditor.h"
 
 #include "ControllerText.h"
+#include "OperationKeys.h"
 
 #include <Ambrel/GlobalContext.h>
 #include <LogHelper.h>
@@ -80,11 +81,11 @@ bool CLabelEditor::saveAllLabels()
         // The edits stay in the loaded table and the page keeps showing them as not saved:
         // the controller still holds its earlier labels.
         writeLog<spdlog::level::err>("saveAllLabels failed: {}", rc);
-        popErrorMessage(5, tr("标签保存失败，控制器中的标签未改变"));
+        popErrorMessage(OperationKeys::labelSave(project->activeProjectName()), 5, tr("标签保存失败，控制器中的标签未改变"));
         return false;
     }
     setModified(false);
-    popSuccessMessage(5, tr("保存成功"));
+    popSuccessMessage(OperationKeys::labelSave(project->activeProjectName()), 5, tr("保存成功"));
     return true;
 }
 

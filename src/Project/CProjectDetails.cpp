@@ -9,6 +9,7 @@
 #include "ControllerText.h"
 #include "FileExport.h"
 #include "FileImport.h"
+#include "OperationKeys.h"
 #include "PointFileLedger.h"
 #include "PointFileSync.h"
 #include "ProjectNames.h"
@@ -189,19 +190,38 @@ int CProjectDetails::saveProject()
     if (!pointFilesInStep())
         return PointFileLedger::kCopyBehind;
     IProject *project = m_project;
-    return runAndWait([project] {
+    const int result = runAndWait([project] {
         const int r = project->storeProject();
         if (r != 0)
             return r;
         project->refreshProjectFiles();
         return 0;
     }, "");
+    reportProjectSave(result);
+    return result;
+}
+
+MessageKey CProjectDetails::projectSaveKey() const
+{
+    return OperationKeys::projectSave(m_project ? m_project->activeProjectName() : std::string());
+}
+
+void CProjectDetails::reportProjectSave(int result)
+{
+    // A save held back for a point file's copy has said why already, under the same key.
+    if (result == PointFileLedger::kCopyBehind)
+        return;
+    if (result != 0)
+        popErrorMessage(projectSaveKey(), 5, "{}", (ProjectPage::tr("保存失败：") + FileImport::reason(result)).toStdString());
+    else
+        withdrawMessages(projectSaveKey());
 }
 
 bool CProjectDetails::pointFilesInStep()
 {
     // The project goes down with every point file's working copy.
-    return m_project && PointFileLedger::inStep(m_project->robotPointFiles(), m_project->jointPointFiles());
+    return m_project && PointFileLedger::inStep(m_project->robotPointFiles(), m_project->jointPointFiles(),
+                                                projectSaveKey());
 }
 
 QStringList CProjectDetails::unsavedPointFiles()
@@ -229,20 +249,33 @@ bool CProjectDetails::parseLocalProject()
 
 bool CProjectDetails::saveProjectConfig()
 {
-    if (!isConnected() || !m_project || !m_parseService)
+    if (!m_project)
         return false;
+    if (!isConnected()) {
+        popErrorMessage(projectSaveKey(), 5, "{}", (ProjectPage::tr("保存失败：") + ProjectPage::tr("未连接控制器")).toStdString());
+        return false;
+    }
+    if (!m_parseService) {
+        popErrorMessage(projectSaveKey(), 5, ProjectPage::tr("触发控制器译码失败"));
+        return false;
+    }
     IProject *project = m_project;
-    const bool ok = runAndWait([project] {
+    const MessageKey said = projectSaveKey();
+    const bool ok = runAndWait([project, said] {
         IParseService *parse = business<IParseService>(g_pContext->GetController(), Service_Parse);
-        if (!parse || project->writeProjectConfig(0, 1) != 0)
+        if (!parse)
             return false;
+        if (const int r = project->writeProjectConfig(0, 1); r != 0) {
+            popErrorMessage(said, 5, "{}", (ProjectPage::tr("保存失败：") + FileImport::reason(r)).toStdString());
+            return false;
+        }
         const std::string folder = ProjectHelper::ControllerActiveProjectFolder(project->activeProjectName());
         ParseRequest request;
         std::memset(&request, 0, sizeof request);
         request.bytes[0] = 1;
         request.bytes[15] = 2;
         if (parse->triggerProjectParse(folder, &request) != 0) {
-            popErrorMessage(5, ProjectPage::tr("触发控制器译码失败"));
+            popErrorMessage(said, 5, ProjectPage::tr("触发控制器译码失败"));
             return false;
         }
         return true;
@@ -399,7 +432,22 @@ int CProjectDetails::getRPosViewNumber() { return m_rposViews.size(); }
 bool CProjectDetails::pointCopiesInStep(int category)
 {
     // A change of robot point files downloads every robot point file's copy.
-    return category != RobotPoints || PointFileLedger::inStep(m_project->robotPointFiles(), nullptr);
+    return category != RobotPoints
+           || PointFileLedger::inStep(m_project->robotPointFiles(), nullptr, fileChangeKey(category));
+}
+
+MessageKey CProjectDetails::fileChangeKey(int category) const
+{
+    return OperationKeys::fileChange(m_project ? m_project->activeProjectName() : std::string(),
+                                     category == Programs ? "programs" : "robot points");
+}
+
+// A change that went through ends the line of one held back before.
+bool CProjectDetails::changeDone(int category, int result)
+{
+    if (result == 0)
+        withdrawMessages(fileChangeKey(category));
+    return result == 0;
 }
 
 int CProjectDetails::afterChange(int category, const std::function<int()> &record)
@@ -419,7 +467,7 @@ bool CProjectDetails::doNew(QString name)
     const std::string n = name.toStdString();
     IProject *project = m_project;
     int &type = m_newProgramType;
-    return runAndWait([this, project, category, n, &type] {
+    return changeDone(category, runAndWait([this, project, category, n, &type] {
         if (category == Programs) {
             if (project->cannotAddProgram())
                 return -1;
@@ -435,7 +483,7 @@ bool CProjectDetails::doNew(QString name)
             return afterChange(RobotPoints, [&] { return project->notePointFileAdded(n); });
         }
         return kUnhandledCategory;
-    }) == 0;
+    }));
 }
 
 void CProjectDetails::setNewProgramType(int type) { m_newProgramType = type; }
@@ -463,7 +511,7 @@ bool CProjectDetails::doPaste(QString name)
     const int category = m_curSubIndex;
     const std::string n = name.toStdString();
     IProject *project = m_project;
-    return runAndWait([this, project, category, n] {
+    return changeDone(category, runAndWait([this, project, category, n] {
         IFileCollection *files = fileCollection(project, category);
         if (!files)
             return kUnhandledCategory;
@@ -475,7 +523,7 @@ bool CProjectDetails::doPaste(QString name)
         return afterChange(category, [&] {
             return programs ? project->noteProgramAdded(n) : project->notePointFileAdded(n);
         });
-    }) == 0;
+    }));
 }
 
 bool CProjectDetails::doRename(QString oldName, QString newName)
@@ -485,7 +533,7 @@ bool CProjectDetails::doRename(QString oldName, QString newName)
     const int category = m_curSubIndex;
     const std::string o = oldName.toStdString(), n = newName.toStdString();
     IProject *project = m_project;
-    return runAndWait([this, project, category, o, n] {
+    return changeDone(category, runAndWait([this, project, category, o, n] {
         IFileCollection *files = fileCollection(project, category);
         if (!files)
             return kUnhandledCategory;
@@ -497,7 +545,7 @@ bool CProjectDetails::doRename(QString oldName, QString newName)
             const int r = project->notePointFileRemoved(o);
             return r != 0 ? r : project->notePointFileAdded(n);
         });
-    }) == 0;
+    }));
 }
 
 bool CProjectDetails::doDel(QString name)
@@ -507,7 +555,7 @@ bool CProjectDetails::doDel(QString name)
     const int category = m_curSubIndex;
     const std::string n = name.toStdString();
     IProject *project = m_project;
-    return runAndWait([this, project, category, n] {
+    return changeDone(category, runAndWait([this, project, category, n] {
         IFileCollection *files = fileCollection(project, category);
         if (!files)
             return kUnhandledCategory;
@@ -516,7 +564,7 @@ bool CProjectDetails::doDel(QString name)
         return afterChange(category, [&] {
             return category == Programs ? project->noteProgramRemoved(n) : project->notePointFileRemoved(n);
         });
-    }) == 0;
+    }));
 }
 
 namespace {
@@ -579,15 +627,17 @@ FileImport::Left takeBackPointFiles(IProject *project, const std::vector<std::st
 
 bool CProjectDetails::doImport(QString path)
 {
-    if (!hasCollections())
-        return FileImport::report(-1);
-    // The file's name becomes a name in the project: one that cannot be a file name stops here.
     const QString fileName = ProjectNames::fileNameOf(path);
+    const MessageKey said = OperationKeys::fileImport(m_project ? m_project->activeProjectName() : std::string(),
+                                                      fileName.toStdString());
+    if (!hasCollections())
+        return FileImport::report(-1, QString(), FileImport::NotInProject, said);
+    // The file's name becomes a name in the project: one that cannot be a file name stops here.
     if (ProjectNames::safeBaseName(path, ProjectNames::kFileNameLimit).isEmpty())
-        return FileImport::report(FileImport::BadName, fileName);
+        return FileImport::report(FileImport::BadName, fileName, FileImport::NotInProject, said);
     const int category = m_curSubIndex;
     // A robot point import downloads every robot point file's copy.
-    if (category == RobotPoints && !PointFileLedger::inStep(m_project->robotPointFiles(), nullptr))
+    if (category == RobotPoints && !PointFileLedger::inStep(m_project->robotPointFiles(), nullptr, said))
         return false;
     const std::string p = path.toStdString();
     IProject *project = m_project;
@@ -671,13 +721,15 @@ bool CProjectDetails::doImport(QString path)
     PointFileLedger::robotFiles() = out.robotBehind;
     if (category == JointPoints && out.result == 0)
         PointFileLedger::jointFiles().clear();   // the controller's JP.pts is the imported one
-    return FileImport::report(out.result, fileName, out.left);
+    return FileImport::report(out.result, fileName, out.left, said);
 }
 
 bool CProjectDetails::doExport(QString name, QString folder)
 {
+    const MessageKey said = OperationKeys::fileExport(m_project ? m_project->activeProjectName() : std::string(),
+                                                      name.toStdString());
     if (!hasCollections() || name.isEmpty() || folder.isEmpty())
-        return FileExport::report(-1, folder);
+        return FileExport::report(-1, folder, QString(), said);
     const std::vector<std::string> names{name.toStdString()};
     const std::string f = folder.toStdString();
     IFileCollection *files = nullptr;
@@ -700,8 +752,8 @@ bool CProjectDetails::doExport(QString name, QString folder)
         break;
     }
     if (!inStep)
-        return FileExport::report(FileExport::CopyBehind, folder, name);
-    return FileExport::report(files ? files->exportFiles(names, f) : kUnhandledCategory, folder);
+        return FileExport::report(FileExport::CopyBehind, folder, name, said);
+    return FileExport::report(files ? files->exportFiles(names, f) : kUnhandledCategory, folder, QString(), said);
 }
 
 bool CProjectDetails::exportWouldReplace(QString name, QString folder)
@@ -711,23 +763,31 @@ bool CProjectDetails::exportWouldReplace(QString name, QString folder)
     return QFileInfo::exists(QDir(folder).filePath(ProjectNames::fileNameOf(name)));
 }
 
+// A task the library refuses stops the page's save: said as the save's failure.
+bool CProjectDetails::taskWritten(int result)
+{
+    if (result != 0)
+        popErrorMessage(projectSaveKey(), 5, "{}", (ProjectPage::tr("保存失败：") + FileImport::reason(result)).toStdString());
+    return result == 0;
+}
+
 bool CProjectDetails::modifyTask(int id, int type, QString programFileName)
 {
     if (!m_project)
         return false;
     if (m_project->hasTask(id))
-        return m_project->changeTask(id, type, programFileName.toStdString()) == 0;
+        return taskWritten(m_project->changeTask(id, type, programFileName.toStdString()));
     TaskConfig task;
     task.id = id;
     task.type = type;
     task.programFileName = programFileName.toStdString();
     task.flag = true;
-    return m_project->addTask(task) == 0;
+    return taskWritten(m_project->addTask(task));
 }
 
 bool CProjectDetails::delTask(int id)
 {
-    return m_project && m_project->removeTask(id) == 0;
+    return m_project && taskWritten(m_project->removeTask(id));
 }
 
 void CProjectDetails::showNeedSelectRow()

@@ -9,6 +9,7 @@
 
 #include <CPluginBase.h>
 #include <GProxyBase.h>
+#include <LogHelper.h>
 
 #include <QStringList>
 #include <QVariant>
@@ -49,7 +50,12 @@ public:
     Q_INVOKABLE void setStaticTaskAllSaved(bool isSave);
     Q_INVOKABLE void setStaticTaskAllParsed(bool isParse);
     Q_INVOKABLE bool isStaticProgramModified(int taskId);
+    // Says a failure itself ("保存失败：" and why); a success takes an earlier failure of the
+    // project's save away.
     Q_INVOKABLE int saveProject();
+    // The word on a save of the whole project that another page ran (the program editor's,
+    // for 工程配置 保存): its failure, or for 0 the end of an earlier failure's line.
+    Q_INVOKABLE void reportProjectSave(int result);
     // Before a save that sends every point file's working copy (this one, the program
     // editor's): every remembered copy is the controller's again; false, told, when one stays
     // behind and nothing may go.
@@ -111,6 +117,10 @@ signals:
 private:
     bool isConnected() const;
     bool hasCollections() const;
+    // The project save's key: its failures and what takes their place (OperationKeys.h).
+    MessageKey projectSaveKey() const;
+    // A task write's result; a refusal is said as the save's failure.
+    bool taskWritten(int result);
     // The record, configuration and download steps after a change of programs (category 0)
     // or robot point files (1); the first failing step's result.
     int afterChange(int category, const std::function<int()> &record);
@@ -118,6 +128,10 @@ private:
     // Before a change of `category` that downloads point files: every remembered point file's
     // copy is the controller's again; false, told, when one stays behind.
     bool pointCopiesInStep(int category);
+    // New, paste, rename and delete in `category`: the key of what they say, and the end of
+    // an earlier refusal's line once one goes through.
+    MessageKey fileChangeKey(int category) const;
+    bool changeDone(int category, int result);
 
     QString m_ownQml;
     int m_subViewType = 0;

@@ -3,6 +3,7 @@
 #include "ControllerText.h"
 #include "FileExport.h"
 #include "FileImport.h"
+#include "OperationKeys.h"
 #include "ProjectNames.h"
 #include "ProjectPage.h"
 
@@ -193,11 +194,12 @@ bool CProjectManage::pasteProject(QString name)
 
 bool CProjectManage::importProject(QString path)
 {
+    const MessageKey said = OperationKeys::projectImport(ProjectNames::fileNameOf(path).toStdString());
     if (!IsConnected() || !m_project)
-        return FileImport::report(-1);
+        return FileImport::report(-1, QString(), FileImport::NotInProject, said);
     // The project takes its name from the file: a name that cannot be a folder goes no further.
     if (ProjectNames::safeBaseName(path, ProjectNames::kProjectNameLimit).isEmpty())
-        return FileImport::report(FileImport::BadName, ProjectNames::fileNameOf(path));
+        return FileImport::report(FileImport::BadName, ProjectNames::fileNameOf(path), FileImport::NotInProject, said);
     showWaitingMessage(ProjectPage::tr("正在导入工程").toStdString());
     IProject *project = m_project;
     const std::string address = m_connection->controllerAddress();
@@ -219,7 +221,7 @@ bool CProjectManage::importProject(QString path)
         popErrorMessage(2, ProjectPage::tr("导入工程失败后，删除控制器中该工程失败，返回值{}").toStdString(),
                         out.leftOverRemoved);
     showWaitingMessage("");
-    return FileImport::report(out.result);
+    return FileImport::report(out.result, QString(), FileImport::NotInProject, said);
 }
 
 bool CProjectManage::exportWouldReplace(QString name, QString folder)
@@ -231,17 +233,18 @@ bool CProjectManage::exportWouldReplace(QString name, QString folder)
 
 bool CProjectManage::exportProject(QString name, QString folder)
 {
+    const MessageKey said = OperationKeys::projectExport(name.toStdString());
     if (!IsConnected() || !m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
-        return FileExport::report(-1, folder);
+        return FileExport::report(-1, folder, QString(), said);
     if (folder.isEmpty())
-        return FileExport::report(-1, folder);   // 确定 with no folder chosen
+        return FileExport::report(-1, folder, QString(), said);   // 确定 with no folder chosen
     IProject *project = m_project;
     const std::string address = m_connection->controllerAddress();
     const std::string n = name.toStdString(), f = folder.toStdString();
     const int result = runAndWait([project, address, n, f] { return project->exportProjectFolder(address, n, f); },
                                   ProjectPage::tr("正在导出工程").toStdString());
     showWaitingMessage("");
-    return FileExport::report(result, folder);
+    return FileExport::report(result, folder, QString(), said);
 }
 
 QVariantList CProjectManage::dascendingProjectByTime()

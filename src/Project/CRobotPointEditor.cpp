@@ -1,6 +1,7 @@
 #include "CRobotPointEditor.h"
 
 #include "ControllerText.h"
+#include "OperationKeys.h"
 #include "PointFileLedger.h"
 #include "PointFileSave.h"
 #include "PointFileSync.h"
@@ -436,7 +437,9 @@ bool CRobotPointEditor::save(const std::string &file, bool all, const QString &d
     }, "");
     PointFileLedger::robotFiles() = out.unsynced;
     emit modifiedChanged();
-    return PointFileSave::report(out.result, done, QString::fromStdString(out.blockedBy));
+    const std::string active = project ? project->activeProjectName() : std::string();
+    return PointFileSave::report(out.result, done, QString::fromStdString(out.blockedBy),
+                                 all ? OperationKeys::robotPointsSave(active) : OperationKeys::robotPointSave(active, file));
 }
 
 bool CRobotPointEditor::savePointsByName(const QString &name)

@@ -6,6 +6,7 @@
 
 #include "ControllerText.h"
 #include "FileImport.h"
+#include "OperationKeys.h"
 #include "PointFileLedger.h"
 #include "PointRules.h"
 
@@ -130,21 +131,23 @@ bool CRobotPointEditor::changePointRT(const QVariantList &values)
     p.description = stored.description;
     if (PointRules::samePoint(p, stored))
         return false;
+    const MessageKey said = OperationKeys::hotModify(m_project ? m_project->activeProjectName() : std::string(),
+                                                     m_fileName, p.number);
     if (!checkHotModifyMode(true))
         return false;
     if (!withinHotLimits(stored, p)) {
-        popWarningMessage(5, ProjectPage::tr("修改范围超出限制"));
+        popWarningMessage(said, 5, ProjectPage::tr("修改范围超出限制"));
         return false;
     }
     // The controller takes the point with the whole file's working copy: the file's other
     // edits, not saved yet, would go down with it.
     if (m_points->isFileModified(m_fileName)) {
-        popWarningMessage(5, ProjectPage::tr("热修改未执行：{}有未保存的修改，请先保存或放弃这些修改").toStdString(),
+        popWarningMessage(said, 5, ProjectPage::tr("热修改未执行：{}有未保存的修改，请先保存或放弃这些修改").toStdString(),
                           ControllerText::fromController(m_fileName).toStdString());
         return false;
     }
     // The controller takes the point with a download of every robot point file's copy.
-    if (!PointFileLedger::inStep(m_points, nullptr))
+    if (!PointFileLedger::inStep(m_points, nullptr, said))
         return false;
     m_hotPoint = p;
     IDebuger *debugger = m_debugger;
@@ -155,14 +158,16 @@ bool CRobotPointEditor::changePointRT(const QVariantList &values)
         return debugger->hotModifyPoint(file, point, 1, messages);
     }, "");
     writeLog<spdlog::level::info>("hot modification of point {} of {}: {}", p.number, file, rc);
-    if (rc == 0)
+    if (rc == 0) {
+        withdrawMessages(said);   // the row shows the point the controller took
         return true;
+    }
     // The library may hold the point though the controller did not take it: its copy goes
     // back to the controller's (the file had no unsaved edits), or stays remembered.
     IRobotPointFiles *points = m_points;
     if (!runAndWait([points, file] { return PointFileSync::fromController(points, file, false); }, ""))
         PointFileLedger::robotFiles()[PointFileSync::fileKey(file)] = PointFileSync::Copy::Dropped;
-    popErrorMessage(5, "{}", (ProjectPage::tr("热修改失败：") + FileImport::reason(rc, ControllerText::fromController(file))).toStdString());
+    popErrorMessage(said, 5, "{}", (ProjectPage::tr("热修改失败：") + FileImport::reason(rc, ControllerText::fromController(file))).toStdString());
     return false;
 }
 
@@ -171,17 +176,18 @@ int CRobotPointEditor::modifyPts(const QString &fileName, const QVariantList &pt
 {
     if (!m_points || !connected())
         return Batch_NotReady;
+    const std::string file = toController(fileName);
+    const MessageKey said = OperationKeys::batchOffset(m_project ? m_project->activeProjectName() : std::string(), file);
     if (!pendantHoldsControl()) {
-        popWarningMessage(5, ProjectPage::tr("当前模式不允许使用该功能"));
+        popWarningMessage(said, 5, ProjectPage::tr("当前模式不允许使用该功能"));
         return Batch_NoAuthority;
     }
     double offsets[12];
     if (!sixOffsets(robotOffset, offsets) || !sixOffsets(eOffset, offsets + 6)
         || !PointRules::offsetsInRange(offsets, 12)) {
-        popWarningMessage(5, ProjectPage::tr("单次偏移量范围") + QStringLiteral("[-5~5]"));
+        popWarningMessage(said, 5, ProjectPage::tr("单次偏移量范围") + QStringLiteral("[-5~5]"));
         return Batch_OutOfRange;
     }
-    const std::string file = toController(fileName);
     // The request carries the name in a fixed field; a longer name would name another file.
     if (file.empty() || file.size() > size_t(kNameBytes) || (coord != 0 && coord != 1))
         return Batch_BadRequest;
@@ -198,11 +204,11 @@ int CRobotPointEditor::modifyPts(const QString &fileName, const QVariantList &pt
         return Batch_BadRequest;
     if (m_points->isFileModified(file)) {
         // The offsets go to the stored file; unsaved edits would fight them.
-        popWarningMessage(5, ProjectPage::tr("批量修改未执行：{}有未保存的修改，请先保存或放弃这些修改").toStdString(),
+        popWarningMessage(said, 5, ProjectPage::tr("批量修改未执行：{}有未保存的修改，请先保存或放弃这些修改").toStdString(),
                           fileName.toStdString());
         return Batch_UnsavedEdits;
     }
-    if (!PointFileLedger::inStep(m_points, nullptr))
+    if (!PointFileLedger::inStep(m_points, nullptr, said))
         return Batch_UnsavedEdits;   // the change goes down with every file's copy (told)
 
     PointBatchModifyRequest request;
@@ -227,14 +233,17 @@ int CRobotPointEditor::modifyPts(const QString &fileName, const QVariantList &pt
     writeLog<spdlog::level::info>("batch offset of {} points of {}: {} (status {})", numbers.size(), file, result.rc,
                                   result.status);
     // A refusal is said: the points keep their old values, and the bar's last line is this.
+    // So is the success, in its place: a refusal left standing would have the offset applied
+    // twice.
     if (result.rc != 0) {
-        popErrorMessage(5, "{}", (ProjectPage::tr("批量修改未执行：") + FileImport::reason(result.rc, fileName)).toStdString());
+        popErrorMessage(said, 5, "{}", (ProjectPage::tr("批量修改未执行：") + FileImport::reason(result.rc, fileName)).toStdString());
         return result.rc;
     }
     if (result.status != 2) {
-        popErrorMessage(5, ProjectPage::tr("批量修改未执行：控制器未完成修改，状态{}").toStdString(), result.status);
+        popErrorMessage(said, 5, ProjectPage::tr("批量修改未执行：控制器未完成修改，状态{}").toStdString(), result.status);
         return Batch_NotDone;
     }
+    popSuccessMessage(said, 5, ProjectPage::tr("批量修改成功"));
     return 0;
 }
 

@@ -6,19 +6,19 @@
 
 namespace FileExport {
 
-bool report(int result, const QString &folder, const QString &fileName)
+bool report(int result, const QString &folder, const QString &fileName, const MessageKey &key)
 {
     if (result == 0) {
-        popSuccessMessage(5, ProjectPage::tr("导出成功"));
+        popSuccessMessage(key, 5, ProjectPage::tr("导出成功"));
         return true;
     }
     if (folder.isEmpty())
-        popErrorMessage(5, ProjectPage::tr("导出失败：未选择导出文件夹"));
+        popErrorMessage(key, 5, ProjectPage::tr("导出失败：未选择导出文件夹"));
     else if (result == CopyBehind)
-        popErrorMessage(5, ProjectPage::tr("导出失败：未能从控制器读回{}，未导出任何文件。请检查与控制器的连接后再试").toStdString(),
+        popErrorMessage(key, 5, ProjectPage::tr("导出失败：未能从控制器读回{}，未导出任何文件。请检查与控制器的连接后再试").toStdString(),
                         fileName.toStdString());
     else
-        popErrorMessage(5, ProjectPage::tr("导出失败，返回值{}").toStdString(), result);
+        popErrorMessage(key, 5, ProjectPage::tr("导出失败，返回值{}").toStdString(), result);
     return false;
 }
 

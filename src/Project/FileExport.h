@@ -4,6 +4,8 @@
 // stick or a folder: a failure that looked like success would let the operator pull the
 // stick believing the work is on it.
 
+#include <LogHelper.h>
+
 #include <QString>
 
 namespace FileExport {
@@ -13,7 +15,8 @@ namespace FileExport {
 constexpr int CopyBehind = -91201;
 
 // Shows "导出成功" for a result of 0, else "导出失败" with the reason (no folder chosen, a copy
-// that could not be read back, or the controller library's code); true only for 0.
-bool report(int result, const QString &folder, const QString &fileName = QString());
+// that could not be read back, or the controller library's code), as the word on the export
+// `key` (OperationKeys.h); true only for 0.
+bool report(int result, const QString &folder, const QString &fileName = QString(), const MessageKey &key = MessageKey());
 
 } // namespace FileExport

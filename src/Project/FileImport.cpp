@@ -56,16 +56,16 @@ QString reason(int result, const QString &fileName)
     }
 }
 
-bool report(int result, const QString &fileName, Left left)
+bool report(int result, const QString &fileName, Left left, const MessageKey &key)
 {
     if (result == 0) {
-        popSuccessMessage(5, ProjectPage::tr("导入成功"));
+        popSuccessMessage(key, 5, ProjectPage::tr("导入成功"));
         return true;
     }
     QString text = ProjectPage::tr("导入失败：") + reason(result, fileName);
     if (left == InProjectOnly)
         text += ProjectPage::tr("。工程中的%1已是导入的内容，但控制器未确认收到，请重新导入").arg(fileName);
-    popErrorMessage(5, "{}", text.toStdString());
+    popErrorMessage(key, 5, "{}", text.toStdString());
     return false;
 }
 

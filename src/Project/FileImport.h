@@ -4,6 +4,8 @@
 // stick or a folder: an import that says nothing leaves the operator guessing whether the
 // controller now holds the file, and a bare number leaves the operator guessing why not.
 
+#include <LogHelper.h>
+
 #include <QString>
 
 namespace FileImport {
@@ -27,7 +29,9 @@ enum Left {
 QString reason(int result, const QString &fileName = QString());
 
 // Shows "导入成功" for a result of 0, else "导入失败" with the reason and, for InProjectOnly,
-// that the file is in the project but not on the controller; true only for 0.
-bool report(int result, const QString &fileName = QString(), Left left = NotInProject);
+// that the file is in the project but not on the controller, as the word on the import `key`
+// (OperationKeys.h); true only for 0.
+bool report(int result, const QString &fileName = QString(), Left left = NotInProject,
+            const MessageKey &key = MessageKey());
 
 } // namespace FileImport

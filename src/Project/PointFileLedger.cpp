@@ -27,7 +27,7 @@ void clear()
 
 namespace {
 template<class Files>
-bool bringBackOnWorker(Files *files, PointFileSync::Names &names)
+bool bringBackOnWorker(Files *files, PointFileSync::Names &names, const MessageKey &key)
 {
     if (!files || names.empty())
         return true;
@@ -44,7 +44,7 @@ bool bringBackOnWorker(Files *files, PointFileSync::Names &names)
     names = back.names;
     if (back.left.empty())
         return true;
-    PointFileSave::reportBlocked(QString::fromStdString(back.left));
+    PointFileSave::reportBlocked(QString::fromStdString(back.left), key);
     return false;
 }
 
@@ -64,9 +64,9 @@ bool oneBackOnWorker(Files *files, PointFileSync::Names &names, const std::strin
 }
 } // namespace
 
-bool inStep(TarvixBusiness::IRobotPointFiles *robot, TarvixBusiness::IJointPointFiles *joint)
+bool inStep(TarvixBusiness::IRobotPointFiles *robot, TarvixBusiness::IJointPointFiles *joint, const MessageKey &key)
 {
-    return bringBackOnWorker(robot, robotFiles()) && bringBackOnWorker(joint, jointFiles());
+    return bringBackOnWorker(robot, robotFiles(), key) && bringBackOnWorker(joint, jointFiles(), key);
 }
 
 bool fileInStep(TarvixBusiness::IRobotPointFiles *files, const std::string &file)

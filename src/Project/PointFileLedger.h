@@ -7,6 +7,8 @@
 
 #include "PointFileSync.h"
 
+#include <LogHelper.h>
+
 namespace TarvixBusiness {
 class IJointPointFiles;
 class IRobotPointFiles;
@@ -26,9 +28,10 @@ void clear();
 
 // Before a download that sends every copy of the given collections (either may be null):
 // the remembered copies are brought back to the controller's on a worker.  False, with the
-// operator told which file and what to do, when one stays behind; nothing may go down then.
-// GUI thread.
-bool inStep(TarvixBusiness::IRobotPointFiles *robot, TarvixBusiness::IJointPointFiles *joint);
+// operator told which file and what to do (the word on the operation `key` that wanted the
+// download), when one stays behind; nothing may go down then.  GUI thread.
+bool inStep(TarvixBusiness::IRobotPointFiles *robot, TarvixBusiness::IJointPointFiles *joint,
+            const MessageKey &key = MessageKey());
 
 // Before a road that takes the library's saved copy of one file for the controller's (an
 // export): that file alone is brought back on a worker.  False when it stays behind; the

@@ -6,22 +6,22 @@
 
 namespace PointFileSave {
 
-bool report(int result, const QString &done, const QString &blockedBy)
+bool report(int result, const QString &done, const QString &blockedBy, const MessageKey &key)
 {
     if (result == SaveFailed)
-        popErrorMessage(5, ProjectPage::tr("保存失败"));
+        popErrorMessage(key, 5, ProjectPage::tr("保存失败"));
     else if (result == DownloadFailed)
-        popErrorMessage(5, ProjectPage::tr("下发失败"));
+        popErrorMessage(key, 5, ProjectPage::tr("下发失败"));
     else if (result == Blocked)
-        reportBlocked(blockedBy);
+        reportBlocked(blockedBy, key);
     else
-        popSuccessMessage(5, done);
+        popSuccessMessage(key, 5, done);
     return result == Done;
 }
 
-void reportBlocked(const QString &file)
+void reportBlocked(const QString &file, const MessageKey &key)
 {
-    popErrorMessage(5, ProjectPage::tr("下发失败：未能从控制器读回{}，未下发任何文件。请检查与控制器的连接后再试").toStdString(),
+    popErrorMessage(key, 5, ProjectPage::tr("下发失败：未能从控制器读回{}，未下发任何文件。请检查与控制器的连接后再试").toStdString(),
                     file.toStdString());
 }
 

@@ -4,6 +4,8 @@
 // and downloading it, when a discard or a reopening could not read the controller's file,
 // and when the controller library refuses a point the edit panel changed.
 
+#include <LogHelper.h>
+
 #include <QString>
 
 namespace PointFileSave {
@@ -12,13 +14,13 @@ namespace PointFileSave {
 // Blocked: nothing was sent, a file's copy could not be read back from the controller first.
 enum Result { Done = 0, SaveFailed = 1, DownloadFailed = 2, Blocked = 3 };
 
-// Shows the failure, or `done` on success; true only for Done.  `blockedBy` names the file
-// of a Blocked result.
-bool report(int result, const QString &done, const QString &blockedBy = QString());
+// Shows the failure, or `done` on success, as the word on the save `key`
+// (OperationKeys.h); true only for Done.  `blockedBy` names the file of a Blocked result.
+bool report(int result, const QString &done, const QString &blockedBy = QString(), const MessageKey &key = MessageKey());
 
 // A download that did not go because `file` could not be read back from the controller:
-// why, and what to do.
-void reportBlocked(const QString &file);
+// why, and what to do; the word on the operation `key` that wanted the download.
+void reportBlocked(const QString &file, const MessageKey &key = MessageKey());
 
 // A discard of `file` that could not read the controller's file: the dropped edits are off
 // the screen and will not go down, and the file shows again once the controller answers.

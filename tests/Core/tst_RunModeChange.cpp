@@ -244,6 +244,12 @@ private slots:
         if (box == QLatin1String("saveBox")) {
             press(modeBox, 1);
             QVERIFY(shown("saveBox"));
+            // The save sends the point files' working copies: the box names the file whose
+            // edit is not saved, as the task page's box does.
+            const QString detail = find("saveBox")->property("content2").toString();
+            QVERIFY2(detail.contains(QStringLiteral("以下点位文件有未保存的修改，保存工程将一并下发到控制器：\nP.pts\n")),
+                     qPrintable(detail));
+            QVERIFY(detail.endsWith(QStringLiteral("若取消，将不继续执行切换模式的操作")));
         }
         press(box.toLatin1().constData(), 2);
         QVERIFY(!shown(box.toLatin1().constData()));

@@ -26,6 +26,7 @@
 #include <QMap>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace ShellTest;
@@ -117,6 +118,14 @@ class tst_ProjectRoadsInShell : public QObject
             out << QString::fromStdString(m.second);
         return out.join(QStringLiteral(" | "));
     }
+    static int countStartingWith(const QStringList &texts, const QString &start)
+    {
+        int n = 0;
+        for (const QString &t : texts)
+            n += t.startsWith(start) ? 1 : 0;
+        return n;
+    }
+    static bool anyStartsWith(const QStringList &texts, const QString &start) { return countStartingWith(texts, start) > 0; }
     static bool picture(const QString &name) { return ShellTest::picture(QStringLiteral("roads/") + name + ".png"); }
     // The tip of the column that says `text`; null while none does.  Tips of earlier steps may
     // still stand beside it (an information tip stays for its lifetime).
@@ -482,6 +491,115 @@ private slots:
         }
         if (readable)
             QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
+    }
+
+    // A failure stands only until its operation goes well.  With the controller refusing, the
+    // road says that it failed and why, as the bar's newest line and as a tip; run again with
+    // the controller accepting, its success is the bar's newest line, and neither the bar nor
+    // the tips hold the failure any more (the tips stay for minutes here: only the success
+    // can have taken the failure's away).
+    void aFailureGivesWayToItsSuccess_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("refusing");   // the controller call that refuses
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("success");
+        const QString saveFailed = QStringLiteral("保存失败：控制器拒绝写入");
+        QTest::newRow("工程配置 保存, configuration refused") << "tasks" << "IProject::writeProjectConfig" << saveFailed << "全部保存成功";
+        QTest::newRow("工程配置 保存, project refused") << "tasks" << "IProject::storeProject" << saveFailed << "全部保存成功";
+        QTest::newRow("工程配置 保存, task refused") << "tasks" << "IProject::removeTask" << saveFailed << "全部保存成功";
+        QTest::newRow("点位 保存, download refused") << "points" << "IProject::downloadCategory" << "下发失败" << "保存成功";
+        QTest::newRow("点位文件 导入, download refused") << "import" << "IProject::downloadCategory"
+                                                   << "导入失败：控制器拒绝写入" << "导入成功";
+        QTest::newRow("程序 导出, refused") << "export" << "IProgramFiles::exportFiles" << "导出失败，返回值-1001" << "导出成功";
+    }
+    void aFailureGivesWayToItsSuccess()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, refusing);
+        QFETCH(QString, failure);
+        QFETCH(QString, success);
+        QObject *tips = find("globalTipPopup");
+        const int lifetime = tips->property("infoLifetimeMs").toInt();
+        tips->setProperty("infoLifetimeMs", 600000);
+        const QString stick = sandbox() + QStringLiteral("/mnt/udisk/");
+        // The stick as the other cases' dialogs expect it, whatever this one finds.
+        const auto restore = qScopeGuard([&] {
+            tips->setProperty("infoLifetimeMs", lifetime);
+            sim::script(refusing.toStdString()).clear();
+            QFile::remove(stick + QStringLiteral("main.pro"));
+            QFile::remove(stick + QStringLiteral("retry.pts"));
+        });
+        QFile::remove(stick + QStringLiteral("main.pro"));
+        QFile imported(stick + QStringLiteral("retry.pts"));
+        QVERIFY(imported.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        imported.write(storeBytes(QStringLiteral("points/tray.pts")));
+        imported.close();
+        QQuickItem *page = nullptr;
+        if (road == "points") {
+            QVERIFY((page = openPointFile(QStringLiteral("P.pts"), 240)));
+            QVERIFY(editX(page, 1, QStringLiteral("12.5")));
+        } else if (road == "import") {
+            QVERIFY((page = showSubPage(QStringLiteral("位置点文件"), "robotPointListPage")));
+        } else if (road == "export") {
+            QVERIFY((page = selectInSubPage(QStringLiteral("程序"), "programListPage", QStringLiteral("main.pro"))));
+        }
+        auto run = [&] {
+            if (road == "tasks")
+                return saveTasks();
+            if (road == "points")
+                return tap(item("robotPointSaveButton")) && noOverlay();
+            if (road == "import")
+                return importThroughTheDialog(page, QStringLiteral("retry.pts"));
+            return exportToTheStick(page);
+        };
+        auto newest = [] { return barLines().value(barLines().size() - 1); };
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '_');
+
+        // Lines of earlier cases may say the same of other operations: they stay as they are.
+        const int before = countStartingWith(barLines(), failure);
+        sim::script(refusing.toStdString()).failAlways();
+        QVERIFY(run());
+        QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(barLines().join(" | ")), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/refused_") + tag + QStringLiteral(".png")));
+
+        sim::script(refusing.toStdString()).clear();
+        QVERIFY(run());
+        QTRY_VERIFY2_WITH_TIMEOUT(newest() == success, qPrintable(barLines().join(" | ")), 20000);
+        QVERIFY2(countStartingWith(barLines(), failure) <= before, qPrintable(barLines().join(" | ")));
+        QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
+        QVERIFY(tipTexts().contains(success));
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/then_accepted_") + tag + QStringLiteral(".png")));
+    }
+
+    // The key switch turned to automatic with an edit of P.pts unsaved: the save box before the
+    // change of mode names the file whose edit the save will send, as the task page's box
+    // does.  取消 sends nothing; the key switch back in the middle closes what is left.
+    void theModeChangeSaveNamesTheUnsavedFiles()
+    {
+        const QMap<QString, QByteArray> held = storeFiles();
+        QQuickItem *page = openPointFile(QStringLiteral("P.pts"), 240);
+        QVERIFY(page);
+        QVERIFY(editX(page, 1, QStringLiteral("121")));
+        const auto middle = qScopeGuard([] { sim::device::turnKeySwitch(1); });
+        sim::device::turnKeySwitch(3);
+        QQuickItem *autoBox = item("autoBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(autoBox), 10000);
+        QVERIFY(tap(itemIn(autoBox, QStringLiteral("okButton"))));
+        QQuickItem *box = item("saveBox");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QCOMPARE(box->property("content1").toString(), QStringLiteral("检测到工程有修改，是否执行保存?"));
+        QCOMPARE(box->property("content2").toString(),
+                 QStringLiteral("以下点位文件有未保存的修改，保存工程将一并下发到控制器：\nP.pts\n若取消，将不继续执行切换模式的操作"));
+        QVERIFY(picture(QStringLiteral("mode_change_save_names_files")));
+        QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+        sim::device::turnKeySwitch(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(item("modeFailedBox")), 10000);
+        QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
+        QVERIFY(robotModified(QStringLiteral("P.pts")));
+        QCOMPARE(sim::state().deviceMode, 1);
     }
 
     // The task page's 保存 sends every file's working copy: an open file's unsaved edit is

@@ -60,6 +60,13 @@ class tst_ScreensInShell : public QObject
     {
         QTRY_VERIFY_WITH_TIMEOUT(!item("waiting")->property("isOpened").toBool(), 30000);
     }
+    static bool anyStartsWith(const QStringList &texts, const QString &start)
+    {
+        for (const QString &t : texts)
+            if (t.startsWith(start))
+                return true;
+        return false;
+    }
     static bool picture(const QString &name)
     {
         const QString layout = isPC() ? QStringLiteral("pc_") : QStringLiteral("pendant_");
@@ -278,10 +285,16 @@ private slots:
     }
 
     // A batch offset the controller refused says so and why, as the newest line of the
-    // message bar and as a tip; the points and the offsets shown keep their old values.
+    // message bar and as a tip; the points and the offsets shown keep their old values.  Applied
+    // again with the controller accepting, the success takes the refusal's place.
     void aRefusedBatchOffsetSaysWhy()
     {
         MessageRecorder messages;
+        // Tips stay for minutes here: only the success can take the refusal's away.
+        QObject *tips = find("globalTipPopup");
+        const int lifetime = tips->property("infoLifetimeMs").toInt();
+        tips->setProperty("infoLifetimeMs", 600000);
+        const auto restore = qScopeGuard([&] { tips->setProperty("infoLifetimeMs", lifetime); });
         const QString store = sim::projects::storeRoot() + QStringLiteral("/Project/") + QString::fromUtf8(kProject);
         QFile tray(store + QStringLiteral("/points/tray.pts"));
         QVERIFY(tray.open(QIODevice::ReadOnly));
@@ -336,7 +349,23 @@ private slots:
         QVERIFY(block.remove());
         QVERIFY(tray.open(QIODevice::ReadOnly));
         QCOMPARE(tray.readAll(), held);
+        tray.close();
         QCOMPARE(offsetShown(), offsetBefore);
+
+        // The same offset again with the controller accepting: it goes down and says so in
+        // the refusal's place, the bar's newest line, and the refusal's tip goes with it.
+        QTRY_VERIFY_WITH_TIMEOUT(apply->isEnabled(), 10000);
+        QVERIFY(tap(apply));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QVERIFY(tap(itemIn(box, QStringLiteral("okButton"))));
+        waitForNoOverlay();
+        QTRY_VERIFY_WITH_TIMEOUT(offsetShown() != offsetBefore, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(barLines().value(barLines().size() - 1) == QStringLiteral("批量修改成功"),
+                                  qPrintable(barLines().join(" | ")), 20000);
+        QVERIFY2(!anyStartsWith(barLines(), said), qPrintable(barLines().join(" | ")));
+        QTRY_VERIFY_WITH_TIMEOUT(!anyStartsWith(tipTexts(), said), 10000);
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("screens/") + (isPC() ? QStringLiteral("pc_") : QStringLiteral("pendant_"))
+                                         + QStringLiteral("batch_offset_then_accepted.png")));
         QVERIFY(tap(itemIn(editor, QStringLiteral("modifyEditorBack"))));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(editor), 10000);
         QVERIFY(tap(itemIn(list, QStringLiteral("modifyListClose"))));

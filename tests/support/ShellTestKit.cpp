@@ -398,4 +398,37 @@ QImage settledPicture() { return Operator::settledPicture(window()); }
 
 bool picture(const QString &relativePath) { return Operator::picture(window(), relativePath); }
 
+bool pictureWithBar(const QString &relativePath)
+{
+    QQuickItem *bar = item(QStringLiteral("printInfoBar"));
+    if (!bar)
+        return false;
+    QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+    const bool taken = QTest::qWaitFor([bar] { return shown(bar); }, kWaitMs) && picture(relativePath);
+    QMetaObject::invokeMethod(proxy("_printInfo"), "changePrintInfoBarVisible");
+    return QTest::qWaitFor([bar] { return !shown(bar); }, kWaitMs) && taken;
+}
+
+QStringList barLines()
+{
+    QObject *lines = proxy("_printInfo") ? proxy("_printInfo")->property("lines").value<QObject *>() : nullptr;
+    QString text;
+    if (lines)
+        QMetaObject::invokeMethod(lines, "plainText", Q_RETURN_ARG(QString, text));
+    QStringList out;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out << line.mid(line.indexOf(QChar(0xFF1A)) + 1);
+    return out;
+}
+
+QStringList tipTexts()
+{
+    QStringList out;
+    QObject *column = find(QStringLiteral("globalTipPopup"));
+    for (const QVariant &tip : column ? column->property("tipObjects").toList() : QVariantList())
+        if (QObject *t = qvariant_cast<QObject *>(tip))
+            out << t->property("tipInfo").toString();
+    return out;
+}
+
 } // namespace ShellTest

@@ -183,11 +183,22 @@ bool waitForFrame(QQuickWindow *window = nullptr, int timeoutMs = kWaitMs);
 // The keyboard panel, when it is shown.
 QQuickItem *keyboard();
 
+// ---- the message bar and the tips --------------------------------------------------------
+
+// The messages of the message bar's lines as the bar shows them, oldest first, each without
+// its time.
+QStringList barLines();
+// The texts of the tips in the column, newest first.
+QStringList tipTexts();
+
 // ---- pictures ----------------------------------------------------------------------------
 
 // Operator::picturesTaken, settledPicture and picture (OperatorTap.h) for the main window.
 using Operator::picturesTaken;
 QImage settledPicture();
 [[nodiscard]] bool picture(const QString &relativePath);
+// The same with the message bar open over the page (its newest lines at the bottom); the bar
+// is closed again afterwards.
+[[nodiscard]] bool pictureWithBar(const QString &relativePath);
 
 } // namespace ShellTest

@@ -40,6 +40,26 @@ struct fmt::formatter<QString> : fmt::formatter<fmt::string_view> {
     }
 };
 
+// The operation an operator message reports on ("save/Demo", "import/Demo/tray.pts"): a
+// later message under the same key takes the place of the failure (warning or error) said
+// before under it, on the message bar and among the tips, and withdrawMessages() takes that
+// failure away without a word of its own.  A key answers for its parts too: the success of
+// "save/Demo" takes away the failure of "save/Demo/points/robot/tray.pts".
+class MessageKey
+{
+public:
+    MessageKey() = default;  // no operation: the message stands on its own
+    explicit MessageKey(std::string key) : m_key(std::move(key)) {}
+    // The key of a part of this operation (a file of the project, say).
+    MessageKey operator/(std::string_view part) const { return MessageKey(m_key + '/' + std::string(part)); }
+    MessageKey operator/(const char *part) const { return *this / std::string_view(part); }
+    MessageKey operator/(const std::string &part) const { return *this / std::string_view(part); }
+    const std::string &text() const { return m_key; }
+
+private:
+    std::string m_key;
+};
+
 namespace pendara {
 namespace detail {
 
@@ -104,17 +124,25 @@ inline void logText(spdlog::level::level_enum level, std::string_view text)
 
 template <typename... Args>
 void popMessage(spdlog::level::level_enum level, TarvixLog::PrintInfo::InfoType type,
-                void (*tip)(std::string), int flags, std::string_view format,
-                const Args &...args)
+                void (*tip)(std::string), TarvixLog::GlobalTip::TipType tipType, const MessageKey *key,
+                int flags, std::string_view format, const Args &...args)
 {
     std::string text = formatText(format, args...);
     flags &= ToPrintInfo | ToLog | ToTip;
     if (flags & ToLog)
         logText(level, text);
-    if (flags & ToTip)
-        tip(text);
-    if (flags & ToPrintInfo)
-        TarvixLog::PrintInfo::getInstance()->addPendingMessage(type, std::move(text));
+    if (flags & ToTip) {
+        if (key)
+            TarvixLog::GlobalTip::getInstance()->popTip(tipType, text, key->text());
+        else
+            tip(text);
+    }
+    if (flags & ToPrintInfo) {
+        if (key)
+            TarvixLog::PrintInfo::getInstance()->addPendingMessage(type, std::move(text), key->text());
+        else
+            TarvixLog::PrintInfo::getInstance()->addPendingMessage(type, std::move(text));
+    }
 }
 
 } // namespace detail
@@ -140,32 +168,37 @@ void writeLog(const pendara::detail::FormatText &format, Args &&...args)
         TarvixLog::printInfoToLog(fmt::to_string(line));
 }
 
-template <typename... Args>
-void popErrorMessage(int flags, const pendara::detail::FormatText &format, Args &&...args)
-{
-    pendara::detail::popMessage(spdlog::level::err, TarvixLog::PrintInfo::Error,
-                                &TarvixLog::popErrorTip, flags, format.view(), args...);
-}
+#define PENDARA_POP_HELPER(name, level, infoType, tip, tipType)                                        \
+    template <typename... Args>                                                                        \
+    void name(int flags, const pendara::detail::FormatText &format, Args &&...args)                    \
+    {                                                                                                  \
+        pendara::detail::popMessage(level, infoType, &tip, tipType, nullptr, flags, format.view(), args...); \
+    }                                                                                                  \
+    template <typename... Args>                                                                        \
+    void name(const MessageKey &key, int flags, const pendara::detail::FormatText &format, Args &&...args) \
+    {                                                                                                  \
+        pendara::detail::popMessage(level, infoType, &tip, tipType, &key, flags, format.view(), args...); \
+    }
 
-template <typename... Args>
-void popWarningMessage(int flags, const pendara::detail::FormatText &format, Args &&...args)
-{
-    pendara::detail::popMessage(spdlog::level::warn, TarvixLog::PrintInfo::Warning,
-                                &TarvixLog::popWarningTip, flags, format.view(), args...);
-}
+// Each helper also comes with a MessageKey in front: the message then reports on that
+// operation and stands in for its failure said before.
+PENDARA_POP_HELPER(popErrorMessage, spdlog::level::err, TarvixLog::PrintInfo::Error, TarvixLog::popErrorTip,
+                   TarvixLog::GlobalTip::AutoError)
+PENDARA_POP_HELPER(popWarningMessage, spdlog::level::warn, TarvixLog::PrintInfo::Warning, TarvixLog::popWarningTip,
+                   TarvixLog::GlobalTip::AutoWarning)
+PENDARA_POP_HELPER(popInfoMessage, spdlog::level::info, TarvixLog::PrintInfo::Information, TarvixLog::popMessageTip,
+                   TarvixLog::GlobalTip::AutoMessage)
+PENDARA_POP_HELPER(popSuccessMessage, spdlog::level::info, TarvixLog::PrintInfo::Information,
+                   TarvixLog::popSuccessTip, TarvixLog::GlobalTip::AutoSuccess)
 
-template <typename... Args>
-void popInfoMessage(int flags, const pendara::detail::FormatText &format, Args &&...args)
-{
-    pendara::detail::popMessage(spdlog::level::info, TarvixLog::PrintInfo::Information,
-                                &TarvixLog::popMessageTip, flags, format.view(), args...);
-}
+#undef PENDARA_POP_HELPER
 
-template <typename... Args>
-void popSuccessMessage(int flags, const pendara::detail::FormatText &format, Args &&...args)
+// The operation under `key` went well after all: its standing failure leaves the message bar
+// and the tips without a word in its place.
+inline void withdrawMessages(const MessageKey &key)
 {
-    pendara::detail::popMessage(spdlog::level::info, TarvixLog::PrintInfo::Information,
-                                &TarvixLog::popSuccessTip, flags, format.view(), args...);
+    TarvixLog::PrintInfo::getInstance()->withdrawMessages(key.text());
+    TarvixLog::GlobalTip::getInstance()->withdrawTips(key.text());
 }
 
 // An error entry on the message bar only.

@@ -30,6 +30,8 @@ CGlobalTipPopup::CGlobalTipPopup(QObject *parent)
     GlobalTip *tips = GlobalTip::getInstance();
     connect(tips, &GlobalTip::popupTipSignal, this, &CGlobalTipPopup::onPopupTip);
     connect(tips, &GlobalTip::popupOperateTipSignal, this, &CGlobalTipPopup::onPopupOperateTip);
+    connect(tips, &GlobalTip::tipsWithdrawnSignal, this,
+            [this](const std::string &key) { emit withdrawGlobalTips(fromUtf8(key)); });
     // QML emits the signal itself; the tip goes on showing as before.
     connect(this, &CGlobalTipPopup::addGlobalTipPopup, this, &CGlobalTipPopup::onTipRaised,
             Qt::DirectConnection);
@@ -37,11 +39,15 @@ CGlobalTipPopup::CGlobalTipPopup(QObject *parent)
 
 CGlobalTipPopup::~CGlobalTipPopup() = default;
 
-void CGlobalTipPopup::onPopupTip(TarvixLog::GlobalTip::TipType type, std::string text)
+void CGlobalTipPopup::onPopupTip(TarvixLog::GlobalTip::TipType type, std::string text, std::string key)
 {
     const int value = int(type);
     if (value < 0 || value > 7)
         return;
+    if (!key.empty()) {
+        emit addKeyedGlobalTipPopup(value / 4, value % 4, fromUtf8(text), fromUtf8(key));
+        return;
+    }
     QScopedValueRollback<bool> relaying(m_relaying, true);
     emit addGlobalTipPopup(value / 4, value % 4, fromUtf8(text));
 }

@@ -26,12 +26,17 @@ signals:
     // type: 0 closes itself, 1 has a close mark; infoType: 0 message, 1 success, 2 warning, 3 error.
     void addGlobalTipPopup(int type, int infoType, QString tipInfo);
     void addGlobalOperateTipPopup(int id, int infoType, QString tipInfo, QString operationInfo);
+    // A tip about the operation `key`: it takes the place of the failure tips of that
+    // operation (or of its parts) still showing.
+    void addKeyedGlobalTipPopup(int type, int infoType, QString tipInfo, QString key);
+    // The operation `key` went well: its failure tips go.
+    void withdrawGlobalTips(QString key);
 
 public:
     Q_INVOKABLE void executeOperate(int id);
 
 private:
-    void onPopupTip(TarvixLog::GlobalTip::TipType type, std::string text);
+    void onPopupTip(TarvixLog::GlobalTip::TipType type, std::string text, std::string key);
     void onTipRaised(int type, int infoType, const QString &tipInfo);
     void onPopupOperateTip(TarvixLog::GlobalTip::OperateTipType type, int id, std::string tip,
                            std::string operation);

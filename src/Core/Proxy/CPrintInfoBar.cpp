@@ -53,7 +53,10 @@ struct CPrintInfoBar::Store {
     std::mutex mutex;
     int pendingCount = 0;
     QVector<InfoEntry> entries;
-    bool trimmedSinceRefresh = false;
+    // Entries went from the middle or the front: the next refresh rebuilds the bar.
+    bool rebuildDue = false;
+    // The newest entry was taken back: the next refresh renews the summary.
+    bool latestChanged = false;
     quint64 nextSerial = 0;
     // The newest message: the refresh makes the position bar's summary of it.
     int latestType = 0;
@@ -89,12 +92,17 @@ CPrintInfoBar::CPrintInfoBar(QObject *parent)
     const std::shared_ptr<Store> store = m_store;
     m_deliveries << connect(
         channel, &PrintInfo::printInfoSignal, channel,
-        [store](PrintInfo::InfoType type, const std::string &message) { onPrintInfo(*store, type, message); },
+        [store](PrintInfo::InfoType type, const std::string &message, const std::string &key) {
+            onPrintInfo(*store, type, message, key);
+        },
         Qt::DirectConnection);
     m_deliveries << connect(
         channel, &PrintInfo::printInfoBatchSignal, channel,
         [store](const std::vector<PrintInfo::PendingMessage> &list) { onPrintInfoBatch(*store, list); },
         Qt::DirectConnection);
+    m_deliveries << connect(
+        channel, &PrintInfo::printInfoWithdrawnSignal, channel,
+        [store](const std::string &key) { onWithdrawn(*store, key); }, Qt::DirectConnection);
     connect(channel, &PrintInfo::waitingInfoSignal, this, &CPrintInfoBar::onWaitingInfo);
     connect(WaitingCancel::getInstance(), &WaitingCancel::offeredChanged, this,
             &CPrintInfoBar::waitCancellableChanged);
@@ -133,13 +141,19 @@ QString CPrintInfoBar::escaped(QString text)
 }
 
 // The text goes in through arg() as one value: whatever it holds ("%1", "{}") stays as it is.
-CPrintInfoBar::InfoEntry CPrintInfoBar::makeEntry(const QString &time, int type, const QString &plain)
+CPrintInfoBar::InfoEntry CPrintInfoBar::makeEntry(const QString &time, int type, const QString &plain,
+                                                  const QString &key)
 {
     const QString shown = time + QChar(0xFF1A) + plain;
     return InfoEntry{uint8_t(type),
                      QString(QStringLiteral("<body style='line-height:1.0; ") + QLatin1String(colourTail(type)))
                          .arg(escaped(shown)),
-                     shown};
+                     shown, 0, key};
+}
+
+bool CPrintInfoBar::answersFor(const QString &said, const QString &key)
+{
+    return !key.isEmpty() && (said == key || (said.startsWith(key) && said.at(key.size()) == QLatin1Char('/')));
 }
 
 QString CPrintInfoBar::summaryLine(int type, const QString &plain)
@@ -150,11 +164,60 @@ QString CPrintInfoBar::summaryLine(int type, const QString &plain)
     return QString(QStringLiteral("<body style='") + QLatin1String(colourTail(type))).arg(escaped(elided));
 }
 
-void CPrintInfoBar::onPrintInfo(Store &store, TarvixLog::PrintInfo::InfoType type, const std::string &message)
+void CPrintInfoBar::onPrintInfo(Store &store, TarvixLog::PrintInfo::InfoType type, const std::string &message,
+                                const std::string &key)
 {
     const QString text = plainText(message);
-    QVector<InfoEntry> built{makeEntry(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), type, text)};
+    QVector<InfoEntry> built{makeEntry(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), type, text,
+                                       QString::fromStdString(key))};
     append(store, built, type, text, false);
+}
+
+void CPrintInfoBar::onWithdrawn(Store &store, const std::string &key)
+{
+    QVector<InfoEntry> dropped;  // let go of after the lock
+    std::lock_guard<std::mutex> lock(store.mutex);
+    supersede(store, QString::fromStdString(key), dropped);
+}
+
+// A failure stops being true once its operation has gone well (or failed again, for its own
+// reason): the line goes, so that the bar never says more than what is true now.
+void CPrintInfoBar::supersede(Store &store, const QString &key, QVector<InfoEntry> &dropped)
+{
+    if (key.isEmpty())
+        return;
+    const int count = store.entries.size();
+    if (count == 0)
+        return;
+    const int firstPending = count - store.pendingCount;
+    const quint64 newest = store.entries.last().serial;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        InfoEntry &entry = store.entries[i];
+        const bool failure = entry.type == TarvixLog::PrintInfo::Warning || entry.type == TarvixLog::PrintInfo::Error;
+        if (failure && answersFor(entry.key, key)) {
+            if (i >= firstPending)
+                --store.pendingCount;
+            else
+                store.rebuildDue = true;
+            dropped.append(std::move(entry));
+            continue;
+        }
+        if (kept != i)
+            store.entries[kept] = std::move(entry);
+        ++kept;
+    }
+    if (kept == count)
+        return;
+    store.entries.resize(kept);
+    const bool newestWent = kept == 0 || store.entries.last().serial != newest;
+    if (newestWent) {
+        // The summary shows the newest line left, without its time.
+        const QString plain = kept > 0 ? store.entries.at(kept - 1).plain : QString();
+        store.latestType = kept > 0 ? store.entries.at(kept - 1).type : 0;
+        store.latestPlain = plain.mid(plain.indexOf(QChar(0xFF1A)) + 1);
+        store.latestChanged = true;
+    }
 }
 
 void CPrintInfoBar::onPrintInfoBatch(Store &store, const std::vector<TarvixLog::PrintInfo::PendingMessage> &list)
@@ -168,7 +231,7 @@ void CPrintInfoBar::onPrintInfoBatch(Store &store, const std::vector<TarvixLog::
     for (std::size_t i = list.size() - keep; i < list.size(); ++i) {
         const TarvixLog::PrintInfo::PendingMessage &record = list[i];
         const QString time = QString::fromUtf8(record.time.data(), int(record.time.size()));
-        built.append(makeEntry(time, record.type, plainText(record.message)));
+        built.append(makeEntry(time, record.type, plainText(record.message), QString::fromStdString(record.key)));
     }
     const TarvixLog::PrintInfo::PendingMessage &last = list.back();
     // Everything held before is older than what a batch of more than the bound keeps.
@@ -182,25 +245,28 @@ void CPrintInfoBar::append(Store &store, QVector<InfoEntry> &built, int type, co
 {
     QVector<InfoEntry> dropped;  // let go of after the lock
     std::lock_guard<std::mutex> lock(store.mutex);
-    store.latestType = type;
-    store.latestPlain = latest;
     if (replaceAll) {
         dropped.swap(store.entries);
         store.pendingCount = 0;
-        store.trimmedSinceRefresh = true;
+        store.rebuildDue = true;
     }
     for (InfoEntry &entry : built) {
+        supersede(store, entry.key, dropped);
         entry.serial = store.nextSerial++;
         store.entries.append(std::move(entry));
+        ++store.pendingCount;
     }
-    store.pendingCount += built.size();
+    // After the failures it stood in for went: the summary is of what came last.
+    store.latestType = type;
+    store.latestPlain = latest;
+    store.latestChanged = false;
     const int count = store.entries.size();
     if (count > kMaxEntries + kTrimStep) {
         const int drop = count - kMaxEntries;
         dropped += store.entries.mid(0, drop);
         store.entries.erase(store.entries.begin(), store.entries.begin() + drop);
         store.pendingCount = std::min(store.pendingCount, int(store.entries.size()));
-        store.trimmedSinceRefresh = true;
+        store.rebuildDue = true;
     }
 }
 
@@ -249,15 +315,20 @@ void CPrintInfoBar::refreshPrintInfoSlot()
     QVector<PrintInfoLines::Line> shown;
     QVector<InfoEntry> dropped;  // let go of after the lock
     bool rebuilt = false;
+    bool newEntries = false;
+    bool summaryDue = false;
     {
         Store &store = *m_store;
         std::lock_guard<std::mutex> lock(store.mutex);
-        if (store.pendingCount <= 0)
+        newEntries = store.pendingCount > 0;
+        if (!newEntries && !store.rebuildDue && !store.latestChanged)
             return;
+        summaryDue = newEntries || store.latestChanged;
+        store.latestChanged = false;
         latestType = store.latestType;
         latestPlain.swap(store.latestPlain);  // each delivery brings its own
         const int count = store.entries.size();
-        if (count <= kMaxEntries && !store.trimmedSinceRefresh) {
+        if (count <= kMaxEntries && !store.rebuildDue) {
             text = joinedText(count - store.pendingCount, count, m_currentInfoType);
             shown = shownLines(count - store.pendingCount, count, m_currentInfoType);
         } else {
@@ -269,7 +340,7 @@ void CPrintInfoBar::refreshPrintInfoSlot()
                 dropped = store.entries.mid(0, drop);
                 store.entries.erase(store.entries.begin(), store.entries.begin() + drop);
             }
-            store.trimmedSinceRefresh = false;
+            store.rebuildDue = false;
             store.entries.squeeze();
             text = joinedText(0, store.entries.size(), m_currentInfoType);
             shown = shownLines(0, store.entries.size(), m_currentInfoType);
@@ -283,12 +354,13 @@ void CPrintInfoBar::refreshPrintInfoSlot()
         m_lines.replace(shown);
     else
         m_lines.append(shown);
-    emit addPositionPrintInfo(summaryLine(latestType, latestPlain));
+    if (summaryDue)
+        emit addPositionPrintInfo(summaryLine(latestType, latestPlain));
     if (rebuilt)
         emit resetPrintInfoSig(text);
     else
         emit addPrintInfoSig(text);
-    if (!m_barVisible)
+    if (!m_barVisible && newEntries)
         emit newInfoFlagVisibleChange(true);
 }
 

@@ -78,19 +78,26 @@ private:
         QString text;        // the HTML line
         QString plain;       // the same line as plain text
         quint64 serial = 0;  // order of arrival, for the bar's rows
+        QString key;         // the operation it reports on; empty for none
     };
     struct Store;
 
     // Run on the delivering thread.
-    static void onPrintInfo(Store &store, TarvixLog::PrintInfo::InfoType type, const std::string &message);
+    static void onPrintInfo(Store &store, TarvixLog::PrintInfo::InfoType type, const std::string &message,
+                            const std::string &key);
     static void onPrintInfoBatch(Store &store, const std::vector<TarvixLog::PrintInfo::PendingMessage> &list);
+    static void onWithdrawn(Store &store, const std::string &key);
     static void append(Store &store, QVector<InfoEntry> &built, int type, const QString &latest, bool replaceAll);
+    // Whether a message under `said` reports on the operation `key` or on a part of it.
+    static bool answersFor(const QString &said, const QString &key);
+    // Takes the failures said under `key` (or a part of it) out of the list; caller holds the lock.
+    static void supersede(Store &store, const QString &key, QVector<InfoEntry> &dropped);
 
     void onWaitingInfo(std::string text);
 
     static QString plainText(const std::string &message);
     static QString escaped(QString text);
-    static InfoEntry makeEntry(const QString &time, int type, const QString &plain);
+    static InfoEntry makeEntry(const QString &time, int type, const QString &plain, const QString &key = QString());
     static QString summaryLine(int type, const QString &plain);
     QString joinedText(int first, int end, uint8_t filter) const;  // caller holds the lock
     QVector<PrintInfoLines::Line> shownLines(int first, int end, uint8_t filter) const;  // caller holds the lock

@@ -197,6 +197,11 @@ int SyncTPVersion::synchronize()
     return result;
 }
 
+namespace {
+// The pendant software synchronisation, as its messages report on it.
+MessageKey syncKey() { return MessageKey("pendantSync"); }
+} // namespace
+
 int SyncTPVersion::fail(int code)
 {
     if (m_stop)
@@ -206,8 +211,8 @@ int SyncTPVersion::fail(int code)
     // A tag file may only point at a complete package: a failed run leaves none.
     if (code != StateRefused)
         QFile::remove(tagFile());
-    // The box closes; the message bar keeps how the run ended.
-    popErrorMessage(ToPrintInfo | ToLog, "{}", m_results.value(code));
+    // The box closes; the message bar keeps how the run ended, until a later run ends.
+    popErrorMessage(syncKey(), ToPrintInfo | ToLog, "{}", m_results.value(code));
     emit sigSendSyncStatus(m_results.value(code));
     emit sigSendSyncResult(false);
     return code;
@@ -298,7 +303,7 @@ int SyncTPVersion::runSync()
 
     Hardel::Device::osSystem("sync");
     emit sigSendSyncProgress(100);
-    popSuccessMessage(ToPrintInfo | ToLog, "{}", m_results.value(Success));
+    popSuccessMessage(syncKey(), ToPrintInfo | ToLog, "{}", m_results.value(Success));
     emit sigSendSyncStatus(m_results.value(Success));
     emit sigSendSyncResult(true);
     return Success;

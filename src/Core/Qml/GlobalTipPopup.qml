@@ -6,6 +6,7 @@ import "qrc:/Qml/GlobalTipPopup"
 // timer, close mark or operation ends it. The column is bounded: past `maxTips` the oldest
 // tips that close by themselves or by their mark go (an operation tip goes last), and of a
 // burst that arrives in one turn of the event loop only the tips that can stay are made.
+// A tip about an operation (a key) takes the place of that operation's failure tips.
 Item {
     id: column
     objectName: "globalTipPopup"
@@ -68,6 +69,21 @@ Item {
                 return i
         return tipObjects.length - 1
     }
+    function isFailure(infoType) { return infoType === 2 || infoType === 3 }
+    // Whether a tip under `said` reports on the operation `key` or on a part of it.
+    function answersFor(said, key) {
+        return key !== "" && (said === key || said.indexOf(key + "/") === 0)
+    }
+    // The operation `key` has a newer word: its failure tips go, shown or still to be made.
+    function withdraw(key) {
+        waiting = waiting.filter(function (asked) {
+            var p = asked.properties
+            return !(isFailure(p.infoType) && answersFor(p.key || "", key))
+        })
+        for (var i = tipObjects.length - 1; i >= 0; --i)
+            if (isFailure(tipObjects[i].infoType) && answersFor(tipObjects[i].key, key))
+                removeTip(i)
+    }
     function request(component, properties) {
         waiting.push({ component: component, properties: properties })
         Qt.callLater(makeWaiting)
@@ -99,6 +115,13 @@ Item {
             if (component)
                 column.request(component, { infoType: infoType, tipInfo: tipInfo })
         }
+        function onAddKeyedGlobalTipPopup(type, infoType, tipInfo, key) {
+            column.withdraw(key)
+            var component = type === 0 ? infoTip : type === 1 ? closeTip : null
+            if (component)
+                column.request(component, { infoType: infoType, tipInfo: tipInfo, key: key })
+        }
+        function onWithdrawGlobalTips(key) { column.withdraw(key) }
         function onAddGlobalOperateTipPopup(id, infoType, tipInfo, operationInfo) {
             column.request(operateTip, { operateId: id, infoType: infoType, tipInfo: tipInfo,
                                          operationInfo: operationInfo })

@@ -82,6 +82,8 @@ Rectangle {
         return saveAll()
     }
     // Writes every task row; the first refusal stops the save, and nothing is reported saved.
+    // Every step that stops it says so and why (the details proxy, under the project save's
+    // key); the editor's save is told there too, so that its success ends a failure's line.
     function saveAll() {
         saving = true
         for (var r = 1; r < rows.count; ++r) {
@@ -103,6 +105,7 @@ Rectangle {
         Singleton.sigWaiting(qtr("正在保存工程"))
         var saved = typeof _editor !== "undefined" && _editor ? _editor.saveProject() : -1
         Singleton.sigWaiting("")
+        m_projectDetails.reportProjectSave(saved)
         if (saved !== 0) {
             saving = false
             return false

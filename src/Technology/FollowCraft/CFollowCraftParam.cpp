@@ -273,6 +273,7 @@ int CFollowCraft::setParam(int paramType, const QVariantMap &value, bool isTip)
     if (gate != 0)
         return gate;
     int rt = 0;
+    bool stored = true;
     switch (paramType) {
     case Param_Basic: rt = setBasicParam(value); break;
     case Param_OrdinaryBoundary:
@@ -287,10 +288,17 @@ int CFollowCraft::setParam(int paramType, const QVariantMap &value, bool isTip)
     case Param_TeachPoints: rt = setTeachPointParam(value); break;
     case Param_CameraLink: rt = setCameraLinkParam(value); break;
     case Param_Home: rt = setHomeParam(value); break;
-    default: break;    // read-only groups: nothing to store
+    default: stored = false; break;    // read-only groups: nothing to store
     }
+    // A group the controller took ends the standing failure of an earlier save, and of an
+    // earlier read: the controller's file now holds what the page shows.
+    const MessageKey said = stored ? FollowCraftMessages::save() : MessageKey();
+    if (rt == 0 && stored)
+        withdrawMessages(FollowCraftMessages::read());
     if (rt == 0 && isTip)
-        popSuccessMessage(MsgBarAndTip, "{}", tr("下发成功"));
+        popSuccessMessage(said, MsgBarAndTip, "{}", tr("下发成功"));
+    else if (rt == 0 && stored)
+        withdrawMessages(said);
     return rt;
 }
 

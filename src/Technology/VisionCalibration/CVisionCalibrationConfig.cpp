@@ -2,6 +2,7 @@
 // calibration functions, the list-size checks, and which calls wait for a worker.
 
 #include "CVisionCalibration.h"
+#include "Data/VisionCalibFile.h"
 
 #include <CancellableTransfer.h>
 #include <LogHelper.h>
@@ -132,19 +133,21 @@ int CVisionCalibration::readAllCalibConfig()
     if (rt == 0 && !Technology::Device_IsOnline())
         rt = -1;
     m_func.setCfgState(rt == 0 ? State::ReadFromController : State::NotRead);
+    if (rt == 0)
+        withdrawMessages(VisionCalibMessages::read());
     return rt;
 }
 
 int CVisionCalibration::writeAllCalibConfig()
 {
     if (!Technology::Device_IsOnline()) {
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，视觉标定数据未下发"));
+        popErrorMessage(VisionCalibMessages::save(), ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，视觉标定数据未下发"));
         return -1;
     }
     // Memory that does not hold the controller's copy would overwrite all sixteen entries
     // on the controller with what was never loaded.
     if (m_func.cfgState() == CVisionCalibrationFunc::CfgState::NotRead) {
-        popErrorMessage(ToPrintInfo | ToLog | ToTip,
+        popErrorMessage(VisionCalibMessages::save(), ToPrintInfo | ToLog | ToTip,
                         pendaraTr("未能读取控制器上的视觉标定配置文件，标定数据未下发"));
         return -3;
     }
@@ -170,6 +173,7 @@ int CVisionCalibration::writeAllCalibConfig()
         m_func.config().RobotName = sent.cfg.RobotName;
         m_func.setControllerFile(sent.bytes);
         m_func.setCfgState(CVisionCalibrationFunc::CfgState::ReadFromController);
+        withdrawMessages(VisionCalibMessages::save());
         break;
     case CVisionCalibrationFunc::UploadFileChanged:
     case CVisionCalibrationFunc::UploadOutcomeUnknown:

@@ -578,6 +578,92 @@ private slots:
     }
 
     // The channel's waiting text reaches the main view as it is; empty ends it.
+    // A message about an operation takes the place of that operation's failure: a later word
+    // under the same key (or one that takes the key in) takes its warning or error off the bar,
+    // whether the bar had shown the failure already or not; everything else stays.  Steps:
+    // "E|key|text" an error, "W|key|text" a warning, "S|key|text" a success, "-|key" the
+    // failure taken back; an empty key is no operation.
+    void aFailureGivesWayToItsOperation_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("left");
+        const struct {
+            const char *name;
+            QStringList steps;
+            QStringList left;
+        } rows[] = {
+            {"success after failure", {"E|save/Demo|保存失败", "S|save/Demo|保存成功"}, {"保存成功"}},
+            {"taken back", {"E|read|读取失败", "-|read"}, {}},
+            {"warning too", {"W|batch/a.pts|未执行", "S|batch/a.pts|成功"}, {"成功"}},
+            {"a part by the whole", {"E|save/Demo/points/robot/tray.pts|下发失败", "S|save/Demo|全部保存成功"},
+             {"全部保存成功"}},
+            {"not the whole by a part", {"E|save/Demo/points/robot|下发失败", "S|save/Demo/points/robot/tray.pts|保存成功"},
+             {"下发失败", "保存成功"}},
+            {"another operation's stays", {"E|batch/a.pts|a未执行", "S|batch/b.pts|b成功"}, {"a未执行", "b成功"}},
+            {"a longer name is no part", {"E|save/Demo2|失败", "S|save/Demo|成功"}, {"失败", "成功"}},
+            {"successes stay", {"S|k|成功1", "E|k|失败", "S|k|成功2"}, {"成功1", "成功2"}},
+            {"no operation stays", {"E||失败", "S|k|成功", "-|"}, {"失败", "成功"}},
+            {"a newer failure in its place", {"E|k|失败1", "I||其他", "E|k|失败2"}, {"其他", "失败2"}},
+        };
+        for (const auto &row : rows) {
+            for (bool settled : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(row.name) + (settled ? ", shown between" : ", one refresh")))
+                    << (settled ? QStringList(row.steps) << QStringLiteral("settle") : row.steps) << row.left;
+        }
+    }
+    void aFailureGivesWayToItsOperation()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, left);
+        static int serial = 0;
+        const QString own = QStringLiteral("case%1/").arg(++serial);   // keys of no other case
+        const bool settleBetween = steps.removeAll(QStringLiteral("settle")) > 0;
+        PrintInfoLines *lines = m_proxy->lines();
+        const int before = lines->rowCount();
+        for (const QString &step : qAsConst(steps)) {
+            const QStringList f = step.split(QLatin1Char('|'));
+            const MessageKey key(f.value(1).isEmpty() ? std::string() : (own + f.value(1)).toStdString());
+            const std::string text = f.value(2).toStdString();
+            if (f[0] == QLatin1String("E"))
+                popErrorMessage(key, ToPrintInfo, text);
+            else if (f[0] == QLatin1String("W"))
+                popWarningMessage(key, ToPrintInfo, text);
+            else if (f[0] == QLatin1String("S"))
+                popSuccessMessage(key, ToPrintInfo, text);
+            else if (f[0] == QLatin1String("I"))
+                popInfoMessage(ToPrintInfo, text);
+            else
+                withdrawMessages(key);
+            if (settleBetween)
+                QVERIFY(settle());
+        }
+        QVERIFY(settle());
+        QStringList shown;
+        for (const QString &m : rowMessages(*lines).mid(before))
+            if (!m.startsWith(QLatin1String("settled ")))
+                shown << m;
+        QCOMPARE(shown, left);
+        // What a rebuilt bar would show says the same.
+        for (const QString &m : left)
+            QVERIFY2(stored().contains(QChar(0xFF1A) + m), qPrintable(m));
+    }
+
+    // The newest line taken back: the position bar's summary shows the line now newest.
+    void summaryFollowsATakenBackLine()
+    {
+        QVERIFY(settle());   // its marker is the newest line but one
+        PrintInfoLines *lines = m_proxy->lines();
+        popErrorMessage(MessageKey("summary/op"), ToPrintInfo, "不再成立");
+        QTRY_VERIFY_WITH_TIMEOUT(lines->rowCount() > 0 && rowMessage(*lines, lines->rowCount() - 1) == QStringLiteral("不再成立"),
+                                 10000);
+        QSignalSpy summary(m_proxy.get(), &CPrintInfoBar::addPositionPrintInfo);
+        withdrawMessages(MessageKey("summary/op"));
+        QTRY_VERIFY_WITH_TIMEOUT(!summary.isEmpty(), 10000);
+        const QString shown = summary.last().at(0).toString();
+        QVERIFY2(!shown.contains(QStringLiteral("不再成立")) && shown.contains(QStringLiteral("settled ")), qPrintable(shown));
+        QVERIFY(!rowMessages(*lines).contains(QStringLiteral("不再成立")));
+    }
+
     void waitingText()
     {
         QSignalSpy waiting(m_proxy.get(), &CPrintInfoBar::sigWaiting);

@@ -222,7 +222,18 @@ private slots:
         QVERIFY(!said(QStringLiteral("下发成功")));
         QCOMPARE(controllerBytes(), saved);
         QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
+        QTRY_VERIFY_WITH_TIMEOUT(barLines().filter(QStringLiteral("跟随工艺文件下发控制器失败")).size() == 1, 10000);
         QVERIFY(startServer());
+
+        // The same save with the service back: its success stands in the failure's place, and
+        // the bar no longer says the controller has no belt file either.
+        QVERIFY(tap(item("followSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(controllerFile().size() == 16 && controllerFile()[0].CapPosCompPara.dX == 3.75, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(barLines().value(barLines().size() - 1) == QStringLiteral("下发成功"),
+                                  qPrintable(barLines().join(" | ")), 20000);
+        QVERIFY2(barLines().filter(QStringLiteral("跟随工艺文件下发控制器失败")).isEmpty(), qPrintable(barLines().join(" | ")));
+        QVERIFY2(barLines().filter(QStringLiteral("跟随工艺配置文件不存在")).isEmpty(), qPrintable(barLines().join(" | ")));
+        QVERIFY(picture(QStringLiteral("shell_follow_save_again.png")));
     }
 
     // The operator ends a slow save from the waiting indicator: one tap on 取消, while the

@@ -41,6 +41,7 @@ class TestGlobalTip : public QObject
     Q_OBJECT
 
 private slots:
+    void keyedTipsAndWithdrawals();
     void initTestCase();
     void tipFunctionsGiveTheirType_data();
     void tipFunctionsGiveTheirType();
@@ -83,6 +84,25 @@ void TestGlobalTip::tipFunctionsGiveTheirType()
     QCOMPARE(tips.size(), std::size_t(1));
     QCOMPARE(tips[0].first, type);
     QCOMPARE(tips[0].second, text);
+}
+
+// A tip about an operation carries its key; taking the operation's tips back names the key.
+void TestGlobalTip::keyedTipsAndWithdrawals()
+{
+    std::vector<std::string> seen;
+    auto *tips = GlobalTip::getInstance();
+    auto a = connect(tips, &GlobalTip::popupTipSignal, this,
+                     [&](GlobalTip::TipType t, std::string text, std::string key) {
+                         seen.push_back(std::to_string(int(t)) + text + "@" + key);
+                     }, Qt::DirectConnection);
+    auto b = connect(tips, &GlobalTip::tipsWithdrawnSignal, this,
+                     [&](std::string key) { seen.push_back("-" + key); }, Qt::DirectConnection);
+    tips->popTip(GlobalTip::AutoError, "失败", "save/Demo");
+    popSuccessTip("成功");
+    tips->withdrawTips("save/Demo");
+    disconnect(a);
+    disconnect(b);
+    QCOMPARE(seen, (std::vector<std::string>{"3失败@save/Demo", "1成功@", "-save/Demo"}));
 }
 
 void TestGlobalTip::operateTipRunsOnce()

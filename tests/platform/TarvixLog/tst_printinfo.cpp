@@ -67,6 +67,8 @@ private slots:
     void deliveryModes_data();
     void deliveryModes();
     void entriesFromWorkerThreadsArriveOnTheGuiThread();
+    void keysAndWithdrawalsKeepTheirPlace_data();
+    void keysAndWithdrawalsKeepTheirPlace();
     void unusualTypesPassUnchanged();
     void signalsLeaveFromTheChannelThread();
     void recordOperationEmitsOnTheCallingThread();
@@ -124,6 +126,43 @@ void TestPrintInfo::deliveryModes()
             QVERIFY2(clock.match(QString::fromStdString(d.time)).hasMatch(), d.time.c_str());
     }
     QCOMPARE(receiver.offThread, 0);
+}
+
+// An entry's operation key travels with it in every delivery, and a withdrawal leaves the
+// channel between the entries queued before and after it, as its own signal.
+void TestPrintInfo::keysAndWithdrawalsKeepTheirPlace_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("single") << int(PrintInfo::Delivery::Single);
+    QTest::newRow("batch") << int(PrintInfo::Delivery::Batch);
+    QTest::newRow("mixed") << int(PrintInfo::Delivery::Mixed);
+}
+
+void TestPrintInfo::keysAndWithdrawalsKeepTheirPlace()
+{
+    QFETCH(int, mode);
+    auto *channel = PrintInfo::getInstance();
+    channel->setDelivery(PrintInfo::Delivery(mode), 300);
+    std::vector<std::string> seen;   // "text@key" or "-key", in the order delivered
+    std::vector<QMetaObject::Connection> c;
+    c.push_back(connect(channel, &PrintInfo::printInfoSignal, this,
+                        [&](PrintInfo::InfoType, std::string text, std::string key) { seen.push_back(text + "@" + key); }));
+    c.push_back(connect(channel, &PrintInfo::printInfoBatchSignal, this,
+                        [&](const std::vector<PrintInfo::PendingMessage> &batch) {
+                            for (const auto &m : batch)
+                                seen.push_back(m.message + "@" + m.key);
+                        }));
+    c.push_back(connect(channel, &PrintInfo::printInfoWithdrawnSignal, this,
+                        [&](std::string key) { seen.push_back("-" + key); }));
+    channel->addPendingMessage(PrintInfo::Error, "a", "save/Demo");
+    channel->addPendingMessage(PrintInfo::Information, "b");
+    channel->withdrawMessages("save/Demo");
+    channel->addPendingMessage(PrintInfo::Error, "c", "save/Demo");
+    channel->withdrawMessages("read");
+    QTRY_COMPARE(seen.size(), std::size_t(5));
+    for (const auto &connection : c)
+        disconnect(connection);
+    QCOMPARE(seen, (std::vector<std::string>{"a@save/Demo", "b@", "-save/Demo", "c@save/Demo", "-read"}));
 }
 
 // The workers start together and keep adding until the channel has handed out batches while

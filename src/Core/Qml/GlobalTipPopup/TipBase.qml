@@ -14,6 +14,8 @@ Item {
     property int index: 0
     property int infoType: 0
     property string tipInfo
+    // The operation the tip reports on ("" for none): a later word on it takes its place.
+    property string key: ""
     property real offset: 0
     readonly property int kind: (infoType >= 0 && infoType <= 3) ? infoType : 0
     readonly property var backgrounds: [GColor.b1, GColor.g1, GColor.y1, GColor.r1]

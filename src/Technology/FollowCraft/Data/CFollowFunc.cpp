@@ -367,16 +367,17 @@ int CFollowFunc::readFollowCraftCfg()
     if (downloadFollowCraftCfg() != 0)
         return -2;
     if (loadFollowCraftCfgFile() != 1) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺数据读取失败"));
+        popErrorMessage(FollowCraftMessages::read(), MsgBarAndLog, pendaraTr("跟随工艺数据读取失败"));
         return -3;
     }
     m_loaded = true;
     if (!knowsControllerConfig()) {
         // The link dropped while the file came: the controller may hold another one by now.
         m_loaded = false;
-        popErrorMessage(MsgAll, pendaraTr("读取跟随工艺配置期间与控制器的连接中断，请重新读取"));
+        popErrorMessage(FollowCraftMessages::read(), MsgAll, pendaraTr("读取跟随工艺配置期间与控制器的连接中断，请重新读取"));
         return -4;
     }
+    withdrawMessages(FollowCraftMessages::read());
     return 0;
 }
 
@@ -407,13 +408,13 @@ int CFollowFunc::downloadFollowCraftCfg()
 {
     const std::string host = Technology::Device_GetIp();
     if (host.empty()) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("ip为空"));
+        popErrorMessage(FollowCraftMessages::read(), MsgBarAndLog, pendaraTr("ip为空"));
         return -1;
     }
     // Binary transfer (type 0): the file's CR LF and its CRC must arrive unchanged.
     ftp::client client(0, 0, true);
     if (!client.connect(host, m_account.port, m_account.user, m_account.password).is_positive()) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("获取跟随工艺配置文件失败,ftp登录失败"));
+        popErrorMessage(FollowCraftMessages::read(), MsgBarAndLog, pendaraTr("获取跟随工艺配置文件失败,ftp登录失败"));
         return -1;
     }
     client.set_stop_check(m_stopCheck);
@@ -429,10 +430,10 @@ int CFollowFunc::downloadFollowCraftCfg()
         resetToDefaults();
         m_controllerFile.reset();
         m_knowsControllerCfg = true;
-        popErrorMessage(MsgAll, pendaraTr("跟随工艺配置文件不存在"));
+        popErrorMessage(FollowCraftMessages::read(), MsgAll, pendaraTr("跟随工艺配置文件不存在"));
         return -2;
     case ftp::presence::unknown:
-        popErrorMessage(MsgAll, client.last_reply().get_code() == 0
+        popErrorMessage(FollowCraftMessages::read(), MsgAll, client.last_reply().get_code() == 0
                                     ? downloadFailureText(client.last_failure())
                                     : pendaraTr("获取跟随工艺配置文件失败,无法确认控制器上是否有该文件"));
         return -3;
@@ -442,7 +443,7 @@ int CFollowFunc::downloadFollowCraftCfg()
     // a belt configuration is refused while it arrives.
     if (!TarvixUtil::MakeParentFolder(LocalPath)
         || !client.download_file_auto(LocalPath, RemotePath, FollowCraftFile::MaxFileBytes)) {
-        popErrorMessage(MsgAll, downloadFailureText(client.last_failure()));
+        popErrorMessage(FollowCraftMessages::read(), MsgAll, downloadFailureText(client.last_failure()));
         return -3;
     }
     return 0;
@@ -498,7 +499,7 @@ int CFollowFunc::saveFollowCraftCfg()
     m_failureReason.clear();
     if (!knowsControllerConfig()) {
         m_failureReason = pendaraTr("跟随工艺配置未能从控制器读取，为免覆盖控制器中的配置，不能下发");
-        popErrorMessage(MsgAll, m_failureReason);
+        popErrorMessage(FollowCraftMessages::save(), MsgAll, m_failureReason);
         return -3;
     }
     // The file is written and sent on a worker (the controller's version and name are asked
@@ -521,12 +522,12 @@ int CFollowFunc::saveFollowCraftCfg()
     }).value_or(-3);
     m_stopCheck = ownStop;
     if (!written) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺数据写入文件失败 rt:{}"), r);
+        popErrorMessage(FollowCraftMessages::save(), MsgBarAndLog, pendaraTr("跟随工艺数据写入文件失败 rt:{}"), r);
         m_failureReason = pendaraTr("跟随工艺数据写入文件失败 rt:%1").arg(r);
         return -1;
     }
     if (r != 0) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("跟随工艺文件下发控制器失败 rt:{}"), r);
+        popErrorMessage(FollowCraftMessages::save(), MsgBarAndLog, pendaraTr("跟随工艺文件下发控制器失败 rt:{}"), r);
         // Ended by the operator: what the controller holds is read again before a save.
         if (transfer.cancelled()) {
             m_knowsControllerCfg = false;
@@ -597,12 +598,12 @@ int CFollowFunc::uploadFollowCraftCfg(const ControllerFileSnapshot& read)
 {
     const std::string host = Technology::Device_GetIp();
     if (host.empty()) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("ip empty"));
+        popErrorMessage(FollowCraftMessages::save(), MsgBarAndLog, pendaraTr("ip empty"));
         return -1;
     }
     ftp::client client(0, 0, true);
     if (!client.connect(host, m_account.port, m_account.user, m_account.password).is_positive()) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("ftp登录失败"));
+        popErrorMessage(FollowCraftMessages::save(), MsgBarAndLog, pendaraTr("ftp登录失败"));
         return -1;
     }
     // Sent only over the file memory was read from, under a temporary name renamed over it
@@ -612,7 +613,7 @@ int CFollowFunc::uploadFollowCraftCfg(const ControllerFileSnapshot& read)
     const ControllerFileGuard::Result sent = guard.replace(LocalPath, read);
     auto tell = [this](int flags, const QString& text) {
         m_failureReason = text;
-        popErrorMessage(flags, text);
+        popErrorMessage(FollowCraftMessages::save(), flags, text);
     };
     switch (sent.outcome) {
     case ControllerFileGuard::Outcome::Sent:
@@ -652,7 +653,7 @@ int CFollowFunc::commitBeltParam(uint16_t group)
     if (rt == 0) {
         const int code = runAndWait([this, belt, group] { return m_link.commitBeltParam(uint16_t(belt), group); });
         if (code != 0) {
-            popErrorMessage(MsgBarAndLog, pendaraTr("传送带参数设置通讯失败 rt:{}"), code);
+            popErrorMessage(FollowCraftMessages::save(), MsgBarAndLog, pendaraTr("传送带参数设置通讯失败 rt:{}"), code);
             m_failureReason = pendaraTr("传送带参数设置通讯失败 rt:%1").arg(code);
             putBackControllerFile(before);
             rt = -3;
@@ -696,7 +697,7 @@ void CFollowFunc::putBackControllerFile(const std::optional<std::string>& before
     // The controller's file holds what it refused: read it again before anything is saved.
     m_knowsControllerCfg = false;
     m_loaded = false;
-    popErrorMessage(MsgAll, pendaraTr("未能恢复控制器中原来的跟随工艺配置文件，请重新读取后再设置"));
+    popErrorMessage(FollowCraftMessages::save(), MsgAll, pendaraTr("未能恢复控制器中原来的跟随工艺配置文件，请重新读取后再设置"));
 }
 
 int CFollowFunc::commitWith(const std::function<void(FollowCoorCfg&)>& store, int group)

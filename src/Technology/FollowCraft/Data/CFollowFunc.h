@@ -10,6 +10,8 @@
 #include "ControllerLink.h"
 #include "FollowCoorCfg.h"
 
+#include <LogHelper.h>
+
 #include <TarvixUtil/Serializers.h>
 
 #include <QString>
@@ -27,6 +29,13 @@
 namespace FollowCraft {
 
 using FtpAccount = ControllerFtpAccount;
+
+// What the conveyor page reports under an operation's key (LogHelper.h): a read or a save
+// that goes well takes the failure said before of the same operation away.
+namespace FollowCraftMessages {
+inline MessageKey read() { return MessageKey("followCraft/read"); }
+inline MessageKey save() { return MessageKey("followCraft/save"); }
+} // namespace FollowCraftMessages
 
 class CFollowFunc
 {

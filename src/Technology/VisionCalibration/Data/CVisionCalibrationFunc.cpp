@@ -232,7 +232,7 @@ int CVisionCalibrationFunc::downloadCalibCfgFile()
 {
     ftp::client client(0, 0, true);
     if (!login(client, m_account)) {
-        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp登录失败"));
+        popErrorMessage(VisionCalibMessages::read(), MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp登录失败"));
         return -1;
     }
     client.set_stop_check(m_transferStop);
@@ -261,7 +261,7 @@ int CVisionCalibrationFunc::downloadCalibCfgFile()
             TarvixUtil::FileDelete(m_backupCfgPath);
         // A file past the bound is no calibration file this pendant wrote: the operator
         // learns that it is the file, not the connection.
-        popErrorMessage(MsgAll, why == ftp::failure::too_large ? pendaraTr("获取视觉标定配置文件失败,文件过大")
+        popErrorMessage(VisionCalibMessages::read(), MsgAll, why == ftp::failure::too_large ? pendaraTr("获取视觉标定配置文件失败,文件过大")
                               : why == ftp::failure::too_slow ? pendaraTr("获取视觉标定配置文件失败,传输过慢已中止")
                               : why == ftp::failure::no_answer ? pendaraTr("获取视觉标定配置文件失败,控制器无应答")
                               : why == ftp::failure::stopped ? pendaraTr("获取视觉标定配置文件失败,操作已取消")
@@ -294,7 +294,7 @@ int CVisionCalibrationFunc::upload(const ControllerFileSnapshot& read)
 {
     ftp::client client(0, 0, true);
     if (!login(client, m_account)) {
-        popErrorMessage(MsgAll, pendaraTr("下发视觉标定配置文件到控制器失败,ftp登录失败"));
+        popErrorMessage(VisionCalibMessages::save(), MsgAll, pendaraTr("下发视觉标定配置文件到控制器失败,ftp登录失败"));
         return -1;
     }
     // Sent only over the file memory was read from, under a temporary name renamed over it
@@ -307,25 +307,25 @@ int CVisionCalibrationFunc::upload(const ControllerFileSnapshot& read)
     case ControllerFileGuard::Outcome::Sent:
         return 0;
     case ControllerFileGuard::Outcome::Changed:
-        popErrorMessage(MsgAll, pendaraTr("控制器上的视觉标定配置文件已被修改，标定数据未下发，请重新读取"));
+        popErrorMessage(VisionCalibMessages::save(), MsgAll, pendaraTr("控制器上的视觉标定配置文件已被修改，标定数据未下发，请重新读取"));
         return UploadFileChanged;
     case ControllerFileGuard::Outcome::NotChecked:
-        popErrorMessage(MsgAll, notCheckedText(sent));
+        popErrorMessage(VisionCalibMessages::save(), MsgAll, notCheckedText(sent));
         return -2;
     case ControllerFileGuard::Outcome::Overtaken:
-        popErrorMessage(MsgAll, pendaraTr("另一方同时保存了视觉标定配置文件，控制器上的不是本次下发的标定数据，请重新读取"));
+        popErrorMessage(VisionCalibMessages::save(), MsgAll, pendaraTr("另一方同时保存了视觉标定配置文件，控制器上的不是本次下发的标定数据，请重新读取"));
         return UploadOvertaken;
     case ControllerFileGuard::Outcome::Unknown:
-        popErrorMessage(MsgAll,
+        popErrorMessage(VisionCalibMessages::save(), MsgAll,
                         pendaraTr("视觉标定配置文件已发出，但未收到控制器的确认，不知控制器是否已保存，请重新读取"));
         return UploadOutcomeUnknown;
     case ControllerFileGuard::Outcome::Busy:
-        popErrorMessage(MsgAll, pendaraTr("另一台示教器正在保存视觉标定配置文件，标定数据未下发，请稍后重试"));
+        popErrorMessage(VisionCalibMessages::save(), MsgAll, pendaraTr("另一台示教器正在保存视觉标定配置文件，标定数据未下发，请稍后重试"));
         return -2;
     case ControllerFileGuard::Outcome::NotSent:
         break;
     }
-    popErrorMessage(MsgAll, uploadFailureText(sent.failure));
+    popErrorMessage(VisionCalibMessages::save(), MsgAll, uploadFailureText(sent.failure));
     return -2;
 }
 
@@ -333,7 +333,7 @@ CVisionCalibrationFunc::ControllerFile CVisionCalibrationFunc::calibCfgFileOnCon
 {
     ftp::client client(0, 0, true);
     if (!login(client, m_account)) {
-        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp登录失败"));
+        popErrorMessage(VisionCalibMessages::read(), MsgAll, pendaraTr("获取视觉标定配置文件失败,ftp登录失败"));
         return ControllerFile::Unknown;
     }
     // "No file" lets the first save write all sixteen entries from memory: only an answer
@@ -349,9 +349,9 @@ CVisionCalibrationFunc::ControllerFile CVisionCalibrationFunc::calibCfgFileOnCon
         break;
     }
     if (client.last_reply().get_code() == 0)
-        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,控制器无应答"));
+        popErrorMessage(VisionCalibMessages::read(), MsgAll, pendaraTr("获取视觉标定配置文件失败,控制器无应答"));
     else
-        popErrorMessage(MsgAll, pendaraTr("获取视觉标定配置文件失败,无法确认控制器上是否有该文件"));
+        popErrorMessage(VisionCalibMessages::read(), MsgAll, pendaraTr("获取视觉标定配置文件失败,无法确认控制器上是否有该文件"));
     return ControllerFile::Unknown;
 }
 

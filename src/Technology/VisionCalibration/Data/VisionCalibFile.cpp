@@ -271,23 +271,23 @@ int VisionCalibFile::readFile(const std::string& path, VisionCalibConfig& cfg)
 {
     Tree tree(JsonObjOp::FileToObj(path));
     if (!tree) {
-        popErrorMessage(MsgBarLogAndTip, pendaraTr("读取视觉标定配置文件失败"));
+        popErrorMessage(VisionCalibMessages::read(), MsgBarLogAndTip, pendaraTr("读取视觉标定配置文件失败"));
         return Unreadable;
     }
     // A document that is not an object (a list, a bare number) is no calibration file:
     // refused before anything is reset.
     if (!cJSON_IsObject(tree.get())) {
-        popErrorMessage(MsgBarLogAndTip, pendaraTr("解析视觉标定配置文件失败"));
+        popErrorMessage(VisionCalibMessages::read(), MsgBarLogAndTip, pendaraTr("解析视觉标定配置文件失败"));
         return ParseFailed;
     }
     try {
         cfg.reset();
         if (!calibCfgFromJson(tree.get(), cfg)) {
-            popErrorMessage(MsgBarLogAndTip, pendaraTr("解析视觉标定配置文件失败"));
+            popErrorMessage(VisionCalibMessages::read(), MsgBarLogAndTip, pendaraTr("解析视觉标定配置文件失败"));
             return ParseFailed;
         }
     } catch (const std::exception& e) {
-        popErrorMessage(MsgBarLogAndTip, pendaraTr("解析视觉标定配置文件发生异常"));
+        popErrorMessage(VisionCalibMessages::read(), MsgBarLogAndTip, pendaraTr("解析视觉标定配置文件发生异常"));
         popErrorMessage(ToLog, "{}", e.what());
         return Exception;
     }
@@ -299,15 +299,15 @@ int VisionCalibFile::writeFile(const std::string& path, const VisionCalibConfig&
     try {
         Tree tree(calibCfgToJson(cfg));
         if (!tree) {
-            popErrorMessage(MsgBarLogAndTip, pendaraTr("序列化视觉标定参数失败"));
+            popErrorMessage(VisionCalibMessages::save(), MsgBarLogAndTip, pendaraTr("序列化视觉标定参数失败"));
             return NotSerialised;
         }
         if (!TarvixUtil::MakeParentFolder(path) || JsonObjOp::ObjToFile(tree.get(), path) < 0) {
-            popErrorMessage(MsgBarLogAndTip, pendaraTr("写入视觉标定参数到文件失败"));
+            popErrorMessage(VisionCalibMessages::save(), MsgBarLogAndTip, pendaraTr("写入视觉标定参数到文件失败"));
             return WriteFailed;
         }
     } catch (const std::exception& e) {
-        popErrorMessage(MsgBarLogAndTip, pendaraTr("写入数据到视觉标定配置文件发生异常"));
+        popErrorMessage(VisionCalibMessages::save(), MsgBarLogAndTip, pendaraTr("写入数据到视觉标定配置文件发生异常"));
         popErrorMessage(ToLog, "{}", e.what());
         return Exception;
     }

@@ -9,6 +9,8 @@
 
 #include "VisionCalibConfig.h"
 
+#include <LogHelper.h>
+
 #include <string>
 
 struct cJSON;
@@ -40,3 +42,10 @@ public:
 };
 
 } // namespace VisionCalibration
+
+// What the calibration page reports under an operation's key (LogHelper.h): a read or a save
+// that goes well takes the failure said before of the same operation away.
+namespace VisionCalibMessages {
+inline MessageKey read() { return MessageKey("visionCalibration/read"); }
+inline MessageKey save() { return MessageKey("visionCalibration/save"); }
+} // namespace VisionCalibMessages
