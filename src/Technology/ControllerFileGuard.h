@@ -24,6 +24,7 @@
 #include <TarvixUtil/Ftp.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,12 +71,19 @@ public:
 
     // How long to wait for another pendant's save, and when its lock counts as dead.
     void setLockTimes(const ControllerFileLock::Times& times) { m_lockTimes = times; }
+    // Told while a save waits for another pendant's (ControllerFileLock::setWaitReport).
+    void setWaitReport(std::function<void(int secondsLeft)> report) { m_waitReport = std::move(report); }
 
 private:
     Result refused(Check check) const;
     // A small file beside the controller's, named as an upload's temporary (the visible name
     // on a server that refuses dotted ones); empty when none could be written.
     std::string placeProbe();
+    // Adds `tag` to the uploads of the file under way on this pendant (first removing the
+    // temporaries of those an earlier run left), or takes it off.
+    void journalUpload(const std::string& tag, bool add);
+    // True when the remote temporary is gone.
+    bool removeTemporary(const std::string& name);
     // Nothing sent because the lock was not taken.
     static Result notLocked(ControllerFileLock::Taken taken, const ControllerFileLock& lock);
 
@@ -85,4 +93,5 @@ private:
     std::string m_scratch;
     bool m_shortCopy = false;
     ControllerFileLock::Times m_lockTimes;
+    std::function<void(int)> m_waitReport;
 };

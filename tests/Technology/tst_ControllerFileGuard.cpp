@@ -3,7 +3,9 @@
 // holds, another pendant's live lock refuses a save and a dead one is taken over, a failed
 // upload leaves nothing beside the file, a slow link that keeps up the minimum rate gets its file through,
 // and a stopped upload leaves the file as it was.  A removal takes its turn as a save does, and
-// a lock taken over from a pendant stays the new holder's.
+// a lock taken over from a pendant stays the new holder's.  A pendant killed or cut off while
+// it holds the lock shuts nobody out for long: it takes its lock back at once, another
+// pendant within the lease, and of two that find one dead lock at once, one takes it over.
 
 #include <ControllerFileGuard.h>
 #include <FtpTestServer.h>
@@ -22,6 +24,14 @@
 #include <tuple>
 #include <memory>
 #include <thread>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const char kUser[] = "robot";
@@ -52,10 +62,65 @@ QByteArray readFile(const QString& path)
 std::string u8(const QString& s) { return s.toStdString(); }
 
 enum Server { Pyftpdlib, PureFtpd, Vsftpd };
+enum Fault { Killed, LinkCut, Alive };
+
+// The lease shortened, the wait for a live holder kept longer than it.
+ControllerFileLock::Times leaseTimes()
+{
+    ControllerFileLock::Times t;
+    t.waitMs = 30000;
+    t.leaseMs = 3000;
+    t.renewMs = 500;
+    t.pollMs = 100;
+    return t;
+}
+
+// The link of this process drops: every TCP connection it has is shut down, and no new one
+// (nor any file) can be opened until `restore` is called.
+void cutLink(rlimit& restore)
+{
+    QDir fds("/proc/self/fd");
+    for (const QString& name : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        struct stat st;
+        const int fd = name.toInt();
+        if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode))
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    ::getrlimit(RLIMIT_NOFILE, &restore);
+    rlimit none = restore;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_NOFILE, &none);
+}
+
+bool readLine(int fd, QByteArray& line, int timeoutMs)
+{
+    line.clear();
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int left = timeoutMs - int(t.elapsed());
+        if (left <= 0 || ::poll(&p, 1, left) <= 0)
+            return false;
+        char c = 0;
+        if (::read(fd, &c, 1) != 1)
+            return false;
+        if (c == '\n')
+            return true;
+        line += c;
+    }
+}
+
+void writeLine(int fd, const QByteArray& line)
+{
+    const QByteArray l = line + "\n";
+    (void)!::write(fd, l.constData(), size_t(l.size()));
+}
 using Outcome = ControllerFileGuard::Outcome;
 } // namespace
 
 Q_DECLARE_METATYPE(Server)
+Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(ControllerFileGuard::Outcome)
 Q_DECLARE_METATYPE(ftp::failure)
 
@@ -113,7 +178,8 @@ class TestControllerFileGuard : public QObject
 
     // One pendant's save: its bytes in its own local file, checked against `read`.
     ControllerFileGuard::Result save(const QString& name, const QByteArray& bytes, const QByteArray& read,
-                                     std::function<bool()> stop = {}, ControllerFileLock::Times times = {})
+                                     std::function<bool()> stop = {}, ControllerFileLock::Times times = {},
+                                     std::function<void(int)> waitReport = {})
     {
         const QString local = m_work + "/" + name;
         if (!writeFile(local, bytes))
@@ -124,8 +190,10 @@ class TestControllerFileGuard : public QObject
         c.set_stop_check(std::move(stop));
         ControllerFileGuard guard(c, kRemote, kMaxBytes, u8(local + ".check"));
         guard.setLockTimes(times);
+        guard.setWaitReport(std::move(waitReport));
         return guard.replace(u8(local), read.toStdString());
     }
+
 
     QStringList lockLeftovers() const
     {
@@ -169,6 +237,84 @@ class TestControllerFileGuard : public QObject
         QVERIFY(readFile(target()) == (aWon ? first : second));
         QCOMPARE(leftovers(), QStringList());
         QCOMPARE(lockLeftovers(), QStringList());
+    }
+
+    // A pendant's save in a child process: once its lock is named it pauses in its check
+    // (its stop check, asked while the file comes) until told to go on, losing its link
+    // there when cut off; it reports the outcome; told a port, it saves `next` once more and
+    // reports that outcome and how long it took.  `samePendant` false: another pendant, with
+    // its lasting name and its local files in folders of its own.
+    struct Holder {
+        pid_t pid = -1;
+        int to = -1, from = -1;
+        bool read(QByteArray& line) const { return readLine(from, line, 120000); }
+        void tell(const QByteArray& line) const { writeLine(to, line); }
+        void reap()
+        {
+            if (pid <= 0)
+                return;
+            ::close(to);
+            ::close(from);
+            int status = 0;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            pid = -1;
+        }
+        Holder() = default;
+        Holder(Holder&& o) noexcept : pid(o.pid), to(o.to), from(o.from) { o.pid = -1; }
+        Holder(const Holder&) = delete;
+        Holder& operator=(const Holder&) = delete;
+        ~Holder() { reap(); }
+    };
+    Holder startHolder(bool samePendant, Fault fault, const QByteArray& held, const QByteArray& next,
+                       const QByteArray& original, const ControllerFileLock::Times& times)
+    {
+        const QString owner = folder() + "/.cfg.dat.lock/owner";
+        int toChild[2], fromChild[2];
+        Holder h;
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return h;
+        h.pid = ::fork();
+        if (h.pid != 0) {
+            ::close(toChild[0]);
+            ::close(fromChild[1]);
+            h.to = toChild[1];
+            h.from = fromChild[0];
+            return h;
+        }
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        if (!samePendant) {
+            qputenv("PENDARA_SANDBOX", QFile::encodeName(m_dir->path()));
+            m_work = m_dir->filePath("other-work");
+            QDir().mkpath(m_work);
+        }
+        rlimit files{};
+        bool paused = false;
+        const auto pauseInCheck = [&] {
+            if (!paused && QFile::exists(owner)) {
+                paused = true;
+                writeLine(fromChild[1], "locked");
+                QByteArray go;
+                readLine(toChild[0], go, 120000);
+                if (fault == LinkCut)
+                    cutLink(files);
+            }
+            return false;
+        };
+        const ControllerFileGuard::Result r = save("pendant.dat", held, original, pauseInCheck, times);
+        if (fault == LinkCut)
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        writeLine(fromChild[1], QByteArray::number(int(r.outcome)));
+        QByteArray port;
+        if (!readLine(toChild[0], port, 120000))
+            ::_exit(0);
+        m_port = port.toInt();
+        QElapsedTimer t;
+        t.start();
+        const ControllerFileGuard::Result again = save("pendant.dat", next, original, {}, times);
+        writeLine(fromChild[1], QByteArray::number(int(again.outcome)) + " " + QByteArray::number(t.elapsed()));
+        ::_exit(0);
     }
 
     void useSettings(int timeoutMs, int minRate)
@@ -480,6 +626,189 @@ private slots:
             QCOMPARE(readFile(lock + "/owner"), theirs);
         }
         QCOMPARE(lockLeftovers(), QStringList{".cfg.dat.lock"});
+    }
+
+    // A pendant dies (killed) or loses its link while it holds the lock, in the middle of its
+    // check: its next save, by the same pendant, goes through at once and removes what the
+    // cut-off save left; another pendant's
+    // waits for the lease and is told what it waits for and for how long, on servers with
+    // and without file times.  The holder runs in a child process: paused in its check (its
+    // stop check, asked while the file comes) once its lock is named, then killed or cut off.
+    void deadHolder_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("samePendant");
+        const std::tuple<const char*, Server, QStringList> servers[] = {
+            {"pyftpdlib", Pyftpdlib, {}},
+            {"pyftpdlib without MDTM", Pyftpdlib, {"--answer", "MDTM=502"}},
+            {"pure-ftpd", PureFtpd, {}},
+            {"vsftpd", Vsftpd, {}}};
+        for (const auto& [name, server, options] : servers)
+            for (Fault fault : {Killed, LinkCut})
+                for (bool same : {true, false})
+                    QTest::addRow("%s, holder %s, next save by %s", name, fault == Killed ? "killed" : "cut off",
+                                  same ? "the same pendant" : "another")
+                        << server << options << fault << same;
+    }
+    void deadHolder()
+    {
+        QFETCH(Server, server);
+        QFETCH(QStringList, options);
+        QFETCH(Fault, fault);
+        QFETCH(bool, samePendant);
+        const QByteArray original = content(30000, 1), held = content(30000, 2), next = content(30000, 3);
+        QVERIFY(writeFile(target(), original));
+        QVERIFY(start(server, options));
+        if (m_pure)
+            QVERIFY(m_pure->handOver());
+        const ControllerFileLock::Times times = leaseTimes();
+        const QString owner = folder() + "/.cfg.dat.lock/owner";
+        Holder holder = startHolder(samePendant, fault, held, next, original, times);
+        QVERIFY(holder.pid > 0);
+        QByteArray line;
+        QVERIFY2(holder.read(line) && line == "locked", "the holder never held the lock");
+        if (fault == Killed) {
+            ::kill(holder.pid, SIGKILL);
+        } else {
+            holder.tell("go");
+            QVERIFY(holder.read(line));
+            // Cut off before its rename: nothing sent, and its lock could not be removed.
+            QCOMPARE(line.toInt(), int(Outcome::NotChecked));
+        }
+        QVERIFY(QFile::exists(owner));
+        QVERIFY(readFile(target()) == original);
+        Outcome outcome = Outcome::NotSent;
+        qint64 waited = -1;
+        QList<int> reports;
+        if (samePendant && fault == LinkCut) {
+            holder.tell(QByteArray::number(m_port));
+            QVERIFY(holder.read(line));
+            const QList<QByteArray> words = line.split(' ');
+            QCOMPARE(words.size(), 2);
+            outcome = Outcome(words[0].toInt());
+            waited = words[1].toLongLong();
+        } else {
+            holder.reap();
+            QElapsedTimer t;
+            t.start();
+            const ControllerFileGuard::Result r =
+                save("pendant.dat", next, original, {}, times, [&](int secondsLeft) { reports << secondsLeft; });
+            waited = t.elapsed();
+            outcome = r.outcome;
+        }
+        QCOMPARE(int(outcome), int(Outcome::Sent));
+        QVERIFY(readFile(target()) == next);
+        QCOMPARE(lockLeftovers(), QStringList());
+        // The holder's cut-off temporary is removed by its own pendant's next save only.
+        QCOMPARE(leftovers().isEmpty(), samePendant);
+        if (samePendant) {
+            // At once: no lease waited for.
+            QVERIFY2(waited < times.leaseMs, qPrintable(QString::number(waited)));
+            QVERIFY(reports.isEmpty());
+        } else {
+            QVERIFY2(waited >= times.leaseMs && waited < times.waitMs, qPrintable(QString::number(waited)));
+            // Told while it waited, for no longer than the wait may last, and done with.
+            QVERIFY(reports.size() >= 2);
+            QVERIFY(reports.first() <= times.waitMs / 1000 + 1 && reports.first() > 0);
+            QCOMPARE(reports.last(), -1);
+        }
+    }
+
+    // A live holder whose check outlasts the lease (a slow link) keeps its lock by renewing
+    // it: another pendant's save waits and is refused with nothing sent, and the holder's
+    // save then goes through.
+    void liveHolderOutlastsTheLease_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("pyftpdlib") << Pyftpdlib << QStringList();
+        QTest::newRow("pyftpdlib without MDTM") << Pyftpdlib << QStringList{"--answer", "MDTM=502"};
+        QTest::newRow("pure-ftpd") << PureFtpd << QStringList();
+        QTest::newRow("vsftpd") << Vsftpd << QStringList();
+    }
+    void liveHolderOutlastsTheLease()
+    {
+        QFETCH(Server, server);
+        QFETCH(QStringList, options);
+        const QByteArray original = content(30000, 1), held = content(30000, 2), mine = content(30000, 3);
+        QVERIFY(writeFile(target(), original));
+        QVERIFY(start(server, options));
+        if (m_pure)
+            QVERIFY(m_pure->handOver());
+        ControllerFileLock::Times times = leaseTimes();
+        Holder holder = startHolder(false, Alive, held, held, original, times);
+        QVERIFY(holder.pid > 0);
+        QByteArray line;
+        QVERIFY2(holder.read(line) && line == "locked", "the holder never held the lock");
+        times.waitMs = 3 * times.leaseMs;
+        const ControllerFileGuard::Result r = save("p2.dat", mine, original, {}, times);
+        QCOMPARE(int(r.outcome), int(Outcome::Busy));
+        QVERIFY(readFile(target()) == original);
+        holder.tell("go");
+        QVERIFY(holder.read(line));
+        QCOMPARE(line.toInt(), int(Outcome::Sent));
+        QVERIFY(readFile(target()) == held);
+        QCOMPARE(lockLeftovers(), QStringList());
+    }
+
+    // Two pendants find one dead lock (not renewed) at once: one takes it over and sends, the
+    // other takes its turn after it and is told that the file changed.
+    void twoFindOneDeadLock_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("pyftpdlib") << Pyftpdlib << QStringList();
+        QTest::newRow("pyftpdlib without MDTM") << Pyftpdlib << QStringList{"--answer", "MDTM=502"};
+        QTest::newRow("pure-ftpd") << PureFtpd << QStringList();
+        QTest::newRow("vsftpd") << Vsftpd << QStringList();
+    }
+    void twoFindOneDeadLock()
+    {
+        QFETCH(Server, server);
+        QFETCH(QStringList, options);
+        const QByteArray original = content(30000, 1), first = content(30000, 2), second = content(30000, 3);
+        QVERIFY(writeFile(target(), original));
+        QVERIFY(placeLock(0));
+        QVERIFY(start(server, options));
+        if (m_pure)
+            QVERIFY(m_pure->handOver());
+        ControllerFileGuard::Result a, b;
+        std::atomic<bool> go{false};
+        const ControllerFileLock::Times times = leaseTimes();
+        std::thread p1([&] { while (!go) std::this_thread::yield(); a = save("p1.dat", first, original, {}, times); });
+        std::thread p2([&] { while (!go) std::this_thread::yield(); b = save("p2.dat", second, original, {}, times); });
+        go = true;
+        p1.join();
+        p2.join();
+        checkTwoSavers(a, first, b, second, false);
+    }
+
+    // A lock whose removal met a 421 (the server ending the session) to the read of its
+    // owner file: not taken for one without an owner; it is removed at this program's next
+    // save to the same server, of whichever file.
+    void ownerReadAnswered421()
+    {
+        QVERIFY(start(Pyftpdlib, {"--answer", "RETR=421:once"}));
+        ftp::client c;
+        QVERIFY(login(c));
+        const QString lock = folder() + "/.cfg.dat.lock";
+        // Not renewed meanwhile: the removal's read is the first.
+        ControllerFileLock::Times times = leaseTimes();
+        times.renewMs = 60000;
+        times.leaseMs = 120000;
+        {
+            ControllerFileLock mine(c, kRemote, u8(m_work + "/lock.owner"), times);
+            QCOMPARE(int(mine.take(std::string())), int(ControllerFileLock::Taken::Held));
+            mine.release();
+        }
+        QVERIFY(QFileInfo::exists(lock + "/owner"));
+        ControllerFileLock other(c, "TecParameter/other.dat", u8(m_work + "/other.owner"), times);
+        QCOMPARE(int(other.take(std::string())), int(ControllerFileLock::Taken::Held));
+        QVERIFY(!QFileInfo::exists(lock));
+        other.release();
+        QCOMPARE(lockLeftovers(), QStringList());
     }
 
     // The operator ends a save while its bytes are on their way: the controller's file is as
