@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <vector>
 
 ControllerFileGuard::ControllerFileGuard(ftp::client& client, std::string remote, std::size_t maxBytes,
@@ -238,20 +239,6 @@ namespace {
 std::mutex g_sendingMutex;
 std::set<std::string> g_sending;
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 } // namespace
 
 void ControllerFileGuard::journalUpload(const std::string& tag, bool add)
@@ -267,8 +254,9 @@ void ControllerFileGuard::journalUpload(const std::string& tag, bool add)
         g_sending.insert(tag);
     else
         g_sending.erase(tag);
-    for (const std::string& t : lines(text)) {
-        if (t == tag)
+    std::istringstream entries(text);
+    for (std::string t; std::getline(entries, t);) {
+        if (t.empty() || t == tag)
             continue;
         if (!add || g_sending.count(t)) {
             kept.push_back(t);

@@ -43,6 +43,8 @@ bool ControllerFileLease::write()
     // The next write announces room for three writes as slow as this one.
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - began);
     m_announced = std::min(longestLease, std::max({m_announced, m_lease, 3 * took + m_renew}));
+    // Periods counted from start to start: a slow write is followed by the next at once.
+    m_nextWrite = began + m_renew;
     if (!sent) {
         m_failure = written ? m_client.last_failure() : ftp::failure::local;
         return false;
@@ -69,7 +71,7 @@ void ControllerFileLease::run()
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_wake.wait_for(lock, m_renew, [this] { return m_stopping.load(); }))
+            if (m_wake.wait_until(lock, m_nextWrite, [this] { return m_stopping.load(); }))
                 return;
             // Past the point where another pendant may take it: written no more.
             if (std::chrono::steady_clock::now() - m_lastWrite >= m_lastAnnounced - m_renew)

@@ -74,6 +74,7 @@ private:
     std::atomic<bool> m_stopping{false};
     bool m_lost = false;
     std::chrono::steady_clock::time_point m_lastWrite; // when the last write got through
+    std::chrono::steady_clock::time_point m_nextWrite; // when the next one is due
     std::chrono::milliseconds m_lastAnnounced;         // the lease it announced
     std::chrono::milliseconds m_announced;             // the lease the next write announces
     std::thread m_thread;

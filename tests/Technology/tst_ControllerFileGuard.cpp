@@ -24,6 +24,7 @@
 #include <tuple>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <signal.h>
@@ -63,6 +64,17 @@ std::string u8(const QString& s) { return s.toStdString(); }
 
 enum Server { Pyftpdlib, PureFtpd, Vsftpd };
 enum Fault { Killed, LinkCut, Alive };
+
+// The servers the lease is tried on: with and without file times.
+const std::vector<std::tuple<const char*, Server, QStringList>>& leaseServers()
+{
+    static const std::vector<std::tuple<const char*, Server, QStringList>> servers = {
+        {"pyftpdlib", Pyftpdlib, {}},
+        {"pyftpdlib without MDTM", Pyftpdlib, {"--answer", "MDTM=502"}},
+        {"pure-ftpd", PureFtpd, {}},
+        {"vsftpd", Vsftpd, {}}};
+    return servers;
+}
 
 // The lease shortened, the wait for a live holder kept longer than it.
 ControllerFileLock::Times leaseTimes()
@@ -237,6 +249,12 @@ class TestControllerFileGuard : public QObject
         QVERIFY(readFile(target()) == (aWon ? first : second));
         QCOMPARE(leftovers(), QStringList());
         QCOMPARE(lockLeftovers(), QStringList());
+    }
+
+    // The controller holds `original`; the server serves it.
+    bool startOver(Server server, const QStringList& options, const QByteArray& original)
+    {
+        return writeFile(target(), original) && start(server, options) && (!m_pure || m_pure->handOver());
     }
 
     // A pendant's save in a child process: once its lock is named it pauses in its check
@@ -640,12 +658,7 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<bool>("samePendant");
-        const std::tuple<const char*, Server, QStringList> servers[] = {
-            {"pyftpdlib", Pyftpdlib, {}},
-            {"pyftpdlib without MDTM", Pyftpdlib, {"--answer", "MDTM=502"}},
-            {"pure-ftpd", PureFtpd, {}},
-            {"vsftpd", Vsftpd, {}}};
-        for (const auto& [name, server, options] : servers)
+        for (const auto& [name, server, options] : leaseServers())
             for (Fault fault : {Killed, LinkCut})
                 for (bool same : {true, false})
                     QTest::addRow("%s, holder %s, next save by %s", name, fault == Killed ? "killed" : "cut off",
@@ -659,10 +672,7 @@ private slots:
         QFETCH(Fault, fault);
         QFETCH(bool, samePendant);
         const QByteArray original = content(30000, 1), held = content(30000, 2), next = content(30000, 3);
-        QVERIFY(writeFile(target(), original));
-        QVERIFY(start(server, options));
-        if (m_pure)
-            QVERIFY(m_pure->handOver());
+        QVERIFY(startOver(server, options, original));
         const ControllerFileLock::Times times = leaseTimes();
         const QString owner = folder() + "/.cfg.dat.lock/owner";
         Holder holder = startHolder(samePendant, fault, held, next, original, times);
@@ -723,20 +733,15 @@ private slots:
     {
         QTest::addColumn<Server>("server");
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("pyftpdlib") << Pyftpdlib << QStringList();
-        QTest::newRow("pyftpdlib without MDTM") << Pyftpdlib << QStringList{"--answer", "MDTM=502"};
-        QTest::newRow("pure-ftpd") << PureFtpd << QStringList();
-        QTest::newRow("vsftpd") << Vsftpd << QStringList();
+        for (const auto& [name, server, options] : leaseServers())
+            QTest::newRow(name) << server << options;
     }
     void liveHolderOutlastsTheLease()
     {
         QFETCH(Server, server);
         QFETCH(QStringList, options);
         const QByteArray original = content(30000, 1), held = content(30000, 2), mine = content(30000, 3);
-        QVERIFY(writeFile(target(), original));
-        QVERIFY(start(server, options));
-        if (m_pure)
-            QVERIFY(m_pure->handOver());
+        QVERIFY(startOver(server, options, original));
         ControllerFileLock::Times times = leaseTimes();
         Holder holder = startHolder(false, Alive, held, held, original, times);
         QVERIFY(holder.pid > 0);
@@ -759,21 +764,16 @@ private slots:
     {
         QTest::addColumn<Server>("server");
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("pyftpdlib") << Pyftpdlib << QStringList();
-        QTest::newRow("pyftpdlib without MDTM") << Pyftpdlib << QStringList{"--answer", "MDTM=502"};
-        QTest::newRow("pure-ftpd") << PureFtpd << QStringList();
-        QTest::newRow("vsftpd") << Vsftpd << QStringList();
+        for (const auto& [name, server, options] : leaseServers())
+            QTest::newRow(name) << server << options;
     }
     void twoFindOneDeadLock()
     {
         QFETCH(Server, server);
         QFETCH(QStringList, options);
         const QByteArray original = content(30000, 1), first = content(30000, 2), second = content(30000, 3);
-        QVERIFY(writeFile(target(), original));
         QVERIFY(placeLock(0));
-        QVERIFY(start(server, options));
-        if (m_pure)
-            QVERIFY(m_pure->handOver());
+        QVERIFY(startOver(server, options, original));
         ControllerFileGuard::Result a, b;
         std::atomic<bool> go{false};
         const ControllerFileLock::Times times = leaseTimes();
