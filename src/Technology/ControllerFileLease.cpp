@@ -15,7 +15,7 @@ LockOwner LockOwner::of(const std::string& bytes)
     return o;
 }
 
-ControllerFileLease::ControllerFileLease(const ftp::client& like, std::string ownerFile, std::string scratch,
+ControllerFileLease::ControllerFileLease(ftp::client& like, std::string ownerFile, std::string scratch,
                                          LockOwner self, std::chrono::milliseconds renew,
                                          std::chrono::milliseconds lease)
     : m_client(0, 0, true), m_like(like), m_ownerFile(std::move(ownerFile)), m_scratch(std::move(scratch)),
@@ -29,14 +29,14 @@ ControllerFileLease::~ControllerFileLease()
     stop();
 }
 
-bool ControllerFileLease::write()
+bool ControllerFileLease::write(ftp::client& client)
 {
     const auto began = std::chrono::steady_clock::now();
     const std::chrono::milliseconds announced = m_announced;
     const std::string text = m_self.pendant + " " + m_self.save + " " + std::to_string(m_count++) + " "
                              + std::to_string(announced.count()) + "\n";
     const bool written = TarvixUtil::MakeParentFolder(m_scratch) && TarvixUtil::WriteAllTextToFile(m_scratch, text);
-    const bool sent = written && m_client.upload_file_auto(m_scratch, m_ownerFile);
+    const bool sent = written && client.upload_file_auto(m_scratch, m_ownerFile);
     TarvixUtil::FileDelete(m_scratch);
     const auto ended = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -46,7 +46,7 @@ bool ControllerFileLease::write()
     // Periods counted from start to start: a slow write is followed by the next at once.
     m_nextWrite = began + m_renew;
     if (!sent) {
-        m_failure = written ? m_client.last_failure() : ftp::failure::local;
+        m_failure = written ? client.last_failure() : ftp::failure::local;
         return false;
     }
     m_lastWrite = ended;
@@ -56,11 +56,11 @@ bool ControllerFileLease::write()
 
 bool ControllerFileLease::start()
 {
-    if (!m_client.connect_like(m_like).is_positive()) {
-        m_failure = m_client.last_failure();
-        return false;
-    }
-    if (!write())
+    // A server that allows one session per account: named on the save's own session, and
+    // not renewed (the save holds it for one lease at most).
+    if (!m_client.connect_like(m_like).is_positive())
+        return write(m_like);
+    if (!write(m_client))
         return false;
     m_thread = std::thread([this] { run(); });
     return true;
@@ -79,7 +79,7 @@ void ControllerFileLease::run()
             if (m_lost)
                 return;
         }
-        write();
+        write(m_client);
     }
 }
 

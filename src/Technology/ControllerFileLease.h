@@ -34,9 +34,10 @@ struct LockOwner {
 class ControllerFileLease
 {
 public:
-    // `like`: the save's logged-in client (this lease logs in to the same server);
+    // `like`: the save's logged-in client (this lease logs in to the same server, or uses it
+    // where the server allows no second session);
     // `ownerFile` the lock's owner file; `scratch` a local path for its bytes.
-    ControllerFileLease(const ftp::client& like, std::string ownerFile, std::string scratch, LockOwner self,
+    ControllerFileLease(ftp::client& like, std::string ownerFile, std::string scratch, LockOwner self,
                         std::chrono::milliseconds renew, std::chrono::milliseconds lease);
     ~ControllerFileLease();
     ControllerFileLease(const ControllerFileLease&) = delete;
@@ -56,11 +57,11 @@ private:
     // The longest lease a holder announces.
     static constexpr std::chrono::milliseconds longestLease{120000};
 
-    bool write();
+    bool write(ftp::client& client);
     void run();
 
     ftp::client m_client;
-    const ftp::client& m_like;
+    ftp::client& m_like;
     std::string m_ownerFile;
     std::string m_scratch;
     LockOwner m_self;

@@ -785,6 +785,28 @@ private slots:
         checkTwoSavers(a, first, b, second, false);
     }
 
+    // A server that allows one session per account (the lease cannot renew beside the save):
+    // the save names itself on its own session and goes through.
+    void oneSessionPerAccount_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("vsftpd, one session an address") << Vsftpd << QStringList{"max_per_ip=1"};
+        QTest::newRow("pure-ftpd, one session an address") << PureFtpd << QStringList{"-C", "1"};
+    }
+    void oneSessionPerAccount()
+    {
+        QFETCH(Server, server);
+        QFETCH(QStringList, options);
+        const QByteArray original = content(30000, 1), mine = content(30000, 2);
+        QVERIFY(startOver(server, options, original));
+        const ControllerFileGuard::Result r = save("p1.dat", mine, original, {}, leaseTimes());
+        QVERIFY2(r.outcome == Outcome::Sent, qPrintable(QString("%1/%2").arg(int(r.outcome)).arg(int(r.failure))));
+        QVERIFY(readFile(target()) == mine);
+        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(lockLeftovers(), QStringList());
+    }
+
     // A lock whose removal met a 421 (the server ending the session) to the read of its
     // owner file: not taken for one without an owner; it is removed at this program's next
     // save to the same server, of whichever file.
