@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,6 +64,7 @@ QByteArray readFile(const QString& path)
 std::string u8(const QString& s) { return s.toStdString(); }
 
 enum Server { Pyftpdlib, PureFtpd, Vsftpd };
+
 enum Fault { Killed, LinkCut, Alive };
 
 // The servers the lease is tried on: with and without file times.
@@ -85,6 +87,24 @@ ControllerFileLock::Times leaseTimes()
     t.renewMs = 500;
     t.pollMs = 100;
     return t;
+}
+
+// One pendant's save to the server at `port`: its bytes in its own local file `local`,
+// checked against `read`.
+ControllerFileGuard::Result saveAs(int port, const std::string& user, const QString& local, const QByteArray& bytes,
+                                   const QByteArray& read, std::function<bool()> stop,
+                                   const ControllerFileLock::Times& times, std::function<void(int)> waitReport = {})
+{
+    if (!writeFile(local, bytes))
+        return {};
+    ftp::client c;
+    if (!c.connect("127.0.0.1", port, user, kPassword).is_positive())
+        return {};
+    c.set_stop_check(std::move(stop));
+    ControllerFileGuard guard(c, kRemote, kMaxBytes, u8(local + ".check"));
+    guard.setLockTimes(times);
+    guard.setWaitReport(std::move(waitReport));
+    return guard.replace(u8(local), read.toStdString());
 }
 
 // The link of this process drops: every TCP connection it has is shut down, and no new one
@@ -193,19 +213,8 @@ class TestControllerFileGuard : public QObject
                                      std::function<bool()> stop = {}, ControllerFileLock::Times times = {},
                                      std::function<void(int)> waitReport = {})
     {
-        const QString local = m_work + "/" + name;
-        if (!writeFile(local, bytes))
-            return {};
-        ftp::client c;
-        if (!login(c))
-            return {};
-        c.set_stop_check(std::move(stop));
-        ControllerFileGuard guard(c, kRemote, kMaxBytes, u8(local + ".check"));
-        guard.setLockTimes(times);
-        guard.setWaitReport(std::move(waitReport));
-        return guard.replace(u8(local), read.toStdString());
+        return saveAs(m_port, m_user, m_work + "/" + name, bytes, read, std::move(stop), times, std::move(waitReport));
     }
-
 
     QStringList lockLeftovers() const
     {
@@ -284,55 +293,47 @@ class TestControllerFileGuard : public QObject
         Holder& operator=(const Holder&) = delete;
         ~Holder() { reap(); }
     };
-    Holder startHolder(bool samePendant, Fault fault, const QByteArray& held, const QByteArray& next,
-                       const QByteArray& original, const ControllerFileLock::Times& times)
+    Holder startHolder(bool samePendant, Fault fault, const ControllerFileLock::Times& times)
     {
-        const QString owner = folder() + "/.cfg.dat.lock/owner";
-        int toChild[2], fromChild[2];
         Holder h;
+        int toChild[2], fromChild[2];
         if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
             return h;
-        h.pid = ::fork();
-        if (h.pid != 0) {
-            ::close(toChild[0]);
-            ::close(fromChild[1]);
-            h.to = toChild[1];
-            h.from = fromChild[0];
-            return h;
-        }
-        ::close(toChild[1]);
-        ::close(fromChild[0]);
+        // A program of its own (this one started afresh), not a copy of this process with its
+        // threads.
+        QByteArray work = QFile::encodeName(m_work);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!samePendant) {
-            qputenv("PENDARA_SANDBOX", QFile::encodeName(m_dir->path()));
-            m_work = m_dir->filePath("other-work");
-            QDir().mkpath(m_work);
+            env.insert("PENDARA_SANDBOX", m_dir->path());
+            work = QFile::encodeName(m_dir->filePath("other-work"));
+            QDir().mkpath(QFile::decodeName(work));
         }
-        rlimit files{};
-        bool paused = false;
-        const auto pauseInCheck = [&] {
-            if (!paused && QFile::exists(owner)) {
-                paused = true;
-                writeLine(fromChild[1], "locked");
-                QByteArray go;
-                readLine(toChild[0], go, 120000);
-                if (fault == LinkCut)
-                    cutLink(files);
-            }
-            return false;
-        };
-        const ControllerFileGuard::Result r = save("pendant.dat", held, original, pauseInCheck, times);
-        if (fault == LinkCut)
-            ::setrlimit(RLIMIT_NOFILE, &files);
-        writeLine(fromChild[1], QByteArray::number(int(r.outcome)));
-        QByteArray port;
-        if (!readLine(toChild[0], port, 120000))
-            ::_exit(0);
-        m_port = port.toInt();
-        QElapsedTimer t;
-        t.start();
-        const ControllerFileGuard::Result again = save("pendant.dat", next, original, {}, times);
-        writeLine(fromChild[1], QByteArray::number(int(again.outcome)) + " " + QByteArray::number(t.elapsed()));
-        ::_exit(0);
+        env.insert("TEST_LEASE_HOLDER",
+                   QString("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(int(fault)).arg(toChild[0]).arg(fromChild[1]).arg(m_port)
+                       .arg(QString::fromStdString(m_user), folder(), QFile::decodeName(work))
+                       .arg(times.leaseMs).arg(times.renewMs));
+        std::vector<QByteArray> envBytes;
+        for (const QString& e : env.toStringList())
+            envBytes.push_back(e.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& e : envBytes)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+        char* argv[] = {self.data(), nullptr};
+        h.pid = ::fork();
+        if (h.pid == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            ::execve(self.constData(), argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        h.to = toChild[1];
+        h.from = fromChild[0];
+        return h;
     }
 
     void useSettings(int timeoutMs, int minRate)
@@ -675,17 +676,17 @@ private slots:
         QVERIFY(startOver(server, options, original));
         const ControllerFileLock::Times times = leaseTimes();
         const QString owner = folder() + "/.cfg.dat.lock/owner";
-        Holder holder = startHolder(samePendant, fault, held, next, original, times);
+        Holder holder = startHolder(samePendant, fault, times);
         QVERIFY(holder.pid > 0);
         QByteArray line;
-        QVERIFY2(holder.read(line) && line == "locked", "the holder never held the lock");
+        QVERIFY2(holder.read(line) && line == "locked", qPrintable("the holder never held the lock: " + line));
         if (fault == Killed) {
             ::kill(holder.pid, SIGKILL);
         } else {
             holder.tell("go");
             QVERIFY(holder.read(line));
             // Cut off before its rename: nothing sent, and its lock could not be removed.
-            QCOMPARE(line.toInt(), int(Outcome::NotChecked));
+            QCOMPARE(line.split(' ').value(0).toInt(), int(Outcome::NotChecked));
         }
         QVERIFY(QFile::exists(owner));
         QVERIFY(readFile(target()) == original);
@@ -743,17 +744,17 @@ private slots:
         const QByteArray original = content(30000, 1), held = content(30000, 2), mine = content(30000, 3);
         QVERIFY(startOver(server, options, original));
         ControllerFileLock::Times times = leaseTimes();
-        Holder holder = startHolder(false, Alive, held, held, original, times);
+        Holder holder = startHolder(false, Alive, times);
         QVERIFY(holder.pid > 0);
         QByteArray line;
-        QVERIFY2(holder.read(line) && line == "locked", "the holder never held the lock");
+        QVERIFY2(holder.read(line) && line == "locked", qPrintable("the holder never held the lock: " + line));
         times.waitMs = 3 * times.leaseMs;
         const ControllerFileGuard::Result r = save("p2.dat", mine, original, {}, times);
         QCOMPARE(int(r.outcome), int(Outcome::Busy));
         QVERIFY(readFile(target()) == original);
         holder.tell("go");
         QVERIFY(holder.read(line));
-        QCOMPARE(line.toInt(), int(Outcome::Sent));
+        QCOMPARE(line.split(' ').value(0).toInt(), int(Outcome::Sent));
         QVERIFY(readFile(target()) == held);
         QCOMPARE(lockLeftovers(), QStringList());
     }
@@ -800,7 +801,15 @@ private slots:
         QFETCH(QStringList, options);
         const QByteArray original = content(30000, 1), mine = content(30000, 2);
         QVERIFY(startOver(server, options, original));
-        const ControllerFileGuard::Result r = save("p1.dat", mine, original, {}, leaseTimes());
+        const QString local = m_work + "/p1.dat";
+        QVERIFY(writeFile(local, mine));
+        // Logged in once the server has let go of the session that saw it start.
+        ftp::client c;
+        bool in = false;
+        QTRY_VERIFY_WITH_TIMEOUT(in || (in = login(c)), 20000);
+        ControllerFileGuard guard(c, kRemote, kMaxBytes, u8(local + ".check"));
+        guard.setLockTimes(leaseTimes());
+        const ControllerFileGuard::Result r = guard.replace(u8(local), original.toStdString());
         QVERIFY2(r.outcome == Outcome::Sent, qPrintable(QString("%1/%2").arg(int(r.outcome)).arg(int(r.failure))));
         QVERIFY(readFile(target()) == mine);
         QCOMPARE(leftovers(), QStringList());
@@ -857,5 +866,60 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestControllerFileGuard)
+// The holder of startHolder(), in a program of its own.
+int runHolder(const QString& how)
+{
+    const QStringList w = how.split(' ');
+    if (w.size() != 9)
+        return 2;
+    const Fault fault = Fault(w[0].toInt());
+    const int to = w[1].toInt(), from = w[2].toInt();
+    const std::string user = w[4].toStdString();
+    const QString owner = w[5] + "/.cfg.dat.lock/owner", work = w[6];
+    ControllerFileLock::Times times = leaseTimes();
+    times.leaseMs = w[7].toInt();
+    times.renewMs = w[8].toInt();
+    ftp::client_settings settings;
+    settings.loopbackOnly = true;
+    ftp::set_client_settings(settings);
+    const QByteArray original = content(30000, 1), held = content(30000, 2), next = content(30000, 3);
+    rlimit files{};
+    bool paused = false;
+    const auto pauseInCheck = [&] {
+        if (!paused && QFile::exists(owner)) {
+            paused = true;
+            writeLine(from, "locked");
+            QByteArray go;
+            readLine(to, go, 120000);
+            if (fault == LinkCut)
+                cutLink(files);
+        }
+        return false;
+    };
+    const ControllerFileGuard::Result r =
+        saveAs(w[3].toInt(), user, work + "/pendant.dat", held, original, pauseInCheck, times);
+    if (fault == LinkCut)
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    writeLine(from, QByteArray::number(int(r.outcome)) + " " + QByteArray::number(int(r.failure)));
+    QByteArray port;
+    if (!readLine(to, port, 120000))
+        return 0;
+    QElapsedTimer t;
+    t.start();
+    const ControllerFileGuard::Result again =
+        saveAs(port.toInt(), user, work + "/pendant.dat", next, original, {}, times);
+    writeLine(from, QByteArray::number(int(again.outcome)) + " " + QByteArray::number(t.elapsed()));
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString holder = qEnvironmentVariable("TEST_LEASE_HOLDER");
+    if (!holder.isEmpty())
+        return runHolder(holder);
+    TestControllerFileGuard test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_ControllerFileGuard.moc"
