@@ -7,6 +7,7 @@
 // it holds the lock shuts nobody out for long: it takes its lock back at once, another
 // pendant within the lease, and of two that find one dead lock at once, one takes it over.
 
+#include <ChosenFunctions.h>
 #include <ControllerFileGuard.h>
 #include <FtpTestServer.h>
 #include <UploadTemporaries.h>
@@ -920,6 +921,7 @@ int main(int argc, char** argv)
         return runHolder(holder);
     TestControllerFileGuard test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    pendara::test::ChosenFunctions chosen(TestControllerFileGuard::staticMetaObject, argc, argv);
+    return QTest::qExec(&test, chosen.argc(), chosen.argv());
 }
 #include "tst_ControllerFileGuard.moc"
