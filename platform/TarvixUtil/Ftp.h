@@ -182,8 +182,8 @@ public:
     // `beforeRename`, when given, is asked once the bytes are on the server and before the
     // rename, on this client: false withdraws the upload (the temporary is removed,
     // not_replaced, failure withdrawn unless the check left a reason of its own).
-    // `uploadTag`, when given, is the temporary's tag instead of a new_upload_tag() (a caller
-    // that must know its temporaries again later, by a name of its own in the tag).
+    // `uploadTag`, when given, is the temporary's tag instead of a new_upload_tag(): a caller
+    // that notes its uploads under way knows what one cut off by a kill left.
     replace_result replace_file(const std::string& local, const std::string& remote,
                                 const std::function<bool()>& beforeRename = {},
                                 const std::string& uploadTag = std::string());
