@@ -30,7 +30,8 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,22 +109,114 @@ ControllerFileGuard::Result saveAs(int port, const std::string& user, const QStr
     return guard.replace(u8(local), read.toStdString());
 }
 
-// The link of this process drops: every TCP connection it has is shut down, and no new one
-// (nor any file) can be opened until `restore` is called.
-void cutLink(rlimit& restore)
+// The holder's link to the server: its control connections go through this relay on
+// loopback, which a cut ends (no connection through it any more), and every TCP connection of
+// the process is shut down with it (its data connections go to the server directly).
+class Link
 {
-    QDir fds("/proc/self/fd");
-    for (const QString& name : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
-        struct stat st;
-        const int fd = name.toInt();
-        if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode))
-            ::shutdown(fd, SHUT_RDWR);
+public:
+    explicit Link(int serverPort) : m_server(serverPort)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), len) != 0
+            || ::listen(m_listener, 8) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len) != 0
+            || ::pipe(m_wake) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
     }
-    ::getrlimit(RLIMIT_NOFILE, &restore);
-    rlimit none = restore;
-    none.rlim_cur = 0;
-    ::setrlimit(RLIMIT_NOFILE, &none);
-}
+    ~Link() { cut(); }
+    int port() const { return m_port; }
+
+    void cut()
+    {
+        if (m_thread.joinable()) {
+            (void)!::write(m_wake[1], "x", 1);
+            m_thread.join();
+        }
+        QDir fds("/proc/self/fd");
+        for (const QString& name : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+            struct stat st;
+            const int fd = name.toInt();
+            if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode))
+                ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+
+private:
+    int connectServer() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(m_server));
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+
+    void run()
+    {
+        std::vector<std::pair<int, int>> pairs; // client side, server side
+        for (;;) {
+            std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+            for (const auto& [c, srv] : pairs) {
+                fds.push_back({c, POLLIN, 0});
+                fds.push_back({srv, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+            if (fds[0].revents)
+                break;
+            if (fds[1].revents & POLLIN) {
+                const int c = ::accept(m_listener, nullptr, nullptr);
+                const int srv = c >= 0 ? connectServer() : -1;
+                if (srv >= 0)
+                    pairs.push_back({c, srv});
+                else if (c >= 0)
+                    ::close(c);
+            }
+            std::vector<std::pair<int, int>> still;
+            for (std::size_t i = 0; i < pairs.size(); ++i) {
+                const auto [c, srv] = pairs[i];
+                bool open = true;
+                for (const auto& [from, to] : {std::pair<int, int>{c, srv}, std::pair<int, int>{srv, c}}) {
+                    const short ev = fds[2 + 2 * i + (from == c ? 0 : 1)].revents;
+                    if (!open || !ev)
+                        continue;
+                    char buffer[4096];
+                    const ssize_t got = ::read(from, buffer, sizeof buffer);
+                    open = got > 0 && ::write(to, buffer, size_t(got)) == got;
+                }
+                if (open)
+                    still.push_back(pairs[i]);
+                else {
+                    ::close(c);
+                    ::close(srv);
+                }
+            }
+            pairs.swap(still);
+        }
+        for (const auto& [c, srv] : pairs) {
+            ::close(c);
+            ::close(srv);
+        }
+        ::close(m_listener);
+    }
+
+    int m_server;
+    int m_listener = -1;
+    int m_port = 0;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+};
 
 bool readLine(int fd, QByteArray& line, int timeoutMs)
 {
@@ -884,7 +977,7 @@ int runHolder(const QString& how)
     settings.loopbackOnly = true;
     ftp::set_client_settings(settings);
     const QByteArray original = content(30000, 1), held = content(30000, 2), next = content(30000, 3);
-    rlimit files{};
+    Link link(w[3].toInt());
     bool paused = false;
     const auto pauseInCheck = [&] {
         if (!paused && QFile::exists(owner)) {
@@ -893,14 +986,12 @@ int runHolder(const QString& how)
             QByteArray go;
             readLine(to, go, 120000);
             if (fault == LinkCut)
-                cutLink(files);
+                link.cut();
         }
         return false;
     };
     const ControllerFileGuard::Result r =
-        saveAs(w[3].toInt(), user, work + "/pendant.dat", held, original, pauseInCheck, times);
-    if (fault == LinkCut)
-        ::setrlimit(RLIMIT_NOFILE, &files);
+        saveAs(link.port(), user, work + "/pendant.dat", held, original, pauseInCheck, times);
     writeLine(from, QByteArray::number(int(r.outcome)) + " " + QByteArray::number(int(r.failure)));
     QByteArray port;
     if (!readLine(to, port, 120000))
