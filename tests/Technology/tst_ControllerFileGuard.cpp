@@ -175,15 +175,15 @@ private:
                 continue;
             if (fds[0].revents)
                 break;
+            std::vector<std::pair<int, int>> still;
             if (fds[1].revents & POLLIN) {
                 const int c = ::accept(m_listener, nullptr, nullptr);
                 const int srv = c >= 0 ? connectServer() : -1;
                 if (srv >= 0)
-                    pairs.push_back({c, srv});
+                    still.push_back({c, srv});
                 else if (c >= 0)
                     ::close(c);
             }
-            std::vector<std::pair<int, int>> still;
             for (std::size_t i = 0; i < pairs.size(); ++i) {
                 const auto [c, srv] = pairs[i];
                 bool open = true;
