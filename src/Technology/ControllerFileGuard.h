@@ -8,7 +8,9 @@
 // written over it, and an operator must never be told that a file is in force that another
 // party's rename replaced.
 //
-// The bytes go to a temporary of this upload's own.  Once they are all on the controller,
+// The bytes go to a temporary of this upload's own, noted beside the local copy while it
+// is under way, so that one a kill cut off is removed at this pendant's next save of the
+// file.  Once they are all on the controller,
 // and just before the rename, its file is fetched again on the same connection and compared
 // byte for byte with what the page read (or, when the page found no file, asked whether one
 // appeared).  After the rename the file is read back and compared with what was sent.
