@@ -364,6 +364,31 @@ bool client::is_connected() const
     return d->connected;
 }
 
+reply client::connect_like(const client& other)
+{
+    if (!other.d->connected) {
+        d->connected = false;
+        d->session.close();
+        d->refuse("not connected");
+        return d->last;
+    }
+    d->settings = other.d->settings;
+    d->connected = false;
+    d->session.close();
+    d->host = other.d->host;
+    d->port = other.d->port;
+    d->user = other.d->user;
+    d->password = other.d->password;
+    d->begin();
+    d->connected = d->ensureSession();
+    return d->last;
+}
+
+std::string client::server_name() const
+{
+    return d->user + "@" + d->host;
+}
+
 file_list_reply client::get_file_list(const std::string& folder, bool namesOnly)
 {
     if (!d->connected) {
@@ -651,7 +676,7 @@ bool isStorageRefusal(const reply& r)
 } // namespace
 
 replace_result client::replace_file(const std::string& local, const std::string& remote,
-                                    const std::function<bool()>& beforeRename)
+                                    const std::function<bool()>& beforeRename, const std::string& uploadTag)
 {
     if (remote.empty() || remote.back() == '/' || !detail::isSafePath(remote)) {
         d->refuse("invalid file name");
@@ -705,7 +730,7 @@ replace_result client::replace_file(const std::string& local, const std::string&
         if (d->why == failure::refused && isStorageRefusal(d->last))
             d->why = failure::storage;
     };
-    const std::string tag = new_upload_tag();
+    const std::string tag = uploadTag.empty() ? new_upload_tag() : uploadTag;
     std::string temporary = temporary_upload_name(remote, tag);
     d->lastTemporary = temporary;
     if (!upload_file_auto(local, temporary)) {

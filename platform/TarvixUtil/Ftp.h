@@ -126,6 +126,11 @@ public:
     reply connect(const std::string& host, int port, const std::string& user,
                   const std::string& password);
     bool is_connected() const;
+    // Logs in to the server `other` is logged in to, with the same account: a second session
+    // beside it, for work that must go on while `other` transfers.
+    reply connect_like(const client& other);
+    // The account and server this client logs in to ("user@host"), to tell servers apart.
+    std::string server_name() const;
 
     // Entry names of `folder` (NLST when namesOnly, else the server's LIST lines).  Any
     // failure gives a reply that is not positive and an empty list.
@@ -187,8 +192,11 @@ public:
     // `beforeRename`, when given, is asked once the bytes are on the server and before the
     // rename, on this client: false withdraws the upload (the temporary is removed,
     // not_replaced, failure withdrawn unless the check left a reason of its own).
+    // `uploadTag`, when given, is the temporary's tag instead of a new_upload_tag(): a caller
+    // that notes its uploads under way knows what one cut off by a kill left.
     replace_result replace_file(const std::string& local, const std::string& remote,
-                                const std::function<bool()>& beforeRename = {});
+                                const std::function<bool()>& beforeRename = {},
+                                const std::string& uploadTag = std::string());
     // replace_file() == replace_result::replaced.
     bool upload_file_replacing(const std::string& local, const std::string& remote);
 

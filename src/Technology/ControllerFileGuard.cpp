@@ -2,6 +2,11 @@
 
 #include <TarvixUtil/FileSystem.h>
 
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <vector>
+
 ControllerFileGuard::ControllerFileGuard(ftp::client& client, std::string remote, std::size_t maxBytes,
                                          std::string scratch)
     : m_client(client), m_remote(std::move(remote)), m_maxBytes(maxBytes), m_scratch(std::move(scratch)),
@@ -89,9 +94,19 @@ ControllerFileGuard::Result ControllerFileGuard::replace(const std::string& loca
         r.failure = ftp::failure::local;
         return r;
     }
+    // Known to this pendant's next save, should this one be cut off by a kill; what an
+    // earlier run left goes now.
+    const std::string tag = ftp::client::new_upload_tag();
+    journalUpload(tag, true);
+    struct Unjournal {
+        ControllerFileGuard& guard;
+        const std::string& tag;
+        ~Unjournal() { guard.journalUpload(tag, false); }
+    } unjournal{*this, tag};
     // Held from the check to the read-back (released when it goes out of scope, on every
     // road): another pendant's save of the file waits for it.
     ControllerFileLock lock(m_client, m_remote, m_scratch + ".owner", m_lockTimes);
+    lock.setWaitReport(m_waitReport);
     ControllerFileLock::Taken taken = ControllerFileLock::Taken::Held;
     // Checked once the bytes are on the controller: the last moment before the rename.
     Check check = Check::Same;
@@ -101,10 +116,18 @@ ControllerFileGuard::Result ControllerFileGuard::replace(const std::string& loca
         if (taken != ControllerFileLock::Taken::Held)
             return false;
         check = stillHolds(read);
+        // A check that outlived the lease (its renewals did not get through) may have been
+        // overtaken by another pendant's save: nothing is renamed on it.
+        if (check == Check::Same && !lock.holds()) {
+            check = Check::Unknown;
+            checkRefusal = refused(check);
+            checkRefusal.failure = ftp::failure::no_answer;
+            return false;
+        }
         if (check != Check::Same)
             checkRefusal = refused(check);
         return check == Check::Same;
-    });
+    }, tag);
     if (taken != ControllerFileLock::Taken::Held)
         return notLocked(taken, lock);
     if (check != Check::Same)
@@ -188,6 +211,7 @@ ControllerFileGuard::Result ControllerFileGuard::remove(const ControllerFileSnap
     // lock is waited for under the dotted name and never taken over.
     const RemoteScratch probe(m_client, placeProbe());
     ControllerFileLock lock(m_client, m_remote, m_scratch + ".owner", m_lockTimes);
+    lock.setWaitReport(m_waitReport);
     const ControllerFileLock::Taken taken = lock.take(probe.name());
     if (taken != ControllerFileLock::Taken::Held)
         return notLocked(taken, lock);
@@ -195,6 +219,11 @@ ControllerFileGuard::Result ControllerFileGuard::remove(const ControllerFileSnap
     if (check != Check::Same)
         return refused(check);
     Result r;
+    if (!lock.holds()) {
+        r.outcome = Outcome::NotChecked;
+        r.failure = ftp::failure::no_answer;
+        return r;
+    }
     if (!read || m_client.delete_file(m_remote)) {
         r.outcome = Outcome::Sent;
         return r;
@@ -203,4 +232,55 @@ ControllerFileGuard::Result ControllerFileGuard::remove(const ControllerFileSnap
     r.failure = m_client.last_failure();
     r.outcome = r.failure == ftp::failure::no_answer ? Outcome::Unknown : Outcome::NotSent;
     return r;
+}
+
+namespace {
+// The temporaries of this program's saves under way, by tag: not an earlier run's.
+std::mutex g_sendingMutex;
+std::set<std::string> g_sending;
+
+} // namespace
+
+void ControllerFileGuard::journalUpload(const std::string& tag, bool add)
+{
+    // The tags of the uploads of this file that are under way, kept on the pendant beside
+    // the local copy: what is still there when a save starts was cut off by a kill.
+    const std::string journal = m_scratch + ".sending";
+    std::lock_guard<std::mutex> lock(g_sendingMutex);
+    std::string text;
+    TarvixUtil::ReadAllTextFromFile(journal, text, 64 * 1024);
+    std::vector<std::string> kept;
+    if (add)
+        g_sending.insert(tag);
+    else
+        g_sending.erase(tag);
+    std::istringstream entries(text);
+    for (std::string t; std::getline(entries, t);) {
+        if (t.empty() || t == tag)
+            continue;
+        if (!add || g_sending.count(t)) {
+            kept.push_back(t);
+            continue;
+        }
+        // Left by an earlier run: its temporary (under either name) goes.
+        const bool gone = removeTemporary(ftp::client::temporary_upload_name(m_remote, t))
+                          && removeTemporary(ftp::client::fallback_upload_name(m_remote, t));
+        if (!gone)
+            kept.push_back(t);
+    }
+    if (add)
+        kept.push_back(tag);
+    std::string out;
+    for (const std::string& t : kept)
+        out += t + "\n";
+    if (out.empty())
+        TarvixUtil::FileDelete(journal);
+    else if (TarvixUtil::MakeParentFolder(journal))
+        TarvixUtil::WriteAllTextToFile(journal, out);
+}
+
+bool ControllerFileGuard::removeTemporary(const std::string& name)
+{
+    return m_client.delete_file(name)
+           || (m_client.last_failure() == ftp::failure::refused && m_client.last_reply().get_code() == 550);
 }

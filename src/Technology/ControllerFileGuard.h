@@ -8,7 +8,9 @@
 // written over it, and an operator must never be told that a file is in force that another
 // party's rename replaced.
 //
-// The bytes go to a temporary of this upload's own.  Once they are all on the controller,
+// The bytes go to a temporary of this upload's own, noted beside the local copy while it
+// is under way, so that one a kill cut off is removed at this pendant's next save of the
+// file.  Once they are all on the controller,
 // and just before the rename, its file is fetched again on the same connection and compared
 // byte for byte with what the page read (or, when the page found no file, asked whether one
 // appeared).  After the rename the file is read back and compared with what was sent.
@@ -24,6 +26,7 @@
 #include <TarvixUtil/Ftp.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,12 +73,19 @@ public:
 
     // How long to wait for another pendant's save, and when its lock counts as dead.
     void setLockTimes(const ControllerFileLock::Times& times) { m_lockTimes = times; }
+    // Told while a save waits for another pendant's (ControllerFileLock::setWaitReport).
+    void setWaitReport(std::function<void(int secondsLeft)> report) { m_waitReport = std::move(report); }
 
 private:
     Result refused(Check check) const;
     // A small file beside the controller's, named as an upload's temporary (the visible name
     // on a server that refuses dotted ones); empty when none could be written.
     std::string placeProbe();
+    // Adds `tag` to the uploads of the file under way on this pendant (first removing the
+    // temporaries of those an earlier run left), or takes it off.
+    void journalUpload(const std::string& tag, bool add);
+    // True when the remote temporary is gone.
+    bool removeTemporary(const std::string& name);
     // Nothing sent because the lock was not taken.
     static Result notLocked(ControllerFileLock::Taken taken, const ControllerFileLock& lock);
 
@@ -85,4 +95,5 @@ private:
     std::string m_scratch;
     bool m_shortCopy = false;
     ControllerFileLock::Times m_lockTimes;
+    std::function<void(int)> m_waitReport;
 };

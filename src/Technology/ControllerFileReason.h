@@ -5,9 +5,12 @@
 
 #include "ControllerFileGuard.h"
 
+#include <LogHelper.h>
 #include <PendaraTr.h>
 
 #include <QString>
+
+#include <functional>
 
 inline QString notCheckedReason(const ControllerFileGuard::Result& r)
 {
@@ -21,4 +24,16 @@ inline QString notCheckedReason(const ControllerFileGuard::Result& r)
     case ftp::failure::stopped: return pendaraTr(",操作已取消");
     default: return QString();
     }
+}
+
+// What the waiting indicator says while a save waits for another pendant's: `waiting` holds
+// "%1" for the seconds the wait may still last.  Back to the plain waiting text after it.
+inline std::function<void(int)> lockWaitReport(const QString& waiting)
+{
+    return [waiting](int secondsLeft) {
+        if (secondsLeft < 0)
+            showWaitingMessage("Waiting");
+        else
+            showWaitingMessage("{}", waiting.arg(secondsLeft).toStdString());
+    };
 }

@@ -3,8 +3,11 @@
 // holds, another pendant's live lock refuses a save and a dead one is taken over, a failed
 // upload leaves nothing beside the file, a slow link that keeps up the minimum rate gets its file through,
 // and a stopped upload leaves the file as it was.  A removal takes its turn as a save does, and
-// a lock taken over from a pendant stays the new holder's.
+// a lock taken over from a pendant stays the new holder's.  A pendant killed or cut off while
+// it holds the lock shuts nobody out for long: it takes its lock back at once, another
+// pendant within the lease, and of two that find one dead lock at once, one takes it over.
 
+#include <ChosenFunctions.h>
 #include <ControllerFileGuard.h>
 #include <FtpTestServer.h>
 #include <UploadTemporaries.h>
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +26,16 @@
 #include <tuple>
 #include <memory>
 #include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const char kUser[] = "robot";
@@ -52,10 +66,187 @@ QByteArray readFile(const QString& path)
 std::string u8(const QString& s) { return s.toStdString(); }
 
 enum Server { Pyftpdlib, PureFtpd, Vsftpd };
+
+enum Fault { Killed, LinkCut, Alive };
+
+// The servers the lease is tried on: with and without file times.
+const std::vector<std::tuple<const char*, Server, QStringList>>& leaseServers()
+{
+    static const std::vector<std::tuple<const char*, Server, QStringList>> servers = {
+        {"pyftpdlib", Pyftpdlib, {}},
+        {"pyftpdlib without MDTM", Pyftpdlib, {"--answer", "MDTM=502"}},
+        {"pure-ftpd", PureFtpd, {}},
+        {"vsftpd", Vsftpd, {}}};
+    return servers;
+}
+
+// The lease shortened, the wait for a live holder kept longer than it.
+ControllerFileLock::Times leaseTimes()
+{
+    ControllerFileLock::Times t;
+    t.waitMs = 30000;
+    t.leaseMs = 3000;
+    t.renewMs = 500;
+    t.pollMs = 100;
+    return t;
+}
+
+// One pendant's save to the server at `port`: its bytes in its own local file `local`,
+// checked against `read`.
+ControllerFileGuard::Result saveAs(int port, const std::string& user, const QString& local, const QByteArray& bytes,
+                                   const QByteArray& read, std::function<bool()> stop,
+                                   const ControllerFileLock::Times& times, std::function<void(int)> waitReport = {})
+{
+    if (!writeFile(local, bytes))
+        return {};
+    ftp::client c;
+    if (!c.connect("127.0.0.1", port, user, kPassword).is_positive())
+        return {};
+    c.set_stop_check(std::move(stop));
+    ControllerFileGuard guard(c, kRemote, kMaxBytes, u8(local + ".check"));
+    guard.setLockTimes(times);
+    guard.setWaitReport(std::move(waitReport));
+    return guard.replace(u8(local), read.toStdString());
+}
+
+// The holder's link to the server: its control connections go through this relay on
+// loopback, which a cut ends (no connection through it any more), and every TCP connection of
+// the process is shut down with it (its data connections go to the server directly).
+class Link
+{
+public:
+    explicit Link(int serverPort) : m_server(serverPort)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), len) != 0
+            || ::listen(m_listener, 8) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len) != 0
+            || ::pipe(m_wake) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Link() { cut(); }
+    int port() const { return m_port; }
+
+    void cut()
+    {
+        if (m_thread.joinable()) {
+            (void)!::write(m_wake[1], "x", 1);
+            m_thread.join();
+        }
+        QDir fds("/proc/self/fd");
+        for (const QString& name : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+            struct stat st;
+            const int fd = name.toInt();
+            if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode))
+                ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+
+private:
+    int connectServer() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(m_server));
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+
+    void run()
+    {
+        std::vector<std::pair<int, int>> pairs; // client side, server side
+        for (;;) {
+            std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+            for (const auto& [c, srv] : pairs) {
+                fds.push_back({c, POLLIN, 0});
+                fds.push_back({srv, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+            if (fds[0].revents)
+                break;
+            std::vector<std::pair<int, int>> still;
+            if (fds[1].revents & POLLIN) {
+                const int c = ::accept(m_listener, nullptr, nullptr);
+                const int srv = c >= 0 ? connectServer() : -1;
+                if (srv >= 0)
+                    still.push_back({c, srv});
+                else if (c >= 0)
+                    ::close(c);
+            }
+            for (std::size_t i = 0; i < pairs.size(); ++i) {
+                const auto [c, srv] = pairs[i];
+                bool open = true;
+                for (const auto& [from, to] : {std::pair<int, int>{c, srv}, std::pair<int, int>{srv, c}}) {
+                    const short ev = fds[2 + 2 * i + (from == c ? 0 : 1)].revents;
+                    if (!open || !ev)
+                        continue;
+                    char buffer[4096];
+                    const ssize_t got = ::read(from, buffer, sizeof buffer);
+                    open = got > 0 && ::write(to, buffer, size_t(got)) == got;
+                }
+                if (open)
+                    still.push_back(pairs[i]);
+                else {
+                    ::close(c);
+                    ::close(srv);
+                }
+            }
+            pairs.swap(still);
+        }
+        for (const auto& [c, srv] : pairs) {
+            ::close(c);
+            ::close(srv);
+        }
+        ::close(m_listener);
+    }
+
+    int m_server;
+    int m_listener = -1;
+    int m_port = 0;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+};
+
+bool readLine(int fd, QByteArray& line, int timeoutMs)
+{
+    line.clear();
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int left = timeoutMs - int(t.elapsed());
+        if (left <= 0 || ::poll(&p, 1, left) <= 0)
+            return false;
+        char c = 0;
+        if (::read(fd, &c, 1) != 1)
+            return false;
+        if (c == '\n')
+            return true;
+        line += c;
+    }
+}
+
+void writeLine(int fd, const QByteArray& line)
+{
+    const QByteArray l = line + "\n";
+    (void)!::write(fd, l.constData(), size_t(l.size()));
+}
 using Outcome = ControllerFileGuard::Outcome;
 } // namespace
 
 Q_DECLARE_METATYPE(Server)
+Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(ControllerFileGuard::Outcome)
 Q_DECLARE_METATYPE(ftp::failure)
 
@@ -113,18 +304,10 @@ class TestControllerFileGuard : public QObject
 
     // One pendant's save: its bytes in its own local file, checked against `read`.
     ControllerFileGuard::Result save(const QString& name, const QByteArray& bytes, const QByteArray& read,
-                                     std::function<bool()> stop = {}, ControllerFileLock::Times times = {})
+                                     std::function<bool()> stop = {}, ControllerFileLock::Times times = {},
+                                     std::function<void(int)> waitReport = {})
     {
-        const QString local = m_work + "/" + name;
-        if (!writeFile(local, bytes))
-            return {};
-        ftp::client c;
-        if (!login(c))
-            return {};
-        c.set_stop_check(std::move(stop));
-        ControllerFileGuard guard(c, kRemote, kMaxBytes, u8(local + ".check"));
-        guard.setLockTimes(times);
-        return guard.replace(u8(local), read.toStdString());
+        return saveAs(m_port, m_user, m_work + "/" + name, bytes, read, std::move(stop), times, std::move(waitReport));
     }
 
     QStringList lockLeftovers() const
@@ -169,6 +352,82 @@ class TestControllerFileGuard : public QObject
         QVERIFY(readFile(target()) == (aWon ? first : second));
         QCOMPARE(leftovers(), QStringList());
         QCOMPARE(lockLeftovers(), QStringList());
+    }
+
+    // The controller holds `original`; the server serves it.
+    bool startOver(Server server, const QStringList& options, const QByteArray& original)
+    {
+        return writeFile(target(), original) && start(server, options) && (!m_pure || m_pure->handOver());
+    }
+
+    // A pendant's save in a child process: once its lock is named it pauses in its check
+    // (its stop check, asked while the file comes) until told to go on, losing its link
+    // there when cut off; it reports the outcome; told a port, it saves `next` once more and
+    // reports that outcome and how long it took.  `samePendant` false: another pendant, with
+    // its lasting name and its local files in folders of its own.
+    struct Holder {
+        pid_t pid = -1;
+        int to = -1, from = -1;
+        bool read(QByteArray& line) const { return readLine(from, line, 120000); }
+        void tell(const QByteArray& line) const { writeLine(to, line); }
+        void reap()
+        {
+            if (pid <= 0)
+                return;
+            ::close(to);
+            ::close(from);
+            int status = 0;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            pid = -1;
+        }
+        Holder() = default;
+        Holder(Holder&& o) noexcept : pid(o.pid), to(o.to), from(o.from) { o.pid = -1; }
+        Holder(const Holder&) = delete;
+        Holder& operator=(const Holder&) = delete;
+        ~Holder() { reap(); }
+    };
+    Holder startHolder(bool samePendant, Fault fault, const ControllerFileLock::Times& times)
+    {
+        Holder h;
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return h;
+        // A program of its own (this one started afresh), not a copy of this process with its
+        // threads.
+        QByteArray work = QFile::encodeName(m_work);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!samePendant) {
+            env.insert("PENDARA_SANDBOX", m_dir->path());
+            work = QFile::encodeName(m_dir->filePath("other-work"));
+            QDir().mkpath(QFile::decodeName(work));
+        }
+        env.insert("TEST_LEASE_HOLDER",
+                   QString("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(int(fault)).arg(toChild[0]).arg(fromChild[1]).arg(m_port)
+                       .arg(QString::fromStdString(m_user), folder(), QFile::decodeName(work))
+                       .arg(times.leaseMs).arg(times.renewMs));
+        std::vector<QByteArray> envBytes;
+        for (const QString& e : env.toStringList())
+            envBytes.push_back(e.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& e : envBytes)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+        char* argv[] = {self.data(), nullptr};
+        h.pid = ::fork();
+        if (h.pid == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            ::execve(self.constData(), argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        h.to = toChild[1];
+        h.from = fromChild[0];
+        return h;
     }
 
     void useSettings(int timeoutMs, int minRate)
@@ -487,6 +746,201 @@ private slots:
         QCOMPARE(lockLeftovers(), QStringList{".cfg.dat.lock"});
     }
 
+    // A pendant dies (killed) or loses its link while it holds the lock, in the middle of its
+    // check: its next save, by the same pendant, goes through at once and removes what the
+    // cut-off save left; another pendant's
+    // waits for the lease and is told what it waits for and for how long, on servers with
+    // and without file times.  The holder runs in a child process: paused in its check (its
+    // stop check, asked while the file comes) once its lock is named, then killed or cut off.
+    void deadHolder_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("samePendant");
+        for (const auto& [name, server, options] : leaseServers())
+            for (Fault fault : {Killed, LinkCut})
+                for (bool same : {true, false})
+                    QTest::addRow("%s, holder %s, next save by %s", name, fault == Killed ? "killed" : "cut off",
+                                  same ? "the same pendant" : "another")
+                        << server << options << fault << same;
+    }
+    void deadHolder()
+    {
+        QFETCH(Server, server);
+        QFETCH(QStringList, options);
+        QFETCH(Fault, fault);
+        QFETCH(bool, samePendant);
+        const QByteArray original = content(30000, 1), held = content(30000, 2), next = content(30000, 3);
+        QVERIFY(startOver(server, options, original));
+        const ControllerFileLock::Times times = leaseTimes();
+        const QString owner = folder() + "/.cfg.dat.lock/owner";
+        Holder holder = startHolder(samePendant, fault, times);
+        QVERIFY(holder.pid > 0);
+        QByteArray line;
+        QVERIFY2(holder.read(line) && line == "locked", qPrintable("the holder never held the lock: " + line));
+        if (fault == Killed) {
+            ::kill(holder.pid, SIGKILL);
+        } else {
+            holder.tell("go");
+            QVERIFY(holder.read(line));
+            // Cut off before its rename: nothing sent, and its lock could not be removed.
+            QCOMPARE(line.split(' ').value(0).toInt(), int(Outcome::NotChecked));
+        }
+        QVERIFY(QFile::exists(owner));
+        QVERIFY(readFile(target()) == original);
+        Outcome outcome = Outcome::NotSent;
+        qint64 waited = -1;
+        QList<int> reports;
+        if (samePendant && fault == LinkCut) {
+            holder.tell(QByteArray::number(m_port));
+            QVERIFY(holder.read(line));
+            const QList<QByteArray> words = line.split(' ');
+            QCOMPARE(words.size(), 2);
+            outcome = Outcome(words[0].toInt());
+            waited = words[1].toLongLong();
+        } else {
+            holder.reap();
+            QElapsedTimer t;
+            t.start();
+            const ControllerFileGuard::Result r =
+                save("pendant.dat", next, original, {}, times, [&](int secondsLeft) { reports << secondsLeft; });
+            waited = t.elapsed();
+            outcome = r.outcome;
+        }
+        QCOMPARE(int(outcome), int(Outcome::Sent));
+        QVERIFY(readFile(target()) == next);
+        QCOMPARE(lockLeftovers(), QStringList());
+        // The holder's cut-off temporary is removed by its own pendant's next save only.
+        QCOMPARE(leftovers().isEmpty(), samePendant);
+        if (samePendant) {
+            // At once: no lease waited for.
+            QVERIFY2(waited < times.leaseMs, qPrintable(QString::number(waited)));
+            QVERIFY(reports.isEmpty());
+        } else {
+            QVERIFY2(waited >= times.leaseMs && waited < times.waitMs, qPrintable(QString::number(waited)));
+            // Told while it waited, for no longer than the wait may last, and done with.
+            QVERIFY(reports.size() >= 2);
+            QVERIFY(reports.first() <= times.waitMs / 1000 + 1 && reports.first() > 0);
+            QCOMPARE(reports.last(), -1);
+        }
+    }
+
+    // A live holder whose check outlasts the lease (a slow link) keeps its lock by renewing
+    // it: another pendant's save waits and is refused with nothing sent, and the holder's
+    // save then goes through.
+    void liveHolderOutlastsTheLease_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<QStringList>("options");
+        for (const auto& [name, server, options] : leaseServers())
+            QTest::newRow(name) << server << options;
+    }
+    void liveHolderOutlastsTheLease()
+    {
+        QFETCH(Server, server);
+        QFETCH(QStringList, options);
+        const QByteArray original = content(30000, 1), held = content(30000, 2), mine = content(30000, 3);
+        QVERIFY(startOver(server, options, original));
+        ControllerFileLock::Times times = leaseTimes();
+        Holder holder = startHolder(false, Alive, times);
+        QVERIFY(holder.pid > 0);
+        QByteArray line;
+        QVERIFY2(holder.read(line) && line == "locked", qPrintable("the holder never held the lock: " + line));
+        times.waitMs = 3 * times.leaseMs;
+        const ControllerFileGuard::Result r = save("p2.dat", mine, original, {}, times);
+        QCOMPARE(int(r.outcome), int(Outcome::Busy));
+        QVERIFY(readFile(target()) == original);
+        holder.tell("go");
+        QVERIFY(holder.read(line));
+        QCOMPARE(line.split(' ').value(0).toInt(), int(Outcome::Sent));
+        QVERIFY(readFile(target()) == held);
+        QCOMPARE(lockLeftovers(), QStringList());
+    }
+
+    // Two pendants find one dead lock (not renewed) at once: one takes it over and sends, the
+    // other takes its turn after it and is told that the file changed.
+    void twoFindOneDeadLock_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<QStringList>("options");
+        for (const auto& [name, server, options] : leaseServers())
+            QTest::newRow(name) << server << options;
+    }
+    void twoFindOneDeadLock()
+    {
+        QFETCH(Server, server);
+        QFETCH(QStringList, options);
+        const QByteArray original = content(30000, 1), first = content(30000, 2), second = content(30000, 3);
+        QVERIFY(placeLock(0));
+        QVERIFY(startOver(server, options, original));
+        ControllerFileGuard::Result a, b;
+        std::atomic<bool> go{false};
+        const ControllerFileLock::Times times = leaseTimes();
+        std::thread p1([&] { while (!go) std::this_thread::yield(); a = save("p1.dat", first, original, {}, times); });
+        std::thread p2([&] { while (!go) std::this_thread::yield(); b = save("p2.dat", second, original, {}, times); });
+        go = true;
+        p1.join();
+        p2.join();
+        checkTwoSavers(a, first, b, second, false);
+    }
+
+    // A server that allows one session per account (the lease cannot renew beside the save):
+    // the save names itself on its own session and goes through.
+    void oneSessionPerAccount_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("vsftpd, one session an address") << Vsftpd << QStringList{"max_per_ip=1"};
+        QTest::newRow("pure-ftpd, one session an address") << PureFtpd << QStringList{"-C", "1"};
+    }
+    void oneSessionPerAccount()
+    {
+        QFETCH(Server, server);
+        QFETCH(QStringList, options);
+        const QByteArray original = content(30000, 1), mine = content(30000, 2);
+        QVERIFY(startOver(server, options, original));
+        const QString local = m_work + "/p1.dat";
+        QVERIFY(writeFile(local, mine));
+        // Logged in once the server has let go of the session that saw it start.
+        ftp::client c;
+        bool in = false;
+        QTRY_VERIFY_WITH_TIMEOUT(in || (in = login(c)), 20000);
+        ControllerFileGuard guard(c, kRemote, kMaxBytes, u8(local + ".check"));
+        guard.setLockTimes(leaseTimes());
+        const ControllerFileGuard::Result r = guard.replace(u8(local), original.toStdString());
+        QVERIFY2(r.outcome == Outcome::Sent, qPrintable(QString("%1/%2").arg(int(r.outcome)).arg(int(r.failure))));
+        QVERIFY(readFile(target()) == mine);
+        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(lockLeftovers(), QStringList());
+    }
+
+    // A lock whose removal met a 421 (the server ending the session) to the read of its
+    // owner file: not taken for one without an owner; it is removed at this program's next
+    // save to the same server, of whichever file.
+    void ownerReadAnswered421()
+    {
+        QVERIFY(start(Pyftpdlib, {"--answer", "RETR=421:once"}));
+        ftp::client c;
+        QVERIFY(login(c));
+        const QString lock = folder() + "/.cfg.dat.lock";
+        // Not renewed meanwhile: the removal's read is the first.
+        ControllerFileLock::Times times = leaseTimes();
+        times.renewMs = 60000;
+        times.leaseMs = 120000;
+        {
+            ControllerFileLock mine(c, kRemote, u8(m_work + "/lock.owner"), times);
+            QCOMPARE(int(mine.take(std::string())), int(ControllerFileLock::Taken::Held));
+            mine.release();
+        }
+        QVERIFY(QFileInfo::exists(lock + "/owner"));
+        ControllerFileLock other(c, "TecParameter/other.dat", u8(m_work + "/other.owner"), times);
+        QCOMPARE(int(other.take(std::string())), int(ControllerFileLock::Taken::Held));
+        QVERIFY(!QFileInfo::exists(lock));
+        other.release();
+        QCOMPARE(lockLeftovers(), QStringList());
+    }
+
     // The operator ends a save while its bytes are on their way: the controller's file is as
     // it was, and the cut-off temporary is removed.
     void stoppedUploadLeavesTheFile()
@@ -511,5 +965,59 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestControllerFileGuard)
+// The holder of startHolder(), in a program of its own.
+int runHolder(const QString& how)
+{
+    const QStringList w = how.split(' ');
+    if (w.size() != 9)
+        return 2;
+    const Fault fault = Fault(w[0].toInt());
+    const int to = w[1].toInt(), from = w[2].toInt();
+    const std::string user = w[4].toStdString();
+    const QString owner = w[5] + "/.cfg.dat.lock/owner", work = w[6];
+    ControllerFileLock::Times times = leaseTimes();
+    times.leaseMs = w[7].toInt();
+    times.renewMs = w[8].toInt();
+    ftp::client_settings settings;
+    settings.loopbackOnly = true;
+    ftp::set_client_settings(settings);
+    const QByteArray original = content(30000, 1), held = content(30000, 2), next = content(30000, 3);
+    Link link(w[3].toInt());
+    bool paused = false;
+    const auto pauseInCheck = [&] {
+        if (!paused && QFile::exists(owner)) {
+            paused = true;
+            writeLine(from, "locked");
+            QByteArray go;
+            readLine(to, go, 120000);
+            if (fault == LinkCut)
+                link.cut();
+        }
+        return false;
+    };
+    const ControllerFileGuard::Result r =
+        saveAs(link.port(), user, work + "/pendant.dat", held, original, pauseInCheck, times);
+    writeLine(from, QByteArray::number(int(r.outcome)) + " " + QByteArray::number(int(r.failure)));
+    QByteArray port;
+    if (!readLine(to, port, 120000))
+        return 0;
+    QElapsedTimer t;
+    t.start();
+    const ControllerFileGuard::Result again =
+        saveAs(port.toInt(), user, work + "/pendant.dat", next, original, {}, times);
+    writeLine(from, QByteArray::number(int(again.outcome)) + " " + QByteArray::number(t.elapsed()));
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString holder = qEnvironmentVariable("TEST_LEASE_HOLDER");
+    if (!holder.isEmpty())
+        return runHolder(holder);
+    TestControllerFileGuard test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    pendara::test::ChosenFunctions chosen(TestControllerFileGuard::staticMetaObject, argc, argv);
+    return QTest::qExec(&test, chosen.argc(), chosen.argv());
+}
 #include "tst_ControllerFileGuard.moc"

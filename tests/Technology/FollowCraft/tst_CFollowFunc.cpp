@@ -422,9 +422,14 @@ private slots:
     }
 
     // Another pendant is saving the belt file (its lock beside the file): this save waits,
-    // then sends nothing and says why; the controller's file and the other's lock stay.
+    // saying what for and for how long, then sends nothing and says why; the controller's
+    // file and the other's lock stay.
     void anotherPendantSaving()
     {
+        QStringList waiting;
+        QObject receiver;
+        connect(TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::waitingInfoSignal, &receiver,
+                [&](std::string text) { waiting << QString::fromStdString(text); });
         CFollowFunc store;
         QCOMPARE(store.readFollowCraftCfg(), 0);
         const QByteArray before = storeBytes();
@@ -441,6 +446,8 @@ private slots:
         ControllerFileLock::setDefaultTimes(saved);
         QCOMPARE(rt, -2);
         QVERIFY(waitSaid(QStringLiteral("另一台示教器正在保存跟随工艺配置文件，未下发，请稍后重试")));
+        QVERIFY2(waiting.contains(QStringLiteral("正在等待另一台示教器保存完跟随工艺配置文件，最多1秒")),
+                 qPrintable(waiting.join('|')));
         QCOMPARE(storeBytes(), before);
         QVERIFY(sim::conveyor::exchanges(1553).empty());
         QVERIFY(QFileInfo::exists(lock + "/owner"));

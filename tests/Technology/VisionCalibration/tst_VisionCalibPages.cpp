@@ -306,6 +306,8 @@ private slots:
     void removedFileStartsFromDefaults()
     {
         const double kDefaultPosDistance = 0.0;
+        // Read first, whatever rows ran before: a page saves only what it has read.
+        QCOMPARE(call("readAllCalibConfig").toInt(), 0);
         call("setCurCoordNo", 3);
         call("setPosDistance", 17.5);
         QCOMPARE(call("writeAllCalibConfig").toInt(), 0);

@@ -610,6 +610,7 @@ int CFollowFunc::uploadFollowCraftCfg(const ControllerFileSnapshot& read)
     // when complete: a transfer cut off halfway leaves the controller's file as it was.
     client.set_stop_check(m_stopCheck);
     ControllerFileGuard guard(client, RemotePath, FollowCraftFile::MaxFileBytes, std::string(LocalPath) + ".check");
+    guard.setWaitReport(lockWaitReport(pendaraTr("正在等待另一台示教器保存完跟随工艺配置文件，最多%1秒")));
     const ControllerFileGuard::Result sent = guard.replace(LocalPath, read);
     auto tell = [this](int flags, const QString& text) {
         m_failureReason = text;

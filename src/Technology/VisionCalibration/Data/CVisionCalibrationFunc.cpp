@@ -302,6 +302,7 @@ int CVisionCalibrationFunc::upload(const ControllerFileSnapshot& read)
     client.set_stop_check(m_transferStop);
     ControllerFileGuard guard(client, m_controllerCfgPath, TarvixUtil::JsonObjOp::MaxFileBytes,
                               m_backupCfgPath + ".check");
+    guard.setWaitReport(lockWaitReport(pendaraTr("正在等待另一台示教器保存完视觉标定配置文件，最多%1秒")));
     const ControllerFileGuard::Result sent = guard.replace(m_localCfgPath, read);
     switch (sent.outcome) {
     case ControllerFileGuard::Outcome::Sent:
