@@ -1,8 +1,10 @@
 #include "LiveObjects.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtCore/private/qhooks_p.h>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
@@ -61,6 +63,28 @@ int count(const std::function<bool(QObject *)> &match)
     for (QObject *object : alive())
         n += match(object) ? 1 : 0;
     return n;
+}
+
+QMap<QByteArray, int> countByClass(const std::function<bool(QObject *)> &match)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    QMap<QByteArray, int> counts;
+    for (QObject *object : alive())
+        if (match(object))
+            counts[QByteArray(object->metaObject()->className())] += 1;
+    return counts;
+}
+
+QString differences(const QMap<QByteArray, int> &before, const QMap<QByteArray, int> &after)
+{
+    QStringList lines;
+    QList<QByteArray> classes = before.keys() + after.keys();
+    std::sort(classes.begin(), classes.end());
+    classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+    for (const QByteArray &name : qAsConst(classes))
+        if (before.value(name) != after.value(name))
+            lines << QStringLiteral("%1 %2 -> %3").arg(QLatin1String(name)).arg(before.value(name)).arg(after.value(name));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace LiveObjects

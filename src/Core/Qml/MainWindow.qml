@@ -172,7 +172,9 @@ Item {
         background: null
         enter: null
         exit: null
-        Overlay.modal: Item {}
+        // Modal without a dimmer: the popup makes one for every opening, with a context of
+        // its own that lives as long as the popup does.
+        dim: false
     }
 
     // ---- run-mode change --------------------------------------------------------------
