@@ -116,7 +116,9 @@ Rectangle {
             bottomPadding: 9
             implicitHeight: 36
             width: pointFileLabel.implicitWidth + 2 * leftPadding
-            C.Overlay.modal: Rectangle { color: "transparent" }
+            // Modal without a dimmer: one would be made at every opening, with a context kept
+            // as long as the popup.
+            dim: false
             background: Rectangle {
                 color: "white"
                 radius: 4

@@ -75,7 +75,9 @@ Item {
                     width: root.width
                     height: root.height
                     background: Item {}
-                    C.Overlay.modal: Rectangle { color: "transparent" }
+                    // Modal without a dimmer: one would be made at every opening, with a context kept
+                    // as long as the popup.
+                    dim: false
 
                     Rectangle {
                         anchors.fill: parent

@@ -140,7 +140,9 @@ Rectangle {
                     y: parent.height
                     modal: true
                     padding: 8
-                    C.Overlay.modal: Rectangle { color: "transparent" }
+                    // Modal without a dimmer: one would be made at every opening, with a context kept
+                    // as long as the popup.
+                    dim: false
                     background: Rectangle { color: "white"; border.color: GColor.gray5; radius: 4 }
                     Text {
                         textFormat: Text.PlainText

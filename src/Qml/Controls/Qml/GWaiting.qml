@@ -78,7 +78,9 @@ Item {
         padding: 0
         width: root.cancellable ? 320 : 240
         height: 64
-        C.Overlay.modal: Rectangle { color: "transparent" }
+        // Modal without a dimmer: one would be made at every opening, with a context kept
+        // as long as the popup.
+        dim: false
         onVisibleChanged: root.ticks = 0
         background: Rectangle {
             color: GColor.gray1

@@ -41,7 +41,9 @@ GBasicDelegate {
         rightPadding: 16
         topPadding: 12
         bottomPadding: 12
-        C.Overlay.modal: Rectangle { color: "transparent" }
+        // Modal without a dimmer: one would be made at every opening, with a context kept
+        // as long as the popup.
+        dim: false
         background: Rectangle { color: GColor.gray1; border.color: GColor.gray5; radius: 4 }
         Text {
             textFormat: Text.PlainText
