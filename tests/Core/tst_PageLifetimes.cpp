@@ -98,21 +98,32 @@ bool inMessagesOrTips(QObject *object)
             up << at->parent();
         if (auto *item = qobject_cast<QQuickItem *>(at); item && item->parentItem() && item->parentItem() != at->parent())
             up << item->parentItem();
-        if (auto *context = qobject_cast<QQmlContext *>(at); context && context->contextObject())
+        // A context may outlive its object and still point at it.
+        if (auto *context = qobject_cast<QQmlContext *>(at); context && LiveObjects::isAlive(context->contextObject()))
             up << context->contextObject();
     }
     return false;
 }
 
+// A QML context the engine lets go of on its own clock: one whose object has gone (the
+// script engine's collector ends it), or one a loader keeps for the items it loads (until it
+// loads again). A context of a live object is counted (a popup's dimmer's, say).
+bool isEnginesOwnContext(QObject *object)
+{
+    auto *context = qobject_cast<QQmlContext *>(object);
+    return context
+        && (!LiveObjects::isAlive(context->contextObject()) || context->contextObject()->inherits("QQuickLoader"));
+}
+
 // Every object but those of the message bar and the tips, and those whose life is not the
 // pages' to decide: the thread pool's threads (ended when idle, by the pool's own clock),
-// what the controller calls' workers make and end on their threads, and the textures of Qt's
+// what the controller calls' workers make and end on their threads, the textures of Qt's
 // image cache, which it keeps and drops by its own clock (the items that show images are
-// counted).
+// counted), and the contexts the engine ends by itself.
 bool countedObject(QObject *object)
 {
     if (object->thread() != QCoreApplication::instance()->thread() || object->inherits("QThread")
-        || object->inherits("QQuickTextureFactory") || object->inherits("QSGTexture"))
+        || object->inherits("QQuickTextureFactory") || object->inherits("QSGTexture") || isEnginesOwnContext(object))
         return false;
     return !inMessagesOrTips(object);
 }
@@ -288,11 +299,8 @@ private slots:
         QCOMPARE(again.proxies, m_beforeAnyPage.proxies);
         QCOMPARE(again.items, m_beforeAnyPage.items);
         QCOMPARE(again.handlers, m_beforeAnyPage.handlers);
-        // Once more: a page made again and let go of leaves no object behind. (The first
-        // making again leaves each page's loader a context it keeps for the next one.)
-        QVERIFY(openEveryPage());
-        QVERIFY(everyPageLetGo());
-        const QString kept = LiveObjects::differences(again.objects, live().objects);
+        // Nor any other object.
+        const QString kept = LiveObjects::differences(released.objects, again.objects);
         QVERIFY2(kept.isEmpty(), qPrintable(kept));
     }
 

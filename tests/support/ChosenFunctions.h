@@ -90,11 +90,8 @@ public:
 
     int argc() const { return int(m_args.size()); }
     char **argv() { return m_args.data(); }
-    // Nothing to run here: the caller ends with the skip code, and QtTest is never started.
-    bool keepsNone() const { return m_keepsNone; }
-
-    // The program's exit code: the skip code when the run keeps none, else the suite's own
-    // result through suiteExit.
+    // The program's exit code: the skip code when the run keeps none (QtTest is never
+    // started), else the suite's own result through suiteExit.
     template <typename RunQtTest>
     int exitOf(const char *suite, RunQtTest runQtTest)
     {

@@ -12,7 +12,7 @@ namespace LiveObjects {
 
 namespace {
 
-std::mutex g_mutex;
+std::recursive_mutex g_mutex;   // a match may ask isAlive()
 std::unordered_set<QObject *> &alive()
 {
     static auto *objects = new std::unordered_set<QObject *>;  // outlives every object
@@ -25,7 +25,7 @@ QHooks::RemoveQObjectCallback g_nextRemove = nullptr;
 void added(QObject *object)
 {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
         alive().insert(object);
     }
     if (g_nextAdd)
@@ -35,7 +35,7 @@ void added(QObject *object)
 void removed(QObject *object)
 {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
         alive().erase(object);
     }
     if (g_nextRemove)
@@ -58,16 +58,22 @@ void start()
 // The hooks see an object as its QObject base is made: what it is shows only now.
 int count(const std::function<bool(QObject *)> &match)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     int n = 0;
     for (QObject *object : alive())
         n += match(object) ? 1 : 0;
     return n;
 }
 
+bool isAlive(QObject *object)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return alive().count(object) > 0;
+}
+
 QMap<QByteArray, int> countByClass(const std::function<bool(QObject *)> &match)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     QMap<QByteArray, int> counts;
     for (QObject *object : alive())
         if (match(object))

@@ -21,6 +21,10 @@ namespace LiveObjects {
 void start();
 // How many objects alive now match.
 int count(const std::function<bool(QObject *)> &match);
+// Whether the object is still alive (not yet destroyed): for a pointer Qt keeps without
+// following the object's end (a QML context's object), also from inside a match.  A match
+// makes and deletes no object.
+bool isAlive(QObject *object);
 // The same by class (the most derived one, as its meta-object names it).
 QMap<QByteArray, int> countByClass(const std::function<bool(QObject *)> &match);
 // What differs between two counts by class, one line a class ("QQuickItem 12 -> 14"); empty
