@@ -276,6 +276,12 @@ function(pendara_add_xvfb_test target)
         "PENDARA_SANDBOX=${sandbox}")
     _pendara_sanitizer_env(sanitizer_env ${target})
     _pendara_run_labels(labels ${target} ${X_LABELS})
+    # The leak build: without OpenGL where the run draws with the software scene graph.  Else
+    # the X platform loads the GLX library, whose driver (unloaded at exit with what it made
+    # reachable only from itself) shows as a leak of unknown frames.
+    if(PENDARA_SANITIZE STREQUAL "leak" AND NOT "QT_QUICK_BACKEND=" IN_LIST X_ENV)
+        list(APPEND env "QT_XCB_GL_INTEGRATION=none")
+    endif()
     list(APPEND env ${sanitizer_env} ${X_ENV})
     set_tests_properties(${X_NAME} PROPERTIES TIMEOUT ${X_TIMEOUT} ENVIRONMENT "${env}"
                          LABELS "${labels}")
