@@ -181,7 +181,11 @@ std::future<std::vector<GlyphCacheState>> glyphCacheStates(QQuickWindow *window)
 {
     auto read = std::make_shared<std::promise<std::vector<GlyphCacheState>>>();
     std::future<std::vector<GlyphCacheState>> result = read->get_future();
-    const bool scheduled = runningQtIsBuiltAgainst() && atNextFrame(window, QQuickWindow::AfterSynchronizingStage, [window, read] {
+    if (!runningQtIsBuiltAgainst()) {
+        read->set_value({});
+        return result;
+    }
+    const bool scheduled = atNextFrame(window, QQuickWindow::AfterSynchronizingStage, [window, read] {
         std::vector<GlyphCacheState> states;
         for (const FoundCache &found : glyphCachesOf(window))
             states.push_back({found.cache, found.engine->fontDef.pixelSize, int(found.cache->coords.size()),
