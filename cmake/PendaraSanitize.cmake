@@ -1,5 +1,6 @@
 # PENDARA_SANITIZE: build everything with a sanitizer.
-#   "address,undefined"  AddressSanitizer and UndefinedBehaviorSanitizer (with float-cast-overflow)
+#   "address,undefined"  AddressSanitizer and UndefinedBehaviorSanitizer (with float-cast-overflow),
+#                        and the standard library's own checks (_GLIBCXX_ASSERTIONS)
 #   "thread"             ThreadSanitizer
 #   "leak"               LeakSanitizer alone: the code is compiled as in the plain build (the
 #                        compiler cache serves it), the programs are linked with the checker
@@ -10,6 +11,9 @@ if(PENDARA_SANITIZE STREQUAL "address,undefined")
     # Undefined behaviour stops the program, as a memory error does: a test cannot pass over it.
     set(_pendara_sanitize_flags -fsanitize=address,undefined,float-cast-overflow
         -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+    # A read past the end of a short string (an empty line's back()) stays inside the string
+    # object, where the address checker sees nothing: the library's own bounds checks abort on it.
+    add_compile_definitions(_GLIBCXX_ASSERTIONS)
 elseif(PENDARA_SANITIZE STREQUAL "thread")
     set(_pendara_sanitize_flags -fsanitize=thread -fno-omit-frame-pointer)
 elseif(PENDARA_SANITIZE STREQUAL "leak")

@@ -25,8 +25,11 @@ set(PENDARA_TEST_BASE_ENV
 set(PENDARA_TEST_SANITIZER_ENV "")
 if(PENDARA_SANITIZE MATCHES "address")
     # Heap errors come with whole allocation and free stacks.  Leaks are the leak build's: the
-    # two frames its matching needs would cut these stacks to two frames as well.
-    set(PENDARA_TEST_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=0")
+    # two frames its matching needs would cut these stacks to two frames as well.  Locals live
+    # in frames of their own on the heap, so that a reference to one kept past its function's
+    # return (a queued lambda's capture) is reported when it is read.  An abort (the standard
+    # library's own checks) comes with its stack.
+    set(PENDARA_TEST_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1:handle_abort=1")
 elseif(PENDARA_SANITIZE STREQUAL "leak")
     # Twelve frames per allocation (PENDARA_LSAN_BY_FRAMES, the default), so that the
     # suppressions name Qt's own blocks by Qt functions above the one that called the
@@ -169,7 +172,8 @@ function(_pendara_run_labels out target)
 endfunction()
 
 # The skip code of a run `test` of the program `target`, where the program reports a real
-# peer it could not start (tests/support/PeerSkip.h).
+# peer it could not start or a run that keeps none of its functions (tests/support/PeerSkip.h,
+# ChosenFunctions.h).  A run registered by hand calls it too.
 function(_pendara_peer_skip test target)
     get_target_property(peers ${target} PENDARA_TEST_PEER_SKIP)
     if(peers)
@@ -191,7 +195,8 @@ endfunction()
 # build (ctest -L tsan).  A suite on the simulated controller always does (its controller
 # thread), so linking PendaraSim (or the shell test kit, which brings it) adds the label.
 # A suite that names PendaraPeerSkip in its LIBS (tests/support/PeerSkip.h) ends with 77 when a
-# real peer it needs cannot run here: CTest shows it as skipped (SKIP_RETURN_CODE).  Only
+# real peer it needs cannot run here, or when a run keeps none of its functions
+# (ChosenFunctions.h, which needs it): CTest shows it as skipped (SKIP_RETURN_CODE).  Only
 # there: another suite's 77 failed rows stay a failure.
 # The program's other runs (pendara_add_xvfb_test, pendara_add_test_group) take its labels,
 # its sanitizer options and its skip code.
@@ -271,6 +276,12 @@ function(pendara_add_xvfb_test target)
         "PENDARA_SANDBOX=${sandbox}")
     _pendara_sanitizer_env(sanitizer_env ${target})
     _pendara_run_labels(labels ${target} ${X_LABELS})
+    # The leak build: without OpenGL where the run draws with the software scene graph.  Else
+    # the X platform loads the GLX library, whose driver (unloaded at exit with what it made
+    # reachable only from itself) shows as a leak of unknown frames.
+    if(PENDARA_SANITIZE STREQUAL "leak" AND NOT "QT_QUICK_BACKEND=" IN_LIST X_ENV)
+        list(APPEND env "QT_XCB_GL_INTEGRATION=none")
+    endif()
     list(APPEND env ${sanitizer_env} ${X_ENV})
     set_tests_properties(${X_NAME} PROPERTIES TIMEOUT ${X_TIMEOUT} ENVIRONMENT "${env}"
                          LABELS "${labels}")

@@ -1,4 +1,18 @@
+// Reaches into Qt's scene graph and glyph caches (QtInternals.h). On a Qt update, check that
+// - QSGRenderContext::m_fontEnginesToClean still holds every font engine the context made
+//   glyph caches for (the engines hold the caches until the context goes);
+// - QFontEngine::glyphCache(context, format, transform) still finds a text mask material's
+//   cache by the OpenGL context, its format and the window's scale, and the caches are still
+//   QOpenGLTextureGlyphCache, made on the render thread;
+// - QOpenGLTextureGlyphCache::m_blitProgram is still the copy program alone, linked anew when
+//   null as the texture grows and deleted with the cache (never kept elsewhere);
+// - QTextureGlyphCache::coords still holds one entry per glyph of the cache;
+// - QQuickWindowPrivate::context is still the window's render context;
+// then run tst_GlyphCaches_xvfb and tst_ShellGlyphCaches_xvfb.
+
 #include "GlyphCaches.h"
+
+#include "QtInternals.h"
 
 #include <QHash>
 #include <QOpenGLContext>
@@ -149,12 +163,16 @@ bool atNextFrame(QQuickWindow *window, QQuickWindow::RenderStage stage, std::fun
 
 void markGlyphCaches(QQuickWindow *window)
 {
+    if (!runningQtIsBuiltAgainst())
+        return;
     // Before the sync that lays out what the caller shows next.
     atNextFrame(window, QQuickWindow::BeforeSynchronizingStage, [window] { markOnRenderThread(window); });
 }
 
 void releaseGlyphCachePrograms(QQuickWindow *window)
 {
+    if (!runningQtIsBuiltAgainst())
+        return;
     // After the sync: the caches grow only in a sync, on the render thread.
     atNextFrame(window, QQuickWindow::AfterSynchronizingStage, [window] { releaseOnRenderThread(window); });
 }
@@ -163,6 +181,10 @@ std::future<std::vector<GlyphCacheState>> glyphCacheStates(QQuickWindow *window)
 {
     auto read = std::make_shared<std::promise<std::vector<GlyphCacheState>>>();
     std::future<std::vector<GlyphCacheState>> result = read->get_future();
+    if (!runningQtIsBuiltAgainst()) {
+        read->set_value({});
+        return result;
+    }
     const bool scheduled = atNextFrame(window, QQuickWindow::AfterSynchronizingStage, [window, read] {
         std::vector<GlyphCacheState> states;
         for (const FoundCache &found : glyphCachesOf(window))

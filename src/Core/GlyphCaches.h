@@ -14,6 +14,8 @@ namespace Pendara {
 // window's next frame, which it asks for; nothing without an OpenGL scene graph. The heap is
 // not trimmed here (a trim on the render thread slows its next frames, a message flood's first
 // ones by some milliseconds): the next page give-back's trim takes it with the rest.
+// These reach into Qt's internals: on a Qt other than the one built against they do nothing
+// (QtInternals.h), and the states read are none.
 void releaseGlyphCachePrograms(QQuickWindow *window);
 
 // Marks the glyph counts of the window's caches before its next frame, for the next release.

@@ -1,6 +1,10 @@
+// Calls a private function of Qt Quick (QtInternals.h). On a Qt update, check that
+// QQuickPixmap::purgeCache() still drops only the pixmaps no item shows, at once.
+
 #include "PageMemory.h"
 
 #include "AppFonts.h"
+#include "QtInternals.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -26,7 +30,8 @@ void giveBackPageMemory(QQmlEngine *engine)
         engine->collectGarbage();
         engine->trimComponentCache();
     }
-    QQuickPixmap::purgeCache();
+    if (runningQtIsBuiltAgainst())
+        QQuickPixmap::purgeCache();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

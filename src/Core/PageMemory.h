@@ -12,6 +12,7 @@ bool mayReleasePagesNow();
 // Gives back what pages let go of held: the script garbage, the component types no page uses
 // any more, the heap's free pages and the compiled-in fonts' resident pages (those of the
 // glyphs still drawn come back when drawn). Call once the released items have been deleted.
+// The pixmaps stay on a Qt other than the one built against (QtInternals.h).
 void giveBackPageMemory(QQmlEngine *engine);
 
 } // namespace Pendara

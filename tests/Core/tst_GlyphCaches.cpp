@@ -5,6 +5,7 @@
 // are (the suite runs there only).
 
 #include "GlyphCaches.h"
+#include "QtInternals.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -65,6 +66,7 @@ private slots:
     void cleanup();
     void programsGoAndTextStillDraws();
     void cachesGrowingAfterTheMarkKeepTheirs();
+    void anotherRunningQtLeavesThemAlone();
 
 private:
     bool frameAfter(const std::function<void()> &ask);
@@ -204,6 +206,36 @@ void tst_GlyphCaches::cachesGrowingAfterTheMarkKeepTheirs()
     QVERIFY(release());
     QCOMPARE(count(17).programs, 0);
     QCOMPARE(count(23).programs, messages.programs);
+}
+
+// Run on another Qt than the one built against, the caches' programs are left as they are:
+// that Qt may lay out its members otherwise.
+void tst_GlyphCaches::anotherRunningQtLeavesThemAlone()
+{
+    QVERIFY2(m_view->openglContext(), "no OpenGL scene graph: the suite runs on an X server with it");
+    QQuickItem *root = m_view->rootObject();
+    root->setProperty("first", glyphs(u'A', 58) + glyphs(0xc0, 60));
+    QVERIFY(frame());
+    root->setProperty("first", root->property("first").toString() + glyphs(0x410, 64));
+    QVERIFY(frame());
+    const GlyphCacheCount grown = count();
+    QVERIFY2(grown.programs >= 1, "the cache grew and links its copy program");
+
+    setRunningQtVersionForTests(QT_VERSION_STR ".1");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Qt \\S+ runs, the program was built against Qt ")));
+    const bool drawn = frameAfter([this] {
+        markGlyphCaches(m_view);
+        releaseGlyphCachePrograms(m_view);
+        m_view->update();
+    });
+    const std::future_status read = glyphCacheStates(m_view).wait_for(std::chrono::seconds(0));
+    setRunningQtVersionForTests(nullptr);
+    QVERIFY(drawn);
+    QVERIFY2(read == std::future_status::ready, "the states were read on the other Qt");
+    QCOMPARE(count().programs, grown.programs);
+    // On the Qt built against, they go.
+    QVERIFY(release());
+    QCOMPARE(count().programs, 0);
 }
 
 QTEST_MAIN(tst_GlyphCaches)

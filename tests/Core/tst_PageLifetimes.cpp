@@ -1,6 +1,8 @@
 // Every page of the body opened and left, then opened and left again, in the running shell:
-// the second round makes no proxy and no item that stays.  A proxy is a context of the one
-// QML engine, which keeps it reachable, so a lost one is seen by counting, not by a checker.
+// the second round makes no proxy, no item and no other object that stays.  A proxy is a
+// context of the one QML engine, which keeps it reachable, and so is a helper connected to a
+// long-lived object or an item that only the scene still holds: a lost one is seen by
+// counting every object, not by a checker.
 // Pages out of sight are let go after a while (shortened here through the frame's time), and
 // beyond the few shown last as soon as the operator stays on a page; they are made again when
 // shown. A page that holds the operator's work is kept until the work is done. The shell runs
@@ -15,12 +17,17 @@
 #include <PageKit/PlaceholderPage.h>
 #include <Simulator/Sim.h>
 
+#include <WaitingCancel.h>
+
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QEvent>
 #include <QFile>
 #include <QJSValue>
 #include <QMetaMethod>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QResource>
 #include <QSignalSpy>
@@ -41,6 +48,7 @@ struct Counts {
     int proxies = 0;
     int items = 0;
     int handlers = 0;   // connections and bindings on the proxies' signals
+    QMap<QByteArray, int> objects;   // every object counted, by class
 };
 
 // QObject::receivers() is protected; its address taken through a class of ours is not.
@@ -61,17 +69,63 @@ int handlersOn(const QObject *object)
     return handlers;
 }
 
-// The message bar's lines and the global tips come and go with what the pages report, not
-// with the pages.
-bool inMessagesOrTips(QQuickItem *item)
+// The roles of the message bar's lines (read from its model before the first count).
+QList<QByteArray> g_lineRoles;
+
+// What a view's delegate of the message bar's lines reads its line from.
+bool isLineData(QObject *object)
 {
-    for (QQuickItem *at = item; at; at = at->parentItem())
-        if (at->objectName() == QLatin1String("printInfoBar") || at->objectName() == QLatin1String("globalTipPopup"))
+    if (g_lineRoles.isEmpty() || !object->inherits("QQmlDMAbstractItemModelData"))
+        return false;
+    for (const QByteArray &role : qAsConst(g_lineRoles))
+        if (object->metaObject()->indexOfProperty(role.constData()) < 0)
+            return false;
+    return true;
+}
+
+// The message bar's lines and the global tips come and go with what the pages report, not
+// with the pages: what hangs below them, by object or by item, the lines' data and the QML
+// contexts of their objects.
+bool inMessagesOrTips(QObject *object)
+{
+    QList<QObject *> up{object};
+    for (int i = 0; i < up.size() && i < 4096; ++i) {
+        QObject *at = up.at(i);
+        if (at->objectName() == QLatin1String("printInfoBar") || at->objectName() == QLatin1String("globalTipPopup")
+            || isLineData(at))
             return true;
-    for (QObject *at = item; at; at = at->parent())
-        if (at->objectName() == QLatin1String("globalTipPopup"))
-            return true;
+        if (at->parent())
+            up << at->parent();
+        if (auto *item = qobject_cast<QQuickItem *>(at); item && item->parentItem() && item->parentItem() != at->parent())
+            up << item->parentItem();
+        // A context may outlive its object and still point at it.
+        if (auto *context = qobject_cast<QQmlContext *>(at); context && LiveObjects::isAlive(context->contextObject()))
+            up << context->contextObject();
+    }
     return false;
+}
+
+// A QML context the engine lets go of on its own clock: one whose object has gone (the
+// script engine's collector ends it), or one a loader keeps for the items it loads (until it
+// loads again). A context of a live object is counted (a popup's dimmer's, say).
+bool isEnginesOwnContext(QObject *object)
+{
+    auto *context = qobject_cast<QQmlContext *>(object);
+    return context
+        && (!LiveObjects::isAlive(context->contextObject()) || context->contextObject()->inherits("QQuickLoader"));
+}
+
+// Every object but those of the message bar and the tips, and those whose life is not the
+// pages' to decide: the thread pool's threads (ended when idle, by the pool's own clock),
+// what the controller calls' workers make and end on their threads, the textures of Qt's
+// image cache, which it keeps and drops by its own clock (the items that show images are
+// counted), and the contexts the engine ends by itself.
+bool countedObject(QObject *object)
+{
+    if (object->thread() != QCoreApplication::instance()->thread() || object->inherits("QThread")
+        || object->inherits("QQuickTextureFactory") || object->inherits("QSGTexture") || isEnginesOwnContext(object))
+        return false;
+    return !inMessagesOrTips(object);
 }
 
 Counts live()
@@ -89,6 +143,7 @@ Counts live()
         auto *item = qobject_cast<QQuickItem *>(o);
         return item && !inMessagesOrTips(item);
     });
+    counts.objects = LiveObjects::countByClass(countedObject);
     return counts;
 }
 
@@ -193,6 +248,9 @@ private slots:
         QVERIFY2(m_pages.contains(QStringLiteral("跟随工艺")) && m_pages.contains(QStringLiteral("视觉标定")),
                  qPrintable(m_pages.join(',')));
         QCOMPARE(madeCount(), 0);
+        auto *lines = qobject_cast<QAbstractItemModel *>(proxy("_printInfo")->property("lines").value<QObject *>());
+        QVERIFY(lines);
+        g_lineRoles = lines->roleNames().values();
         m_beforeAnyPage = live();
 
     }
@@ -220,6 +278,8 @@ private slots:
         const Counts again = live();
         QCOMPARE(again.proxies, first.proxies);
         QCOMPARE(again.items, first.items);
+        const QString made = LiveObjects::differences(first.objects, again.objects);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
     }
 
     // Pages out of sight are let go of whole, and made again as they were asked for.
@@ -239,6 +299,40 @@ private slots:
         QCOMPARE(again.proxies, m_beforeAnyPage.proxies);
         QCOMPARE(again.items, m_beforeAnyPage.items);
         QCOMPARE(again.handlers, m_beforeAnyPage.handlers);
+        // Nor any other object.
+        const QString kept = LiveObjects::differences(released.objects, again.objects);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+    }
+
+    // What the count of every object is for, made on purpose while a page is shown: a helper
+    // without a parent that a never-deleted object keeps connected, and an item made from C++
+    // and dropped. No checker reports either; the count names both.
+    void aLostObjectIsCounted()
+    {
+        setReleaseAfter(kReleaseMs);
+        QVERIFY(everyPageLetGo());
+        const Counts before = live();
+        QVERIFY(openPage(m_pages.first()));
+        auto *helper = new QObject;
+        connect(WaitingCancel::getInstance(), &WaitingCancel::offeredChanged, helper, [] {});
+        QObject *item = nullptr;
+        {
+            QQmlComponent component(engine());
+            component.setData("import QtQuick 2.14\nItem {}\n", QUrl());
+            item = component.create();
+            QVERIFY2(item, qPrintable(component.errorString()));
+        }
+        QVERIFY(goHome());
+        QVERIFY(everyPageLetGo());
+        const Counts lost = live();
+        delete helper;
+        delete item;
+        const Counts after = live();
+        for (const char *name : {"QObject", "QQuickItem"}) {
+            QVERIFY2(lost.objects.value(name) == before.objects.value(name) + 1,
+                     qPrintable(LiveObjects::differences(before.objects, lost.objects)));
+            QCOMPARE(after.objects.value(name), before.objects.value(name));
+        }
     }
 
     // A group let go of comes back on the sub-page it showed.

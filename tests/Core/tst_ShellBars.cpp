@@ -647,15 +647,16 @@ private slots:
         QObject *bar = find("positionInfoBar");
         QTRY_COMPARE_WITH_TIMEOUT(bar->property("jointDisplay").toBool(), false, 5000);
         QObject *dialog = find("posFormatDialog");
-        QVERIFY(QMetaObject::invokeMethod(bar, "openFormatDialog"));
+        QVERIFY(tap(findIn(bar, "positionFormatArea")));
         QTRY_VERIFY(dialog->property("visible").toBool());
         QCOMPARE(dialog->property("robotHolds").toBool(), false);
         QCOMPARE(dialog->property("height").toReal(), 300.0);
         QCOMPARE(dialog->property("currentIndex").toInt(), 3);
         QVERIFY(picture(isPC() ? QStringLiteral("pc_position_dialog.png") : QStringLiteral("pendant_position_dialog.png")));
         QCOMPARE(dialog->property("choiceCount").toInt(), 4);
-        dialog->setProperty("currentIndex", 1);
-        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QVERIFY(tap(findIn(dialog, "posFormatChoice1")));
+        QCOMPARE(dialog->property("currentIndex").toInt(), 1);
+        QVERIFY(tap(findIn(dialog, "posFormatOk")));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(int(sim::state().posFormat), 2, 5000);
         sim::update([](sim::State &s) {

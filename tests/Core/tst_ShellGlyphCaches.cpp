@@ -4,13 +4,13 @@
 
 #include "AppFonts.h"
 #include "GlyphCaches.h"
+#include "Proxy/CBodyProxy.h"
 
 #include <ShellTestKit.h>
 
 #include <Simulator/Sim.h>
 
 #include <QSet>
-#include <QSignalSpy>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -86,12 +86,18 @@ private slots:
         QVERIFY2(afterPages.contains(messages), "the messages' caches keep theirs");
         QVERIFY2(afterPages.size() > messages.size(), "the pages' texts grew caches of their own");
 
+        // The program gives the memory back after the last page it lets go of: the give-back
+        // waited for is one that found no page made.
+        auto *body = qobject_cast<CBodyProxy *>(proxy("_body"));
+        QVERIFY(body);
+        bool givenBackWithNoPage = false;
+        const QMetaObject::Connection watch = connect(body, &CBodyProxy::sigPageMemoryGivenBack, this, [&] {
+            givenBackWithNoPage = givenBackWithNoPage || call(frame, "madeCount").toInt() == 0;
+        });
         frame->setProperty("keptOutOfSight", kept);
         frame->setProperty("releaseAfterMs", 100);
-        QSignalSpy givenBack(proxy("_body"), SIGNAL(sigPageMemoryGivenBack()));
-        QTRY_VERIFY_WITH_TIMEOUT(call(frame, "madeCount").toInt() == 0, 60000);
-        QMetaObject::invokeMethod(proxy("_body"), "pagesReleased");
-        QVERIFY(givenBack.wait(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(givenBackWithNoPage, 60000);
+        disconnect(watch);
         QCOMPARE(withPrograms(), messages);
 
         // Made again, a page draws its texts from the caches as before.

@@ -465,7 +465,7 @@ private slots:
             QVERIFY(tapMenuEntry(bar, QStringLiteral("删除")));
             QObject *box = find("deletePointBox");
             QVERIFY(box->property("visible").toBool());
-            QMetaObject::invokeMethod(box, "finish", Q_ARG(QVariant, box->property("delete_Btn")));
+            click(childItem(box, "deleteButton"));
             QCOMPARE(rows(page), count);
         }
 
@@ -476,15 +476,18 @@ private slots:
             QObject *dialog = find("renamePointDialog");
             QVERIFY(dialog->property("visible").toBool());
             const QString typed = QStringLiteral("%1").arg(9000 + count, 4, 10, QLatin1Char('0'));
-            QMetaObject::invokeMethod(dialog, "close");
-            QMetaObject::invokeMethod(dialog, "closed", Q_ARG(int, 1), Q_ARG(QString, typed));
+            typeInto(dialog, typed);
+            click(childItem(dialog, "okButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), 5000);
             QCOMPARE(rows(page), count);
             QCOMPARE(row(page, rows(page) - 1).value("n").toString(), QStringLiteral("P[%1]").arg(9000 + count));
             // "0007"-style numbers are read in base 10.
             clickRow(page, rows(page) - 1);
             QVERIFY(tapMenuEntry(bar, QStringLiteral("重命名")));
-            QMetaObject::invokeMethod(dialog, "close");
-            QMetaObject::invokeMethod(dialog, "closed", Q_ARG(int, 1), Q_ARG(QString, QStringLiteral("0%1").arg(count + 7)));
+            QVERIFY(dialog->property("visible").toBool());
+            typeInto(dialog, QStringLiteral("0%1").arg(count + 7));
+            click(childItem(dialog, "okButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), 5000);
             QVERIFY(rowOfName(page, QStringLiteral("P[%1]").arg(count + 7, 4, 10, QLatin1Char('0'))) >= 0);
             QCOMPARE(rowOfName(page, QStringLiteral("P[%1]").arg(9000 + count)), -1);
         }
@@ -499,10 +502,11 @@ private slots:
         // Locate a point that does not exist: the dialog reopens with the text.
         QVERIFY(tapTool(bar, "pointLocateButton"));
         QObject *locate = find("locatePointDialog");
-        QMetaObject::invokeMethod(locate, "close");
-        QMetaObject::invokeMethod(locate, "closed", Q_ARG(int, 1), Q_ARG(QString, QStringLiteral("9999")));
+        QVERIFY(locate->property("visible").toBool());
+        typeInto(locate, QStringLiteral("9999"));
+        click(childItem(locate, "okButton"));
         if (count < 10000) {
-            QVERIFY(locate->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(locate->property("visible").toBool(), 5000);
             QCOMPARE(locate->property("desLabel").toString(), QStringLiteral("该点位不存在！"));
             QMetaObject::invokeMethod(locate, "close");
         }
@@ -1036,11 +1040,12 @@ private slots:
         picture("points_batch_choice.png");
 
         QObject *editor = find("robotPointsModifyEditor");
-        editor->setProperty("visible", true);
+        click(childItem(list, "batchEditButton"));
+        QVERIFY(editor->property("visible").toBool());
         // Eleven steps of 0.5 in X stop at the limit with the tip.
-        find("moveStepBox")->setProperty("currentIndex", 1);
+        QVERIFY(Operator::pick(find("moveStepBox"), 1));
         for (int i = 0; i < 11; ++i)
-            js(editor, "step", false, 0, 1);
+            click(childItem(editor, "plus_X"));
         QCOMPARE(editor->property("robotOffsets").toList().value(0).toString(), QStringLiteral("5.000"));
         QVERIFY(m_shell.shown().contains("单次偏移量范围[-5~5]"));
         js(editor, "step", true, 2, -1);
@@ -1048,12 +1053,15 @@ private slots:
         picture("points_batch_offsets.png");
 
         const double before = sim::projects::robotPoints("Demo", "P.pts").at(2).x;
-        QMetaObject::invokeMethod(editor, "sigRunModify");
-        QVERIFY(list->property("isModified").toBool());
+        click(childItem(editor, "applyOffsetsButton"));
+        QObject *apply = find("applyOffsetsBox");
+        QTRY_VERIFY_WITH_TIMEOUT(apply->property("visible").toBool(), 5000);
+        click(childItem(apply, "okButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("isModified").toBool(), 5000);
         QVERIFY(sim::projects::robotPoints("Demo", "P.pts").at(2).x != before);
         QVERIFY(!offsetText(3).isEmpty());
-        editor->setProperty("visible", false);
-        QMetaObject::invokeMethod(editor, "sigClosed");
+        click(childItem(editor, "modifyEditorBack"));
+        QVERIFY(!editor->property("visible").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!list->property("offsetTexts").toMap().value("3").toString().isEmpty(), 5000);
         picture("points_batch_after.png");
         js(list, "close");

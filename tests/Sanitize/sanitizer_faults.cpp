@@ -12,6 +12,9 @@
 // on Qt Quick, its controls, the QML library and Qt's GUI library, whose private parts those
 // libraries allocate.
 // Heap errors: a block read after it was freed, whose report must show where it was freed.
+// Stack errors: a local read through a reference a queued lambda kept after its function
+// returned. Reads past the end of a string that stay inside the string object (an empty
+// line's last character), which only the standard library's own checks see.
 
 #include "PoolRun.h"
 #include "RunAndWait.h"
@@ -245,6 +248,34 @@ __attribute__((noinline)) void useAfterFree()
     g_lastBlock = block;
     releaseBlock(block);
     std::printf("%d\n", static_cast<char *>(g_lastBlock)[3]);
+}
+
+// A queued lambda that captured a local by reference, as a handler that posts its work to
+// the next turn of the event loop might: it runs after the function has returned.
+__attribute__((noinline)) void queueReadOfALocal(QObject *context)
+{
+    int local = 7;
+    QMetaObject::invokeMethod(context, [&local] { g_calls = g_calls + local; }, Qt::QueuedConnection);
+    g_calls = g_calls + 1;
+}
+
+__attribute__((noinline)) void useOfALocalAfterReturn()
+{
+    queueReadOfALocal(QCoreApplication::instance());
+    QCoreApplication::sendPostedEvents();
+}
+
+// The last character of a line, as a text parser asks for it; an empty line has none, and the
+// read stays inside the string object.
+__attribute__((noinline)) char lastCharacterOf(const std::string &line)
+{
+    return line.back();
+}
+
+__attribute__((noinline)) void readPastTheEndOfAShortString()
+{
+    const std::string line;
+    std::printf("%d\n", lastCharacterOf(line));
 }
 
 __attribute__((noinline)) void raceInRunAndWait()
@@ -601,6 +632,8 @@ int main(int argc, char **argv)
         {"leak-lost-qml-plugin", {leakLostQmlPlugin, true}},
         {"leak-lost-validator", {leakLostValidator, true}},
         {"use-after-free", {useAfterFree, false}},
+        {"use-of-a-local-after-return", {useOfALocalAfterReturn, false}},
+        {"read-past-the-end-of-a-short-string", {readPastTheEndOfAShortString, false}},
         {"race-in-runandwait", {raceInRunAndWait, false}},
         {"race-in-lambda-slot", {raceInLambdaSlot, false}},
         {"race-in-call-once", {raceInCallOnce, false}},

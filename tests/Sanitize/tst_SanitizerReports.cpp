@@ -65,6 +65,14 @@ void TestSanitizerReports::faultIsReported_data()
     // The stack where the block was freed reaches past the function that freed it.
     QTest::newRow("use after free, with the whole stack of the free")
         << "use-after-free" << "ERROR: AddressSanitizer: heap-use-after-free" << "releaseBlock";
+    // The local lives in a frame of its own (detect_stack_use_after_return), which the report
+    // names.
+    QTest::newRow("use of a local after its function returned")
+        << "use-of-a-local-after-return" << "ERROR: AddressSanitizer: stack-use-after-return" << "queueReadOfALocal";
+    // Inside the string object, where the address checker sees nothing: the standard
+    // library's own check aborts, and the abort comes with its stack.
+    QTest::newRow("read past the end of a short string")
+        << "read-past-the-end-of-a-short-string" << "Assertion '!empty()' failed" << "lastCharacterOf";
 #endif
 #if defined(PENDARA_CHECK_RACES)
     const QString race = QStringLiteral("WARNING: ThreadSanitizer: data race");

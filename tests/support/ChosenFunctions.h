@@ -14,6 +14,12 @@
 // every n-th of its functions from the k-th on, so a new function falls into some part.
 //
 // A command line that names functions of the suite runs what it names.
+//
+// A run that keeps none of the functions (an offscreen run of a suite of pictures only) runs
+// nothing: it ends with the skip code (PeerSkip.h; link PendaraPeerSkip), and CTest shows it
+// as skipped, never as passed. (Given no function, QtTest would run them all.)
+
+#include "PeerSkip.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +27,7 @@
 #include <QMetaObject>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +82,7 @@ public:
             if (all.contains(name))
                 return;
         }
+        m_keepsNone = kept.isEmpty();
         m_names = kept;
         for (QByteArray &name : m_names)
             m_args.push_back(name.data());
@@ -82,6 +90,17 @@ public:
 
     int argc() const { return int(m_args.size()); }
     char **argv() { return m_args.data(); }
+    // The program's exit code: the skip code when the run keeps none (QtTest is never
+    // started), else the suite's own result through suiteExit.
+    template <typename RunQtTest>
+    int exitOf(const char *suite, RunQtTest runQtTest)
+    {
+        if (m_keepsNone) {
+            std::printf("SKIP: no function of %s is for this run (layout, screen or part)\n", suite);
+            return kSkippedExit;
+        }
+        return suiteExit(runQtTest(argc(), argv()));
+    }
 
 private:
     // As QtTest picks them: private slots without arguments, neither the framework's own nor
@@ -98,6 +117,7 @@ private:
 
     std::vector<char *> m_args;
     QList<QByteArray> m_names;
+    bool m_keepsNone = false;
 };
 
 } // namespace pendara::test
@@ -108,5 +128,5 @@ private:
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
         ::pendara::test::ChosenFunctions chosen(TestObject::staticMetaObject, argc, argv);                             \
-        return pendaraChosenQtestMain(chosen.argc(), chosen.argv());                                                   \
+        return chosen.exitOf(#TestObject, pendaraChosenQtestMain);                                                     \
     }

@@ -1,8 +1,10 @@
 #include "LiveObjects.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtCore/private/qhooks_p.h>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
@@ -10,7 +12,7 @@ namespace LiveObjects {
 
 namespace {
 
-std::mutex g_mutex;
+std::recursive_mutex g_mutex;   // a match may ask isAlive()
 std::unordered_set<QObject *> &alive()
 {
     static auto *objects = new std::unordered_set<QObject *>;  // outlives every object
@@ -23,7 +25,7 @@ QHooks::RemoveQObjectCallback g_nextRemove = nullptr;
 void added(QObject *object)
 {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
         alive().insert(object);
     }
     if (g_nextAdd)
@@ -33,7 +35,7 @@ void added(QObject *object)
 void removed(QObject *object)
 {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
         alive().erase(object);
     }
     if (g_nextRemove)
@@ -56,11 +58,39 @@ void start()
 // The hooks see an object as its QObject base is made: what it is shows only now.
 int count(const std::function<bool(QObject *)> &match)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     int n = 0;
     for (QObject *object : alive())
         n += match(object) ? 1 : 0;
     return n;
+}
+
+bool isAlive(QObject *object)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return alive().count(object) > 0;
+}
+
+QMap<QByteArray, int> countByClass(const std::function<bool(QObject *)> &match)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    QMap<QByteArray, int> counts;
+    for (QObject *object : alive())
+        if (match(object))
+            counts[QByteArray(object->metaObject()->className())] += 1;
+    return counts;
+}
+
+QString differences(const QMap<QByteArray, int> &before, const QMap<QByteArray, int> &after)
+{
+    QStringList lines;
+    QList<QByteArray> classes = before.keys() + after.keys();
+    std::sort(classes.begin(), classes.end());
+    classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+    for (const QByteArray &name : qAsConst(classes))
+        if (before.value(name) != after.value(name))
+            lines << QStringLiteral("%1 %2 -> %3").arg(QLatin1String(name)).arg(before.value(name)).arg(after.value(name));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace LiveObjects

@@ -16,8 +16,8 @@ void notePeerSkipped()
 int suiteExit(int frameworkResult)
 {
     if (frameworkResult != 0)
-        return frameworkResult == kPeerSkippedExit ? frameworkResult + 1 : frameworkResult;
-    return g_peerSkipped ? kPeerSkippedExit : 0;
+        return frameworkResult == kSkippedExit ? frameworkResult + 1 : frameworkResult;
+    return g_peerSkipped ? kSkippedExit : 0;
 }
 
 } // namespace pendara::test

@@ -1,8 +1,9 @@
 #pragma once
 // A real peer (a server a suite starts) that cannot run on this machine: the rows that need
-// it are skipped with the reason, and the suite's program then ends with kPeerSkippedExit,
+// it are skipped with the reason, and the suite's program then ends with kSkippedExit,
 // which CTest shows as skipped (the SKIP_RETURN_CODE of every suite that links this), never
-// as passed.  A failure elsewhere in the suite still fails it.
+// as passed.  A failure elsewhere in the suite still fails it.  A run that keeps none of its
+// suite's functions (ChosenFunctions.h) ends with the same code.
 //
 //   QSKIP_PEER(reason);               in a QtTest row, with PENDARA_PEER_QTEST_MAIN(Test)
 //                                     or PENDARA_PEER_QTEST_GUILESS_MAIN(Test) as main
@@ -10,11 +11,11 @@
 
 namespace pendara::test {
 
-constexpr int kPeerSkippedExit = 77;
+constexpr int kSkippedExit = 77;
 
 void notePeerSkipped();
 // The program's exit code from the framework's result: a passing run with a peer skipped
-// is kPeerSkippedExit; a failing run never is.
+// is kSkippedExit; a failing run never is.
 int suiteExit(int frameworkResult);
 
 } // namespace pendara::test
@@ -37,7 +38,7 @@ int suiteExit(int frameworkResult);
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
         ::pendara::test::ChosenFunctions chosen(TestObject::staticMetaObject, argc, argv);                             \
-        return ::pendara::test::suiteExit(pendaraQtestMain(chosen.argc(), chosen.argv()));                             \
+        return chosen.exitOf(#TestObject, pendaraQtestMain);                                                           \
     }
 
 #define PENDARA_PEER_QTEST_GUILESS_MAIN(TestObject)                                                                    \
@@ -53,7 +54,7 @@ int suiteExit(int frameworkResult);
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
         ::pendara::test::ChosenFunctions chosen(TestObject::staticMetaObject, argc, argv);                             \
-        return ::pendara::test::suiteExit(pendaraQtestMain(chosen.argc(), chosen.argv()));                             \
+        return chosen.exitOf(#TestObject, pendaraQtestMain);                                                           \
     }
 
 // In place of GoogleTest's own main.

@@ -173,10 +173,9 @@ Item {
         background: null
         enter: null
         exit: null
-        // The bare template popup, without the style's dimming Overlay.modal component: the
-        // overlay then blocks with a plain item of its own. A component's blocker is made in a
-        // context kept on the popup until the popup goes, one more at every opening, and this
-        // popup opens with every wait all day.
+        // Modal without a dimmer: the popup makes one for every opening, with a context of
+        // its own that lives as long as the popup does.
+        dim: false
     }
 
     // ---- run-mode change --------------------------------------------------------------

@@ -116,8 +116,9 @@ Rectangle {
             bottomPadding: 9
             implicitHeight: 36
             width: pointFileLabel.implicitWidth + 2 * leftPadding
-            // A plain blocker of the overlay's own (no Overlay.modal component, whose context would
-            // stay on the popup at every opening).
+            // Modal without a dimmer: one would be made at every opening, with a context kept
+            // as long as the popup.
+            dim: false
             background: Rectangle {
                 color: "white"
                 radius: 4

@@ -65,7 +65,8 @@ KeyboardFixture::KeyboardFixture(const QString &page)
     if (!QTest::qWaitForWindowExposed(m_view.data()))
         m_errors += QStringLiteral("window not exposed");
     m_view->requestActivate();
-    QTest::qWaitForWindowActive(m_view.data());
+    if (!QTest::qWaitForWindowActive(m_view.data()))
+        m_errors += QStringLiteral("window not active: the keyboard follows the active window's focus");
 }
 
 KeyboardFixture::~KeyboardFixture()

@@ -160,8 +160,8 @@ private slots:
         QVERIFY(box);
         QTRY_VERIFY(box->property("visible").toBool());
         picture("encoder_filter_question.png");
-        QMetaObject::invokeMethod(box, "closed", Q_ARG(int, 2));
-        box->setProperty("visible", false);
+        click(findIn(box, "cancelButton"));
+        QVERIFY(!box->property("visible").toBool());
         QCOMPARE(filter->property("selectedIndex").toInt(), 0);
 
         click(findIn(page, "verify"));

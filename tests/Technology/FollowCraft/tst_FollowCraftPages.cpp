@@ -198,12 +198,12 @@ private slots:
         QObject *box = find("followConfirmBox");
         QVERIFY(shown(box));
         picture("follow_confirm.png");
-        QVERIFY(QMetaObject::invokeMethod(box, "closed", Q_ARG(int, 2)));   // cancel
+        QVERIFY(Operator::tap(findIn(box, "cancelButton")));
+        QVERIFY(!box->property("visible").toBool());
         QCOMPARE(currentPage(), 3);
         QCOMPARE(page->property("modifyed").toBool(), false);
         QCOMPARE(field->property("text").toString(), QStringLiteral("17"));
         QCOMPARE(sim::state().conveyor.belts[0].commits, commits);
-        QVERIFY(QMetaObject::invokeMethod(box, "close"));
         m_follow->setProperty("detectType", 2);
     }
 

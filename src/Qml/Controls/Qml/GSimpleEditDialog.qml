@@ -75,8 +75,9 @@ Item {
                     width: root.width
                     height: root.height
                     background: Item {}
-                    // A plain blocker of the overlay's own (no Overlay.modal component, whose context would
-                    // stay on the popup at every opening).
+                    // Modal without a dimmer: one would be made at every opening, with a context kept
+                    // as long as the popup.
+                    dim: false
 
                     Rectangle {
                         anchors.fill: parent

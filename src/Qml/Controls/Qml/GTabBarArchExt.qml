@@ -140,8 +140,9 @@ Rectangle {
                     y: parent.height
                     modal: true
                     padding: 8
-                    // A plain blocker of the overlay's own (no Overlay.modal component, whose context would
-                    // stay on the popup at every opening).
+                    // Modal without a dimmer: one would be made at every opening, with a context kept
+                    // as long as the popup.
+                    dim: false
                     background: Rectangle { color: "white"; border.color: GColor.gray5; radius: 4 }
                     Text {
                         textFormat: Text.PlainText

@@ -78,9 +78,9 @@ Item {
         padding: 0
         width: root.cancellable ? 320 : 240
         height: 64
-        // No Overlay.modal component: the overlay then blocks with a plain item of its own. A
-        // component's blocker is made in a context kept on the popup until the popup goes, one
-        // more at every opening, and this popup opens with every wait all day.
+        // Modal without a dimmer: one would be made at every opening, with a context kept
+        // as long as the popup.
+        dim: false
         onVisibleChanged: root.ticks = 0
         background: Rectangle {
             color: GColor.gray1

@@ -41,8 +41,9 @@ GBasicDelegate {
         rightPadding: 16
         topPadding: 12
         bottomPadding: 12
-        // A plain blocker of the overlay's own (no Overlay.modal component, whose context would
-        // stay on the popup at every opening).
+        // Modal without a dimmer: one would be made at every opening, with a context kept
+        // as long as the popup.
+        dim: false
         background: Rectangle { color: GColor.gray1; border.color: GColor.gray5; radius: 4 }
         Text {
             textFormat: Text.PlainText
