@@ -2,7 +2,6 @@ import QtQuick 2.14
 import QtQuick.Controls 2.14
 import TPControls 1.0
 import TPSingleton 1.0
-import TPTemplates 2.14 as T
 import TPVirtualKeyboard 1.0
 
 // The whole window: the PC frame (title bar, virtual panel place) or the bare pendant
@@ -153,7 +152,7 @@ Item {
     // the edit dialogs, one that opens during the wait) and, through the overlay, above the
     // message boxes that attach themselves to "winRect". It opens with the wait, before the
     // indicator shows itself; only the keyboard and the screen saver lie above it.
-    T.Popup {
+    Popup {
         id: inputBlocker
         objectName: "inputBlocker"
         parent: Overlay.overlay
@@ -165,7 +164,7 @@ Item {
         padding: 0
         modal: true
         focus: false
-        closePolicy: T.Popup.NoAutoClose
+        closePolicy: Popup.NoAutoClose
         visible: mainView.waitIsOpen
         // The button whose handler started the wait lets go of the press: a tap during the
         // wait reaches the blocker or the waiting indicator, never that button again.
