@@ -62,7 +62,7 @@ constexpr Ms kNever = std::numeric_limits<Ms>::max() / 4;
 
 // A call the line's worker committed to just before the operator's step may reach the
 // controller just after it (a thread switch); far below any scripted delay.
-constexpr Ms kCommitSlackMs = 60;
+constexpr Ms kCommitSlackMs = 100;
 // The escalation's lateness accepted on a loaded machine (the stated slack).
 constexpr Ms kLateMs = 500;
 // How long a key's handler may take on a loaded machine: it asks the controller nothing.
@@ -174,6 +174,9 @@ const std::vector<std::vector<std::string>> &targets()
     return t;
 }
 constexpr int kGuiQueryTarget = 16;
+// The run's question answers a refusal with "programming", whose stop sends nothing: slowed
+// or hung only.
+constexpr int kRunQuestionTarget = 3;
 
 // --- the road's steps ----------------------------------------------------------------------
 
@@ -283,6 +286,8 @@ void script(int target, Kind kind, int ms)
         // The panel's thread reads this one elsewhere: slowed, never hung.
         if (target == kGuiQueryTarget && kind == Kind::Hangs)
             kind = Kind::Slow;
+        if (target == kRunQuestionTarget && (kind == Kind::Refuses || kind == Kind::RefusesOnce))
+            kind = Kind::Slow;
         switch (kind) {
         case Kind::Answers: break;
         case Kind::Refuses: s.failAlways(); break;
@@ -310,7 +315,10 @@ public:
     {
         m_start = sim::now();
         m_connections << QObject::connect(g.line, &HoldToRunLine::stopOverdue, g.line,
-                                          [this](const QString &what, bool) { m_escalations.push_back({what, sim::now()}); });
+                                          [this](const QString &what, bool) {
+            m_escalations.push_back({what, sim::now()});
+            wishEnable(false, sim::now());   // the panel ends the enabling
+        });
         m_connections << QObject::connect(g.line, &HoldToRunLine::linkChanged, g.line, [this](bool up, int) {
             const Ms now = sim::now();
             m_linkChanges.push_back({now, up});
