@@ -25,25 +25,23 @@ void followLink(QObject *owner, IConnection *connection)
 HoldToRunLine::Press press(QObject *owner, IJogService *motion, HoldToRunLine::Call start, std::string what,
                            Refusal refusal)
 {
-    // Filled on the worker before the start, read by the stop there and by the answer after.
+    // Filled on the worker by the questions, read by the refusal's log after them.
     auto refused = std::make_shared<QString>();
     HoldToRunLine::Press out;
     out.key = HoldToRunKey::moveToPoint();
     out.what = ProjectPage::tr("运动到点");
-    out.start = [refusal = std::move(refusal), start = std::move(start), refused] {
-        if (refusal)
-            *refused = refusal();
-        return refused->isEmpty() && start();
-    };
-    // A move turned down never went out: nothing to stop.
-    out.stop = [motion, refused] { return !refused->isEmpty() || motion->stopMotion(1) == 0; };
+    // Asked before the move goes out: a release meanwhile sends nothing.
+    if (refusal)
+        out.ask = [refusal = std::move(refusal), refused] { return *refused = refusal(); };
+    out.start = std::move(start);
+    out.stop = [motion] { return motion->stopMotion(1) == 0; };
     out.owner = owner;
-    out.answered = [what = std::move(what), refused](bool started) {
-        if (!refused->isEmpty()) {
-            writeLog<spdlog::level::info>("move to {}: not sent, {}", what, refused->toStdString());
-            popWarningMessage(5, "{}", *refused);
-            return;
-        }
+    // Turned down: the line has said why; the log names the point.
+    out.notSent = [what, refused] {
+        writeLog<spdlog::level::info>("move to {}: not sent, {}", what,
+                                      refused->isEmpty() ? std::string("refused in its turn") : refused->toStdString());
+    };
+    out.answered = [what = std::move(what)](bool started) {
         writeLog<spdlog::level::info>("move to {}: {}", what, started ? "started" : "answered false");
         // Held all the same: a start answered false may have moved, and the release stops it.
         if (!started)

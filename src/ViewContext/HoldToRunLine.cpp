@@ -23,6 +23,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The end's deadline in steady-clock ticks; 0 while the program is not ending.
+std::atomic<Clock::rep> g_endBy{0};
+
+bool endBegun()
+{
+    return g_endBy.load() != 0;
+}
+
 } // namespace
 
 struct HoldToRunLine::Shared {
@@ -31,6 +39,7 @@ struct HoldToRunLine::Shared {
         int token = 0;                     // 0: a stop of no press
         QString key;
         QString what;
+        Ask ask;                           // a press: its questions, before its call
         Call call;
         std::function<void(bool)> answered;
         std::function<void()> notSent;
@@ -41,7 +50,7 @@ struct HoldToRunLine::Shared {
         QString key;
         QString what;
         Call stop;
-        bool started = false;              // its start has left the queue
+        bool started = false;              // its motion command has gone out
     };
     struct Pending {
         QString what;
@@ -195,13 +204,6 @@ HoldToRunLine::~HoldToRunLine()
         s.worker.detach();
 }
 
-namespace {
-
-// The end's deadline in steady-clock ticks; 0 while the program is not ending.
-std::atomic<Clock::rep> g_endBy{0};
-
-} // namespace
-
 void HoldToRunLine::beginEnd(int ms)
 {
     Clock::rep expected = 0;
@@ -268,6 +270,7 @@ int HoldToRunLine::press(Press p)
     task.token = token;
     task.key = p.key;
     task.what = p.what;
+    task.ask = std::move(p.ask);
     task.call = std::move(p.start);
     task.answered = std::move(p.answered);
     task.notSent = std::move(p.notSent);
@@ -530,8 +533,8 @@ void HoldToRunLine::Shared::sendStop(std::unique_lock<std::mutex> &lock, const Q
 // A press's turn; with the lock held on entry and on return.
 void HoldToRunLine::Shared::runPress(std::unique_lock<std::mutex> &lock, Task task)
 {
-    // None starts once the line is going: only stops leave then.
-    if (quit) {
+    // None starts once the line is going or the program ends: only stops leave then.
+    if (quit || endBegun()) {
         refuse(task.token);
         return;
     }
@@ -563,7 +566,45 @@ void HoldToRunLine::Shared::runPress(std::unique_lock<std::mutex> &lock, Task ta
             return;
         }
     }
-    // Started only here, held, as its start goes out.
+    // The press's questions, without the lock: a release meanwhile ends the press with
+    // nothing sent (release() says so), and so does the end.
+    if (task.ask) {
+        const Ask ask = std::move(task.ask);
+        task.ask = nullptr;
+        busy = true;
+        lock.unlock();
+        const QString refusal = ask();
+        lock.lock();
+        busy = false;
+        if (abandoned || !held.count(task.token))
+            return;
+        if (!refusal.isEmpty() && !quit && !endBegun()) {
+            refuse(task.token);
+            auto notSent = std::move(task.notSent);
+            QPointer<QObject> owner = task.owner;
+            postLocked([refusal, notSent, owner] {
+                popWarningMessage(ToPrintInfo | ToTip, "{}", refusal);
+                if (notSent && owner)
+                    notSent();
+            });
+            return;
+        }
+        // Stops due meanwhile go first; the press, its questions answered, takes its turn
+        // again behind them.
+        if (!quit && !queue.empty() && queue.front().isStop) {
+            const auto firstStart = std::find_if(queue.begin(), queue.end(), [](const Task &t) { return !t.isStop; });
+            queue.insert(firstStart, std::move(task));
+            return;
+        }
+    }
+    // The last look before the motion command, under the lock: still held, and the end not
+    // begun.  Started only here, as its motion command goes out.
+    if (!held.count(task.token))
+        return;
+    if (quit || endBegun()) {
+        refuse(task.token);
+        return;
+    }
     held[task.token].started = true;
     busy = true;
     lock.unlock();

@@ -9,9 +9,13 @@
 // out after the press it ends, never before it, so the panel's thread never waits for the
 // controller.
 //
-// - A press whose release comes before its start went out sends nothing, neither start nor
-//   stop; while it waits behind another call (also its key's earlier stop, sent first) the
-//   operator is told so.  A press counts as started only when its start goes out held.
+// - A press asks its questions first (the robot type, the run mode, the zero-point state:
+//   `ask`), then sends its motion command (`start`).  Right before the motion command goes
+//   out, under the line's lock, the line looks that the press is still held and the end has
+//   not begun: a press let go before that (behind another call, its key's earlier stop or
+//   during its own questions) sends no motion command and no stop, and the operator reads
+//   that nothing was sent; while it waits behind another call the operator is told so.  A
+//   press counts as started only when its motion command goes out held.
 // - A stop is due at the release: queued stops, and refused stops due again, go out before
 //   any queued start of any key.  A key has at most
 //   one press in the line (a press whose key is held is refused).
@@ -58,18 +62,26 @@ class ZONDREL_EXPORT HoldToRunLine : public QObject
 public:
     // A controller call on the worker; true when the controller took it.
     using Call = std::function<bool()>;
+    // A press's questions, on the worker without the line's lock: an empty text when its
+    // motion command may go out, else why not, in the operator's words.
+    using Ask = std::function<QString()>;
 
     struct Press {
         QString key;                       // presses of one key never overlap (HoldToRunKey)
         QString what;                      // the motion's name in messages ("点动", "回零")
+        // What the motion command needs to know from the controller, asked before it; nothing
+        // it sends moves the robot.  What it learns the press keeps for its start and stop.
+        // Optional.  A refusal sends nothing, the operator reads it and `notSent` is called.
+        Ask ask;
+        // The motion command alone: it goes out only while its press is held.
         Call start;
         Call stop;
         // On the GUI thread when the start was answered, while `owner` lives; not called for
         // a press let go before its start went out.
         std::function<void(bool answered)> answered;
-        // On the GUI thread, while `owner` lives, when the line refused the press in its turn
-        // (its key's stop still not taken, the link lost): no start went out and its release
-        // sends nothing.  The line has told the operator why.
+        // On the GUI thread, while `owner` lives, when the press was refused in its turn (its
+        // key's stop still not taken, the link lost, its questions' refusal): no start went
+        // out and its release sends nothing.  The operator has been told why.
         std::function<void()> notSent;
         QPointer<QObject> owner;
     };
@@ -86,7 +98,7 @@ public:
     // A stop that belongs to no press (the stop key): sent in turn, resent until taken.
     void stopNow(const QString &key, const QString &what, Call stop);
     bool isHeld(int token) const;
-    // Held and its start not gone out yet: waiting behind other calls.
+    // Held and its start not gone out yet: waiting behind other calls or in its questions.
     bool isWaiting(int token) const;
     int heldCount() const;
     // Ends every held press (whoever pressed it); the number ended.

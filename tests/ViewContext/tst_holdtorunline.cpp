@@ -1,13 +1,17 @@
 // The program's one line of hold-to-run commands against a fake controller call that
 // answers, refuses, answers slowly or hangs: every road a press can take (press, release
-// before its start went out, release during the start, a stop refused, slow or hanging, the
-// stop key repeated, the link lost and back, the end of the program), each row stating
+// before its start went out, release during its questions or its start, a stop refused, slow
+// or hanging, the stop key repeated, the link lost and back, the end of the program), each
+// row stating
 // what reached the controller, in which order, and when the escalation came after the
 // release.  In every row no start reaches the controller after its press was let go, and
 // the escalation comes from the release, not from the worker blocked inside a call.
 
 #include <FakeControllerCalls.h>
 #include <HoldToRunLine.h>
+
+#include <TarvixLog/Knobs.h>
+#include <TarvixLog/PrintInfo.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,17 +46,31 @@ struct Road {
     std::map<std::size_t, qint64> pressStarted;
     QMetaObject::Connection overdue;
 
+    // The keys whose presses ask the controller first ("A.ask": answered, the motion may go;
+    // refused, the press is turned down with the words "A refused").
+    std::set<QString> asking;
+    QStringList bar;   // the message bar's entries, as the operator reads them
+    QMetaObject::Connection barLine;
+
     Road()
     {
         clock.start();
         overdue = QObject::connect(line, &HoldToRunLine::stopOverdue, line, [this](const QString &what, bool) {
             escalations.emplace_back(what, clock.elapsed());
         });
+        TarvixLog::knobs::registerAllMetaTypes();
+        TarvixLog::PrintInfo *channel = TarvixLog::PrintInfo::getInstance();
+        channel->setDelivery(TarvixLog::PrintInfo::Delivery::Single);
+        barLine = QObject::connect(channel, &TarvixLog::PrintInfo::printInfoSignal, line,
+                                   [this](TarvixLog::PrintInfo::InfoType, std::string text) {
+                                       bar << QString::fromStdString(text);
+                                   });
     }
     // Whatever the row did, the line is left empty for the next one: every call answers.
     ~Road()
     {
         QObject::disconnect(overdue);
+        QObject::disconnect(barLine);
         line->releaseAll();
         controller.answerAll();
         if (!QTest::qWaitFor([this] { return line->idle() && line->pendingStops() == 0; }, 30000))
@@ -76,6 +96,8 @@ struct Road {
             }
             return start();
         };
+        if (asking.count(key))
+            p.ask = [key, ask = controller.call(key + ".ask")] { return ask() ? QString() : key + " refused"; };
         p.stop = controller.call(key + ".stop");
         p.owner = &owner;
         p.answered = [this, key](bool ok) { said << key + (ok ? " answered" : " answered false"); };
@@ -374,6 +396,68 @@ const std::vector<Row> &rows()
              QTRY_VERIFY_WITH_TIMEOUT(r.line->untakenStops().isEmpty(), 5000);
          },
          {"A.start", "A.stop"}, false},
+        {"released during its questions: nothing sent, the operator reads so",
+         [](Road &r) {
+             r.asking = {"A"};
+             r.controller.set("A.ask", {Behaviour::Answers, 600});
+             r.press("A");
+             QVERIFY(r.reach("A.ask"));
+             QTest::qWait(100);   // the operator's tap
+             r.release("A");
+             QVERIFY(!r.line->isHeld(r.tokens["A"]));
+             QCOMPARE(r.line->pendingStops(), 0);
+             QTRY_VERIFY_WITH_TIMEOUT(r.bar.contains("A已松开，未发送"), 5000);
+             QVERIFY(r.answered("A.ask"));
+             QVERIFY2(r.said.isEmpty(), qPrintable(r.said.join("; ")));
+         },
+         {"A.ask"}, false},
+        {"released during a hanging question: nothing sent, nothing owed, no escalation",
+         [](Road &r) {
+             r.asking = {"A"};
+             r.controller.set("A.ask", {Behaviour::Hangs});
+             r.press("A");
+             QVERIFY(r.reach("A.ask"));
+             r.release("A");
+             QTest::qWait(HoldToRunLine::kEscalateMs + 200);   // a stop owed would escalate by now
+             QVERIFY(r.line->untakenStops().isEmpty());
+             r.controller.letGo();
+             QVERIFY(r.answered("A.ask"));
+         },
+         {"A.ask"}, false},
+        {"a stop due during another key's questions goes before that key's motion",
+         [](Road &r) {
+             r.asking = {"B"};
+             r.controller.set("B.ask", {Behaviour::Answers, 400});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.press("B");
+             QVERIFY(r.reach("B.ask"));
+             r.release("A");
+             QVERIFY(r.reach("B.start"));
+             r.release("B");
+         },
+         {"A.start", "B.ask", "A.stop", "B.start", "B.stop"}, false},
+        {"its questions refused: nothing sent, its release sends nothing",
+         [](Road &r) {
+             r.asking = {"A"};
+             r.controller.set("A.ask", {Behaviour::Refuses});
+             r.press("A");
+             QTRY_VERIFY_WITH_TIMEOUT(r.said.contains("A not sent"), 10000);
+             QVERIFY2(r.said == QStringList{"A not sent"}, qPrintable(r.said.join("; ")));
+             QTRY_VERIFY_WITH_TIMEOUT(r.bar.contains("A refused"), 5000);
+             QVERIFY(!r.line->isHeld(r.tokens["A"]));
+             r.release("A");
+         },
+         {"A.ask"}, false},
+        {"held through its questions: the motion goes out, the release stops it",
+         [](Road &r) {
+             r.asking = {"A"};
+             r.controller.set("A.ask", {Behaviour::Answers, 300});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.release("A");
+         },
+         {"A.ask", "A.start", "A.stop"}, false},
         {"the end of the program: held presses end and their stops are taken",
          [](Road &r) {
              r.controller.set("A.stop", {Behaviour::Refuses, 0, 2});
@@ -498,13 +582,14 @@ private slots:
     // Last, since the line goes: after its end nothing queued runs.  A stop hangs past the
     // end; the stop queued behind it would reach an object gone by the time the hanging call
     // returns (use after free under ASan, a reach here).
+    // A press held in its questions as the end begins sends nothing after them.
     void nothingRunsAfterTheEnd()
     {
-        HoldToRunLine::beginEnd(300);
         QElapsedTimer clock;
         clock.start();
         FakeController controller(clock);
         controller.set("A.stop", {Behaviour::Hangs});
+        controller.set("C.ask", {Behaviour::Answers, 400});
         HoldToRunLine *line = HoldToRunLine::instance();
         HoldToRunLine::Press p;
         p.key = "A";
@@ -513,6 +598,16 @@ private slots:
         p.stop = controller.call("A.stop");
         const int token = line->press(std::move(p));
         QTRY_VERIFY_WITH_TIMEOUT(controller.reached().contains("A.start"), 10000);
+        HoldToRunLine::Press held;
+        held.key = "C";
+        held.what = "C";
+        held.ask = [ask = controller.call("C.ask")] { return ask() ? QString() : QStringLiteral("C refused"); };
+        held.start = controller.call("C.start");
+        held.stop = controller.call("C.stop");
+        QVERIFY(line->press(std::move(held)));
+        QTRY_VERIFY_WITH_TIMEOUT(controller.under("C.ask"), 10000);
+        HoldToRunLine::beginEnd(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.under("C.ask") && line->idle(), 10000);
         line->release(token);
         QTRY_VERIFY_WITH_TIMEOUT(controller.under("A.stop"), 10000);
         auto *gone = new std::atomic<int>(0);
@@ -525,7 +620,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!controller.under("A.stop"), 10000);
         // No event says the worker ended: a bounded look that B's stop never left.
         QTest::qWait(300);
-        QCOMPARE(controller.reached(), (QStringList{"A.start", "A.stop"}));
+        QCOMPARE(controller.reached(), (QStringList{"A.start", "C.ask", "A.stop"}));
     }
 };
 

@@ -76,28 +76,28 @@ int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
     JointPoint joints{};
     for (int i = 0; i < kJointCount; ++i)
         joints[size_t(i)] = posValues.at(i).toDouble();
-    auto rt = std::make_shared<int>(0);
+    auto target = std::make_shared<tagJPos>();
     HoldToRunLine::Press press;
     press.key = HoldToRunKey::moveToPoint();
     press.what = pendaraTr("运动到点");
-    // On the line's worker: the position read and the start, and after them the release's stop.
-    press.start = [joints, rt] {
-        *rt = CalibrationRun::jointMoveToPoint(joints);
-        return *rt == 0;
+    // On the line's worker: the position read, then the start, and after them the release's
+    // stop.  A release during the read sends nothing.
+    press.ask = [joints, target] {
+        const int rt = CalibrationRun::jointMoveTarget(joints, target.get());
+        if (rt == 0)
+            return QString();
+        // Words for the operator, the code for the log; nothing went out.
+        writeLog<spdlog::level::err>("vision calibration: move to point, position read failed: {}", rt);
+        return pendaraTr("运动到点失败，读取机器人当前位置失败");
     };
-    // A start that never went out (the position unreadable) has nothing to stop.
-    press.stop = [rt] { return (*rt != 0 && *rt != CalibrationRun::MoveStartRefused) || CalibrationRun::stopJointMove() == 0; };
+    press.start = [target] { return CalibrationRun::startJointMove(*target) == 0; };
+    press.stop = [] { return CalibrationRun::stopJointMove() == 0; };
     press.owner = this;
-    press.answered = [rt](bool) {
+    press.answered = [](bool ok) {
         // Held whatever the answer: a start answered false may have moved, and the release
         // stops it.
-        if (*rt == CalibrationRun::MoveStartRefused) {
+        if (!ok)
             HoldToRunLine::sayStartNotConfirmed(pendaraTr("运动到点"));
-        } else if (*rt != 0) {
-            // Words for the operator, the code for the log.
-            writeLog<spdlog::level::err>("vision calibration: move to point, position read failed: {}", *rt);
-            popErrorMessage(ToPrintInfo | ToTip, pendaraTr("运动到点失败，读取机器人当前位置失败"));
-        }
     };
     stopMoveToPos();
     m_movePress = HoldToRunLine::instance()->press(std::move(press));

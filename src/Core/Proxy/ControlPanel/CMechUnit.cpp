@@ -147,29 +147,23 @@ bool CMechUnit::isAlignHeld() const
 
 namespace {
 
-// The press of a move that the jog service starts and stops: refused in zero-point mode
-// (asked on the line's worker), said when refused.
+// The press of a move that the jog service starts and stops: refused in zero-point mode,
+// asked on the line's worker before the move goes out (a release meanwhile sends nothing).
 HoldToRunLine::Press movePress(QObject *owner, const QString &key, const QString &what,
                                TarvixBusiness::IZeroPointService *zeroPoint, std::function<bool()> start,
                                std::function<bool()> stop)
 {
-    auto zeroMode = std::make_shared<bool>(false);
     HoldToRunLine::Press press;
     press.key = key;
     press.what = what;
-    press.start = [zeroPoint, zeroMode, start] {
-        if (zeroPoint->zeroPointState() == kZeroPointMode) {
-            *zeroMode = true;
-            return false;
-        }
-        return start();
+    press.ask = [zeroPoint] {
+        return zeroPoint->zeroPointState() == kZeroPointMode ? pendaraTr("请先关闭零点模式") : QString();
     };
+    press.start = std::move(start);
     press.stop = std::move(stop);
     press.owner = owner;
-    press.answered = [zeroMode, what](bool ok) {
-        if (*zeroMode)
-            popWarningMessage(ToPrintInfo | ToTip, pendaraTr("请先关闭零点模式"));
-        else if (!ok)
+    press.answered = [what](bool ok) {
+        if (!ok)
             // Held all the same: the release still sends the stop.
             HoldToRunLine::sayStartNotConfirmed(what);
     };

@@ -734,17 +734,21 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
             return true;   // this key already moves; a repeated press sends nothing
         const Services c = services();
         auto refusal = std::make_shared<QString>();
-        // The axis code is read with the start, on the line's worker: the press asks the
-        // controller nothing on the panel's thread.
+        // The axis code is asked on the line's worker before the jog goes out: the press asks
+        // the controller nothing on the panel's thread, and a release during the questions
+        // sends nothing.
         auto axis = std::make_shared<int>(0);
         HoldToRunLine::Press press;
         // Keys that send the same axis code share one press: the stop of one would end the
         // other's motion.  A and C send 4 or 6 by the coordinate system: one key for both.
         press.key = HoldToRunKey::jogAxis(key == KeyA || key == KeyC ? 4 : axisCodeOf(key, 0, Coord_Unknown));
         press.what = pendaraTr("点动");
-        press.start = [=] {
+        press.ask = [=] {
             *axis = axisCodeOf(key, c.monitor ? c.monitor->robotType() : 0,
                                c.monitor ? int(c.monitor->jogCoordinate()) : Coord_Unknown);
+            return QString();
+        };
+        press.start = [=] {
             if (c.jog->jog(*axis, direction, true))
                 return true;
             *refusal = jogRefusal(c.connection, c.monitor, c.control, c.jog);
@@ -850,23 +854,29 @@ int VirtualPanelProxy::pressRun(bool forward)
     HoldToRunLine::Press press;
     press.key = HoldToRunKey::programRun();
     press.what = forward ? pendaraTr("单步运行") : pendaraTr("程序运行");
+    // The run and debug modes are asked before the start goes out: a release meanwhile sends
+    // nothing.
+    press.ask = [=] {
+        if (forward)
+            return QString();
+        const int runMode = c.monitor->runMode();
+        if (c.debugger->debugMode() == TarvixBusiness::Debug_Debugging && runMode != TarvixBusiness::RunMode_Auto)
+            run->kind = RunPress::Debug;
+        else if (runMode == TarvixBusiness::RunMode_Auto)
+            run->kind = RunPress::Automatic;
+        else
+            run->kind = RunPress::Programming;
+        return run->kind == RunPress::Programming ? pendaraTr("编程模式下不允许运行") : QString();
+    };
     press.start = [=] {
         int recoveryCase = -1;
         if (forward) {
             run->kind = RunPress::Debug;
             run->answer = c.debugger->step(&recoveryCase);
+        } else if (run->kind == RunPress::Debug) {
+            run->answer = c.debugger->startDebugRun(&recoveryCase);
         } else {
-            const int runMode = c.monitor->runMode();
-            if (c.debugger->debugMode() == TarvixBusiness::Debug_Debugging && runMode != TarvixBusiness::RunMode_Auto) {
-                run->kind = RunPress::Debug;
-                run->answer = c.debugger->startDebugRun(&recoveryCase);
-            } else if (runMode == TarvixBusiness::RunMode_Auto) {
-                run->kind = RunPress::Automatic;
-                run->answer = c.debugger->startAutoRun(&recoveryCase);
-            } else {
-                run->kind = RunPress::Programming;
-                return true;
-            }
+            run->answer = c.debugger->startAutoRun(&recoveryCase);
         }
         run->recoveryCase = recoveryCase;
         return run->answer == 0;
@@ -874,7 +884,7 @@ int VirtualPanelProxy::pressRun(bool forward)
     // The release stops, in hold-to-run mode, the run this press started (also one whose
     // start was answered with a failure), and nothing else.
     press.stop = [=] {
-        if (run->kind == RunPress::None || run->kind == RunPress::Programming)
+        if (run->kind == RunPress::None)
             return true;
         if (forward) {
             const int state = c.monitor->startBackState();
@@ -900,18 +910,18 @@ int VirtualPanelProxy::pressRun(bool forward)
     press.owner = this;
     press.answered = [this, run, forward](bool) {
         int result = run->recoveryCase;
-        if (run->kind == RunPress::Programming) {
-            popInfoMessage(ToPrintInfo | ToTip, pendaraTr("编程模式下不允许运行"));
-            result = 0;
-        } else if (run->answer != 0) {
+        if (run->answer != 0) {
             // What the press sent is still held: its release sends the stop.
             HoldToRunLine::sayStartNotConfirmed(forward ? pendaraTr("单步运行") : pendaraTr("程序运行"));
             result = forward ? run->answer : -99;
         }
         emit sigStartAnswered(forward, result);
     };
-    // Refused in its turn (its key's stop still not taken): nothing went out.
-    press.notSent = [this, forward] { emit sigStartAnswered(forward, forward ? -1 : -99); };
+    // Refused in its turn (its key's stop still not taken, no program can run): nothing went
+    // out.
+    press.notSent = [this, run, forward] {
+        emit sigStartAnswered(forward, run->kind == RunPress::Programming ? 0 : forward ? -1 : -99);
+    };
     m_runPress = m_line->press(std::move(press));
     if (!m_runPress)
         return forward ? -1 : -99;

@@ -190,8 +190,6 @@ public:
     // The run works on the current entry; its camera points come from acquireCameraPoint.
     CalibrationRun& run() { return m_run; }
     int moveToCalibPoint(int n) { return m_run.moveToCalibPoint(n); }
-    int jointMoveToPoint(const JointPoint& joints) { return m_run.jointMoveToPoint(joints); }
-    int stopJointMove() { return m_run.stopJointMove(); }
     int runCalibTask() { return m_run.runCalibTask(); }
     int calcCalibResult(std::array<double, 9>& matrix, std::array<double, 8>& values)
     {

@@ -103,13 +103,19 @@ int CalibrationRun::moveToCalibPoint(int n)
     return Technology::Motion_MoveToPtInVC(pos) ? 0 : -2;
 }
 
-int CalibrationRun::jointMoveToPoint(const JointPoint &joints)
+int CalibrationRun::jointMoveTarget(const JointPoint &joints, tagJPos *target)
 {
     tagJPos pos{};
     if (const int rt = Technology::GetCurJPos(pos); rt != 0)
         return rt;
     std::copy(joints.begin(), joints.end(), pos.Joint);
-    return Technology::Motion_JointMoveToPointStart(pos) ? 0 : MoveStartRefused;
+    *target = pos;
+    return 0;
+}
+
+int CalibrationRun::startJointMove(const tagJPos &target)
+{
+    return Technology::Motion_JointMoveToPointStart(target) ? 0 : MoveStartRefused;
 }
 
 int CalibrationRun::stopJointMove()

@@ -67,10 +67,13 @@ public:
 
     // Point moves.  moveToCalibPoint: -1 bad point, the position read's code, -2 refused.
     int moveToCalibPoint(int n);
-    // Hold-to-run move of the six joints: the position read's code, MoveStartRefused.  They
-    // touch nothing of the run, so the program's line of hold-to-run commands can send them.
+    // Hold-to-run move of the six joints, asked and sent apart so that a release between
+    // the two sends nothing: the target read from the current position (the read's code),
+    // then its start (0, MoveStartRefused).  They touch nothing of the run, so the program's
+    // line of hold-to-run commands can send them.
     static constexpr int MoveStartRefused = -1;
-    static int jointMoveToPoint(const JointPoint &joints);
+    static int jointMoveTarget(const JointPoint &joints, tagJPos *target);
+    static int startJointMove(const tagJPos &target);
     static int stopJointMove();
 
     // Checks.
