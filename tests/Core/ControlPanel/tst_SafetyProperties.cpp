@@ -772,18 +772,13 @@ private:
         return out;
     }
 
-    // A stop due goes before every start queued then: the one start allowed before it is the
-    // start whose questions were under way (its motion command still to go).
+    // A stop due goes before every start not yet sent then, also one whose questions were
+    // under way: no motion command reaches the controller between the due and the stop.
     void checkStopsBeforeStarts(const std::vector<Due> &dues, const std::vector<sim::Call> &calls)
     {
         for (const Due &d : dues) {
             if (!linkUpAt(d.at) || (m_quitAt && d.at >= *m_quitAt))
                 continue;
-            const sim::Call *underWay = nullptr;
-            for (const sim::Call &c : calls)
-                if (onLine(c) && c.msecs <= d.at && (c.endMsecs < 0 || c.endMsecs > d.at))
-                    underWay = &c;
-            const bool startUnderWay = underWay && motionOf(*underWay) < 0 && stopOf(*underWay).isEmpty();
             Ms stopAt = kNever;
             for (const sim::Call &c : calls)
                 if (onLine(c) && c.msecs + 2 >= d.at && stopOf(c) == d.key) {
@@ -796,7 +791,7 @@ private:
             for (const sim::Call &c : calls)
                 if (onLine(c) && motionOf(c) >= 0 && c.msecs > d.at + kCommitSlackMs && c.msecs < stopAt)
                     ++starts;
-            if (starts > (startUnderWay ? 1 : 0))
+            if (starts)
                 fail(std::to_string(starts) + " motion command(s) went out before the stop of " + d.key.toStdString()
                      + " due at " + std::to_string(d.at - m_start) + " ms (sent at " + std::to_string(stopAt - m_start)
                      + " ms)");
