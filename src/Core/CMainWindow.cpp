@@ -33,7 +33,12 @@
 #include <QUrl>
 #include <QtQml>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 void pendaraMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -149,12 +154,34 @@ void CMainWindow::exitProgram()
     // still there; only then is it closed.
     if (m_virtualPanel)
         m_virtualPanel->releaseForExit(HoldToRunLine::kStopsAtQuitMs);
-    if (!m_connection)
-        return;
-    if (m_connection->connectionStatus() == TarvixBusiness::ConnStatus_Connected)
-        m_connection->closeConnection(1);
-    for (int i = 0; i < kCloseWaitReads && m_connection->connectionStatus() != 0; ++i)
-        QThread::msleep(kCloseWaitStepMs);
+    if (m_connection)
+        closeLinkForExit(m_connection);
+}
+
+void CMainWindow::closeLinkForExit(TarvixBusiness::IConnection* connection)
+{
+    // The close and the wait for the link to fall run on a thread of their own, which the
+    // panel's thread waits for only up to the end's deadline: a close that never returns
+    // keeps neither the window's thread nor the process.
+    struct Closing {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto closing = std::make_shared<Closing>();
+    std::thread([connection, closing] {
+        if (connection->connectionStatus() == TarvixBusiness::ConnStatus_Connected)
+            connection->closeConnection(1);
+        for (int i = 0; i < kCloseWaitReads && connection->connectionStatus() != 0; ++i)
+            QThread::msleep(kCloseWaitStepMs);
+        std::lock_guard<std::mutex> lock(closing->mutex);
+        closing->done = true;
+        closing->cv.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(closing->mutex);
+    const int ms = HoldToRunLine::endMsLeft(HoldToRunLine::kEndMs);
+    if (!closing->cv.wait_for(lock, std::chrono::milliseconds(ms), [&closing] { return closing->done; }))
+        writeLog<spdlog::level::err>("CMainWindow, the link's close not done by the end's deadline: left to the controller");
 }
 
 void CMainWindow::onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status)

@@ -56,13 +56,18 @@ public:
     // The same way out as the window's close button: the engine's quit request.
     void requestQuit();
 
-    // How often, and how long each time, the exit waits for the connection to close.
+    // How often, and how long each time, the exit waits for the connection to close (within
+    // the end's deadline).
     static constexpr int kCloseWaitReads = 10;
     static constexpr int kCloseWaitStepMs = 100;
 
 private slots:
     void exitProgram();
     void onConnectionStatusChanged(TarvixBusiness::ControllerConnectionStatus status);
+
+private:
+    // The link's close at the end, waited for up to the end's deadline.
+    static void closeLinkForExit(TarvixBusiness::IConnection* connection);
 
 private:
     // The program's window, once the QML has made it; null before or when it failed.

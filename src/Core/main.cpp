@@ -3,6 +3,7 @@
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
 #include "CMainWindow.h"
+#include "EndDeadline.h"
 #include "InitLog.h"
 #include "InstallLanguage.h"
 #include "ProgramFolders.h"
@@ -95,6 +96,8 @@ int main(int argc, char* argv[])
     // the start ends at its next step (and any open message box closes).
     std::unique_ptr<CMainWindow> mainWindow;
     quitOnTerminationSignals(&app, [&mainWindow] {
+        // The end's deadline counts from the request, whatever the end then meets.
+        Pendara::exitPastEndDeadline(0);
         if (mainWindow)
             mainWindow->requestQuit();
         else
@@ -160,6 +163,9 @@ int main(int argc, char* argv[])
     }
 
     const int result = app.exec();
+    // The end began in the window's way out (or the signal's): what is left of it, and no
+    // call that never returns, keeps the process.
+    Pendara::exitPastEndDeadline(result);
     shutdown(mainWindow);
     // After the log is closed nothing logs any more; this line goes to standard error.
     qInfo("Pendara ended with %d", result);

@@ -336,6 +336,23 @@ class TestHoldToRun : public QObject
         QTest::touchEvent(rootWindow(), touchScreen()).release(id, centreOf(it), rootWindow());
     }
     static QString alarmText() { return item("holdToRunAlarmBox")->property("content1").toString(); }
+    // What the operator reads in the message bar, one line per entry.
+    static QString barText()
+    {
+        QVariant text;
+        QMetaObject::invokeMethod(item("printInfoBar"), "plainText", Q_RETURN_ARG(QVariant, text));
+        return text.toString();
+    }
+    // A call of `name` from the record's place `from` on, made by the line of hold-to-run
+    // commands: a press's question under way.
+    static bool askedOnTheLine(int from, const QByteArray &name)
+    {
+        const std::vector<sim::Call> all = sim::calls();
+        for (std::size_t i = std::size_t(from); i < all.size(); ++i)
+            if (!all[i].signal && all[i].name == name.constData() && all[i].thread == "hold-to-run")
+                return true;
+        return false;
+    }
 
 private slots:
     void initTestCase()
@@ -1651,6 +1668,49 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(item("holdToRunAlarmBox"), "close"));
     }
 
+    // ---- a release during a start's own questions -------------------------------------------
+
+    // Every start asks the controller something before its motion command.  The question
+    // takes 600 ms and the key is let go while it is under way: nothing of the press reaches
+    // the controller, neither its motion command nor a stop, the robot stays, and the
+    // operator reads that nothing was sent.
+    void aReleaseDuringItsQuestionSendsNothing_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QByteArray>("question");
+        QTest::addColumn<QString>("what");
+        if (isPC()) {
+            QTest::newRow("jog, the robot type slow") << "jog" << QByteArray("IMonitor::robotType") << "点动";
+            QTest::newRow("jog, the jog coordinate system slow") << "jog" << QByteArray("IMonitor::jogCoordinate") << "点动";
+            QTest::newRow("start, the run mode slow") << "start" << QByteArray("IMonitor::runMode") << "程序运行";
+        }
+        QTest::newRow("back to zero, the zero-point state slow")
+            << "backZero" << QByteArray("IZeroPointService::zeroPointState") << "回零";
+        QTest::newRow("align, the zero-point state slow")
+            << "align" << QByteArray("IZeroPointService::zeroPointState") << "姿态校准";
+    }
+    void aReleaseDuringItsQuestionSendsNothing()
+    {
+        QFETCH(QString, control);
+        QFETCH(QByteArray, question);
+        QFETCH(QString, what);
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        sim::script(question.toStdString()).delay(600);
+        auto answered = qScopeGuard([&] { sim::script(question.toStdString()).clear(); });
+        const int pressed = callMark();
+        pressControl(control, hold);
+        QTRY_VERIFY_WITH_TIMEOUT(askedOnTheLine(pressed, question), 5000);
+        releaseControl(control, hold);
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(barText().contains(what + QStringLiteral("已松开，未发送")), 5000);
+        QVERIFY(sim::flush());
+        QCOMPARE(callsFrom(pressed, startName(control)), 0);
+        QCOMPARE(callsFrom(pressed, stopName(control)), 0);
+        QVERIFY(!controllerHolds(control));
+        QCOMPARE(pendingStops(), 0);
+    }
+
     // ---- every road a press can end --------------------------------------------------------
 
     void everyRoadSendsTheStop_data()
@@ -1690,6 +1750,10 @@ private slots:
 
         pressOn(hold);
         QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+        // The press's answer first, as init() waits for the configured state: a release while
+        // the enabling's "on" is still under way sends "off" once more after it.
+        if (control == "enable")
+            QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 10000);
         QVERIFY(hold->property("held").toBool());
         QCOMPARE(stopCalls(control), QStringList());
 
@@ -1730,15 +1794,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 5000);
         }
 
-        if (control == "enable") {
-            // The wish's answer: the safe value went out at least once and last (it is sent
-            // once more after an "on" still under way), and the controller ends off.
-            QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 10000);
-            QVERIFY(!stopCalls(control).isEmpty());
-            QCOMPARE(argsOf(stopName(control)).last(), QStringLiteral("0"));
-        } else {
-            QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), 1, 5000);
-        }
+        QTRY_COMPARE_WITH_TIMEOUT(stopCalls(control).size(), 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
         QVERIFY(!hold->property("held").toBool());
         // A release after the stop sends nothing more.

@@ -1,11 +1,13 @@
 // SIGTERM with J1+ held and its stop hanging, in a program of its own: the shell (the real
 // main window controller, QML, proxies and simulated controller) runs in a second copy of
 // this suite, which holds J1+ where the operator sees it, makes the controller leave the
-// jog's stop unanswered (also once the link is closed, or with a close that never comes),
-// and then ends as the program's entry point does after its event loop.  The suite sends the
-// signal and asserts that the stop reached the controller within the end's wait for the
-// stops, before the link's close, that the end's waits kept its one deadline, and that the
-// log tells what the controller did not take.
+// jog's stop unanswered (also once the link is closed, with a close that never comes, or
+// with a close call that never returns), and then ends as the program's entry point does
+// after its event loop.  The suite sends the signal and asserts that the stop reached the
+// controller within the end's wait for the stops, before the link's close, that the end's
+// waits kept its one deadline, and that the log tells what the controller did not take.
+// One more road: J1+ touched while its start still asks the controller (the robot type
+// answered slowly) as the signal comes: no jog reaches the controller at all.
 //
 // The end is timed from the moment the program handles the signal, and its deadline is held
 // against the time the GUI thread spent blocked (neither on a CPU nor waiting for one, as the
@@ -15,6 +17,7 @@
 
 #include "PanelWindow.h"
 
+#include "EndDeadline.h"
 #include "QuitSignals.h"
 
 #include <CZondrel.h>
@@ -77,45 +80,66 @@ void say(const QByteArray &line)
 }
 
 // The second copy: the shell with J1+ held and its stop hanging, ended by the signal.
-// `closeNever`: the controller never closes the link either; else the stop hangs on after
-// the link's close.
-int runHeldJogProgram(int argc, char **argv, bool closeNever)
+// `road`: "never", the controller never closes the link either; "hangs", the close call
+// never returns; "closes", the stop hangs on after the link's close; "asking", J1+ is touched
+// while the robot type takes 1.5 s and the signal comes during that question.
+int runHeldJogProgram(int argc, char **argv, const QByteArray &road)
 {
     catchTerminationSignals();
     // Released before the end is timed, as the entry point's application goes with its
     // return: the line of held presses goes with it, and its last wait counts.
     auto app = std::make_unique<QApplication>(argc, argv);
     ShellTest::Shell shell;
-    if (!startWindow(shell, [closeNever](sim::Config &config) { config.state.closeNever = closeNever; })) {
+    if (!startWindow(shell, [road](sim::Config &config) { config.state.closeNever = road == "never"; })) {
         say("failed: the shell did not start: " + shell.error().toUtf8());
         return 3;
     }
+    // As the entry point: the deadline counts from the signal, and past it the process goes.
     quitOnTerminationSignals(app.get(), [&shell] {
         say("handled " + threadTimes());
+        Pendara::exitPastEndDeadline(0);
         shell.mainWindow()->requestQuit();
     });
+    if (road == "hangs")
+        sim::script("IConnection::closeConnection").block().blockAcrossDrops();
     item("virtualPanel")->setVisible(true);
     rootWindow()->requestActivate();
     QQuickItem *key = item("jogHold_moveXPostive");
-    if (!QTest::qWaitFor([] { return rootWindow()->isActive(); }, 30000) || !key || !Operator::pressOn(key)
-        || !QTest::qWaitFor([] { return moving() == 1; }, 30000)) {
-        say("failed: J1+ did not move the robot");
+    if (!QTest::qWaitFor([] { return rootWindow()->isActive(); }, 30000) || !key) {
+        say("failed: no J1+ key in sight");
         return 3;
     }
-    // The stop, and every jog call after it, never answers.
     const int jogs = sim::callCount(kJog);
-    sim::script(kJog).block().blockAcrossDrops();
     std::atomic<bool> ended{false};
-    std::thread watch([jogs, &ended] {
-        while (!ended && !sim::waitForCall(kJog, 100, jogs + 1)) {
+    std::thread watch;
+    if (road == "asking") {
+        const int types = sim::callCount("IMonitor::robotType");
+        sim::script("IMonitor::robotType").delay(1500);
+        if (!Operator::pressOn(key) || !sim::waitForCall("IMonitor::robotType", 30000, types + 1)) {
+            say("failed: J1+ did not ask the robot type");
+            return 3;
         }
-        if (!ended)
-            say("stop " + QByteArray::number(now()) + " " + argsOf(kJog).value(jogs).toUtf8());
-    });
+    } else {
+        if (!Operator::pressOn(key) || !QTest::qWaitFor([] { return moving() == 1; }, 30000)) {
+            say("failed: J1+ did not move the robot");
+            return 3;
+        }
+        // The stop, and every jog call after it, never answers.
+        sim::script(kJog).block().blockAcrossDrops();
+        watch = std::thread([jogs, &ended] {
+            while (!ended && !sim::waitForCall(kJog, 100, jogs + 2)) {
+            }
+            if (!ended)
+                say("stop " + QByteArray::number(now()) + " " + argsOf(kJog).value(jogs + 1).toUtf8());
+        });
+    }
     say("held");
     const int result = app->exec();
+    Pendara::exitPastEndDeadline(result);
     ended = true;
-    watch.join();
+    if (watch.joinable())
+        watch.join();
+    say("jogs " + QByteArray::number(sim::callCount(kJog) - jogs));
     int closes = 0, closesBeforeStop = -1;
     for (const sim::Call &c : sim::calls()) {
         if (c.name == kJog && c.args == "1, 0, 0" && closesBeforeStop < 0)
@@ -163,6 +187,8 @@ private slots:
         QTest::addColumn<QString>("close");
         QTest::newRow("the link closes, the stop hangs on") << QStringLiteral("closes");
         QTest::newRow("the link's close never comes") << QStringLiteral("never");
+        QTest::newRow("the link's close call never returns") << QStringLiteral("hangs");
+        QTest::newRow("J1+ touched, its start still asking") << QStringLiteral("asking");
     }
     void theEndKeepsItsDeadline()
     {
@@ -187,8 +213,9 @@ private slots:
 
         const qint64 signalled = now();
         QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
-        // Only a hang is caught here; the deadline is checked on the program's own times.
-        const bool finished = program.waitForFinished(120000);
+        // Only a hang is caught here (a hanging call of the simulator ends after 60 s); the
+        // deadline is checked on the program's own times.
+        const bool finished = program.waitForFinished(40000);
         const qint64 gone = now() - signalled;
         seen += program.readAllStandardOutput();
         const QByteArray errors = program.readAllStandardError();
@@ -207,6 +234,22 @@ private slots:
         const QList<qint64> handled = times("handled"), ended = times("ended");
         QVERIFY2(handled.size() == 3 && ended.size() == 3 && handled[1] >= 0, seen.constData());
         qInfo("gone %lld ms after the signal, handled after %lld ms", gone, handled[0] - signalled);
+        // The end's own times: a watchdog's exit leaves no "ended".
+        const auto keptItsDeadline = [&] {
+            const qint64 wall = ended[0] - handled[0], onCpu = ended[1] - handled[1], queued = ended[2] - handled[2];
+            const qint64 blocked = wall - onCpu - queued;
+            qInfo("ended %lld ms after the signal's handling: %lld on a CPU, %lld waiting for one, %lld blocked",
+                  wall, onCpu, queued, blocked);
+            return blocked < HoldToRunLine::kEndMs + kBlockedBesideWaitsMs;
+        };
+
+        if (close == "asking") {
+            // Let go by the end during its question: no jog went out, neither start nor stop.
+            QCOMPARE(lineStarting(program, seen, "jogs ", 0), QByteArray("jogs 0"));
+            QCOMPARE(lineStarting(program, seen, "closes ", 0), QByteArray("closes -1 1"));
+            QVERIFY(keptItsDeadline());
+            return;
+        }
 
         // The stop reached the controller within the end's wait for the stops (the link's
         // close comes after that wait), and before the close was asked for.
@@ -222,11 +265,8 @@ private slots:
         // its waits kept the deadline.  The time it was blocked beyond them is the joins of
         // threads that were not blocked on the controller, a few ms; a wait that ignores the
         // deadline adds its whole length.
-        const qint64 wall = ended[0] - handled[0], onCpu = ended[1] - handled[1], queued = ended[2] - handled[2];
-        const qint64 blocked = wall - onCpu - queued;
-        qInfo("ended %lld ms after the signal's handling: %lld on a CPU, %lld waiting for one, %lld blocked",
-              wall, onCpu, queued, blocked);
-        QVERIFY2(blocked < HoldToRunLine::kEndMs + kBlockedBesideWaitsMs, qPrintable(QString::number(blocked)));
+        QVERIFY(keptItsDeadline());
+        QCOMPARE(lineStarting(program, seen, "jogs ", 0), QByteArray("jogs 2"));   // the start and its stop
         QFile log(box.filePath(QStringLiteral("log/default/default.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray text = log.readAll();
@@ -237,7 +277,7 @@ private slots:
 int main(int argc, char **argv)
 {
     if (argc > 2 && qstrcmp(argv[1], kProgramArgument) == 0)
-        return runHeldJogProgram(argc, argv, qstrcmp(argv[2], "never") == 0);
+        return runHeldJogProgram(argc, argv, QByteArray(argv[2]));
     QApplication app(argc, argv);
     TestQuitWithHangingStop test;
     return QTest::qExec(&test, argc, argv);

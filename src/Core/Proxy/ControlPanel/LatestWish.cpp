@@ -229,7 +229,7 @@ void LatestWish::onOverdue()
 
 bool LatestWish::drain(int ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(HoldToRunLine::endMsLeft(ms));
     auto done = [this] {
         return m_wanted == m_safe ? m_safeTaken : !m_inFlight[SafeLane] && !m_inFlight[OtherLane];
     };
