@@ -400,11 +400,14 @@ public:
                 release(c);
         }
         answerAll();
-        if (!linkUpNow()) {
-            if (m_quitAt)
+        if (m_quitAt) {
+            // A close that hung past the end goes through now and takes the link down a
+            // moment later: the link comes back after it.
+            QTest::qWait(HoldToRunLine::kRetryMs * 3);
+            if (!linkUpNow())
                 sim::link::connectNow();
-            else
-                sim::link::restore();
+        } else if (!linkUpNow()) {
+            sim::link::restore();
         }
         // Settled: nothing queued or owed, no safety request under way.
         const bool settled = QTest::qWaitFor([] {
