@@ -235,7 +235,7 @@ struct Arbitrary<Step> {
             },
             gen::weightedOneOf<int>({{6, gen::just(int(Act::Press))}, {6, gen::just(int(Act::Release))},
                                      {3, gen::just(int(Act::Tap))}, {1, gen::just(int(Act::SecondFinger))},
-                                     {2, gen::just(int(Act::StopKey))}, {3, gen::just(int(Act::EnableDown))},
+                                     {4, gen::just(int(Act::StopKey))}, {3, gen::just(int(Act::EnableDown))},
                                      {2, gen::just(int(Act::EnableUp))}, {2, gen::just(int(Act::EmergencyTap))},
                                      {2, gen::just(int(Act::LinkDrop))}, {2, gen::just(int(Act::LinkBack))},
                                      {5, gen::just(int(Act::Wait))}, {7, gen::just(int(Act::Behave))}}),
@@ -398,6 +398,8 @@ public:
         if (!m_quitAt) {
             for (int c = 0; c < ControlCount; ++c)
                 release(c);
+            // The controller goes on as it was past the escalation: a hang outlasts it.
+            QTest::qWait(int(HoldToRunLine::kEscalateMs + kLateMs) + 200);
         }
         answerAll();
         if (m_quitAt) {
