@@ -1200,17 +1200,21 @@ private slots:
     }
 
     // The controller's state queries of a move take 2 s, or a program runs: the press
-    // returns at once and asks them on the line's worker, with the start; the refusal the
+    // returns at once and asks them on the line's worker, before the start; the refusal the
     // operator reads comes back from there, and a refused press's release sends nothing.
+    // Let go while the queries are under way, the press sends nothing either.
     void aMovePressAsksTheControllerNothingOnThePanelsThread_data()
     {
         QTest::addColumn<bool>("programRuns");
-        QTest::newRow("queries take 2 s") << false;
-        QTest::newRow("a program runs") << true;
+        QTest::addColumn<bool>("letGoAsking");
+        QTest::newRow("queries take 2 s") << false << false;
+        QTest::newRow("a program runs") << true << false;
+        QTest::newRow("let go during the queries") << false << true;
     }
     void aMovePressAsksTheControllerNothingOnThePanelsThread()
     {
         QFETCH(bool, programRuns);
+        QFETCH(bool, letGoAsking);
         QVERIFY(openRobotFile(QStringLiteral("P.pts")));
         QObject *page = pointPage();
         QTRY_VERIFY_WITH_TIMEOUT(rows(page) > 0, 10000);
@@ -1240,7 +1244,16 @@ private slots:
         const qint64 handled = press.elapsed();
         QVERIFY2(handled < 1000, qPrintable(QString::number(handled)));   // not behind a 2 s query
         QVERIFY(hold->property("held").toBool());
-        if (programRuns) {
+        if (letGoAsking) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [] {
+                    for (const sim::Call &c : sim::calls())
+                        if (!c.signal && c.name == "IMonitor::isProgramRunning" && c.thread == "hold-to-run")
+                            return true;
+                    return false;
+                }(),
+                10000);
+        } else if (programRuns) {
             QTRY_VERIFY_WITH_TIMEOUT(said(QStringLiteral("程序运行中禁止运动到点")), 20000);
             QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 0);
         } else {
@@ -1251,7 +1264,12 @@ private slots:
         const qint64 released = press.elapsed();
         QVERIFY2(released < 1000, qPrintable(QString::number(released)));
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
-        QCOMPARE(sim::callCount("IJogService::stopMotion"), programRuns ? 0 : 1);
+        QCOMPARE(sim::callCount("IJogService::stopMotion"), programRuns || letGoAsking ? 0 : 1);
+        if (letGoAsking) {
+            QVERIFY(said(QStringLiteral("运动到点已松开，未发送")));
+            QVERIFY(sim::flush());
+            QCOMPARE(sim::callCount("IJogService::moveJToPoint"), 0);
+        }
         if (!programRuns)   // the program's own motion goes on
             QTRY_COMPARE_WITH_TIMEOUT(moving(), 0, 5000);
         for (const sim::Call &c : sim::calls())

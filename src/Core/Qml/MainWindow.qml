@@ -326,6 +326,22 @@ Item {
         type: type_OnlyOk
         rtCloseBtnVisible: false
     }
+    // The emergency key's tap would release the emergency stop the pendant engaged while a
+    // stop is still overdue: released only on this box's 确定.
+    GMessageBox {
+        id: emergencyReleaseBox
+        objectName: "emergencyReleaseBox"
+        parent: mainView
+        attachTo: mainView
+        z: 1001   // above the alarm box it is asked from
+        title: TR.qtr("解除急停")
+        level: level_Caution
+        type: type_Ok
+        onClosed: {
+            if (btnId === ok_Btn && frame.hasPanel())
+                m_VPanel.releaseEmergencyConfirmed()
+        }
+    }
 
     Connections {
         target: frame.hasPanel() ? m_VPanel : null
@@ -334,11 +350,20 @@ Item {
             manualHighBox.close()
             autoBox.close()
         }
-        function onSigHoldToRunAlarm(title, text) {
+        function onSigHoldToRunAlarm(title, text, engaged) {
             holdToRunAlarmBox.title = title
             holdToRunAlarmBox.content1 = text
-            holdToRunAlarmBox.content2 = TR.qtr("急停键在虚拟面板右上角或示教器上")
+            // Engaged by the pendant: on the PC its release asks first; the pendant's own
+            // emergency key is hardware and holds without the link.
+            holdToRunAlarmBox.content2 = !engaged ? TR.qtr("急停键在虚拟面板右上角或示教器上")
+                                       : frame.isPendant ? TR.qtr("请同时按下示教器上的急停键")
+                                       : TR.qtr("解除急停需点击虚拟面板右上角的急停键并确认")
             holdToRunAlarmBox.open()
+        }
+        function onSigEmergencyReleaseToConfirm(text) {
+            emergencyReleaseBox.content1 = text
+            emergencyReleaseBox.content2 = TR.qtr("解除后机器人可能继续运动")
+            emergencyReleaseBox.open()
         }
     }
 

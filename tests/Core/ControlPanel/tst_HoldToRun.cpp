@@ -1342,6 +1342,57 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
     }
 
+    // The stop and the enabling's end refused: the pendant engaged the emergency stop itself.
+    // The box says it holds and what to check, and while the stop is still overdue the
+    // emergency key's tap releases nothing: a box says the emergency stop will be released,
+    // its 取消 keeps it, its 确定 releases it.
+    PENDARA_PC_LAYOUT_ONLY void thePendantsEmergencyStopIsNotUndoneByOneTap()
+    {
+        QQuickItem *jog = item("jogHold_moveYPostive");
+        QQuickItem *alarm = item("holdToRunAlarmBox");
+        QQuickItem *confirm = item("emergencyReleaseBox");
+        QQuickItem *key = item("emergencyArea");
+        QVERIFY(confirm && key);
+        QVERIFY(settleLayout());
+        pressOn(jog);
+        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
+        sim::script("IJogService::jog").failAlways();
+        sim::script("IControlService::setEnable").failAlways();
+        releaseOn(jog);
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().emergencyStop, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(alarm->property("title").toString(), QStringLiteral("示教器已触发急停"), 5000);
+        QVERIFY2(alarmText().contains(QStringLiteral("请确认机器人已停止")), qPrintable(alarmText()));
+        QVERIFY2(!alarmText().contains(QStringLiteral("请立即按下急停")), qPrintable(alarmText()));
+        QCOMPARE(alarm->property("content2").toString(), QStringLiteral("解除急停需点击虚拟面板右上角的急停键并确认"));
+        QVERIFY(settleLayout());
+        picture(QStringLiteral("alarm-pendant-emergency.png"));
+
+        // The tap the old box asked for: nothing sent, the box asks.
+        const int before = callMark();
+        clickOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(confirm->isVisible(), 5000);
+        QVERIFY2(confirm->property("content1").toString().contains(QStringLiteral("将解除急停")),
+                 qPrintable(confirm->property("content1").toString()));
+        QVERIFY(settleLayout());
+        picture(QStringLiteral("emergency-release-confirmation.png"));
+        QVERIFY(Operator::tap(Operator::findIn(confirm, QStringLiteral("cancelButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!confirm->isVisible(), 5000);
+        QVERIFY(sim::flush());
+        QCOMPARE(callsFrom(before, "IControlService::setEmergencyStop", QStringLiteral("0")), 0);
+        QVERIFY(sim::state().emergencyStop);
+
+        clickOn(key);
+        QTRY_VERIFY_WITH_TIMEOUT(confirm->isVisible(), 5000);
+        QVERIFY(Operator::tap(Operator::findIn(confirm, QStringLiteral("okButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
+        QCOMPARE(callsFrom(before, "IControlService::setEmergencyStop", QStringLiteral("0")), 1);
+
+        sim::script("IJogService::jog").clear();
+        sim::script("IControlService::setEnable").clear();
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+    }
+
     // ---- a press during its key's resent stop; stops before starts ---------------------------
 
     // The key's stop is refused, then sent again and held by the controller; the key is

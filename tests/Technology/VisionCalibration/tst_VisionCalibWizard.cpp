@@ -983,6 +983,36 @@ private slots:
         QTRY_VERIFY(!sim::vision::moving());
     }
 
+    // Let go while the position is still being read (800 ms): the move never goes out, and
+    // neither does a stop.
+    void aMoveLetGoDuringThePositionReadSendsNothing_data() { aMovePressAsksTheControllerNothingOnThePagesThread_data(); }
+    void aMoveLetGoDuringThePositionReadSendsNothing()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, holdName);
+        QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 0));
+        openWizardAt(step);
+        QQuickItem *hold = item(holdName);
+        QVERIFY(hold && hold->isVisible());
+        sim::script("Technology::GetCurJPos").delay(800);
+        auto restore = qScopeGuard([] { sim::script("Technology::GetCurJPos").clear(); });
+        sim::clearCalls();
+        QTest::mousePress(window(), Qt::LeftButton, {}, centre(hold));
+        // The line of hold-to-run commands is reading the position for the press.
+        const auto readOnTheLine = [] {
+            for (const sim::Call &c : sim::calls())
+                if (!c.signal && c.name == "Technology::GetCurJPos" && c.thread == "hold-to-run")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readOnTheLine(), 10000);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre(hold));
+        QTRY_VERIFY(!hold->property("held").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
+        QCOMPARE(calls("Technology::Motion_JointMoveToPointStart"), 0);
+        QCOMPARE(calls("Technology::Motion_MoveToPointStop"), 0);
+        QVERIFY(!sim::vision::moving());
+    }
     // --- hold-to-run (last: one road destroys the nine-point page) ----------------------
 
     void holdToMoveStopsOnEveryRoad_data()

@@ -76,26 +76,44 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
 {
     m_title = pendaraTr("虚拟面板");
     engine()->rootContext()->setContextProperty(QStringLiteral("m_VPanel"), this);
+    takeServices();
+    relayControllerState();
+    followLine();
+    makeSafetyWishes();
+    // Held controls end when the operator's attention leaves the window.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            releaseHeldControls();
+    });
+    makeKeyWorker();
+    followDevice();
+}
 
+void VirtualPanelProxy::takeServices()
+{
     using namespace TarvixBusiness;
-    m_connection = business<IConnection>(g_pContext->GetController(), Service_Connection);
-    m_control = business<IControlService>(g_pContext->GetController(), Service_Control);
-    m_monitor = business<IMonitor>(g_pContext->GetController(), Service_Monitor);
-    m_jog = business<IJogService>(g_pContext->GetController(), Service_Jog);
-    m_debugger = business<IDebuger>(g_pContext->GetController(), Service_Debuger);
-    m_parse = business<IParseService>(g_pContext->GetController(), Service_Parse);
-    m_project = business<IProject>(g_pContext->GetController(), Service_Project);
-    m_mechUnit = business<IMechUnitService>(g_pContext->GetController(), Service_MechUnit);
-    m_authority = business<IControlAuthority>(g_pContext->GetController(), Service_ControlAuthority);
+    IController *controller = g_pContext->GetController();
+    m_connection = business<IConnection>(controller, Service_Connection);
+    m_control = business<IControlService>(controller, Service_Control);
+    m_monitor = business<IMonitor>(controller, Service_Monitor);
+    m_jog = business<IJogService>(controller, Service_Jog);
+    m_debugger = business<IDebuger>(controller, Service_Debuger);
+    m_parse = business<IParseService>(controller, Service_Parse);
+    m_project = business<IProject>(controller, Service_Project);
+    m_mechUnit = business<IMechUnitService>(controller, Service_MechUnit);
+    m_authority = business<IControlAuthority>(controller, Service_ControlAuthority);
+}
 
+// The controller's enabling, emergency-stop, run-mode, debug-mode and authority changes, to
+// QML; the emergency stop's state is kept for the key, which asks the controller nothing.
+void VirtualPanelProxy::relayControllerState()
+{
+    using namespace TarvixBusiness;
     if (m_monitor) {
         qRegisterMetaType<RunMode>("TarvixBusiness::RunMode");
         qRegisterMetaType<DebugMode>("TarvixBusiness::DebugMode");
         connect(m_monitor, &IMonitor::enableChanged, this, [this](bool on) { emit sigEnableChanged(on); });
-        connect(m_monitor, &IMonitor::emergencyChanged, this, [this](bool on) {
-            m_emergencyHeard = on ? 1 : 0;
-            emit sigEmergencyChanged(on);
-        });
+        connect(m_monitor, &IMonitor::emergencyChanged, this, &VirtualPanelProxy::onEmergencyChanged);
         connect(m_monitor, &IMonitor::runModeChanged, this, &VirtualPanelProxy::onRunModeChanged);
         connect(m_monitor, &IMonitor::initDataRefreshed, this, &VirtualPanelProxy::onInitDataRefreshed);
         if (m_debugger)
@@ -107,6 +125,13 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
         connect(m_authority, &IControlAuthority::sigICtrlAuthorityChanged, this,
                 &VirtualPanelProxy::onCtrlAuthorityChanged);
     }
+}
+
+// The program's one line of hold-to-run commands: it follows the link, and a stop it says
+// is overdue raises the alarm.
+void VirtualPanelProxy::followLine()
+{
+    using namespace TarvixBusiness;
     m_line = HoldToRunLine::instance();
     if (m_connection) {
         qRegisterMetaType<ControllerConnectionStatus>("TarvixBusiness::ControllerConnectionStatus");
@@ -117,99 +142,43 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
                 [this](ControllerConnectionStatus status) { m_linkHeard = status == ConnStatus_Connected; });
     }
     connect(m_line, &HoldToRunLine::linkChanged, this, &VirtualPanelProxy::onLinkChanged);
-    // The line names the motion ("回零"); what the controller has not taken is its stop.
-    connect(m_line, &HoldToRunLine::stopOverdue, this, [this](const QString &what, bool refused) {
-        const QString stop = what + pendaraTr("停止");
-        setAlarmFact(QStringLiteral("stop ") + what,
-                     (refused ? pendaraTr("控制器未接受{}，正在重新发送。") : pendaraTr("控制器未回答{}，仍在等待。"))
-                         .replace(QStringLiteral("{}"), stop));
-        endEnablingForAlarm();
-        if (m_enable && lastSafeStepDue(*m_line, *m_enable) && linkUp())
-            engageEmergencyForAlarm();
-        else
-            showAlarm();
-    });
-    if (m_control) {
-        IControlService *control = m_control;
-        IConnection *connection = m_connection;
-        // Letting go of the enabling key is the safe wish, engaging the emergency stop too.
-        // A refusal for want of a link is told apart on the wish's own thread: the link's
-        // signal may reach the panel only after the refusal.
-        m_enable = new LatestWish(
-            [control, connection](bool on) {
-                const int code = control->setEnable(on);
-                if (code != 0 && connection && connection->connectionStatus() != ConnStatus_Connected)
-                    return kRefusedForWantOfLink;
-                return code;
-            },
-            false, this);
-        m_emergency = new LatestWish([control](bool on) { return control->setEmergencyStop(on); }, true, this);
-        // The answer codes go to the log; the operator reads what happened.
-        // Without a link the enabling's release cannot reach the controller, whose watchdog
-        // ends the enabling itself: the operator was told of the lost link, not of a refusal,
-        // and the release goes out again, counted anew, when the link returns.
-        connect(m_enable, &LatestWish::refused, this, [this](bool on, int code) {
-            writeLog<spdlog::level::warn>("VirtualPanelProxy, enable {} refused: {}", on, code);
-            if (on)
-                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
-            else if (linkUp() && code != kRefusedForWantOfLink)
-                popErrorMessage(ToPrintInfo | ToLog | ToTip,
-                                pendaraTr("控制器未接受取消使能，机器人可能仍在运动，正在重新发送取消使能"));
-        });
-        connect(m_enable, &LatestWish::takenAfterRefusal, this,
-                [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
-        // The enabling's end not taken either: the emergency stop is the last safe step the
-        // pendant can take by itself.
-        // It is requested only with a motion stop overdue as well: a slow "off" with nothing
-        // moving is said as slow and sent until taken.
-        connect(m_enable, &LatestWish::overdue, this, [this](bool, bool refused) {
-            if (!linkUp())
-                return;
-            writeLog<spdlog::level::err>("VirtualPanelProxy, the enabling's end not taken for a second ({})",
-                                         refused ? "refused" : "not answered");
-            if (lastSafeStepDue(*m_line, *m_enable)) {
-                engageEmergencyForAlarm();
-                return;
-            }
-            if (!refused) {
-                popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器回答取消使能较慢，仍在等待"));
-                return;
-            }
-            // Refused: the enabling may stay on, the operator must know; nothing moves, so
-            // the pendant leaves the emergency stop to them.
-            setAlarmFact(QStringLiteral("enable"), pendaraTr("控制器未接受取消使能，使能可能仍然有效。"));
-            showAlarm();
-        });
-        // Without a link the request could not reach the controller: said so, not as a
-        // refusal; it goes out again, counted anew, when the link returns.
-        connect(m_emergency, &LatestWish::refused, this, [this](bool on, int code) {
-            writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
-            if (on && !linkUp())
-                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("与控制器的连接已断开，急停请求未送达，连接恢复后立即发送"));
-            else if (on)
-                popErrorMessage(ToPrintInfo | ToLog | ToTip,
-                                pendaraTr("控制器未接受急停，机器人可能仍在运动，正在重新发送急停"));
-            else
-                popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting emergency failed"));
-        });
-        connect(m_emergency, &LatestWish::takenAfterRefusal, this,
-                [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("急停已生效")); });
-        connect(m_emergency, &LatestWish::overdue, this, [this](bool, bool refused) {
-            writeLog<spdlog::level::err>("VirtualPanelProxy, the emergency stop not taken for a second");
-            setAlarmFact(QStringLiteral("emergency"), !linkUp() ? pendaraTr("与控制器的连接已断开，急停请求未送达。")
-                                                      : refused ? pendaraTr("控制器未接受急停请求，正在重新发送。")
-                                                                : pendaraTr("控制器未回答急停请求，仍在等待。"));
-            endEnablingForAlarm();
-            showAlarm();
-        });
-    }
+    connect(m_line, &HoldToRunLine::stopOverdue, this, &VirtualPanelProxy::onStopOverdue);
+}
 
-    // Held controls end when the operator's attention leaves the window.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
-            releaseHeldControls();
-    });
+// The enabling key's and the emergency stop's latest wishes, each on a thread of its own.
+// Letting go of the enabling key is the safe wish, engaging the emergency stop too.
+void VirtualPanelProxy::makeSafetyWishes()
+{
+    using namespace TarvixBusiness;
+    if (!m_control)
+        return;
+    IControlService *control = m_control;
+    IConnection *connection = m_connection;
+    // A refusal for want of a link is told apart on the wish's own thread: the link's signal
+    // may reach the panel only after the refusal.
+    m_enable = new LatestWish(
+        [control, connection](bool on) {
+            const int code = control->setEnable(on);
+            if (code != 0 && connection && connection->connectionStatus() != ConnStatus_Connected)
+                return kRefusedForWantOfLink;
+            return code;
+        },
+        false, this);
+    m_emergency = new LatestWish([control](bool on) { return control->setEmergencyStop(on); }, true, this);
+    connect(m_enable, &LatestWish::refused, this, &VirtualPanelProxy::onEnableRefused);
+    connect(m_enable, &LatestWish::takenAfterRefusal, this,
+            [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
+    connect(m_enable, &LatestWish::overdue, this, &VirtualPanelProxy::onEnableOverdue);
+    connect(m_emergency, &LatestWish::refused, this, &VirtualPanelProxy::onEmergencyRefused);
+    connect(m_emergency, &LatestWish::takenAfterRefusal, this,
+            [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("急停已生效")); });
+    connect(m_emergency, &LatestWish::overdue, this, &VirtualPanelProxy::onEmergencyOverdue);
+}
 
+// The worker of the hardware keys' questions (the unit key, the key switch): one at a time,
+// their answers acted on here.
+void VirtualPanelProxy::makeKeyWorker()
+{
     m_keyWatcher = new QFutureWatcher<void>(this);
     connect(m_keyWatcher, &QFutureWatcherBase::finished, this, [this] {
         m_keyRun.waitForFinished();
@@ -220,7 +189,11 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
             answer();
         askNextForKey();
     });
+}
 
+// The pendant's device thread: the key switch, the unit key, the calibration notice, the wheel.
+void VirtualPanelProxy::followDevice()
+{
     if (std::shared_ptr<Device> device = Device::getInstance()) {
         device->createDeviceThread();
         connect(device.get(), SIGNAL(pressRunMode(int)), this, SLOT(onKswChangeMode(int)));
@@ -228,6 +201,88 @@ VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
         connect(device.get(), SIGNAL(completeCalibrateSignal()), this, SLOT(onCompleteCalibrateSignal()));
         connect(device.get(), SIGNAL(wheelEvent(int)), this, SLOT(onWheelEvent(int)));
     }
+}
+
+// The line names the motion ("回零"); what the controller has not taken is its stop.
+void VirtualPanelProxy::onStopOverdue(const QString &what, bool refused)
+{
+    const QString stop = what + pendaraTr("停止");
+    setAlarmFact(QStringLiteral("stop ") + what,
+                 (refused ? pendaraTr("控制器未接受{}，正在重新发送。") : pendaraTr("控制器未回答{}，仍在等待。"))
+                     .replace(QStringLiteral("{}"), stop));
+    endEnablingForAlarm();
+    if (m_enable && lastSafeStepDue(*m_line, *m_enable) && linkUp())
+        engageEmergencyForAlarm();
+    else
+        showAlarm();
+}
+
+// The answer codes go to the log; the operator reads what happened.  Without a link the
+// enabling's release cannot reach the controller, whose watchdog ends the enabling itself:
+// the operator was told of the lost link, not of a refusal, and the release goes out again,
+// counted anew, when the link returns.
+void VirtualPanelProxy::onEnableRefused(bool on, int code)
+{
+    writeLog<spdlog::level::warn>("VirtualPanelProxy, enable {} refused: {}", on, code);
+    if (on)
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
+    else if (linkUp() && code != kRefusedForWantOfLink)
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未接受取消使能，机器人可能仍在运动，正在重新发送取消使能"));
+}
+
+// The enabling's end not taken either: the emergency stop is the last safe step the pendant
+// can take by itself.  It is requested only with a motion stop overdue as well: a slow "off"
+// with nothing moving is said as slow and sent until taken.
+void VirtualPanelProxy::onEnableOverdue(bool, bool refused)
+{
+    if (!linkUp())
+        return;
+    writeLog<spdlog::level::err>("VirtualPanelProxy, the enabling's end not taken for a second ({})",
+                                 refused ? "refused" : "not answered");
+    if (lastSafeStepDue(*m_line, *m_enable)) {
+        engageEmergencyForAlarm();
+        return;
+    }
+    if (!refused) {
+        popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器回答取消使能较慢，仍在等待"));
+        return;
+    }
+    // Refused: the enabling may stay on, the operator must know; nothing moves, so the
+    // pendant leaves the emergency stop to them.
+    setAlarmFact(QStringLiteral("enable"), pendaraTr("控制器未接受取消使能，使能可能仍然有效。"));
+    showAlarm();
+}
+
+// Without a link the request could not reach the controller: said so, not as a refusal; it
+// goes out again, counted anew, when the link returns.
+void VirtualPanelProxy::onEmergencyRefused(bool on, int code)
+{
+    writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
+    if (on && !linkUp())
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("与控制器的连接已断开，急停请求未送达，连接恢复后立即发送"));
+    else if (on)
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未接受急停，机器人可能仍在运动，正在重新发送急停"));
+    else
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting emergency failed"));
+}
+
+void VirtualPanelProxy::onEmergencyOverdue(bool, bool refused)
+{
+    writeLog<spdlog::level::err>("VirtualPanelProxy, the emergency stop not taken for a second");
+    setAlarmFact(QStringLiteral("emergency"), !linkUp() ? pendaraTr("与控制器的连接已断开，急停请求未送达。")
+                                              : refused ? pendaraTr("控制器未接受急停请求，正在重新发送。")
+                                                        : pendaraTr("控制器未回答急停请求，仍在等待。"));
+    endEnablingForAlarm();
+    showAlarm();
+}
+
+void VirtualPanelProxy::onEmergencyChanged(bool on)
+{
+    m_emergencyHeard = on ? 1 : 0;
+    emit sigEmergencyChanged(on);
+    // The emergency stop the pendant asked for holds now: the open alarm says so.
+    if (on && m_emergencyForAlarm && !m_alarmFacts.empty())
+        showAlarm();
 }
 
 VirtualPanelProxy::~VirtualPanelProxy()
@@ -307,9 +362,16 @@ void VirtualPanelProxy::engageEmergencyForAlarm()
     setAlarmFact(QStringLiteral("enable"), m_enable && m_enable->refusedNow()
                                                ? pendaraTr("控制器未接受取消使能，使能可能仍然有效；已请求急停。")
                                                : pendaraTr("控制器未回答取消使能，使能可能仍然有效；已请求急停。"));
-    if (m_emergency)
+    if (m_emergency) {
+        m_emergencyForAlarm = true;
         m_emergency->want(true);
+    }
     showAlarm();
+}
+
+bool VirtualPanelProxy::pendantEmergencyHolds() const
+{
+    return m_emergencyForAlarm && m_emergency && m_emergency->wanted() && m_emergencyHeard == 1;
 }
 
 void VirtualPanelProxy::setAlarmFact(const QString &key, const QString &text)
@@ -348,10 +410,14 @@ void VirtualPanelProxy::showAlarm()
         lines << fact.second;
     }
     m_alarmFacts = std::move(kept);
+    // Once the pendant's own emergency stop holds, the box no longer asks for it: it says
+    // that it holds and what to check.
+    const bool engaged = pendantEmergencyHolds();
     const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
-                       + pendaraTr("机器人可能仍在运动，请立即按下急停！");
+                       + (engaged ? pendaraTr("示教器已触发急停。请确认机器人已停止，并检查控制器为何未接受停止；停止被接受前，解除急停需要再次确认。")
+                                  : pendaraTr("机器人可能仍在运动，请立即按下急停！"));
     popErrorMessage(ToPrintInfo | ToLog, "{}", lines.join(QLatin1Char(' ')));
-    emit sigHoldToRunAlarm(pendaraTr("机器人可能仍在运动"), text);
+    emit sigHoldToRunAlarm(engaged ? pendaraTr("示教器已触发急停") : pendaraTr("机器人可能仍在运动"), text, engaged);
 }
 
 bool VirtualPanelProxy::safetyRequestPending() const
@@ -439,6 +505,8 @@ bool VirtualPanelProxy::setEmergency(bool state)
     }
     m_emergency->want(state);
     m_emergencyHeard = state ? 1 : 0;
+    if (!state)
+        m_emergencyForAlarm = false;
     return true;
 }
 
@@ -457,7 +525,22 @@ bool VirtualPanelProxy::toggleEmergency()
         engaged = m_emergency->wanted();
     else
         engaged = m_emergencyHeard == 1;
+    // The emergency stop the pendant engaged as its last safe step is not undone by one tap
+    // while a stop is still overdue: the operator confirms a box that says it is released.
+    const QStringList overdue = m_line->overdueStops();
+    if (engaged && m_emergencyForAlarm && !overdue.isEmpty()) {
+        emit sigEmergencyReleaseToConfirm(
+            pendaraTr("示教器因{}停止未被控制器接受而触发了急停，该停止仍未被接受，机器人可能仍在运动。点击“确定”将解除急停。")
+                .replace(QStringLiteral("{}"), overdue.join(QStringLiteral("、"))));
+        return false;
+    }
     return setEmergency(!engaged);
+}
+
+bool VirtualPanelProxy::releaseEmergencyConfirmed()
+{
+    writeLog<spdlog::level::warn>("VirtualPanelProxy, the operator confirmed the release of the pendant's emergency stop");
+    return setEmergency(false);
 }
 
 // --- device mode ------------------------------------------------------------------------

@@ -13,7 +13,8 @@
 // is reported and sent again until taken; not taken a second after the release (refused,
 // slow or hanging), the enabling is asked off and the operator is told in an alarm box to
 // press the emergency stop; is the enabling's end not taken either, the emergency stop is
-// requested.  Held keys are released when the application loses focus, when the link to
+// requested, the box then says it holds, and while a stop is still overdue the emergency
+// key releases it only after a confirmation.  Held keys are released when the application loses focus, when the link to
 // the controller is lost, when the program ends (before the link is closed) and when the
 // proxy goes; stops that could not reach the controller go out when the link returns.
 //
@@ -65,8 +66,12 @@ public:
     Q_INVOKABLE bool setEmergency(bool state);
     Q_INVOKABLE bool getEmergency();
     // The emergency-stop key: toggles the operator's last wish while a request is under way
-    // (the controller's state is old then), else the controller's state.
+    // (the controller's state is old then), else the controller's state.  The emergency stop
+    // the pendant engaged as the last safe step is not released by it while a stop is still
+    // overdue: sigEmergencyReleaseToConfirm asks first, and nothing is sent (false).
     Q_INVOKABLE bool toggleEmergency();
+    // The operator confirmed that the emergency stop is to be released.
+    Q_INVOKABLE bool releaseEmergencyConfirmed();
     // The mode keys: manual low speed is set on a worker and returns at once (true once on
     // its way); the other two, confirmed by the operator first, wait for the controller.
     Q_INVOKABLE bool setModeToManualLow();
@@ -147,8 +152,12 @@ signals:
     void sigKeySwitchAndDeviceModeSame();
     void sigCloseChangeModePopup();
     // The controller did not take a stop (or the enabling's release, the emergency stop) for
-    // a second: the enabling was ended and the operator must press the emergency stop.
-    void sigHoldToRunAlarm(const QString &title, const QString &text);
+    // a second: the enabling was ended and the operator must press the emergency stop;
+    // `engaged`: the pendant's own emergency stop holds, and the text says what to check.
+    void sigHoldToRunAlarm(const QString &title, const QString &text, bool engaged);
+    // A tap of the emergency key would release the emergency stop the pendant engaged while a
+    // stop is still overdue: `text` says so, and only a confirmation releases it.
+    void sigEmergencyReleaseToConfirm(const QString &text);
     // The controller answered a start (forward false) or step press: -99 (start) or the
     // step's answer when refused, else the trajectory-recovery case (1 to 3 ask the operator).
     void sigStartAnswered(bool forward, int result);
@@ -167,6 +176,22 @@ private:
         TarvixBusiness::IControlAuthority *authority;
     };
     Services services() const { return {m_connection, m_monitor, m_control, m_jog, m_debugger, m_authority}; }
+
+    // The constructor's wiring, one purpose each.
+    void takeServices();
+    void relayControllerState();
+    void followLine();
+    void makeSafetyWishes();
+    void makeKeyWorker();
+    void followDevice();
+    void onStopOverdue(const QString &what, bool refused);
+    void onEnableRefused(bool on, int code);
+    void onEnableOverdue(bool on, bool refused);
+    void onEmergencyRefused(bool on, int code);
+    void onEmergencyOverdue(bool on, bool refused);
+    void onEmergencyChanged(bool on);
+    // The emergency stop the pendant engaged as its last safe step is wished and heard on.
+    bool pendantEmergencyHolds() const;
 
     bool ready() const;
     bool linkUp() const;
@@ -209,6 +234,8 @@ private:
     int m_runPress = 0;              // the start or step key's press on the line
     std::vector<std::pair<QString, QString>> m_alarmFacts;
     bool m_enableEndedForAlarm = false;
+    // The pendant engaged the emergency stop itself (the last safe step), until it is released.
+    bool m_emergencyForAlarm = false;
     // The link and the emergency stop as last heard from the controller's signals (or, for
     // the emergency stop, last wished); -1: not known.
     bool m_linkHeard = false;
