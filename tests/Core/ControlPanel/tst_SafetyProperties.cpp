@@ -553,11 +553,17 @@ private:
         const Ms at = sim::now();
         // The pendant's own emergency stop is not released by one tap while a stop is overdue.
         const bool holds = m_emergencyWish && m_pendantEngaged && !g.line->overdueStops().isEmpty();
-        timed("emergency key", [] { g.panel->toggleEmergency(); });
+        bool changed = false;
+        timed("emergency key", [&changed] { changed = g.panel->toggleEmergency(); });
         if (holds) {
             m_heldTaps.push_back(at);
+            if (changed)
+                fail("one tap at " + std::to_string(at - m_start)
+                     + " ms released the pendant's emergency stop with a stop overdue");
             return;
         }
+        if (!changed)
+            return;   // refused, and said (a release without the link)
         m_emergencyWish = !m_emergencyWish;
         m_pendantEngaged = false;
         m_emergencyWishes.push_back({at, m_emergencyWish});
