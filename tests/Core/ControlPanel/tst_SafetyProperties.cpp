@@ -405,6 +405,12 @@ public:
         if (m_quitAt) {
             // A close that hung past the end goes through now and takes the link down a
             // moment later: the link comes back after it.
+            QTest::qWaitFor([] {
+                for (const sim::Call &c : sim::calls())
+                    if (c.name == "IConnection::closeConnection" && c.endMsecs < 0)
+                        return false;
+                return true;
+            }, 10000);
             QTest::qWait(HoldToRunLine::kRetryMs * 3);
             if (!linkUpNow())
                 sim::link::connectNow();
@@ -422,6 +428,13 @@ public:
         if (!settled)
             fail("the road did not settle: the line or a safety request stayed busy");
         check();
+        // The controller's record of a failed road, for its reader (all of it with
+        // PENDARA_SAFETY_DUMP set).
+        if (!m_failures.str().empty())
+            for (const sim::Call &c : sim::calls())
+                if (c.msecs >= m_start && !c.signal && (qEnvironmentVariableIsSet("PENDARA_SAFETY_DUMP") || told(c)))
+                    m_failures << "  " << c.msecs - m_start << "-" << (c.endMsecs < 0 ? -1 : c.endMsecs - m_start) << " "
+                               << c.thread << " " << c.name << "(" << c.args << ")" << (c.taken ? " taken" : "") << "\n";
         return m_failures.str();
     }
 
@@ -586,6 +599,11 @@ private:
     }
 
     void fail(const std::string &what) { m_failures << what << "\n"; }
+    // The calls a failure's reader needs: the line's, the safety keys' and the link's.
+    static bool told(const sim::Call &c)
+    {
+        return onLine(c) || c.name.rfind("IControlService::set", 0) == 0 || c.name.rfind("IConnection::", 0) == 0;
+    }
 
     bool linkUpAt(Ms t) const
     {
