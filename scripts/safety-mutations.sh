@@ -28,10 +28,11 @@ for n in "${names[@]}"; do
     [[ -f "$plants/$n.patch" ]] || { echo "no plant $n in $plants" >&2; exit 2; }
 done
 
-# The copy: the working tree's sources as they are now, without builds and git's own.
+# The copy: the working tree's sources as they are now, without builds and git's own; newer
+# than anything built before (an earlier run may have been stopped with a plant built in).
 mkdir -p "$tree"
 find "$tree" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
-tar -C "$root" --exclude='./build*' --exclude='./.git' --exclude='./.cache' -cf - . | tar -C "$tree" -xf -
+tar -C "$root" --exclude='./build*' --exclude='./.git' --exclude='./.cache' -cf - . | tar -C "$tree" -xmf -
 fonts=()
 [[ -f "$build/src/Core/fonts/RobotoMono-Regular.ttf" ]] && fonts=("-DPENDARA_FONT_SOURCE_DIR=$build/src/Core/fonts")
 cmake -S "$tree" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${fonts[@]}" >"$scratch/configure.log"

@@ -405,12 +405,13 @@ public:
         if (m_quitAt) {
             // A close that hung past the end goes through now and takes the link down a
             // moment later: the link comes back after it.
-            QTest::qWaitFor([] {
-                for (const sim::Call &c : sim::calls())
-                    if (c.name == "IConnection::closeConnection" && c.endMsecs < 0)
-                        return false;
-                return true;
-            }, 10000);
+            if (!QTest::qWaitFor([] {
+                    for (const sim::Call &c : sim::calls())
+                        if (c.name == "IConnection::closeConnection" && c.endMsecs < 0)
+                            return false;
+                    return true;
+                }, 10000))
+                fail("the link's close was still under way 10 s after the end");
             QTest::qWait(HoldToRunLine::kRetryMs * 3);
             if (!linkUpNow())
                 sim::link::connectNow();
