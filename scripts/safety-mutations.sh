@@ -46,7 +46,9 @@ runSuites() {
     ctest --test-dir "$out" -R "$pattern" --parallel 4 --output-on-failure >"$log" 2>&1 || true
     # The runs that failed and, for the plain rows, the rows.
     sed -En 's/^[[:space:]]*[0-9]+ - ([^ ]+) \(.*/\1/p' "$log" | tr '\n' ' '
-    grep -Eo '^\[  FAILED  \] [A-Za-z]+\.[A-Za-z]+ \(' "$log" | sed -E 's/^\[  FAILED  \] ([^ ]+) \(/[\1]/' | sort -u | tr '\n' ' '
+    { grep -Eo '^\[  FAILED  \] [A-Za-z]+\.[A-Za-z]+ \(' "$log" || true; } |
+        sed -E 's/^\[  FAILED  \] ([^ ]+) \(/[\1]/' | sort -u | tr '\n' ' '
+    return 0
 }
 
 echo "== without a plant"
