@@ -333,8 +333,8 @@ struct Call {
     std::string thread;     // object name of the calling thread ("controller", "gui", ...)
     bool signal = false;    // an emitted signal rather than a call
     qint64 msecs = 0;       // since the simulator started
-    // When the call returned (-1: still under way, or a signal) and whether the controller
-    // took it (true, or the code 0).
+    // When the call returned (-1: still under way, or a signal) and, for a command, whether
+    // the controller took it (it answered true, or the code 0; a query's value says nothing).
     qint64 endMsecs = -1;
     bool taken = false;
 };
