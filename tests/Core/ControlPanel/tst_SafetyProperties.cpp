@@ -181,7 +181,7 @@ constexpr int kRunQuestionTarget = 3;
 // --- the road's steps ----------------------------------------------------------------------
 
 enum class Act { Press, Release, Tap, SecondFinger, StopKey, EnableDown, EnableUp, EmergencyTap, LinkDrop, LinkBack, Wait,
-                 Behave, Quit };
+                 Behave, Quit, LinkBlip };
 enum class Kind { Answers, Refuses, Slow, Hangs, RefusesOnce };
 
 struct Step {
@@ -195,7 +195,7 @@ struct Step {
 const char *actName(Act a)
 {
     static const char *names[] = {"press", "release", "tap", "second finger", "stop key", "enabling down", "enabling up",
-                                  "emergency tap", "link drop", "link back", "wait", "behave", "quit"};
+                                  "emergency tap", "link drop", "link back", "wait", "behave", "quit", "link blip"};
     return names[int(a)];
 }
 
@@ -207,8 +207,13 @@ void showValue(const Step &s, std::ostream &os)
     case Act::Press:
     case Act::Release:
     case Act::SecondFinger: os << " " << controlName(s.control); break;
-    case Act::Tap: os << " " << controlName(s.control) << " " << s.ms << " ms"; break;
+    case Act::Tap: os << " " << controlName(s.control) << " " << s.ms % 300 << " ms"; break;
     case Act::Wait: os << " " << s.ms << " ms"; break;
+    case Act::LinkBlip: os << " " << s.ms % 600 << " ms"; break;
+    case Act::StopKey:
+        if (s.ms > 350)
+            os << ", again after " << s.ms << " ms";
+        break;
     case Act::Behave: os << " " << targets()[std::size_t(s.target)].front() << " " << kinds[int(s.kind)] << " " << s.ms << " ms"; break;
     default: break;
     }
@@ -237,7 +242,8 @@ struct Arbitrary<Step> {
                                      {3, gen::just(int(Act::Tap))}, {1, gen::just(int(Act::SecondFinger))},
                                      {4, gen::just(int(Act::StopKey))}, {3, gen::just(int(Act::EnableDown))},
                                      {2, gen::just(int(Act::EnableUp))}, {2, gen::just(int(Act::EmergencyTap))},
-                                     {2, gen::just(int(Act::LinkDrop))}, {2, gen::just(int(Act::LinkBack))},
+                                     {1, gen::just(int(Act::LinkDrop))}, {1, gen::just(int(Act::LinkBack))},
+                                     {3, gen::just(int(Act::LinkBlip))},
                                      {5, gen::just(int(Act::Wait))}, {7, gen::just(int(Act::Behave))}}),
             // The jog keys mostly: X+ and X- share a key, so that presses meet their key's stops.
             gen::weightedOneOf<int>({{3, gen::just(int(XPlus))}, {1, gen::just(int(XMinus))}, {2, gen::just(int(APlus))},
@@ -246,7 +252,7 @@ struct Arbitrary<Step> {
             gen::inRange(0, 700),
             // The stops and the enabling's end most.
             gen::weightedOneOf<int>({{3, gen::just(0)}, {1, gen::just(1)}, {4, gen::just(2)}, {1, gen::just(3)},
-                                     {1, gen::just(4)}, {3, gen::just(5)}, {1, gen::just(6)}, {1, gen::just(7)},
+                                     {1, gen::just(4)}, {4, gen::just(5)}, {1, gen::just(6)}, {1, gen::just(7)},
                                      {2, gen::just(8)}, {1, gen::just(9)}, {1, gen::just(10)}, {2, gen::just(11)},
                                      {4, gen::just(12)}, {1, gen::just(13)}, {2, gen::just(14)}, {1, gen::just(15)},
                                      {1, gen::just(16)}, {1, gen::just(17)}, {1, gen::just(18)}}),
@@ -353,12 +359,14 @@ public:
             QTest::qWait(s.ms % 300);
             release(s.control);
             break;
-        case Act::StopKey: {
-            const Ms at = sim::now();
-            timed("stop key", [] { g.panel->stopRun(); });
-            m_dues.push_back({HoldToRunKey::programRun(), at});
+        case Act::StopKey:
+            stopKey();
+            // Nothing seems to stop: the operator taps it again.
+            if (s.ms > 350) {
+                QTest::qWait(s.ms);
+                stopKey();
+            }
             break;
-        }
         case Act::EnableDown: {
             const Ms at = sim::now();
             bool taken = false;
@@ -382,6 +390,14 @@ public:
             if (!linkUpNow())
                 sim::link::restore();
             break;
+        case Act::LinkBlip:
+            // The link drops and is back a moment later.
+            if (linkUpNow()) {
+                sim::link::drop();
+                QTest::qWait(s.ms % 600);
+                sim::link::restore();
+            }
+            break;
         case Act::Wait: QTest::qWait(s.ms); break;
         case Act::Behave: script(s.target, s.kind, s.ms); break;
         case Act::Quit: quit(); break;
@@ -400,6 +416,13 @@ public:
                 release(c);
             // The controller goes on as it was past the escalation: a hang outlasts it.
             QTest::qWait(int(HoldToRunLine::kEscalateMs + kLateMs) + 200);
+            // The alarm box tells the operator to press the emergency stop: after the
+            // pendant's own last safe step had its time, they tap the key once.
+            if (!m_escalations.empty()) {
+                QTest::qWait(int(HoldToRunLine::kEscalateMs) + 200);
+                emergencyTap();
+                QTest::qWait(300);
+            }
         }
         answerAll();
         if (m_quitAt) {
@@ -483,6 +506,13 @@ private:
         f();
         if (t.elapsed() > kHandlerMs)
             fail(std::string("the ") + what + "'s handler waited " + std::to_string(t.elapsed()) + " ms");
+    }
+
+    void stopKey()
+    {
+        const Ms at = sim::now();
+        timed("stop key", [] { g.panel->stopRun(); });
+        m_dues.push_back({HoldToRunKey::programRun(), at});
     }
 
     void press(int control)
@@ -973,7 +1003,7 @@ void expectRoadHolds(const std::vector<Step> &steps)
 RC_GTEST_PROP(SafetyProperties, everyRoadKeepsTheSafetyRules, ())
 {
     // The controller's behaviour first, so that the presses meet it; then any steps.
-    auto steps = *rc::gen::container<std::vector<Step>>(2, rc::gen::arbitrary<Step>());
+    auto steps = *rc::gen::container<std::vector<Step>>(3, rc::gen::arbitrary<Step>());
     for (Step &s : steps) {
         s.act = Act::Behave;
         if (s.kind == Kind::Slow || s.kind == Kind::RefusesOnce)
