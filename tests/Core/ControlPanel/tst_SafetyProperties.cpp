@@ -1031,6 +1031,22 @@ TEST(SafetyProperties, aReleaseDuringTheJogsQuestionsSendsNothing)
                      Step{Act::Release, XPlus}, Step{Act::Wait, 0, 1500}});
 }
 
+// Found by the random roads: the link lost while a jog's questions are slow ends the press;
+// its motion command must not follow when the questions are answered.
+TEST(SafetyProperties, theLinkLostDuringTheJogsQuestionsSendsNothing)
+{
+    expectRoadHolds({Step{Act::Behave, 0, 500, 0, Kind::Slow}, Step{Act::Press, XMinus}, Step{Act::Wait, 0, 100},
+                     Step{Act::LinkBlip, 0, 150}, Step{Act::Wait, 0, 800}});
+}
+
+// Found by the random roads: the end begun while a start's questions are slow; its motion
+// command must not follow.
+TEST(SafetyProperties, noMotionCommandOnceTheEndHasBegun)
+{
+    expectRoadHolds({Step{Act::Behave, 0, 500, 0, Kind::Slow}, Step{Act::Press, XMinus}, Step{Act::Press, StartKey},
+                     Step{Act::Wait, 0, 100}, Step{Act::Quit}});
+}
+
 // The jog's stop hanging: escalated a second after the release, the enabling's end hanging
 // too: the pendant's emergency stop, which one tap does not release.
 TEST(SafetyProperties, aHangingStopEscalatesToTheEmergencyStopThatOneTapKeeps)
