@@ -11,7 +11,7 @@
 //
 // - A press asks its questions first (the robot type, the run mode, the zero-point state:
 //   `ask`), then sends its motion command (`start`).  Right before the motion command goes
-//   out, under the line's lock, the line looks that the press is still held and the end has
+//   out, under the line's lock, the line makes sure the press is still held and the end has
 //   not begun: a press let go before that (behind another call, its key's earlier stop or
 //   during its own questions) sends no motion command and no stop, and the operator reads
 //   that nothing was sent; while it waits behind another call the operator is told so.  A

@@ -357,7 +357,7 @@ Item {
             // emergency key is hardware and holds without the link.
             holdToRunAlarmBox.content2 = !engaged ? TR.qtr("急停键在虚拟面板右上角或示教器上")
                                        : frame.isPendant ? TR.qtr("请同时按下示教器上的急停键")
-                                       : TR.qtr("解除急停需点击虚拟面板右上角的急停键并确认")
+                                       : TR.qtr("停止被接受前，解除急停需点击虚拟面板右上角的急停键并确认")
             holdToRunAlarmBox.open()
         }
         function onSigEmergencyReleaseToConfirm(text) {

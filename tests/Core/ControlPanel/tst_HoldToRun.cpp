@@ -1343,29 +1343,43 @@ private slots:
     }
 
     // The stop and the enabling's end refused: the pendant engaged the emergency stop itself.
-    // The box says it holds and what to check, and while the stop is still overdue the
-    // emergency key's tap releases nothing: a box says the emergency stop will be released,
-    // its 取消 keeps it, its 确定 releases it.
-    PENDARA_PC_LAYOUT_ONLY void thePendantsEmergencyStopIsNotUndoneByOneTap()
+    // The box says it holds and what to check.  On the PC, while the stop is still overdue,
+    // the emergency key's tap releases nothing: a box says the emergency stop will be
+    // released, its 取消 keeps it, its 确定 releases it.  The pendant's emergency key is
+    // hardware: its box asks for it.
+    void thePendantsEmergencyStopIsNotUndoneByOneTap()
     {
-        QQuickItem *jog = item("jogHold_moveYPostive");
+        const QString control = isPC() ? QStringLiteral("jog") : QStringLiteral("backZero");
+        QQuickItem *hold = showControl(control);
         QQuickItem *alarm = item("holdToRunAlarmBox");
-        QQuickItem *confirm = item("emergencyReleaseBox");
-        QQuickItem *key = item("emergencyArea");
-        QVERIFY(confirm && key);
-        QVERIFY(settleLayout());
-        pressOn(jog);
-        QTRY_COMPARE_WITH_TIMEOUT(moving(), 1, 5000);
-        sim::script("IJogService::jog").failAlways();
+        QVERIFY(hold);
+        pressOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+        sim::script(stopName(control)).failAlways();
         sim::script("IControlService::setEnable").failAlways();
-        releaseOn(jog);
+        auto cleared = qScopeGuard([&] { sim::script(stopName(control)).clear(); });
+        releaseOn(hold);
         QTRY_VERIFY_WITH_TIMEOUT(sim::state().emergencyStop, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(alarm->property("title").toString(), QStringLiteral("示教器已触发急停"), 5000);
         QVERIFY2(alarmText().contains(QStringLiteral("请确认机器人已停止")), qPrintable(alarmText()));
         QVERIFY2(!alarmText().contains(QStringLiteral("请立即按下急停")), qPrintable(alarmText()));
-        QCOMPARE(alarm->property("content2").toString(), QStringLiteral("解除急停需点击虚拟面板右上角的急停键并确认"));
+        QCOMPARE(alarm->property("content2").toString(), isPC() ? QStringLiteral("停止被接受前，解除急停需点击虚拟面板右上角的急停键并确认")
+                                                                : QStringLiteral("请同时按下示教器上的急停键"));
         QVERIFY(settleLayout());
         picture(QStringLiteral("alarm-pendant-emergency.png"));
+        if (!isPC()) {
+            sim::script(stopName(control)).clear();
+            sim::script("IControlService::setEnable").clear();
+            QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);
+            // Released for the next rows as the controller's own reset would: not a road of this row.
+            QVERIFY(QMetaObject::invokeMethod(panelProxy(), "setEmergency", Q_ARG(bool, false)));
+            QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
+            return;   // no emergency key on the pendant's screen
+        }
+        QQuickItem *confirm = item("emergencyReleaseBox");
+        QQuickItem *key = item("emergencyArea");
+        QVERIFY(confirm && key);
 
         // The tap the old box asked for: nothing sent, the box asks.
         const int before = callMark();
@@ -1387,7 +1401,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sim::state().emergencyStop, 5000);
         QCOMPARE(callsFrom(before, "IControlService::setEmergencyStop", QStringLiteral("0")), 1);
 
-        sim::script("IJogService::jog").clear();
+        sim::script(stopName(control)).clear();
         sim::script("IControlService::setEnable").clear();
         QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 20000);

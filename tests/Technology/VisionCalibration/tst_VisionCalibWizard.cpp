@@ -945,18 +945,23 @@ private slots:
 
     // The robot's position the move starts from takes 2 s to read: the press returns at
     // once, its move and the release's stop still go out, and the position is read on the
-    // line's worker, not on the page's thread.
+    // line's worker, not on the page's thread.  Let go while the position is still being
+    // read, the move never goes out, and neither does a stop.
     void aMovePressAsksTheControllerNothingOnThePagesThread_data()
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("holdName");
-        QTest::newRow("nine points") << 4 << "moveToPointHold";
-        QTest::newRow("base points") << 3 << "datumMoveHold";
+        QTest::addColumn<bool>("letGoReading");
+        QTest::newRow("nine points") << 4 << "moveToPointHold" << false;
+        QTest::newRow("base points") << 3 << "datumMoveHold" << false;
+        QTest::newRow("nine points, let go during the read") << 4 << "moveToPointHold" << true;
+        QTest::newRow("base points, let go during the read") << 3 << "datumMoveHold" << true;
     }
     void aMovePressAsksTheControllerNothingOnThePagesThread()
     {
         QFETCH(int, step);
         QFETCH(QString, holdName);
+        QFETCH(bool, letGoReading);
         QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 0));
         openWizardAt(step);
         QQuickItem *hold = item(holdName);
@@ -970,34 +975,6 @@ private slots:
         const qint64 pressed = clock.elapsed();
         QVERIFY2(pressed < 1000, qPrintable(QString::number(pressed)));   // not behind the 2 s read
         QVERIFY(hold->property("held").toBool());
-        QTRY_COMPARE_WITH_TIMEOUT(calls("Technology::Motion_JointMoveToPointStart"), 1, 20000);
-        clock.restart();
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre(hold));
-        const qint64 released = clock.elapsed();
-        QVERIFY2(released < 1000, qPrintable(QString::number(released)));
-        QTRY_COMPARE_WITH_TIMEOUT(calls("Technology::Motion_MoveToPointStop"), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
-        for (const sim::Call &c : sim::calls())
-            if (!c.signal && c.name == "Technology::GetCurJPos")
-                QVERIFY2(c.thread != "gui", "the position was read on the page's thread");
-        QTRY_VERIFY(!sim::vision::moving());
-    }
-
-    // Let go while the position is still being read (800 ms): the move never goes out, and
-    // neither does a stop.
-    void aMoveLetGoDuringThePositionReadSendsNothing_data() { aMovePressAsksTheControllerNothingOnThePagesThread_data(); }
-    void aMoveLetGoDuringThePositionReadSendsNothing()
-    {
-        QFETCH(int, step);
-        QFETCH(QString, holdName);
-        QMetaObject::invokeMethod(m_calib, "setCalibMethod", Q_ARG(int, 0));
-        openWizardAt(step);
-        QQuickItem *hold = item(holdName);
-        QVERIFY(hold && hold->isVisible());
-        sim::script("Technology::GetCurJPos").delay(800);
-        auto restore = qScopeGuard([] { sim::script("Technology::GetCurJPos").clear(); });
-        sim::clearCalls();
-        QTest::mousePress(window(), Qt::LeftButton, {}, centre(hold));
         // The line of hold-to-run commands is reading the position for the press.
         const auto readOnTheLine = [] {
             for (const sim::Call &c : sim::calls())
@@ -1005,14 +982,28 @@ private slots:
                     return true;
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(readOnTheLine(), 10000);
+        if (letGoReading)
+            QTRY_VERIFY_WITH_TIMEOUT(readOnTheLine(), 10000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(calls("Technology::Motion_JointMoveToPointStart"), 1, 20000);
+        clock.restart();
         QTest::mouseRelease(window(), Qt::LeftButton, {}, centre(hold));
+        const qint64 released = clock.elapsed();
+        QVERIFY2(released < 1000, qPrintable(QString::number(released)));
         QTRY_VERIFY(!hold->property("held").toBool());
+        if (!letGoReading)
+            QTRY_COMPARE_WITH_TIMEOUT(calls("Technology::Motion_MoveToPointStop"), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 20000);
-        QCOMPARE(calls("Technology::Motion_JointMoveToPointStart"), 0);
-        QCOMPARE(calls("Technology::Motion_MoveToPointStop"), 0);
-        QVERIFY(!sim::vision::moving());
+        if (letGoReading) {
+            QCOMPARE(calls("Technology::Motion_JointMoveToPointStart"), 0);
+            QCOMPARE(calls("Technology::Motion_MoveToPointStop"), 0);
+        }
+        for (const sim::Call &c : sim::calls())
+            if (!c.signal && c.name == "Technology::GetCurJPos")
+                QVERIFY2(c.thread != "gui", "the position was read on the page's thread");
+        QTRY_VERIFY(!sim::vision::moving());
     }
+
     // --- hold-to-run (last: one road destroys the nine-point page) ----------------------
 
     void holdToMoveStopsOnEveryRoad_data()

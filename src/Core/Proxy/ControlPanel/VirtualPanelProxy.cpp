@@ -280,8 +280,11 @@ void VirtualPanelProxy::onEmergencyChanged(bool on)
 {
     m_emergencyHeard = on ? 1 : 0;
     emit sigEmergencyChanged(on);
+    // Released at the controller: the pendant's emergency stop holds no more.
+    if (!on)
+        m_emergencyForAlarm = false;
     // The emergency stop the pendant asked for holds now: the open alarm says so.
-    if (on && m_emergencyForAlarm && !m_alarmFacts.empty())
+    else if (m_emergencyForAlarm && !m_alarmFacts.empty())
         showAlarm();
 }
 
@@ -414,7 +417,7 @@ void VirtualPanelProxy::showAlarm()
     // that it holds and what to check.
     const bool engaged = pendantEmergencyHolds();
     const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n')
-                       + (engaged ? pendaraTr("示教器已触发急停。请确认机器人已停止，并检查控制器为何未接受停止；停止被接受前，解除急停需要再次确认。")
+                       + (engaged ? pendaraTr("示教器已触发急停。请确认机器人已停止，并检查控制器为何未接受停止。")
                                   : pendaraTr("机器人可能仍在运动，请立即按下急停！"));
     popErrorMessage(ToPrintInfo | ToLog, "{}", lines.join(QLatin1Char(' ')));
     emit sigHoldToRunAlarm(engaged ? pendaraTr("示教器已触发急停") : pendaraTr("机器人可能仍在运动"), text, engaged);
