@@ -839,17 +839,19 @@ private:
         for (const Due &d : dues) {
             if (!linkUpAt(d.at) || (m_quitAt && d.at >= *m_quitAt))
                 continue;
-            Ms stopAt = kNever;
-            for (const sim::Call &c : calls)
-                if (onLine(c) && c.msecs + 2 >= d.at && stopOf(c) == d.key) {
-                    stopAt = c.msecs;
-                    break;
-                }
-            if (stopAt == kNever || linkChangedWithin(d.at, stopAt))
+            // In the record's order: calls of one millisecond keep theirs.
+            std::size_t stop = calls.size();
+            for (std::size_t i = 0; i < calls.size() && stop == calls.size(); ++i)
+                if (onLine(calls[i]) && calls[i].msecs + 2 >= d.at && stopOf(calls[i]) == d.key)
+                    stop = i;
+            if (stop == calls.size())
+                continue;
+            const Ms stopAt = calls[stop].msecs;
+            if (linkChangedWithin(d.at, stopAt))
                 continue;
             int starts = 0;
-            for (const sim::Call &c : calls)
-                if (onLine(c) && motionOf(c) >= 0 && c.msecs > d.at + kCommitSlackMs && c.msecs < stopAt)
+            for (std::size_t i = 0; i < stop; ++i)
+                if (onLine(calls[i]) && motionOf(calls[i]) >= 0 && calls[i].msecs > d.at + kCommitSlackMs)
                     ++starts;
             if (starts)
                 fail(std::to_string(starts) + " motion command(s) went out before the stop of " + d.key.toStdString()
