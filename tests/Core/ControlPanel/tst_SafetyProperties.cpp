@@ -10,9 +10,10 @@
 // - no motion command reaches the controller after its press was let go (or the link lost,
 //   or the end begun);
 // - every stop is taken, or its escalation comes no earlier than 1 s after the stop was due
-//   (the release, the stop key, the link's return) and no later than kLateMs after that;
-//   none comes without a stop overdue;
-// - no stop waits behind a start that was queued when it became due;
+//   (the release, the stop key, the link's return) and no later than kLateMs (500 ms) after
+//   that; none comes without a stop overdue;
+// - no motion command goes out between a stop's due time and the stop (a start whose
+//   questions were under way then included): no stop waits behind a start;
 // - the pendant engages the emergency stop by itself only as the last safe step (a motion
 //   stop overdue and the enabling's end not taken), and one tap of the emergency key does not
 //   release it while a stop is still overdue; the emergency key releases nothing the
