@@ -236,6 +236,7 @@ Script& Script::clear()
 // --- observation -------------------------------------------------------------------------
 
 std::vector<Call> calls() { return core().calls(); }
+qint64 now() { return core().now(); }
 
 int callCount(const std::string& name)
 {

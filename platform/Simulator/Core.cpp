@@ -213,6 +213,7 @@ void Core::reset()
     if (m_services.load())
         resetProjectSide();
     std::lock_guard<std::mutex> lock(m_logMutex);
+    m_firstCall += m_calls.size();
     m_calls.clear();
     m_os.clear();
     m_violations.clear();
@@ -267,8 +268,8 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
     // the link must find the call already watching for the drop.
     const int generation = m_linkGeneration.load();
     t_callGeneration = generation;
-    record(name, args, false);
     Outcome o;
+    o.call = record(name, args, false);
     int delay = 0;
     bool slowRefusal = false;
     {
@@ -278,7 +279,11 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
             o.code = Refused;
             return o;
         }
-        auto it = m_scripts.find(name);
+        // A script of these arguments comes before the operation's own.
+        std::string key = args.empty() ? std::string(name) : std::string(name) + "(" + args + ")";
+        if (!m_scripts.count(key))
+            key = name;
+        auto it = m_scripts.find(key);
         if (it != m_scripts.end()) {
             ScriptData& s = it->second;
             o.writeOut = s.writeOut;
@@ -288,14 +293,14 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
                 // forgotten release cannot hang a test run.
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
                 m_scriptCv.wait_until(lock, deadline, [&] {
-                    auto i = m_scripts.find(name);
+                    auto i = m_scripts.find(key);
                     return i == m_scripts.end() || !i->second.block || i->second.releases > 0
                         || (!i->second.blockAcrossDrops && m_linkGeneration.load() != generation);
                 });
-                auto i = m_scripts.find(name);
+                auto i = m_scripts.find(key);
                 if (i != m_scripts.end() && i->second.releases > 0)
                     --i->second.releases;
-                it = m_scripts.find(name);
+                it = m_scripts.find(key);
             }
             if (it != m_scripts.end()) {
                 ScriptData& s2 = it->second;
@@ -327,7 +332,7 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
     return o;
 }
 
-void Core::record(const std::string& name, const std::string& args, bool signal)
+std::uint64_t Core::record(const std::string& name, const std::string& args, bool signal)
 {
     if (!m_keepLogs.load())
         return;
@@ -340,6 +345,18 @@ void Core::record(const std::string& name, const std::string& args, bool signal)
     std::lock_guard<std::mutex> lock(m_logMutex);
     m_calls.push_back(std::move(c));
     m_logCv.notify_all();
+    return m_firstCall + m_calls.size() - 1;
+}
+
+void Core::finish(std::uint64_t call, bool taken)
+{
+    const qint64 at = m_clock.elapsed();
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    if (call < m_firstCall || call - m_firstCall >= m_calls.size())
+        return;   // cleared meanwhile
+    Call& c = m_calls[std::size_t(call - m_firstCall)];
+    c.endMsecs = at;
+    c.taken = taken;
 }
 
 int Core::scaled(int ms) const
@@ -455,6 +472,7 @@ std::vector<Call> Core::calls()
 void Core::clearCalls()
 {
     std::lock_guard<std::mutex> lock(m_logMutex);
+    m_firstCall += m_calls.size();
     m_calls.clear();
 }
 

@@ -52,6 +52,7 @@ struct Outcome {
     bool hasResult = false;
     QVariant result;
     bool writeOut = false;
+    std::uint64_t call = 0;      // its record, for finish()
 };
 
 template<class T>
@@ -106,22 +107,32 @@ public:
           T failValue, F&& body)
     {
         const Outcome o = enter(name, args, service, needsLink);
+        T result = failValue;
         if (o.fail) {
             if (o.writeOut)
                 (void)body();
             if constexpr (std::is_same_v<T, int>)
-                return o.code;
-            else
-                return failValue;
-        }
-        if (o.hasResult) {
+                result = o.code;
+        } else if (o.hasResult) {
             if (o.writeOut)
                 (void)body();
-            return fromVariant<T>(o.result);
+            result = fromVariant<T>(o.result);
+        } else {
+            result = body();
         }
-        return body();
+        if constexpr (std::is_same_v<T, int>)
+            finish(o.call, result == 0);
+        else if constexpr (std::is_same_v<T, bool>)
+            finish(o.call, result);
+        else
+            finish(o.call, !o.fail);
+        return result;
     }
-    void record(const std::string& name, const std::string& args, bool signal);
+    // The record's number.
+    std::uint64_t record(const std::string& name, const std::string& args, bool signal);
+    // The call of that record returned.
+    void finish(std::uint64_t call, bool taken);
+    qint64 now() const { return m_clock.elapsed(); }
 
     // Signals: runs `emitter` on the scripted thread (the controller thread by default).
     void post(const char* signal, std::function<void()> emitter, int delayMs = 0,
@@ -196,6 +207,7 @@ private:
     std::mutex m_logMutex;
     std::condition_variable m_logCv;
     std::vector<Call> m_calls;
+    std::uint64_t m_firstCall = 0;   // the record number of m_calls.front()
     std::vector<std::string> m_os;
     std::vector<std::string> m_violations;
     std::vector<std::string> m_tips;

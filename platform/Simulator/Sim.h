@@ -299,6 +299,8 @@ bool parseRunning();
 // --- scripts ------------------------------------------------------------------------
 
 // Per operation or signal, by its name ("IMonitor::jogSpeed", "IConnection::sigConnectDescribe").
+// A name with the call's arguments as Call::args records them ("IJogService::jog(1, 0, 0)",
+// "IControlService::setEnable(0)") scripts only those calls, before a script of the name alone.
 class Script
 {
 public:
@@ -334,7 +336,13 @@ struct Call {
     std::string thread;     // object name of the calling thread ("controller", "gui", ...)
     bool signal = false;    // an emitted signal rather than a call
     qint64 msecs = 0;       // since the simulator started
+    // When the call returned (-1: still under way, or a signal) and, for a command, whether
+    // the controller took it (it answered true, or the code 0; a query's value says nothing).
+    qint64 endMsecs = -1;
+    bool taken = false;
 };
+// Milliseconds on the clock of Call::msecs.
+qint64 now();
 
 std::vector<Call> calls();
 int callCount(const std::string& name);

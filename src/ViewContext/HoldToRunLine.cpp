@@ -210,6 +210,11 @@ void HoldToRunLine::beginEnd(int ms)
     g_endBy.compare_exchange_strong(expected, (Clock::now() + std::chrono::milliseconds(ms)).time_since_epoch().count());
 }
 
+void HoldToRunLine::endOver()
+{
+    g_endBy.store(0);
+}
+
 int HoldToRunLine::endMsLeft(int ms)
 {
     const Clock::rep endBy = g_endBy.load();

@@ -126,6 +126,9 @@ public:
     static void beginEnd(int ms);
     // `ms`, or what is left of the end's deadline when it is nearer.
     static int endMsLeft(int ms);
+    // The end did not end the process (a suite that ends the program more than once): the
+    // waits keep their own limits again until the next beginEnd().
+    static void endOver();
 
     // Follows the controller's link: one follower for the whole program, however many
     // owners ask (the first connection given wins).  `Connection` has the signal

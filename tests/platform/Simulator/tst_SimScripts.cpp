@@ -173,6 +173,30 @@ private slots:
         QVERIFY(!sim::state().enabled);
     }
 
+    // A script of one call's arguments acts on those calls only, before the name's own; the
+    // record tells when each call returned and whether it was taken.
+    void argumentScriptsActOnTheirCallsAndTheRecordTellsTheReturn()
+    {
+        sim::clearCalls();
+        sim::script("IControlService::setEnable").delay(150);
+        sim::script("IControlService::setEnable(0)").failAlways();
+        QCOMPARE(m_control->setEnable(false), int(sim::Refused));
+        QCOMPARE(m_control->setEnable(true), 0);
+        QCOMPARE(m_monitor->robotType(), 6);
+        std::vector<sim::Call> calls;
+        for (const sim::Call &c : sim::calls())
+            if (!c.signal)
+                calls.push_back(c);
+        QCOMPARE(calls.size(), std::size_t(3));
+        QCOMPARE(calls[0].args, std::string("0"));
+        QVERIFY(!calls[0].taken);
+        QVERIFY2(calls[0].endMsecs >= calls[0].msecs && calls[0].endMsecs < calls[0].msecs + 140,
+                 "the refusal of its own script is not slowed by the name's");
+        QVERIFY(calls[1].taken);
+        QVERIFY(calls[1].endMsecs >= calls[1].msecs + 140);
+        QVERIFY(calls[2].endMsecs >= calls[2].msecs && calls[2].endMsecs <= sim::now());
+    }
+
     void commandsNeedTheLinkQueriesDoNot()
     {
         sim::link::drop();
