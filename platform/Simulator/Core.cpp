@@ -335,7 +335,7 @@ Outcome Core::enter(const char* name, const std::string& args, int service, bool
 std::uint64_t Core::record(const std::string& name, const std::string& args, bool signal)
 {
     if (!m_keepLogs.load())
-        return;
+        return kNoCall;   // finish() finds nothing to close
     Call c;
     c.name = name;
     c.args = args;

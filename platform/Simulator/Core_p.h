@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -128,7 +129,8 @@ public:
             finish(o.call, !o.fail);
         return result;
     }
-    // The record's number.
+    // The record's number; kNoCall while the logs are not kept.
+    static constexpr std::uint64_t kNoCall = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t record(const std::string& name, const std::string& args, bool signal);
     // The call of that record returned.
     void finish(std::uint64_t call, bool taken);
