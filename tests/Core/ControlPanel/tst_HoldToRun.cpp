@@ -1776,6 +1776,29 @@ private slots:
         QCOMPARE(pendingStops(), 0);
     }
 
+    // The release stops the run its press started, as the press's questions found it: the
+    // modes unreadable by then (refused, answered with the default) never pass for the
+    // programming mode, in which nothing would be sent.
+    PENDARA_PC_LAYOUT_ONLY void aStartsStopNeedsNoModeAnswered()
+    {
+        const QString start = QStringLiteral("start");
+        QQuickItem *hold = showControl(start);
+        QVERIFY(hold);
+        pressControl(start, hold);
+        QTRY_VERIFY_WITH_TIMEOUT(sim::state().programRunning, 5000);
+        sim::script("IDebuger::debugMode").failAlways();
+        sim::script("IMonitor::runMode").failAlways();
+        auto answered = qScopeGuard([] {
+            sim::script("IDebuger::debugMode").clear();
+            sim::script("IMonitor::runMode").clear();
+        });
+        const int released = callMark();
+        releaseControl(start, hold);
+        QTRY_VERIFY_WITH_TIMEOUT(callsFrom(released, stopName(start)) >= 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().programRunning, 5000);
+    }
+
     // ---- every road a press can end --------------------------------------------------------
 
     void everyRoadSendsTheStop_data()

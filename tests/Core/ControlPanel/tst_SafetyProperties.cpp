@@ -175,7 +175,7 @@ const std::vector<std::vector<std::string>> &targets()
     return t;
 }
 constexpr int kGuiQueryTarget = 16;
-// The run's question answers a refusal with "programming", whose stop sends nothing: slowed
+// The run's question answers a refusal with "programming", whose stop key sends nothing: slowed
 // or hung only.
 constexpr int kRunQuestionTarget = 3;
 

@@ -910,13 +910,18 @@ struct RunPress {
 // The program stop as the stop key sends it: the debug run's or the automatic run's stop,
 // by the run mode, with the control authority's stop flag.  `programming` is set when no
 // program can run, and nothing is sent.
-int sendProgramStop(TarvixBusiness::IDebuger *debugger, TarvixBusiness::IMonitor *monitor,
-                    TarvixBusiness::IControlAuthority *authority, bool *programming = nullptr)
+bool authorityStopFlag(TarvixBusiness::IControlAuthority *authority)
 {
     uint8_t flag = 2;
     if (authority)
         authority->stopFlag(&flag);
-    const bool stopFlag = flag == 1;
+    return flag == 1;
+}
+
+int sendProgramStop(TarvixBusiness::IDebuger *debugger, TarvixBusiness::IMonitor *monitor,
+                    TarvixBusiness::IControlAuthority *authority, bool *programming = nullptr)
+{
+    const bool stopFlag = authorityStopFlag(authority);
     const int runMode = monitor->runMode();
     if (debugger->debugMode() == TarvixBusiness::Debug_Debugging && runMode != TarvixBusiness::RunMode_Auto)
         return debugger->stopDebugRun(stopFlag, true);
@@ -988,7 +993,13 @@ int VirtualPanelProxy::pressRun(bool forward)
             return false;
         if (releaseMode != 0)
             return true;
-        return sendProgramStop(c.debugger, c.monitor, c.authority) == 0;
+        if (forward)
+            return sendProgramStop(c.debugger, c.monitor, c.authority) == 0;
+        // The run this press started, as its questions found it: asked again, a mode that
+        // cannot be read would pass for the programming mode and the stop would go unsent.
+        const bool stopFlag = authorityStopFlag(c.authority);
+        return (run->kind == RunPress::Debug ? c.debugger->stopDebugRun(stopFlag, true)
+                                             : c.debugger->stopAutoRun(stopFlag, true)) == 0;
     };
     // The press returns at once; its answer (the trajectory-recovery case, a refusal) comes
     // back as a signal.  No input handler waits: a release delivered inside its press's
