@@ -44,24 +44,25 @@ struct Road {
     std::mutex mutex;
     std::vector<qint64> pressReleased;
     std::map<std::size_t, qint64> pressStarted;
-    QMetaObject::Connection overdue;
 
     // The keys whose presses ask the controller first ("A.ask": answered, the motion may go;
     // refused, the press is turned down with the words "A refused").
     std::set<QString> asking;
     QStringList bar;   // the message bar's entries, as the operator reads them
-    QMetaObject::Connection barLine;
+    // The row's connections end with it, and so do their calls still queued: a message the
+    // line posted during this row reaches no later row's stack.
+    QObject receiver;
 
     Road()
     {
         clock.start();
-        overdue = QObject::connect(line, &HoldToRunLine::stopOverdue, line, [this](const QString &what, bool) {
+        QObject::connect(line, &HoldToRunLine::stopOverdue, &receiver, [this](const QString &what, bool) {
             escalations.emplace_back(what, clock.elapsed());
         });
         TarvixLog::knobs::registerAllMetaTypes();
         TarvixLog::PrintInfo *channel = TarvixLog::PrintInfo::getInstance();
         channel->setDelivery(TarvixLog::PrintInfo::Delivery::Single);
-        barLine = QObject::connect(channel, &TarvixLog::PrintInfo::printInfoSignal, line,
+        QObject::connect(channel, &TarvixLog::PrintInfo::printInfoSignal, &receiver,
                                    [this](TarvixLog::PrintInfo::InfoType, std::string text) {
                                        bar << QString::fromStdString(text);
                                    });
@@ -69,8 +70,6 @@ struct Road {
     // Whatever the row did, the line is left empty for the next one: every call answers.
     ~Road()
     {
-        QObject::disconnect(overdue);
-        QObject::disconnect(barLine);
         line->releaseAll();
         controller.answerAll();
         if (!QTest::qWaitFor([this] { return line->idle() && line->pendingStops() == 0; }, 30000))
