@@ -1,10 +1,12 @@
 #pragma once
 
-// Work run once on Qt's global thread pool, whose end the thread that waits for it sees in an
-// order the thread sanitizer follows too.  Qt's future tells the waiter that the work has
-// ended under Qt's own locks; Qt is not built with the sanitizer, which therefore takes what
-// the work did and what the waiter does next for a race.  The work here marks its end for
-// the sanitizer, and the waiter takes that mark up (seen()) once Qt says the work is done.
+// Work run once on Qt's global thread pool, whose start and end the two threads see in an
+// order the thread sanitizer follows too.  Qt's pool hands the work to a thread it already
+// runs, and its future tells the waiter that the work has ended, under Qt's own locks; Qt is
+// not built with the sanitizer, which therefore takes what the caller made before the start
+// and the work reads (a flag shared with it), or what the work did and the waiter does next,
+// for a race.  The caller marks the start and the work takes that mark up first; the work
+// marks its end, and the waiter takes that mark up (seen()) once Qt says the work is done.
 // Outside a sanitized build the marks are nothing.
 
 #include <QtCore/QFuture>
@@ -33,8 +35,10 @@ public:
     explicit PoolRun(F work)
         : m_mark(std::make_shared<char>(0))
     {
+        release(m_mark.get());
         m_future = QtConcurrent::run(QThreadPool::globalInstance(),
                                      [mark = m_mark, work = std::move(work)]() mutable -> R {
+                                         acquire(mark.get());
                                          if constexpr (std::is_void_v<R>) {
                                              work();
                                              release(mark.get());
@@ -70,12 +74,18 @@ private:
         (void)mark;
 #endif
     }
-    bool seen() const
+    static void acquire(char *mark)
     {
 #if defined(__SANITIZE_THREAD__)
-        if (m_mark)
-            __tsan_acquire(m_mark.get());
+        __tsan_acquire(mark);
+#else
+        (void)mark;
 #endif
+    }
+    bool seen() const
+    {
+        if (m_mark)
+            acquire(m_mark.get());
         return true;
     }
 

@@ -2,6 +2,7 @@
 
 #include <LogHelper.h>
 #include <PendaraTr.h>
+#include <PoolRun.h>
 #include <RunAndWait.h>
 
 #include <Ambrel/GlobalContext.h>
@@ -20,7 +21,6 @@
 #include <QQmlEngine>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <memory>
@@ -82,16 +82,15 @@ int CtrlAuthorityProxy::setCtrlAuthority(int authority, int speed)
     }
     TarvixBusiness::IControlAuthority *service = m_authority;
     const auto value = int16_t(authority);
-    QFuture<int> future = QtConcurrent::run(QThreadPool::globalInstance(),
-                                            [service, value, speed] { return service->setAuthority(value, speed); });
+    pendara::PoolRun<int> run([service, value, speed] { return service->setAuthority(value, speed); });
     QFutureWatcher<int> watcher;
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
+    watcher.setFuture(run.future());
     ++pendara::detail::waitDepth();
     loop.exec();
     --pendara::detail::waitDepth();
-    const int result = future.result();
+    const int result = run.result();
     writeLog<spdlog::level::debug>("func:{}, rt {}", "setCtrlAuthority", result);
     return result;
 }
@@ -173,20 +172,20 @@ int CtrlAuthorityProxy::stopRunningAndWait()
         }
         return -2;
     };
-    QFuture<int> future = QtConcurrent::run(QThreadPool::globalInstance(), worker);
+    pendara::PoolRun<int> run(worker);
     QFutureWatcher<int> watcher;
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
+    watcher.setFuture(run.future());
     limit.start(limitMs + 2 * pollMs + 1000);
     ++pendara::detail::waitDepth();
     loop.exec();
     --pendara::detail::waitDepth();
     cancelled->store(true);
-    const int result = future.isFinished() ? future.result() : -2;
+    const int result = run.isFinished() ? run.result() : -2;
     if (result == -2)
         popErrorMessage(ToPrintInfo | ToTip, pendaraTr("等待停止运动超时"));
     writeLog<spdlog::level::debug>("func:{}, rt {}", "stopRunningAndWait", result);
