@@ -112,6 +112,11 @@ CPrintInfoBar::~CPrintInfoBar()
 {
     for (const QMetaObject::Connection &delivery : qAsConst(m_deliveries))
         disconnect(delivery);
+    // The deliveries that ended before the disconnect wrote the store under its lock; Qt's own
+    // count of a connection's calls keeps the store alive for one still running, but that count
+    // is not seen by the thread checker: taking the lock once orders those writes before the
+    // store's end for it too.
+    { std::lock_guard<std::mutex> ended(m_store->mutex); }
     disconnect(m_refreshTimer, nullptr, this, nullptr);
     delete m_refreshTimer;
     m_refreshTimer = nullptr;
