@@ -3,6 +3,7 @@
 #include "ShellSettings.h"
 
 #include <LogHelper.h>
+#include <PoolRun.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Hardel/Device.h>
@@ -18,7 +19,6 @@
 #include <QQmlEngine>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <cctype>
@@ -151,7 +151,7 @@ QStringList CVersionProxy::getControllerAndTeachPadVersion()
             reading->versionSource = m_versionSource;
             reading->entries = m_entries;
             showWaitingMessage(pendaraTr("等待中"));
-            QFuture<void> future = QtConcurrent::run(QThreadPool::globalInstance(), [reading] {
+            pendara::PoolRun<void> run([reading] {
                 readControllerVersions(*reading);
                 reading->finished = true;
             });
@@ -162,8 +162,8 @@ QStringList CVersionProxy::getControllerAndTeachPadVersion()
             connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
             connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
             limit.start(Pendara::shellSettings::versionReadTimeoutMs());
-            watcher.setFuture(future);
-            if (!future.isFinished())
+            watcher.setFuture(run.future());
+            if (!run.isFinished())
                 loop.exec(QEventLoop::AllEvents);
             showWaitingMessage("");
             // The reading's own flag, not the future's: Qt's future hands the end over under

@@ -5,6 +5,7 @@
 #include "ShellSettings.h"
 
 #include <LogHelper.h>
+#include <PoolRun.h>
 
 #include <Ambrel/GlobalContext.h>
 #include <Hardel/Device.h>
@@ -24,7 +25,6 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/private/qzipreader_p.h>
 
 #include <memory>
@@ -173,7 +173,7 @@ int SyncTPVersion::synchronize()
         return -1;
     m_cancel = false;
     m_stop = false;
-    QFuture<int> future = QtConcurrent::run(QThreadPool::globalInstance(), [this] { return runSync(); });
+    pendara::PoolRun<int> run([this] { return runSync(); });
     QFutureWatcher<int> watcher;
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
@@ -183,16 +183,16 @@ int SyncTPVersion::synchronize()
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, this, [this] { m_cancel = true; });
     limit.start(Pendara::shellSettings::syncTimeoutMs());
-    watcher.setFuture(future);
+    watcher.setFuture(run.future());
     loop.exec(QEventLoop::AllEvents);
-    if (!future.isFinished()) {
+    if (!run.isFinished()) {
         // Only the application's quit ends the wait before the run does: the program is
         // ending. Every step and transfer of the run looks at the flag, so this is short.
         writeLog<spdlog::level::info>("sync: the program is ending, the synchronisation stops");
         m_stop = true;
-        future.waitForFinished();
+        run.waitForFinished();
     }
-    const int result = future.result();
+    const int result = run.result();
     m_running = false;
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include "CVisionCalibration.h"
 #include "Data/VisionCalibFile.h"
+#include "OwnWait.h"
 
 #include <CancellableTransfer.h>
 #include <LogHelper.h>
@@ -12,9 +13,6 @@
 #include <TarvixUtil/StringUtil.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <climits>
 #include <cmath>
@@ -378,13 +376,7 @@ int CVisionCalibration::disconnectCamera()
 QString CVisionCalibration::testCommunication()
 {
     // Waits without the waiting text: the page shows the test's own result.
-    QFutureWatcher<std::string> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                        [this] { return m_func.testCommunicationTask(); }));
-    loop.exec(QEventLoop::AllEvents);
-    return QString::fromStdString(watcher.result());
+    return QString::fromStdString(waitWithoutText([this] { return m_func.testCommunicationTask(); }));
 }
 
 } // namespace VisionCalibration

@@ -4,10 +4,10 @@
 // event loop, without the message bar's waiting text: the page stays live meanwhile, so its
 // stop button can end the work.
 
+#include <PoolRun.h>
+
 #include <QEventLoop>
 #include <QFutureWatcher>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -17,15 +17,15 @@ template <typename F>
 auto waitWithoutText(F work) -> decltype(work())
 {
     using R = decltype(work());
-    QFuture<R> future = QtConcurrent::run(QThreadPool::globalInstance(), std::move(work));
+    pendara::PoolRun<R> run(std::move(work));
     QFutureWatcher<R> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     // After the connection, so that work already done still ends the loop.
-    watcher.setFuture(future);
-    if (!future.isFinished())
+    watcher.setFuture(run.future());
+    if (!run.isFinished())
         loop.exec(QEventLoop::AllEvents);
-    return future.result();
+    return run.result();
 }
 
 } // namespace VisionCalibration
