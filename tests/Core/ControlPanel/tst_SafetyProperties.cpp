@@ -1100,6 +1100,17 @@ TEST(SafetyProperties, aStopSentBeforeTheStopKeysTapSettlesNothingOfIt)
                      Step{Act::SecondFinger, StartKey}, Step{Act::EnableUp}, Step{Act::StopKey, 0, 540}});
 }
 
+// Found by the random roads: the stop key tapped twice while the line is busy with a jog's
+// questions, the program's stop slow.  The first stop goes out after both taps: taken within
+// the second, it settles both, and nothing escalates though the second tap's own stop is
+// taken more than a second after that tap.
+TEST(SafetyProperties, aStopSentAfterTwoTapsSettlesBoth)
+{
+    expectRoadHolds({Step{Act::Behave, 0, 100, 0, Kind::Slow}, Step{Act::Behave, 0, 600, 5, Kind::Slow},
+                     Step{Act::Press, XPlus}, Step{Act::Wait, 0, 50}, Step{Act::StopKey}, Step{Act::StopKey},
+                     Step{Act::Wait, 0, 1600}});
+}
+
 // The end with a jog held, its stop and the link's close hanging: within its deadline.
 TEST(SafetyProperties, theEndKeepsItsDeadlineWithEverythingHanging)
 {
