@@ -11,7 +11,8 @@
 //   or the end begun);
 // - every stop is taken, or its escalation comes no earlier than 1 s after the stop was due
 //   (the release, the stop key, the link's return) and no later than kLateMs (500 ms) after
-//   that; none comes without a stop overdue;
+//   that; none comes without a stop overdue.  A due stop is taken by the first stop command
+//   of its motion that the record holds after the due and the controller took;
 // - no motion command goes out between a stop's due time and the stop (a start whose
 //   questions were under way then included): no stop waits behind a start;
 // - the pendant engages the emergency stop by itself only as the last safe step (a motion
