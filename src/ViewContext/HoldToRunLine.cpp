@@ -55,7 +55,6 @@ struct HoldToRunLine::Shared {
     struct Pending {
         QString what;
         Call stop;
-        Clock::time_point due;
         bool refused = false;              // false: under way, or waiting for the link
     };
     // The stops of a key that were due and are not taken yet: the escalation's clock.
@@ -498,7 +497,9 @@ void HoldToRunLine::Shared::sendStop(std::unique_lock<std::mutex> &lock, const Q
     if (it == pending.end() || !linkUp)
         return;
     Call stop = it->second.stop;
-    const Clock::time_point due = it->second.due;
+    // Taken, it stops what every stop of the key due before it went out was for: those are
+    // settled with it, a later one still queued among them.
+    const Clock::time_point sentAt = Clock::now();
     busy = true;
     lock.unlock();
     const bool taken = stop();
@@ -514,7 +515,7 @@ void HoldToRunLine::Shared::sendStop(std::unique_lock<std::mutex> &lock, const Q
     if (taken) {
         const bool wasRefused = p.refused;
         pending.erase(now);
-        const bool escalated = settle(key, due);
+        const bool escalated = settle(key, sentAt);
         if (wasRefused || escalated)
             postLocked([what] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("{}已停止"), what); });
         return;
@@ -644,7 +645,7 @@ void HoldToRunLine::Shared::work(const std::shared_ptr<Shared> &shared)
             }
             // In the pending list while under way, so that it counts as not yet taken; a
             // later stop of the key replaces an earlier one (it stops the same motion).
-            s.pending[task.key] = Pending{task.what, task.call, task.due, false};
+            s.pending[task.key] = Pending{task.what, task.call, false};
             s.sendStop(lock, task.key);
             continue;
         }

@@ -27,7 +27,8 @@
 // - A stop not taken kEscalateMs after it was due (the release, the stop key, the link's
 //   return) raises stopOverdue(): refused, slow or hanging, the clock runs on the GUI
 //   thread and never waits for the worker.  A key's earliest stop not yet taken keeps its
-//   clock; a later stop of the key does not restart it.  The resending goes on.
+//   clock; a later stop of the key does not restart it.  The resending goes on.  A stop
+//   taken settles every stop of its key that was due before it went out.
 // - Presses that share a key (an axis code, a kind of move) never overlap: a press whose key
 //   is held is refused, and a press whose key has a stop still to be taken first sends that
 //   stop; refused again, the press is refused with its reason.

@@ -355,6 +355,34 @@ const std::vector<Row> &rows()
              r.controller.set("P.stop", {});
          },
          {}, true},
+        {"stop key tapped twice behind a slow start: the first stop, sent after both, settles both",
+         [](Road &r) {
+             r.controller.set("A.start", {Behaviour::Answers, 300});
+             r.controller.set("P.stop", {Behaviour::Answers, 600});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.stopKey("P");
+             r.stopKey("P");
+             // Taken within a second of both taps; the second tap's own stop is taken later
+             // than that, and nothing is overdue.
+             QVERIFY(r.answered("P.stop", 2));
+             r.release("A");
+         },
+         {"A.start", "P.stop", "P.stop", "A.stop"}, false},
+        {"stop key tapped again after its stop was taken, the line hanging: a second from that tap",
+         [](Road &r) {
+             r.stopKey("P");
+             QVERIFY(r.answered("P.stop"));
+             r.controller.set("A.start", {Behaviour::Hangs});
+             r.press("A");
+             QVERIFY(r.reach("A.start"));
+             r.stopKey("P");
+             QVERIFY(r.escalated());
+             r.controller.letGo();
+             r.controller.set("A.start", {});
+             r.release("A");
+         },
+         {"P.stop", "A.start", "P.stop", "A.stop"}, true},
         {"link lost while held, back: the stop goes on return",
          [](Road &r) {
              r.press("A");

@@ -1263,6 +1263,76 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sim::state().programRunning, 5000);
     }
 
+    // The stop key alone, the run and debug modes unreadable (their queries have no failure:
+    // refused, they read as the programming mode in manual): a program running still gets its
+    // stop, the automatic run's when the device mode says automatic.  With the programming
+    // mode read and nothing running, nothing is sent and the operator reads why.
+    void theStopKeyStopsARunItsModesCannotTell_data()
+    {
+        QTest::addColumn<bool>("hardware");
+        QTest::addColumn<int>("deviceMode");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("modesRefused");
+        QTest::addColumn<QString>("stop");   // empty: nothing is sent
+        for (bool hardware : {false, true}) {
+            if (!hardware && !isPC())
+                continue;
+            const QString key = hardware ? QStringLiteral("hardware stop key, ") : QStringLiteral("virtual stop key, ");
+            QTest::newRow(qPrintable(key + "debug run, modes refused"))
+                << hardware << int(TarvixBusiness::DeviceMode_ManualLow) << true << true << "IDebuger::stopDebugRun";
+            QTest::newRow(qPrintable(key + "automatic run, modes refused"))
+                << hardware << int(TarvixBusiness::DeviceMode_Auto) << true << true << "IDebuger::stopAutoRun";
+            QTest::newRow(qPrintable(key + "programming, nothing runs"))
+                << hardware << int(TarvixBusiness::DeviceMode_ManualLow) << false << false << QString();
+        }
+    }
+    void theStopKeyStopsARunItsModesCannotTell()
+    {
+        QFETCH(bool, hardware);
+        QFETCH(int, deviceMode);
+        QFETCH(bool, running);
+        QFETCH(bool, modesRefused);
+        QFETCH(QString, stop);
+        sim::update([deviceMode, running, modesRefused](sim::State &s) {
+            s.deviceMode = deviceMode;
+            s.programRunning = running;
+            if (!modesRefused)
+                s.debugMode = TarvixBusiness::Debug_Programming;
+        });
+        sim::flush();
+        auto answered = qScopeGuard([] {
+            sim::script("IDebuger::debugMode").clear();
+            sim::script("IMonitor::runMode").clear();
+            sim::update([](sim::State &s) { s.deviceMode = TarvixBusiness::DeviceMode_ManualLow; });
+        });
+        if (modesRefused) {
+            sim::script("IDebuger::debugMode").failAlways();
+            sim::script("IMonitor::runMode").failAlways();
+        }
+        if (!hardware)
+            QVERIFY(settleLayout());
+        Tips tips;
+        const int tapped = callMark();
+        if (hardware) {
+            sim::device::pressProgramKey(sim::device::ProgramKey::Stop, 1);
+            sim::device::pressProgramKey(sim::device::ProgramKey::Stop, 0);
+        } else {
+            clickOn(item("stopKey"));
+        }
+        const QString nothingRuns = QStringLiteral("编程模式下没有运行中的程序，未发送停止");
+        if (stop.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(tips.contain(nothingRuns), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(HoldToRunLine::instance()->idle(), 5000);
+            QCOMPARE(callsFrom(tapped, "IDebuger::stopDebugRun") + callsFrom(tapped, "IDebuger::stopAutoRun"), 0);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(callsFrom(tapped, stop.toLatin1().constData()) >= 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim::state().programRunning, 5000);
+        QVERIFY(HoldToRunLine::instance()->overdueStops().isEmpty());
+        QVERIFY2(!tips.contain(nothingRuns), qPrintable(tips.texts.join("; ")));
+    }
+
     // Engaged; the reset takes 2 s; a tap 300 ms later engages again at once, and the
     // emergency stop stays engaged once both are answered.
     PENDARA_PC_LAYOUT_ONLY void anEmergencyTapDuringASlowResetEngages()
@@ -1778,10 +1848,17 @@ private slots:
 
     // The release stops the run its press started, as the press's questions found it: the
     // modes unreadable by then (refused, answered with the default) never pass for the
-    // programming mode, in which nothing would be sent.
+    // programming mode, in which nothing would be sent.  The step key's release asks them
+    // with its stop: the program still running says the reading is wrong.
+    void aStartsStopNeedsNoModeAnswered_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("start") << QStringLiteral("start");
+        QTest::newRow("step") << QStringLiteral("step");
+    }
     PENDARA_PC_LAYOUT_ONLY void aStartsStopNeedsNoModeAnswered()
     {
-        const QString start = QStringLiteral("start");
+        QFETCH(QString, start);
         QQuickItem *hold = showControl(start);
         QVERIFY(hold);
         pressControl(start, hold);

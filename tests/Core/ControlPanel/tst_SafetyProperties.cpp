@@ -11,7 +11,8 @@
 //   or the end begun);
 // - every stop is taken, or its escalation comes no earlier than 1 s after the stop was due
 //   (the release, the stop key, the link's return) and no later than kLateMs (500 ms) after
-//   that; none comes without a stop overdue;
+//   that; none comes without a stop overdue.  A due stop is taken by the first stop command
+//   of its motion that the record holds after the due and the controller took;
 // - no motion command goes out between a stop's due time and the stop (a start whose
 //   questions were under way then included): no stop waits behind a start;
 // - the pendant engages the emergency stop by itself only as the last safe step (a motion
@@ -321,6 +322,7 @@ public:
     Road()
     {
         m_start = sim::now();
+        m_firstCall = sim::calls().size();
         m_connections << QObject::connect(g.line, &HoldToRunLine::stopOverdue, g.line,
                                           [this](const QString &what, bool) {
             m_escalations.push_back({what, sim::now()});
@@ -332,7 +334,7 @@ public:
             if (!up) {
                 // Every held press ends with the link, and the enabling is let go.
                 for (auto &h : m_held)
-                    m_presses[std::size_t(h.second)].releasedAt = now;
+                    endPress(h.second, now);
                 m_held.clear();
                 if (m_enableWish)
                     wishEnable(false, now);
@@ -485,10 +487,15 @@ private:
         int control;
         Ms at;
         Ms releasedAt = kNever;
+        std::size_t releasedCall = 0;
     };
+    // A stop due: from `at`, and owed a stop command the controller's record holds after its
+    // first `call` calls of the road.  A stop sent before the due, even in the same
+    // millisecond, is an earlier one and settles nothing of it.
     struct Due {
         QString key;
         Ms at;
+        std::size_t call;
     };
     struct Escalation {
         QString what;
@@ -509,11 +516,27 @@ private:
             fail(std::string("the ") + what + "'s handler waited " + std::to_string(t.elapsed()) + " ms");
     }
 
+    // The calls of this road the controller's record holds so far.
+    std::size_t callsSoFar() const { return sim::calls().size() - m_firstCall; }
+
+    void endPress(int press, Ms at)
+    {
+        m_presses[std::size_t(press)].releasedAt = at;
+        m_presses[std::size_t(press)].releasedCall = callsSoFar();
+    }
+
     void stopKey()
     {
         const Ms at = sim::now();
+        const std::size_t call = callsSoFar();
+        // The stop key ends a held start too: no start may go out for it after the tap.
+        const auto start = m_held.find(StartKey);
+        if (start != m_held.end()) {
+            endPress(start->second, at);
+            m_held.erase(start);
+        }
         timed("stop key", [] { g.panel->stopRun(); });
-        m_dues.push_back({HoldToRunKey::programRun(), at});
+        m_dues.push_back({HoldToRunKey::programRun(), at, call});
     }
 
     void press(int control)
@@ -555,7 +578,7 @@ private:
         const auto h = m_held.find(control);
         if (h == m_held.end())
             return;
-        m_presses[std::size_t(h->second)].releasedAt = sim::now();
+        endPress(h->second, sim::now());
         m_held.erase(h);
         timed("release", [control, this] {
             switch (control) {
@@ -618,7 +641,7 @@ private:
     {
         m_quitAt = sim::now();
         for (auto &h : m_held)
-            m_presses[std::size_t(h.second)].releasedAt = *m_quitAt;
+            endPress(h.second, *m_quitAt);
         m_held.clear();
         QElapsedTimer t;
         t.start();
@@ -670,10 +693,8 @@ private:
 
     void check()
     {
-        std::vector<sim::Call> calls;
-        for (const sim::Call &c : sim::calls())
-            if (c.msecs >= m_start)
-                calls.push_back(c);
+        std::vector<sim::Call> calls = sim::calls();
+        calls.erase(calls.begin(), calls.begin() + std::ptrdiff_t(std::min(m_firstCall, calls.size())));
         const Ms horizon = m_quitAt ? *m_quitAt : m_end;
 
         // No motion command after its release; the presses whose motion went out owe a stop.
@@ -700,15 +721,15 @@ private:
         std::vector<Due> dues = m_dues;
         for (std::size_t i = 0; i < m_presses.size(); ++i)
             if (sent[i] && m_presses[i].releasedAt < kNever)
-                dues.push_back({lineKeyOf(m_presses[i].control), m_presses[i].releasedAt});
+                dues.push_back({lineKeyOf(m_presses[i].control), m_presses[i].releasedAt, m_presses[i].releasedCall});
         std::sort(dues.begin(), dues.end(), [](const Due &a, const Due &b) { return a.at < b.at; });
 
         // When each due stop was taken: the first stop command of its key taken, sent after it.
         auto takenAt = [&calls](const Due &d) {
             Ms at = kNever;
-            for (const sim::Call &c : calls)
-                if (c.taken && c.endMsecs >= 0 && c.msecs + 2 >= d.at && stopOf(c) == d.key)
-                    at = std::min(at, c.endMsecs);
+            for (std::size_t i = d.call; i < calls.size(); ++i)
+                if (calls[i].taken && calls[i].endMsecs >= 0 && stopOf(calls[i]) == d.key)
+                    at = std::min(at, calls[i].endMsecs);
             return at;
         };
         std::vector<Ms> settled;
@@ -842,8 +863,8 @@ private:
                 continue;
             // In the record's order: calls of one millisecond keep theirs.
             std::size_t stop = calls.size();
-            for (std::size_t i = 0; i < calls.size() && stop == calls.size(); ++i)
-                if (onLine(calls[i]) && calls[i].msecs + 2 >= d.at && stopOf(calls[i]) == d.key)
+            for (std::size_t i = d.call; i < calls.size() && stop == calls.size(); ++i)
+                if (onLine(calls[i]) && stopOf(calls[i]) == d.key)
                     stop = i;
             if (stop == calls.size())
                 continue;
@@ -957,6 +978,7 @@ private:
     }
 
     Ms m_start = 0;
+    std::size_t m_firstCall = 0;   // the record's calls before this road
     Ms m_end = 0;
     std::optional<Ms> m_quitAt;
     std::vector<PressRec> m_presses;
@@ -1066,6 +1088,28 @@ TEST(SafetyProperties, aStopGoesBeforeAQueuedStart)
     expectRoadHolds({Step{Act::Behave, 0, 500, 4, Kind::Slow}, Step{Act::Press, XPlus}, Step{Act::Wait, 0, 100},
                      Step{Act::Press, StartKey}, Step{Act::Wait, 0, 50}, Step{Act::Press, APlus},
                      Step{Act::Release, XPlus}, Step{Act::Wait, 0, 1200}});
+}
+
+// Found by the random roads: the stop key's first stop is taken at once, then a jog's start
+// hangs the line, and the key is tapped again a moment later (and again).  The stop that went
+// out before the second tap settles nothing of it: the second tap's stop, stuck behind the
+// hanging start, escalates a second after that tap.
+TEST(SafetyProperties, aStopSentBeforeTheStopKeysTapSettlesNothingOfIt)
+{
+    expectRoadHolds({Step{Act::Behave, 0, 0, 1, Kind::Hangs}, Step{Act::Behave, 0, 0, 2, Kind::Hangs},
+                     Step{Act::EnableUp}, Step{Act::EmergencyTap}, Step{Act::Press, XPlus}, Step{Act::StopKey},
+                     Step{Act::SecondFinger, StartKey}, Step{Act::EnableUp}, Step{Act::StopKey, 0, 540}});
+}
+
+// Found by the random roads: the stop key tapped twice while the line is busy with a jog's
+// questions, the program's stop slow.  The first stop goes out after both taps: taken within
+// the second, it settles both, and nothing escalates though the second tap's own stop is
+// taken more than a second after that tap.
+TEST(SafetyProperties, aStopSentAfterTwoTapsSettlesBoth)
+{
+    expectRoadHolds({Step{Act::Behave, 0, 100, 0, Kind::Slow}, Step{Act::Behave, 0, 600, 5, Kind::Slow},
+                     Step{Act::Press, XPlus}, Step{Act::Wait, 0, 50}, Step{Act::StopKey}, Step{Act::StopKey},
+                     Step{Act::Wait, 0, 1600}});
 }
 
 // The end with a jog held, its stop and the link's close hanging: within its deadline.

@@ -919,7 +919,8 @@ bool authorityStopFlag(TarvixBusiness::IControlAuthority *authority)
 }
 
 int sendProgramStop(TarvixBusiness::IDebuger *debugger, TarvixBusiness::IMonitor *monitor,
-                    TarvixBusiness::IControlAuthority *authority, bool *programming = nullptr)
+                    TarvixBusiness::IControlAuthority *authority, TarvixBusiness::IControlService *control,
+                    bool *programming = nullptr)
 {
     const bool stopFlag = authorityStopFlag(authority);
     const int runMode = monitor->runMode();
@@ -927,6 +928,16 @@ int sendProgramStop(TarvixBusiness::IDebuger *debugger, TarvixBusiness::IMonitor
         return debugger->stopDebugRun(stopFlag, true);
     if (runMode == TarvixBusiness::RunMode_Auto)
         return debugger->stopAutoRun(stopFlag, true);
+    // The mode queries have no failure of their own: refused, they read as the programming
+    // mode in manual.  A program running then says the reading is wrong, and the stop goes out
+    // all the same: the automatic run's when the device mode reads automatic.
+    if (monitor->isProgramRunning() != 0) {
+        int mode = 0;
+        const bool automatic = control && control->deviceMode(&mode) == 0 && mode == TarvixBusiness::DeviceMode_Auto;
+        writeLog<spdlog::level::warn>("VirtualPanelProxy, the modes read as programming while a program runs: "
+                                      "the {} run's stop goes out", automatic ? "automatic" : "debug");
+        return automatic ? debugger->stopAutoRun(stopFlag, true) : debugger->stopDebugRun(stopFlag, true);
+    }
     if (programming)
         *programming = true;
     return 0;
@@ -994,7 +1005,7 @@ int VirtualPanelProxy::pressRun(bool forward)
         if (releaseMode != 0)
             return true;
         if (forward)
-            return sendProgramStop(c.debugger, c.monitor, c.authority) == 0;
+            return sendProgramStop(c.debugger, c.monitor, c.authority, c.control) == 0;
         // The run this press started, as its questions found it: asked again, a mode that
         // cannot be read would pass for the programming mode and the stop would go unsent.
         const bool stopFlag = authorityStopFlag(c.authority);
@@ -1056,7 +1067,7 @@ int VirtualPanelProxy::stopRun()
     HoldToRunLine *line = m_line;
     m_line->stopNow(HoldToRunKey::programRun(), pendaraTr("程序"), [c, line] {
         bool programming = false;
-        const int answer = sendProgramStop(c.debugger, c.monitor, c.authority, &programming);
+        const int answer = sendProgramStop(c.debugger, c.monitor, c.authority, c.control, &programming);
         if (programming)
             line->post([] {
                 // Nothing runs outside debugging and automatic mode: said instead of silence.
