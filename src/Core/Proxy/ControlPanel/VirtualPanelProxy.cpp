@@ -34,7 +34,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <vector>
@@ -54,14 +53,14 @@ template <typename F>
 auto waitForWorker(F work) -> decltype(work())
 {
     ++pendara::detail::waitDepth();
-    QFuture<decltype(work())> future = QtConcurrent::run(QThreadPool::globalInstance(), std::move(work));
+    pendara::PoolRun<decltype(work())> run(std::move(work));
     QFutureWatcher<decltype(work())> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
+    watcher.setFuture(run.future());
     loop.exec();
     --pendara::detail::waitDepth();
-    return future.result();
+    return run.result();
 }
 
 } // namespace
