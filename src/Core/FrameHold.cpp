@@ -37,14 +37,14 @@ void FrameHold::release()
 void FrameHold::end()
 {
     m_longest.stop();
-    QQuickWindow *window = m_window;
+    QWindow *window = m_window;
     m_window = nullptr;
     if (!window)
         return;
     window->removeEventFilter(this);
     // The requests put off come as one: the items stay marked dirty until the next frame.
-    if (m_putOff)
-        window->update();
+    if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && m_putOff)
+        quick->update();
     m_putOff = false;
 }
 

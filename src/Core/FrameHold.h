@@ -35,7 +35,8 @@ protected:
 private:
     void end();
 
-    QPointer<QQuickWindow> m_window;
+    // As a window: events still come while a Qt Quick window is taken down to a plain one.
+    QPointer<QWindow> m_window;
     int m_depth = 0;
     bool m_putOff = false;   // an update request came while held
     QTimer m_longest;
