@@ -27,6 +27,10 @@ public:
     void hold(QQuickWindow *window);
     void release();
 
+    // The longest a hold lasts (kLongestMs unless changed; tests lengthen it on a loaded machine).
+    int longestMs() const { return m_longest.interval(); }
+    void setLongestMs(int ms) { m_longest.setInterval(ms); }
+
     bool isHolding() const { return m_window != nullptr; }
 
 protected:

@@ -26,6 +26,8 @@ class CBodyProxy : public GProxyBase
     Q_OBJECT
     Q_PROPERTY(QVariant layout READ getBodyAreaData CONSTANT)
     Q_PROPERTY(int backPageIdx READ getBackPageIdx WRITE setBackPageIdx)
+    // The longest a page switch keeps the window from drawing (see FrameHold).
+    Q_PROPERTY(int frameHoldMs READ frameHoldMs WRITE setFrameHoldMs)
 
 public:
     explicit CBodyProxy(QObject *parent = nullptr);
@@ -45,6 +47,8 @@ public:
     // While a page is switched to, the window of `item` draws no frame (see FrameHold).
     Q_INVOKABLE void holdFrames(QObject *item);
     Q_INVOKABLE void releaseFrames();
+    int frameHoldMs() const { return m_frameHold.longestMs(); }
+    void setFrameHoldMs(int ms) { m_frameHold.setLongestMs(ms); }
 
 signals:
     // The memory of the pages let go of has been given back.
