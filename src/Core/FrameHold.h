@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQuickWindow>
 #include <QTimer>
+#include <QWindow>
+
+class QQuickWindow;
 
 namespace Pendara {
 
