@@ -337,7 +337,6 @@ private slots:
         }
     }
 
-    // A group let go of comes back on the sub-page it showed.
     // A page made on its first show reads what it shows meanwhile, here the project list
     // through a wait on a slow controller: no frame is drawn with the page shown half made.
     void aPageMadeOnItsShowIsFirstDrawnWhole()
@@ -374,6 +373,7 @@ private slots:
         QVERIFY(goHome());
     }
 
+    // A group let go of comes back on the sub-page it showed.
     void aGroupMadeAgainShowsItsSubPage()
     {
         setReleaseAfter(kReleaseMs);
