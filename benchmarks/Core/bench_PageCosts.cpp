@@ -26,10 +26,12 @@
 // build folder:
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [runs] [cpu percent of one core] [passes]
 // With PENDARA_BENCH_OBJECTS set, each copy also prints on standard error, for every show, the
-// objects it made by class and the parts of the page made but out of sight ("made", "hidden").
+// objects it made by class, the frames drawn meanwhile and the parts of the page made but out
+// of sight ("made", "hidden").
 // PENDARA_BENCH_KEPT gives the copies that number of pages kept made out of sight, and
 // PENDARA_BENCH_RENDER_LOOP that scene graph render loop (the floor keeps Qt's own), to
-// weigh either against the program's own in runs side by side.
+// weigh either against the program's own in runs side by side. PENDARA_BENCH_PAGES keeps only
+// the pages of those titles (comma-separated), to profile them over many passes.
 
 #include "AppFonts.h"
 #include "ApplicationAttributes.h"
@@ -68,6 +70,7 @@
 #include <QtCore/private/qhooks_p.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -196,6 +199,9 @@ double monotonicSeconds()
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 double startedAt = 0;
+// The frames drawn since start(), counted on the render thread.
+std::atomic<int> frames{0};
+QMetaObject::Connection counting;
 bool wanted() { return qEnvironmentVariableIsSet("PENDARA_BENCH_OBJECTS"); }
 void start()
 {
@@ -210,6 +216,10 @@ void start()
     }
     objects = new std::unordered_set<QObject *>;
     startedAt = monotonicSeconds();
+    frames = 0;
+    if (!counting)
+        counting = QObject::connect(rootWindow(), &QQuickWindow::frameSwapped, rootWindow(), [] { ++frames; },
+                                    Qt::DirectConnection);
 }
 // On the GUI thread, once the page is shown; with the show's start and end on the monotonic
 // clock (perf record -k CLOCK_MONOTONIC gives its samples on it).
@@ -237,8 +247,8 @@ void print(const QString &title)
     QByteArray line;
     for (size_t i = 0; i < rows.size() && i < 24; ++i)
         line += ' ' + rows[i].second + '=' + QByteArray::number(rows[i].first);
-    std::fprintf(stderr, "made %-20s %.6f %.6f %6zu objects:%s\n", qPrintable(title), startedAt, monotonicSeconds(),
-                 seen->size(), line.constData());
+    std::fprintf(stderr, "made %-20s %.6f %.6f %6zu objects, %d frames:%s\n", qPrintable(title), startedAt,
+                 monotonicSeconds(), seen->size(), frames.load(), line.constData());
     // The parts made but out of sight: the topmost hidden item of each, with the items below it.
     QMap<QByteArray, int> hidden;
     int hiddenItems = 0;
@@ -560,6 +570,13 @@ int runPass(int argc, char **argv)
     printMemory("home");
     QStringList titles = pageTitles();
     titles.removeAll(QStringLiteral("功能安全"));   // opens only through its password check
+    // PENDARA_BENCH_PAGES, when set, keeps only the pages of those titles (comma-separated), to
+    // profile a few pages over many passes.
+    if (qEnvironmentVariableIsSet("PENDARA_BENCH_PAGES")) {
+        const QStringList only = qEnvironmentVariable("PENDARA_BENCH_PAGES").split(QLatin1Char(','));
+        titles.erase(std::remove_if(titles.begin(), titles.end(), [&](const QString &t) { return !only.contains(t); }),
+                     titles.end());
+    }
     std::vector<double> first, rss, pss, cpu, again, ignored;
     // The first shows run with the program's own time out of sight, as the operator meets
     // them; shortened before them, the body would let go of a page, and give its memory back,

@@ -150,7 +150,11 @@ Rectangle {
         refreshList()
         pasteEnabled = false
     }
+    // Made out of sight (the body makes a page before it shows it), the list is read once, when
+    // the page shows.
     Component.onCompleted: {
+        if (!visible)
+            return
         activeName = detailsName()
         refreshList()
     }

@@ -29,6 +29,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QResource>
 #include <QSignalSpy>
 #include <QStringList>
@@ -36,6 +37,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include <unistd.h>
@@ -333,6 +335,42 @@ private slots:
                      qPrintable(LiveObjects::differences(before.objects, lost.objects)));
             QCOMPARE(after.objects.value(name), before.objects.value(name));
         }
+    }
+
+    // A page made on its first show reads what it shows meanwhile, here the project list
+    // through a wait on a slow controller: no frame is drawn with the page shown half made.
+    void aPageMadeOnItsShowIsFirstDrawnWhole()
+    {
+        sim::projects::clear();
+        sim::projects::seedSample();
+        setReleaseAfter(kReleaseMs);
+        QVERIFY(goHome());
+        QVERIFY(everyPageLetGo());
+        // However loaded the machine, the hold outlasts the page's making.
+        QObject *body = proxy("_body");
+        const QVariant longest = body->property("frameHoldMs");
+        body->setProperty("frameHoldMs", 60000);
+        sim::script("IProject::loadProjectFolders").delay(150);
+        const auto restore = qScopeGuard([&] {
+            sim::script("IProject::loadProjectFolders").clear();
+            body->setProperty("frameHoldMs", longest);
+        });
+        // At every frame's synchronisation (the GUI thread stands still meanwhile).
+        std::atomic<int> halfShown{0}, wholeShown{0};
+        const QMetaObject::Connection watching = connect(window(), &QQuickWindow::beforeSynchronizing, this, [&] {
+            auto *page = qobject_cast<QQuickItem *>(find("projectManagePage"));
+            if (!page || !page->isVisible())
+                return;
+            QObject *list = findIn(page, "projectList");
+            auto *rows = list ? qobject_cast<QAbstractItemModel *>(list->property("listModel").value<QObject *>()) : nullptr;
+            ++(rows && rows->rowCount() > 0 ? wholeShown : halfShown);
+        }, Qt::DirectConnection);
+        const bool opened = openPage(QStringLiteral("工程管理"));
+        disconnect(watching);
+        QVERIFY(opened);
+        QCOMPARE(halfShown.load(), 0);
+        QVERIFY(wholeShown.load() > 0);
+        QVERIFY(goHome());
     }
 
     // A group let go of comes back on the sub-page it showed.

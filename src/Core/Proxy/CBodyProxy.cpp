@@ -20,6 +20,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 
 #include <functional>
 #include <map>
@@ -304,6 +305,14 @@ bool CBodyProxy::mayReleasePages()
 {
     return Pendara::mayReleasePagesNow();
 }
+
+void CBodyProxy::holdFrames(QObject *item)
+{
+    auto *quickItem = qobject_cast<QQuickItem *>(item);
+    m_frameHold.hold(quickItem ? quickItem->window() : nullptr);
+}
+
+void CBodyProxy::releaseFrames() { m_frameHold.release(); }
 
 void CBodyProxy::pagesReleased()
 {

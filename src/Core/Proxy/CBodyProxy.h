@@ -4,6 +4,8 @@
 // creates the built-in pages (each registers its own menu entry), loads the technology
 // plug-ins from the working folder and answers QML about the menu.
 
+#include "FrameHold.h"
+
 #include <GProxyBase.h>
 
 #include <QList>
@@ -24,6 +26,8 @@ class CBodyProxy : public GProxyBase
     Q_OBJECT
     Q_PROPERTY(QVariant layout READ getBodyAreaData CONSTANT)
     Q_PROPERTY(int backPageIdx READ getBackPageIdx WRITE setBackPageIdx)
+    // The longest a page switch keeps the window from drawing (see FrameHold).
+    Q_PROPERTY(int frameHoldMs READ frameHoldMs WRITE setFrameHoldMs)
 
 public:
     explicit CBodyProxy(QObject *parent = nullptr);
@@ -40,6 +44,11 @@ public:
     // memory given back once the pages it let go of are gone (a moment later, coalesced).
     Q_INVOKABLE bool mayReleasePages();
     Q_INVOKABLE void pagesReleased();
+    // While a page is switched to, the window of `item` draws no frame (see FrameHold).
+    Q_INVOKABLE void holdFrames(QObject *item);
+    Q_INVOKABLE void releaseFrames();
+    int frameHoldMs() const { return m_frameHold.longestMs(); }
+    void setFrameHoldMs(int ms) { m_frameHold.setLongestMs(ms); }
 
 signals:
     // The memory of the pages let go of has been given back.
@@ -62,4 +71,5 @@ private:
     IPlugin *m_pluginList = nullptr;                         // the plug-in manager; owned, no menu entry
     int m_backPageIdx = 0;
     QTimer m_giveBack;                                       // after the released items are deleted
+    Pendara::FrameHold m_frameHold;
 };

@@ -53,7 +53,17 @@ Item {
     // The password check of the functional-safety pages answers this.
     signal sigFunctionSafetyRequested()
     onSigFunctionSafetyRequested: funcSafeGate.open()
+    // No frame is drawn while the page is made and reads what it shows: the next frame shows
+    // it whole.
     function switchWindowsByName(name) {
+        _body.holdFrames(view)
+        try {
+            return showBodyPage(name)
+        } finally {
+            _body.releaseFrames()
+        }
+    }
+    function showBodyPage(name) {
         var frame = bodyLoader.item
         if (!frame || frame.switchWindowByName(name) === false) {
             _globalTipPopup.addGlobalTipPopup(0, 3, TR.qtr("切换失败"))

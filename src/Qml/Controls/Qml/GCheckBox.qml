@@ -31,7 +31,8 @@ T.CheckBox {
             objectName: "hook"
             anchors.centerIn: parent
             visible: control.checkState === Qt.Checked
-            source: "qrc:/Resource/hook.svg"
+            // Read only once shown: an image loads its file whether shown or not.
+            source: control.checkState === Qt.Checked ? "qrc:/Resource/hook.svg" : ""
             sourceSize: Qt.size(20, 20)
         }
         Rectangle {

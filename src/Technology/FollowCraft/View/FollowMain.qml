@@ -18,6 +18,7 @@ BasePage {
     function rebuildTable(enables, monitors) {
         if (!enables || !monitors || enables.length !== 4 || monitors.length !== 4) {
             console.log("enableData or  monitorData  undefined")
+            showDefaultTable()
             return
         }
         belts.clear()
@@ -68,12 +69,19 @@ BasePage {
         encoderLine.value = Number(b["EncoderId"]) === 8 ? qtr("以太网") : String(b["EncoderId"])
         detectLine.value = b["DetectTypeName"]
     }
+    // Four belts, none enabled, until the belts' data is read.
+    function showDefaultTable() {
+        if (belts.count === 0)
+            rebuildTable([false, false, false, false], [false, false, false, false])
+    }
     function refreshComp() {
         if (!hasFollow)
             return
         var m = _follow.getParam(12)
-        if (!m)
+        if (!m) {
+            showDefaultTable()
             return
+        }
         var comp = m["CapPosComp"]
         if (comp && comp.length === 6)
             for (var i = 0; i < 6; ++i)
@@ -112,13 +120,10 @@ BasePage {
         function onSigBeltIndexChanged(index) { home.refreshBasic(); home.refreshComp(); home.refreshMasterSlave() }
     }
 
-    ListModel {
-        id: belts
-        ListElement { number: 0; select: true; enable: false; monitor: false }
-        ListElement { number: 1; select: false; enable: false; monitor: false }
-        ListElement { number: 2; select: false; enable: false; monitor: false }
-        ListElement { number: 3; select: false; enable: false; monitor: false }
-    }
+    // Filled when the page shows, with the belts' data (rows made once, not made with
+    // defaults first and then again), or with the defaults while there is none.
+    ListModel { id: belts }
+    Component.onCompleted: if (!hasFollow) showDefaultTable()
 
     // --- belt table -----------------------------------------------------------------------
     Rectangle {
