@@ -49,5 +49,8 @@ inline MessageKey hotModify(const std::string &project, const std::string &file,
 {
     return MessageKey("hotModify") / project / file / std::to_string(point);
 }
+// Whether a hot modification may run at all (the link, the run, the control): any hot
+// modification of the project that goes down shows that it may.
+inline MessageKey hotModifyAllowed(const std::string &project) { return MessageKey("hotModifyAllowed") / project; }
 
 } // namespace OperationKeys

@@ -162,10 +162,10 @@ HoldToRunLine::Press movePress(QObject *owner, const QString &key, const QString
     press.start = std::move(start);
     press.stop = std::move(stop);
     press.owner = owner;
-    press.answered = [what](bool ok) {
+    press.answered = [key, what](bool ok) {
         if (!ok)
             // Held all the same: the release still sends the stop.
-            HoldToRunLine::sayStartNotConfirmed(what);
+            HoldToRunLine::sayStartNotConfirmed(key, what);
     };
     return press;
 }
