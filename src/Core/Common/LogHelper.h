@@ -143,6 +143,12 @@ void popMessage(spdlog::level::level_enum level, TarvixLog::PrintInfo::InfoType 
         else
             TarvixLog::PrintInfo::getInstance()->addPendingMessage(type, std::move(text));
     }
+    // A keyed word stands in for the operation's failures wherever they were said, also
+    // where this one does not go.
+    if (key && !(flags & ToTip))
+        TarvixLog::GlobalTip::getInstance()->withdrawTips(key->text());
+    if (key && !(flags & ToPrintInfo))
+        TarvixLog::PrintInfo::getInstance()->withdrawMessages(key->text());
 }
 
 } // namespace detail
