@@ -804,6 +804,85 @@ private slots:
         QVERIFY2(now == before, differences(before, now));
     }
 
+    // A hot modification turned down says why, as the bar's newest line and as a tip, and the
+    // panel keeps the values typed; the same point modified as it may be goes down, and
+    // neither the bar nor the tips hold the refusal any more.
+    void aHotModificationRefusalGivesWayToItsSuccess_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("the run ended before 确定") << "mode" << "当前模式不允许使用该功能";
+        QTest::newRow("beyond the hot limits") << "range" << "修改范围超出限制";
+        QTest::newRow("the controller refuses") << "controller" << "热修改失败：控制器拒绝写入";
+    }
+    void aHotModificationRefusalGivesWayToItsSuccess()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, failure);
+        QObject *tips = find("globalTipPopup");
+        const int lifetime = tips->property("infoLifetimeMs").toInt();
+        tips->setProperty("infoLifetimeMs", 600000);
+        auto run = [](bool on) {
+            sim::update([on](sim::State &s) {
+                s.programRunning = on;
+                s.debugMode = on ? TarvixBusiness::Debug_Debugging : TarvixBusiness::Debug_Programming;
+            });
+            return sim::flush();
+        };
+        const auto restore = qScopeGuard([&] {
+            tips->setProperty("infoLifetimeMs", lifetime);
+            sim::script("IDebuger::hotModifyPoint").clear();
+            run(false);
+            if (shown(item("robotPointSetting")))
+                (void)tap(item("pointSettingCancel"));
+        });
+        const double x3 = storedX(QStringLiteral("tray.pts"), 3);
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QVERIFY(run(true));
+        QQuickItem *table = itemIn(page, QStringLiteral("robotPointTable"));
+        QQuickItem *panel = item("robotPointSetting");
+        QVERIFY(settle(table));
+        const QPoint row = table->mapToScene(rowAt(2)).toPoint();
+        QTest::mouseMove(window(), row);
+        QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, row);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
+        QVERIFY(panel->property("isHotModify").toBool());
+        auto newest = [] { return barLines().value(barLines().size() - 1); };
+        const int before = countStartingWith(barLines(), failure);
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '_');
+
+        if (refusal == "mode")
+            QVERIFY(run(false));
+        if (refusal == "controller")
+            sim::script("IDebuger::hotModifyPoint").failAlways();
+        QVERIFY(enterText(item("pointValue_X"), QString::number(x3 + (refusal == "range" ? 10 : 1), 'f', 3)));
+        QVERIFY(tap(item("pointSettingOk")));
+        QVERIFY(noOverlay());
+        QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(barLines().join(" | ")), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
+        QCOMPARE(storedX(QStringLiteral("tray.pts"), 3), x3);
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/hot_refused_") + tag + QStringLiteral(".png")));
+
+        // As it may be: the run on, the controller accepting, within the limits.
+        QVERIFY(run(true));
+        sim::script("IDebuger::hotModifyPoint").clear();
+        if (!shown(panel)) {
+            QVERIFY(settle(table));
+            QTest::mouseMove(window(), row);
+            QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, row);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
+        }
+        QVERIFY(enterText(item("pointValue_X"), QString::number(x3 + 1, 'f', 3)));
+        QVERIFY(tap(item("pointSettingOk")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(panel), 10000);
+        QVERIFY(noOverlay());
+        QTRY_COMPARE_WITH_TIMEOUT(storedX(QStringLiteral("tray.pts"), 3), x3 + 1, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(countStartingWith(barLines(), failure) <= before, qPrintable(barLines().join(" | ")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/hot_then_accepted_") + tag + QStringLiteral(".png")));
+    }
+
     // The same for the joint point file: a point added with 新增点, refused, 关闭 and 取消 with
     // JP.pts unreadable; nothing of it ever reaches the controller's JP.pts.
     void aDroppedJointPointNeverReachesTheController()
