@@ -371,10 +371,9 @@ Rectangle {
                     root.tip(3, "修改点位失败，编辑数据异常！", "pointEdit/" + root.pointFileName)
                     return
                 }
-                if (editor.changePoint(values)) {
-                    root.said("pointEdit/" + root.pointFileName)
+                // The editor's write takes the refusal away once an edit of the file goes in.
+                if (editor.changePoint(values))
                     root.rewriteRow(editor.findPoint(values[0]), editor.getPoint(values[0]))
-                }
                 return
             }
             if (values.length !== editor.getPointValuesNumber()) {
