@@ -239,6 +239,18 @@ QStringList CProjectDetails::unsavedPointFiles()
     return out;
 }
 
+QString CProjectDetails::saveQuestionDetail(const QString &closing)
+{
+    QStringList lines;
+    const QStringList unsaved = unsavedPointFiles();
+    if (!unsaved.isEmpty())
+        lines << ProjectPage::tr("以下点位文件有未保存的修改，保存工程将一并下发到控制器：")
+              << unsaved.join(QStringLiteral("、"));
+    if (!closing.isEmpty())
+        lines << closing;
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool CProjectDetails::parseLocalProject()
 {
     if (!m_project)

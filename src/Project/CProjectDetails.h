@@ -63,6 +63,9 @@ public:
     // The point files whose working copy holds edits the operator has not saved: a save of the
     // whole project sends them, so the operator is asked first.
     Q_INVOKABLE QStringList unsavedPointFiles();
+    // The detail of a box that asks before such a save: the files with unsaved edits named,
+    // in the task page's words, then `closing` (what the box's 取消 does); one line per part.
+    Q_INVOKABLE QString saveQuestionDetail(const QString &closing);
     Q_INVOKABLE bool parseLocalProject();
     Q_INVOKABLE bool saveProjectConfig();
     Q_INVOKABLE void showSaveSucceedTip();

@@ -148,28 +148,59 @@ QString CProjectManage::projectName(int index)
     return ControllerText::fromController(m_projectInfos[std::size_t(index)].name);
 }
 
+namespace {
+// A change of the controller's projects says why it failed, under its key, until the same
+// change goes through.  A name the dialogs let through is always safe: another is refused
+// without a word.
+bool answered(const MessageKey &said, const char *failed, int result)
+{
+    if (result == 0) {
+        withdrawMessages(said);
+        return true;
+    }
+    popErrorMessage(said, 5, "{}", (ProjectPage::tr(failed) + FileImport::reason(result)).toStdString());
+    return false;
+}
+bool notConnected(const MessageKey &said, const char *failed)
+{
+    popErrorMessage(said, 5, "{}", (ProjectPage::tr(failed) + ProjectPage::tr("未连接控制器")).toStdString());
+    return false;
+}
+} // namespace
+
 bool CProjectManage::createProject(QString name)
 {
-    if (!IsConnected() || !m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
+    if (!m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
         return false;
-    IProject *project = g_pContext->GetProject();
     const std::string n = name.toStdString();
-    return runAndWait([project, n] { return project ? project->newProject(n, 0) : -1; }, "") == 0;
+    const MessageKey said = OperationKeys::projectChange("create", n);
+    if (!IsConnected())
+        return notConnected(said, "新建工程失败：");
+    IProject *project = g_pContext->GetProject();
+    return answered(said, "新建工程失败：",
+                    runAndWait([project, n] { return project ? project->newProject(n, 0) : -1; }, ""));
 }
 
 bool CProjectManage::delProject(QString name)
 {
-    if (!IsConnected() || !m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
+    if (!m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
         return false;
-    return m_project->removeProject(name.toStdString(), 0) == 0;
+    const MessageKey said = OperationKeys::projectChange("delete", name.toStdString());
+    if (!IsConnected())
+        return notConnected(said, "删除工程失败：");
+    return answered(said, "删除工程失败：", m_project->removeProject(name.toStdString(), 0));
 }
 
 bool CProjectManage::renameProject(QString oldName, QString newName)
 {
-    if (!IsConnected() || !m_project || !ProjectNames::isSafeName(oldName, ProjectNames::kProjectNameLimit)
+    if (!m_project || !ProjectNames::isSafeName(oldName, ProjectNames::kProjectNameLimit)
         || !ProjectNames::isSafeName(newName, ProjectNames::kProjectNameLimit))
         return false;
-    return m_project->renameProjectFolder(oldName.toStdString(), newName.toStdString()) == 0;
+    const MessageKey said = OperationKeys::projectChange("rename", oldName.toStdString());
+    if (!IsConnected())
+        return notConnected(said, "重命名工程失败：");
+    return answered(said, "重命名工程失败：",
+                    m_project->renameProjectFolder(oldName.toStdString(), newName.toStdString()));
 }
 
 void CProjectManage::copyProject(QString name)
@@ -187,9 +218,12 @@ QString CProjectManage::getCopiedProjectName()
 
 bool CProjectManage::pasteProject(QString name)
 {
-    if (!IsConnected() || !m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
+    if (!m_project || !ProjectNames::isSafeName(name, ProjectNames::kProjectNameLimit))
         return false;
-    return m_project->pasteCopiedProject(name.toStdString()) == 0;
+    const MessageKey said = OperationKeys::projectChange("paste", name.toStdString());
+    if (!IsConnected())
+        return notConnected(said, "粘贴工程失败：");
+    return answered(said, "粘贴工程失败：", m_project->pasteCopiedProject(name.toStdString()));
 }
 
 bool CProjectManage::importProject(QString path)

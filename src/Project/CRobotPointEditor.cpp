@@ -322,7 +322,8 @@ bool CRobotPointEditor::changePoint(const QVariantList &values)
     std::string error;
     if (p.label != stored.label && m_project->checkPointLabel(error, p.label))
         return false;
-    const bool written = PointFileSave::reportWrite(m_points->writePoint(m_fileName, p, 1));
+    const bool written = PointFileSave::reportWrite(m_points->writePoint(m_fileName, p, 1),
+                                                      ControllerText::fromController(m_fileName));
     emit modifiedChanged();
     return written;
 }

@@ -10,6 +10,8 @@
 #include "PointMove.h"
 #include "ProjectPage.h"
 
+#include <LogHelper.h>
+
 #include <TarvixBusiness/ProjectRecords.h>
 #include <TarvixBusiness/Types.h>
 
@@ -147,6 +149,7 @@ signals:
 private:
     bool ready() const;
     bool connected() const;
+    MessageKey hotModifyAllowedKey() const;
     bool pendantHoldsControl() const;
     bool readCurrentPosition(TarvixBusiness::RobotPosition &out);
     QVariantList rowOf(const TarvixBusiness::RobotPointRecord &point, bool cfgAsInt) const;

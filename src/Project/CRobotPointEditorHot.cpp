@@ -84,10 +84,15 @@ bool CRobotPointEditor::pendantHoldsControl() const
     return m_authority && PointRules::authorityAllowsPointChange(m_authority->currentAuthority());
 }
 
+MessageKey CRobotPointEditor::hotModifyAllowedKey() const
+{
+    return OperationKeys::hotModifyAllowed(m_project ? m_project->activeProjectName() : std::string());
+}
+
 bool CRobotPointEditor::checkHotModifyMode(bool bPrint)
 {
     if (!connected()) {
-        popWarningMessage(5, ProjectPage::tr("控制器未连接"));
+        popWarningMessage(hotModifyAllowedKey(), 5, ProjectPage::tr("控制器未连接"));
         return false;
     }
     // A hot modification changes the running program's point: a run must be active and the
@@ -95,7 +100,7 @@ bool CRobotPointEditor::checkHotModifyMode(bool bPrint)
     if (m_debugger && m_debugger->debugActive() != 0 && pendantHoldsControl())
         return true;
     if (bPrint)
-        popWarningMessage(5, ProjectPage::tr("当前模式不允许使用该功能"));
+        popWarningMessage(hotModifyAllowedKey(), 5, ProjectPage::tr("当前模式不允许使用该功能"));
     return false;
 }
 
@@ -111,12 +116,16 @@ bool CRobotPointEditor::checkModifyRange(const QVariantList &pos1, const QVarian
     RobotPointRecord from, to;
     if (!PointRules::robotRecordFromRow(pos1, from) || !PointRules::robotRecordFromRow(pos2, to))
         return false;
-    if (!withinHotLimits(from, to))
-        return false;
     std::vector<double> oldValues, newValues;
     if (!rowValues(pos1, oldValues) || !rowValues(pos2, newValues))
         return false;
-    return m_debugger->checkHotModifyRange(oldValues, newValues);
+    if (withinHotLimits(from, to) && m_debugger->checkHotModifyRange(oldValues, newValues))
+        return true;
+    // The panel stays open with the values typed: the operator is told why.
+    popWarningMessage(OperationKeys::hotModify(m_project ? m_project->activeProjectName() : std::string(), m_fileName,
+                                               from.number),
+                      5, ProjectPage::tr("修改范围超出限制"));
+    return false;
 }
 
 bool CRobotPointEditor::changePointRT(const QVariantList &values)
@@ -160,6 +169,7 @@ bool CRobotPointEditor::changePointRT(const QVariantList &values)
     writeLog<spdlog::level::info>("hot modification of point {} of {}: {}", p.number, file, rc);
     if (rc == 0) {
         withdrawMessages(said);   // the row shows the point the controller took
+        withdrawMessages(hotModifyAllowedKey());
         return true;
     }
     // The library may hold the point though the controller did not take it: its copy goes

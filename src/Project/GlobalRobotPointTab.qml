@@ -26,9 +26,10 @@ Rectangle {
 
     function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
     function record(t) { if (typeof _log !== "undefined" && _log) _log.recordOperation(qtr(t)) }
-    function tip(level, text) {
+    // With a key the tip stands until that operation goes well (withdraw).
+    function tip(level, text, key) {
         if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-            _globalTipPopup.addGlobalTipPopup(0, level, qtr(text))
+            _globalTipPopup.raiseTip(0, level, qtr(text), key || "")
     }
     function waiting(text) { Singleton.sigWaiting(text === "" ? "" : qtr(text)) }
     function editorMode() { return typeof _editor !== "undefined" && _editor ? _editor.getRunMode() : 0 }
@@ -174,9 +175,11 @@ Rectangle {
             return
         }
         if (m_robotPointEditor.isModified(fileName)) {
-            tip(2, "文件已修改，请先保存文件后再执行该操作")
+            tip(2, "文件已修改，请先保存文件后再执行该操作", "batchEdit/" + fileName)
             return
         }
+        if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+            _globalTipPopup.withdraw("batchEdit/" + fileName)
         pointEditor.movePanel.close()
         modifyList.fileName = fileName
         modifyList.pointType = 0

@@ -39,6 +39,11 @@ inline MessageKey fileExport(const std::string &project, const std::string &file
 {
     return MessageKey("export") / project / file;
 }
+// New, delete, rename and paste of a project of the controller (`change`), by its name.
+inline MessageKey projectChange(const std::string &change, const std::string &project)
+{
+    return MessageKey("projectChange") / change / project;
+}
 inline MessageKey projectImport(const std::string &file) { return MessageKey("projectImport") / file; }
 inline MessageKey projectExport(const std::string &project) { return MessageKey("projectExport") / project; }
 inline MessageKey batchOffset(const std::string &project, const std::string &file)
@@ -49,5 +54,8 @@ inline MessageKey hotModify(const std::string &project, const std::string &file,
 {
     return MessageKey("hotModify") / project / file / std::to_string(point);
 }
+// Whether a hot modification may run at all (the link, the run, the control): any hot
+// modification of the project that goes down shows that it may.
+inline MessageKey hotModifyAllowed(const std::string &project) { return MessageKey("hotModifyAllowed") / project; }
 
 } // namespace OperationKeys

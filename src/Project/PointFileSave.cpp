@@ -37,10 +37,15 @@ void reportStillUnread(const QString &file)
                     file.toStdString());
 }
 
-bool reportWrite(int result)
+MessageKey pointEditKey(const QString &file) { return MessageKey("pointEdit") / file.toStdString(); }
+
+bool reportWrite(int result, const QString &file)
 {
     if (result != 0)
-        popErrorMessage(5, ProjectPage::tr("修改点位失败，控制器未接受修改，返回值{}").toStdString(), result);
+        popErrorMessage(pointEditKey(file), 5, ProjectPage::tr("修改点位失败，控制器未接受修改，返回值{}").toStdString(),
+                        result);
+    else
+        withdrawMessages(pointEditKey(file));
     return result == 0;
 }
 

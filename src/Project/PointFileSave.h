@@ -31,8 +31,10 @@ void reportDropNotReached(const QString &file);
 void reportStillUnread(const QString &file);
 
 // A point write from the edit panel: a refusal (a remark over the controller's byte limit, a
-// value out of range) is said, so the operator knows the point kept its old values.  True
-// only for 0.
-bool reportWrite(int result);
+// value out of range) is said, so the operator knows the point kept its old values, until
+// an edit of the same file (`file`, as the operator reads it) goes in.  True only for 0.
+bool reportWrite(int result, const QString &file);
+// The key of the edits of `file`'s points from the edit panel (the page's own refusals too).
+MessageKey pointEditKey(const QString &file);
 
 } // namespace PointFileSave

@@ -45,7 +45,7 @@ HoldToRunLine::Press press(QObject *owner, IJogService *motion, HoldToRunLine::C
         writeLog<spdlog::level::info>("move to {}: {}", what, started ? "started" : "answered false");
         // Held all the same: a start answered false may have moved, and the release stops it.
         if (!started)
-            HoldToRunLine::sayStartNotConfirmed(ProjectPage::tr("运动到点"));
+            HoldToRunLine::sayStartNotConfirmed(HoldToRunKey::moveToPoint(), ProjectPage::tr("运动到点"));
     };
     return out;
 }

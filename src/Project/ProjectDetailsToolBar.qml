@@ -35,10 +35,13 @@ Rectangle {
         dialog.dialogType = type
         dialog.title = qtr(type === 1 ? "选择导出文件夹" : "选择文件")
         dialog.finished.connect(function (ret) {
+            // The stick's absence stands until a dialog finds one.
+            if (ret === -1)
+                _printInfo.outputWarning(qtr("未检测到U盘挂载"), "usbStick")
+            else
+                if (typeof _globalTipPopup !== "undefined" && _globalTipPopup) _globalTipPopup.withdraw("usbStick")
             if (ret === 0)
                 done(type === 0 ? dialog.fullFilePathName : dialog.fileFolderPath)
-            else if (ret === -1)
-                _printInfo.outputWarning(qtr("未检测到U盘挂载"))
             dialog.destroy()
         })
         dialog.open()

@@ -93,6 +93,9 @@ Rectangle {
             return
         pendingOpen = name
         if (m_projectDetails.isModified() && name !== activeName) {
+            // The save sends every point file's working copy: the files with unsaved edits
+            // are named, as before a change of mode.
+            saveBox.content2 = m_projectDetails.saveQuestionDetail(qtr("取消将会丢失已修改的内容"))
             saveBox.open()
             return
         }
@@ -113,10 +116,13 @@ Rectangle {
         dialog.dialogType = type
         dialog.title = qtr(type === 1 ? "选择工程导出文件夹" : "选择工程配置文件")
         dialog.finished.connect(function (ret) {
+            // The stick's absence stands until a dialog finds one.
+            if (ret === -1)
+                _printInfo.outputWarning(qtr("未检测到U盘挂载"), "usbStick")
+            else
+                if (typeof _globalTipPopup !== "undefined" && _globalTipPopup) _globalTipPopup.withdraw("usbStick")
             if (ret === 0)
                 done(type === 0 ? dialog.fullFilePathName : dialog.fileFolderPath)
-            else if (ret === -1)
-                _printInfo.outputWarning(qtr("未检测到U盘挂载"))
             dialog.destroy()
         })
         dialog.open()
@@ -639,7 +645,6 @@ Rectangle {
         objectName: "saveBox"
         title: root.qtr("提示")
         content1: root.qtr("检测到工程有修改，是否执行保存?")
-        content2: root.qtr("取消将会丢失已修改的内容")
         level: level_Warning
         type: type_Ok
         onClosed: {

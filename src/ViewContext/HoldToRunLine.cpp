@@ -21,6 +21,11 @@
 
 namespace {
 
+// What the operator is told about the presses of one key (a refusal, an unconfirmed start)
+// stands until a start of that key is taken; a stop's refusal until the stop is.
+MessageKey pressSaid(const QString &key) { return MessageKey("press") / key.toStdString(); }
+MessageKey stopSaid(const QString &key) { return MessageKey("stop") / key.toStdString(); }
+
 using Clock = std::chrono::steady_clock;
 
 // The end's deadline in steady-clock ticks; 0 while the program is not ending.
@@ -243,9 +248,15 @@ void HoldToRunLine::takeFromOutbox()
     next();
 }
 
-void HoldToRunLine::sayStartNotConfirmed(const QString &what)
+void HoldToRunLine::sayStartNotConfirmed(const QString &key, const QString &what)
 {
-    popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未确认{}的启动；松开按键时仍会发送停止"), what);
+    popWarningMessage(pressSaid(key), ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未确认{}的启动；松开按键时仍会发送停止"),
+                      what);
+}
+
+void HoldToRunLine::sayStartRefused(const QString &key, const QString &text)
+{
+    popWarningMessage(pressSaid(key), ToPrintInfo | ToTip, "{}", text);
 }
 
 int HoldToRunLine::press(Press p)
@@ -256,8 +267,8 @@ int HoldToRunLine::press(Press p)
         if (h.second.key == p.key) {
             lock.unlock();
             // Its stop would end the other press's motion: refused, and said why.
-            popWarningMessage(ToPrintInfo | ToTip, pendaraTr("{}未执行: 另一个按键正在驱动同一个轴或运动，请先松开它"),
-                              p.what);
+            popWarningMessage(pressSaid(p.key), ToPrintInfo | ToTip,
+                              pendaraTr("{}未执行: 另一个按键正在驱动同一个轴或运动，请先松开它"), p.what);
             return 0;
         }
     }
@@ -517,14 +528,14 @@ void HoldToRunLine::Shared::sendStop(std::unique_lock<std::mutex> &lock, const Q
         pending.erase(now);
         const bool escalated = settle(key, sentAt);
         if (wasRefused || escalated)
-            postLocked([what] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("{}已停止"), what); });
+            postLocked([key, what] { popInfoMessage(stopSaid(key), ToPrintInfo | ToLog, pendaraTr("{}已停止"), what); });
         return;
     }
     if (!p.refused) {
         p.refused = true;
         // The motion may go on: the operator must know, and the stop goes out again.
-        postLocked([what] {
-            popErrorMessage(ToPrintInfo | ToLog | ToTip,
+        postLocked([key, what] {
+            popErrorMessage(stopSaid(key), ToPrintInfo | ToLog | ToTip,
                             pendaraTr("{}停止未被控制器接受，机器人可能仍在运动，正在重新发送停止"), what);
         });
     }
@@ -553,8 +564,9 @@ void HoldToRunLine::Shared::runPress(std::unique_lock<std::mutex> &lock, Task ta
             const QString reason = linkUp ? pendaraTr("控制器仍未接受上一次的停止") : pendaraTr("与控制器的连接已断开");
             auto notSent = std::move(task.notSent);
             QPointer<QObject> owner = task.owner;
-            postLocked([what, reason, notSent, owner] {
-                popWarningMessage(ToPrintInfo | ToTip, pendaraTr("{}未执行: {}"), what, reason);
+            const QString key = task.key;
+            postLocked([key, what, reason, notSent, owner] {
+                popWarningMessage(pressSaid(key), ToPrintInfo | ToTip, pendaraTr("{}未执行: {}"), what, reason);
                 if (notSent && owner)
                     notSent();
             });
@@ -583,8 +595,9 @@ void HoldToRunLine::Shared::runPress(std::unique_lock<std::mutex> &lock, Task ta
             refuse(task.token);
             auto notSent = std::move(task.notSent);
             QPointer<QObject> owner = task.owner;
-            postLocked([refusal, notSent, owner] {
-                popWarningMessage(ToPrintInfo | ToTip, "{}", refusal);
+            const QString key = task.key;
+            postLocked([key, refusal, notSent, owner] {
+                popWarningMessage(pressSaid(key), ToPrintInfo | ToTip, "{}", refusal);
                 if (notSent && owner)
                     notSent();
             });
@@ -612,7 +625,13 @@ void HoldToRunLine::Shared::runPress(std::unique_lock<std::mutex> &lock, Task ta
     const bool ok = task.call ? task.call() : false;
     lock.lock();
     busy = false;
-    if (abandoned || !task.answered)
+    if (abandoned)
+        return;
+    // Taken: what was said of this key's earlier presses stops being true.
+    const QString key = task.key;
+    if (ok)
+        postLocked([key] { withdrawMessages(pressSaid(key)); });
+    if (!task.answered)
         return;
     auto answered = std::move(task.answered);
     QPointer<QObject> owner = task.owner;

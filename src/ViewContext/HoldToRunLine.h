@@ -152,7 +152,10 @@ public:
     void post(std::function<void()> onGui);
 
     // The one text for a start the controller did not confirm; its release still stops it.
-    static void sayStartNotConfirmed(const QString &what);
+    // Said about the press of `key`: the next start of that key the controller takes ends it.
+    static void sayStartNotConfirmed(const QString &key, const QString &what);
+    // A start the controller refused, in the operator's words; ended the same way.
+    static void sayStartRefused(const QString &key, const QString &text);
 
     static constexpr int kRetryMs = 100;
     static constexpr int kEscalateMs = 1000;

@@ -291,6 +291,36 @@ class tst_ProjectRoadsInShell : public QObject
         return QTest::qWaitFor([&] { return (dialog = shownFileDialog(window()->contentItem())) != nullptr; }, 10000)
                && tap(itemIn(dialog, QStringLiteral("okButton"))) && noOverlay();
     }
+    // The "切换" of the project list's row of `project` (the row of the project not open).
+    static QQuickItem *switchCellOf(const QString &project)
+    {
+        const QList<QQuickItem *> names = textsIn(item("projectList"), project);
+        if (names.size() != 1)
+            return nullptr;
+        const qreal y = names.first()->mapToScene(QPointF(0, names.first()->height() / 2)).y();
+        for (QQuickItem *cell : textsIn(item("projectList"), QStringLiteral("切换"))) {
+            const QRectF box = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+            if (y >= box.top() && y <= box.bottom())
+                return cell;
+        }
+        return nullptr;
+    }
+    // 新建 in the project manager with `name` typed, 确定; then back into the active project's
+    // details, as the other roads start from them.
+    static bool createThroughTheDialog(const QString &name)
+    {
+        if (!tap(item("switchProjectButton")))
+            return false;
+        QQuickItem *manager = item("projectManagePage");
+        if (!QTest::qWaitFor([&] { return shown(manager) && !shown(item("projectDetailsPage")); }, 20000) || !noOverlay()
+            || !tap(itemIn(manager, QStringLiteral("newButton"))))
+            return false;
+        QQuickItem *dialog = item("createDialog");
+        return QTest::qWaitFor([&] { return shown(dialog); }, 10000)
+               && enterText(itemIn(dialog, QStringLiteral("editField")), name) && tap(itemIn(dialog, QStringLiteral("okButton")))
+               && QTest::qWaitFor([&] { return !shown(dialog); }, 10000) && noOverlay() && tap(item("activeBar"))
+               && QTest::qWaitFor([] { return shown(item("projectDetailsPage")); }, 20000) && noOverlay();
+    }
     // 保存 on the task page (工程配置); `answer` taps the question about unsaved edits when it
     // is asked ("" when none may be asked).
     static bool saveTasks(const QString &answer = QString())
@@ -504,14 +534,17 @@ private slots:
         QTest::addColumn<QString>("refusing");   // the controller call that refuses
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("success");
+        QTest::addColumn<bool>("successOnBar");   // else a tip alone: the failure's line just goes
         const QString saveFailed = QStringLiteral("保存失败：控制器拒绝写入");
-        QTest::newRow("工程配置 保存, configuration refused") << "tasks" << "IProject::writeProjectConfig" << saveFailed << "全部保存成功";
-        QTest::newRow("工程配置 保存, project refused") << "tasks" << "IProject::storeProject" << saveFailed << "全部保存成功";
-        QTest::newRow("工程配置 保存, task refused") << "tasks" << "IProject::removeTask" << saveFailed << "全部保存成功";
-        QTest::newRow("点位 保存, download refused") << "points" << "IProject::downloadCategory" << "下发失败" << "保存成功";
+        QTest::newRow("工程配置 保存, configuration refused") << "tasks" << "IProject::writeProjectConfig" << saveFailed << "全部保存成功" << true;
+        QTest::newRow("工程配置 保存, project refused") << "tasks" << "IProject::storeProject" << saveFailed << "全部保存成功" << true;
+        QTest::newRow("工程配置 保存, task refused") << "tasks" << "IProject::removeTask" << saveFailed << "全部保存成功" << true;
+        QTest::newRow("点位 保存, download refused") << "points" << "IProject::downloadCategory" << "下发失败" << "保存成功" << true;
         QTest::newRow("点位文件 导入, download refused") << "import" << "IProject::downloadCategory"
-                                                   << "导入失败：控制器拒绝写入" << "导入成功";
-        QTest::newRow("程序 导出, refused") << "export" << "IProgramFiles::exportFiles" << "导出失败，返回值-1001" << "导出成功";
+                                                   << "导入失败：控制器拒绝写入" << "导入成功" << true;
+        QTest::newRow("程序 导出, refused") << "export" << "IProgramFiles::exportFiles" << "导出失败，返回值-1001" << "导出成功" << true;
+        QTest::newRow("新建工程, refused") << "create" << "IProject::newProject" << "新建工程失败：控制器拒绝写入" << "新建成功"
+                                       << false;
     }
     void aFailureGivesWayToItsSuccess()
     {
@@ -519,6 +552,7 @@ private slots:
         QFETCH(QString, refusing);
         QFETCH(QString, failure);
         QFETCH(QString, success);
+        QFETCH(bool, successOnBar);
         QObject *tips = find("globalTipPopup");
         const int lifetime = tips->property("infoLifetimeMs").toInt();
         tips->setProperty("infoLifetimeMs", 600000);
@@ -551,6 +585,8 @@ private slots:
                 return tap(item("robotPointSaveButton")) && noOverlay();
             if (road == "import")
                 return importThroughTheDialog(page, QStringLiteral("retry.pts"));
+            if (road == "create")
+                return createThroughTheDialog(QStringLiteral("fresh"));
             return exportToTheStick(page);
         };
         auto newest = [] { return barLines().value(barLines().size() - 1); };
@@ -566,8 +602,11 @@ private slots:
 
         sim::script(refusing.toStdString()).clear();
         QVERIFY(run());
-        QTRY_VERIFY2_WITH_TIMEOUT(newest() == success, qPrintable(barLines().join(" | ")), 20000);
-        QVERIFY2(countStartingWith(barLines(), failure) <= before, qPrintable(barLines().join(" | ")));
+        if (successOnBar)
+            QTRY_VERIFY2_WITH_TIMEOUT(newest() == success, qPrintable(barLines().join(" | ")), 20000);
+        else
+            QTRY_VERIFY2_WITH_TIMEOUT(tipTexts().contains(success), qPrintable(tipTexts().join(" | ")), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(countStartingWith(barLines(), failure) <= before, qPrintable(barLines().join(" | ")), 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
         QVERIFY(tipTexts().contains(success));
         QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/then_accepted_") + tag + QStringLiteral(".png")));
@@ -600,6 +639,64 @@ private slots:
         QVERIFY2(storeFiles() == held, differences(held, storeFiles()));
         QVERIFY(robotModified(QStringLiteral("P.pts")));
         QCOMPARE(sim::state().deviceMode, 1);
+    }
+
+    // The same from the project manager: another project opened with an edit of P.pts unsaved.
+    // Its save box names the file, in the task page's words; 确定 saves it with the project
+    // (nothing else changes on the controller) and opens the other project.
+    void openingAnotherProjectNamesTheUnsavedFiles()
+    {
+        MessageRecorder messages;
+        sim::projects::seedSample("Other");
+        const QMap<QString, QByteArray> held = storeFiles();
+        QQuickItem *page = openPointFile(QStringLiteral("P.pts"), 240);
+        QVERIFY(page);
+        QVERIFY(editX(page, 1, QStringLiteral("131")));
+        QVERIFY(robotModified(QStringLiteral("P.pts")));
+        auto openName = [] {
+            QString name;
+            QMetaObject::invokeMethod(proxy("m_projectDetails"), "getProjectName", Q_RETURN_ARG(QString, name));
+            return name;
+        };
+        // Away from the open tab as the operator goes: the home page's 工程管理.
+        QVERIFY(QMetaObject::invokeMethod(item("mainView"), "openPage", Q_ARG(QVariant, QStringLiteral("首页"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectCard")), 20000);
+        QVERIFY(tap(item("projectCard")));
+        QQuickItem *manager = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(manager = item("projectManagePage")) && !shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+        QVERIFY(settle(itemIn(item("projectList"), QStringLiteral("body"))));
+        QQuickItem *cell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cell = switchCellOf(QStringLiteral("Other"))) != nullptr, 10000);
+        QVERIFY(tap(cell));
+        QQuickItem *box = itemIn(manager, QStringLiteral("saveBox"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QCOMPARE(box->property("content1").toString(), QStringLiteral("检测到工程有修改，是否执行保存?"));
+        QCOMPARE(box->property("content2").toString(),
+                 QStringLiteral("以下点位文件有未保存的修改，保存工程将一并下发到控制器：\nP.pts\n取消将会丢失已修改的内容"));
+        QVERIFY(picture(QStringLiteral("open_other_project_names_files")));
+        QVERIFY(tap(itemIn(box, QStringLiteral("okButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+        QTRY_COMPARE_WITH_TIMEOUT(openName(), QStringLiteral("Other"), 20000);
+        QCOMPARE(storedX(QStringLiteral("P.pts"), 2), 131.0);
+        QMap<QString, QByteArray> now = storeFiles(), before = held;
+        now.remove(QStringLiteral("points/P.pts"));
+        before.remove(QStringLiteral("points/P.pts"));
+        QVERIFY2(now == before, differences(before, now));
+
+        // Back to Demo the same way: nothing unsaved, nothing asked.
+        QVERIFY(tap(item("switchProjectButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(manager) && !shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+        QVERIFY(settle(itemIn(item("projectList"), QStringLiteral("body"))));
+        QTRY_VERIFY_WITH_TIMEOUT((cell = switchCellOf(QStringLiteral("Demo"))) != nullptr, 10000);
+        QVERIFY(tap(cell));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(item("projectDetailsPage")), 20000);
+        QVERIFY(noOverlay());
+        QVERIFY(!shown(box));
+        QTRY_COMPARE_WITH_TIMEOUT(openName(), QStringLiteral("Demo"), 20000);
     }
 
     // The task page's 保存 sends every file's working copy: an open file's unsaved edit is
@@ -705,6 +802,85 @@ private slots:
         now.remove(QStringLiteral("points/tray.pts"));
         before.remove(QStringLiteral("points/tray.pts"));
         QVERIFY2(now == before, differences(before, now));
+    }
+
+    // A hot modification turned down says why, as the bar's newest line and as a tip, and the
+    // panel keeps the values typed; the same point modified as it may be goes down, and
+    // neither the bar nor the tips hold the refusal any more.
+    void aHotModificationRefusalGivesWayToItsSuccess_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("the run ended before 确定") << "mode" << "当前模式不允许使用该功能";
+        QTest::newRow("beyond the hot limits") << "range" << "修改范围超出限制";
+        QTest::newRow("the controller refuses") << "controller" << "热修改失败：控制器拒绝写入";
+    }
+    void aHotModificationRefusalGivesWayToItsSuccess()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, failure);
+        QObject *tips = find("globalTipPopup");
+        const int lifetime = tips->property("infoLifetimeMs").toInt();
+        tips->setProperty("infoLifetimeMs", 600000);
+        auto run = [](bool on) {
+            sim::update([on](sim::State &s) {
+                s.programRunning = on;
+                s.debugMode = on ? TarvixBusiness::Debug_Debugging : TarvixBusiness::Debug_Programming;
+            });
+            return sim::flush();
+        };
+        const auto restore = qScopeGuard([&] {
+            tips->setProperty("infoLifetimeMs", lifetime);
+            sim::script("IDebuger::hotModifyPoint").clear();
+            run(false);
+            if (shown(item("robotPointSetting")))
+                (void)tap(item("pointSettingCancel"));
+        });
+        const double x3 = storedX(QStringLiteral("tray.pts"), 3);
+        QQuickItem *page = openPointFile(QStringLiteral("tray.pts"), 60);
+        QVERIFY(page);
+        QVERIFY(run(true));
+        QQuickItem *table = itemIn(page, QStringLiteral("robotPointTable"));
+        QQuickItem *panel = item("robotPointSetting");
+        QVERIFY(settle(table));
+        const QPoint row = table->mapToScene(rowAt(2)).toPoint();
+        QTest::mouseMove(window(), row);
+        QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, row);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
+        QVERIFY(panel->property("isHotModify").toBool());
+        auto newest = [] { return barLines().value(barLines().size() - 1); };
+        const int before = countStartingWith(barLines(), failure);
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '_');
+
+        if (refusal == "mode")
+            QVERIFY(run(false));
+        if (refusal == "controller")
+            sim::script("IDebuger::hotModifyPoint").failAlways();
+        QVERIFY(enterText(item("pointValue_X"), QString::number(x3 + (refusal == "range" ? 10 : 1), 'f', 3)));
+        QVERIFY(tap(item("pointSettingOk")));
+        QVERIFY(noOverlay());
+        QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(barLines().join(" | ")), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
+        QCOMPARE(storedX(QStringLiteral("tray.pts"), 3), x3);
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/hot_refused_") + tag + QStringLiteral(".png")));
+
+        // As it may be: the run on, the controller accepting, within the limits.
+        QVERIFY(run(true));
+        sim::script("IDebuger::hotModifyPoint").clear();
+        if (!shown(panel)) {
+            QVERIFY(settle(table));
+            QTest::mouseMove(window(), row);
+            QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, row);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 10000);
+        }
+        QVERIFY(enterText(item("pointValue_X"), QString::number(x3 + 1, 'f', 3)));
+        QVERIFY(tap(item("pointSettingOk")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(panel), 10000);
+        QVERIFY(noOverlay());
+        QTRY_COMPARE_WITH_TIMEOUT(storedX(QStringLiteral("tray.pts"), 3), x3 + 1, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(countStartingWith(barLines(), failure) <= before, qPrintable(barLines().join(" | ")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/hot_then_accepted_") + tag + QStringLiteral(".png")));
     }
 
     // The same for the joint point file: a point added with 新增点, refused, 关闭 and 取消 with

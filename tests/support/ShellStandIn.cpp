@@ -14,6 +14,7 @@ void ShellStandIn::clear()
     operations.clear();
     tips.clear();
     warnings.clear();
+    withdrawn.clear();
 }
 
 QVariant ShellStandIn::get(const QString &, const QString &) { return {}; }

@@ -143,6 +143,12 @@ void popMessage(spdlog::level::level_enum level, TarvixLog::PrintInfo::InfoType 
         else
             TarvixLog::PrintInfo::getInstance()->addPendingMessage(type, std::move(text));
     }
+    // A keyed word stands in for the operation's failures wherever they were said, also
+    // where this one does not go.
+    if (key && !(flags & ToTip))
+        TarvixLog::GlobalTip::getInstance()->withdrawTips(key->text());
+    if (key && !(flags & ToPrintInfo))
+        TarvixLog::PrintInfo::getInstance()->withdrawMessages(key->text());
 }
 
 } // namespace detail
@@ -200,6 +206,47 @@ inline void withdrawMessages(const MessageKey &key)
     TarvixLog::PrintInfo::getInstance()->withdrawMessages(key.text());
     TarvixLog::GlobalTip::getInstance()->withdrawTips(key.text());
 }
+
+// The operation the code on this thread is running (a camera's connect, the store of one
+// group of parameters): the failures its steps say through fail() or warn(), deep in the calls
+// it makes, are said about it, so that its next success takes them away.  Scopes nest.
+class OperationScope
+{
+public:
+    explicit OperationScope(MessageKey key) : m_key(std::move(key)), m_outer(current()) { current() = this; }
+    ~OperationScope() { current() = m_outer; }
+    OperationScope(const OperationScope &) = delete;
+    OperationScope &operator=(const OperationScope &) = delete;
+
+    const MessageKey &key() const { return m_key; }
+
+    template <typename... Args>
+    static void fail(int flags, const pendara::detail::FormatText &format, Args &&...args)
+    {
+        if (const OperationScope *running = current())
+            popErrorMessage(running->m_key, flags, format, std::forward<Args>(args)...);
+        else
+            popErrorMessage(flags, format, std::forward<Args>(args)...);
+    }
+    template <typename... Args>
+    static void warn(int flags, const pendara::detail::FormatText &format, Args &&...args)
+    {
+        if (const OperationScope *running = current())
+            popWarningMessage(running->m_key, flags, format, std::forward<Args>(args)...);
+        else
+            popWarningMessage(flags, format, std::forward<Args>(args)...);
+    }
+
+private:
+    static const OperationScope *&current()
+    {
+        thread_local const OperationScope *running = nullptr;
+        return running;
+    }
+
+    MessageKey m_key;
+    const OperationScope *m_outer;
+};
 
 // An error entry on the message bar only.
 template <typename... Args>

@@ -1,5 +1,6 @@
 #include "CGlobalTipPopup.h"
 
+#include <LogHelper.h>
 #include <TarvixLog/PrintInfo.h>
 
 #include <QQmlContext>
@@ -63,6 +64,29 @@ void CGlobalTipPopup::onTipRaised(int type, int infoType, const QString &tipInfo
         PrintInfo::getInstance()->addPendingMessage(PrintInfo::Warning, tipInfo.toStdString());
     else if (infoType == 3)
         PrintInfo::getInstance()->addPendingMessage(PrintInfo::Error, tipInfo.toStdString());
+}
+
+void CGlobalTipPopup::raiseTip(int type, int infoType, const QString &tipInfo, const QString &key)
+{
+    if (type != 0 && type != 1)
+        return;
+    if (key.isEmpty()) {
+        emit addGlobalTipPopup(type, infoType, tipInfo);
+        return;
+    }
+    using TarvixLog::PrintInfo;
+    if (infoType == 2 || infoType == 3)
+        PrintInfo::getInstance()->addPendingMessage(infoType == 2 ? PrintInfo::Warning : PrintInfo::Error,
+                                                    tipInfo.toStdString(), key.toStdString());
+    else
+        PrintInfo::getInstance()->withdrawMessages(key.toStdString());
+    emit addKeyedGlobalTipPopup(type, infoType, tipInfo, key);
+}
+
+void CGlobalTipPopup::withdraw(const QString &key)
+{
+    if (!key.isEmpty())
+        withdrawMessages(MessageKey(key.toStdString()));
 }
 
 void CGlobalTipPopup::onPopupOperateTip(TarvixLog::GlobalTip::OperateTipType type, int id, std::string tip,

@@ -34,6 +34,12 @@ signals:
 
 public:
     Q_INVOKABLE void executeOperate(int id);
+    // A tip a page raises about one of its operations (`key`, a MessageKey's text): it takes
+    // the place of that operation's failures said before, on the bar and in the tips; a
+    // warning or an error goes into the bar under the key as well.
+    Q_INVOKABLE void raiseTip(int type, int infoType, const QString &tipInfo, const QString &key);
+    // A page's operation `key` went well without a word: its standing failures go.
+    Q_INVOKABLE void withdraw(const QString &key);
 
 private:
     void onPopupTip(TarvixLog::GlobalTip::TipType type, std::string text, std::string key);

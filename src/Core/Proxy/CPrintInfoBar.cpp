@@ -408,12 +408,18 @@ void CPrintInfoBar::getVisible(bool visible)
 
 // The operator's or a page's text is shown as it stands: it goes in as the format text
 // without values, which the pop helpers take literally.
-void CPrintInfoBar::outputWarning(QString info)
+void CPrintInfoBar::outputWarning(QString info, QString key)
 {
-    popWarningMessage(ToPrintInfo | ToLog | ToTip, info);
+    if (key.isEmpty())
+        popWarningMessage(ToPrintInfo | ToLog | ToTip, info);
+    else
+        popWarningMessage(MessageKey(key.toStdString()), ToPrintInfo | ToLog | ToTip, info);
 }
 
-void CPrintInfoBar::outputError(QString info)
+void CPrintInfoBar::outputError(QString info, QString key)
 {
-    popErrorMessage(ToPrintInfo | ToLog | ToTip, info);
+    if (key.isEmpty())
+        popErrorMessage(ToPrintInfo | ToLog | ToTip, info);
+    else
+        popErrorMessage(MessageKey(key.toStdString()), ToPrintInfo | ToLog | ToTip, info);
 }

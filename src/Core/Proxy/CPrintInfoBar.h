@@ -67,8 +67,10 @@ public:
     Q_INVOKABLE void showInfoType(int type);
     Q_INVOKABLE QString getInfoString(int type);
     Q_INVOKABLE void getVisible(bool visible);
-    Q_INVOKABLE void outputWarning(QString info);
-    Q_INVOKABLE void outputError(QString info);
+    // With a key (a MessageKey's text) the line reports on that operation and stands in
+    // for its failure said before.
+    Q_INVOKABLE void outputWarning(QString info, QString key = QString());
+    Q_INVOKABLE void outputError(QString info, QString key = QString());
     // The waiting indicator's cancel key: asks the wait's work to end; returns at once.
     Q_INVOKABLE void cancelWaiting();
 

@@ -143,9 +143,10 @@ Rectangle {
                     onVisibleChanged: if (visible) root.refreshProjectCard()
                     onClicked: {
                         if (typeof _editor !== "undefined" && _editor && _editor.getRunMode() !== 0) {
-                            _globalTipPopup.addGlobalTipPopup(0, 2, TR.qtr("当前不处于编程模式"))
+                            _globalTipPopup.raiseTip(0, 2, TR.qtr("当前不处于编程模式"), "homeProjectCard")
                             return
                         }
+                        _globalTipPopup.withdraw("homeProjectCard")
                         root.sigMenuSwitch(title)
                     }
                 }

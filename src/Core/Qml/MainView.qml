@@ -65,10 +65,12 @@ Item {
     }
     function showBodyPage(name) {
         var frame = bodyLoader.item
+        // A failed switch is said until a switch to the same page goes well.
         if (!frame || frame.switchWindowByName(name) === false) {
-            _globalTipPopup.addGlobalTipPopup(0, 3, TR.qtr("切换失败"))
+            _globalTipPopup.raiseTip(0, 3, TR.qtr("切换失败"), "pageSwitch/" + name)
             return false
         }
+        _globalTipPopup.withdraw("pageSwitch/" + name)
         page = 1
         contentPage = 1
         // A page asked for from the drawer or a shortcut comes out on top of the log page.

@@ -239,12 +239,7 @@ Item {
     // The save sends every point file's working copy: the files with unsaved edits are named,
     // as the task page's save names them.
     function saveDetail() {
-        var lines = []
-        var unsaved = m_projectDetails.unsavedPointFiles()
-        if (unsaved.length > 0)
-            lines.push(TR.qtr("以下点位文件有未保存的修改，保存工程将一并下发到控制器："), unsaved.join("、"))
-        lines.push(TR.qtr("若取消，将不继续执行切换模式的操作"))
-        return lines.join("\n")
+        return m_projectDetails.saveQuestionDetail(TR.qtr("若取消，将不继续执行切换模式的操作"))
     }
     function saveAndChange() {
         var request = modeRequest

@@ -13,9 +13,10 @@ Rectangle {
 
     function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
     function record(t) { if (typeof _log !== "undefined" && _log) _log.recordOperation(qtr(t)) }
+    // A text refused stands until an edit is saved.
     function tip(message) {
         if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-            _globalTipPopup.addGlobalTipPopup(0, 3, message)
+            _globalTipPopup.raiseTip(0, 3, message, "warningEdit")
     }
     function refill() { texts = m_defineWarningEditor.getWarnings() }
     // What the controller holds for a row: a cell shows this, never a refused or failed text.
@@ -44,6 +45,8 @@ Rectangle {
         }
         if (m_defineWarningEditor.saveWarnings() !== 0)
             m_defineWarningEditor.modifyWarning(row, previous)
+        else if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+            _globalTipPopup.withdraw("warningEdit")
         refill()   // also after a failed save: the previous text is shown again
     }
 

@@ -39,9 +39,15 @@ Rectangle {
 
     function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
     function record(t) { if (typeof _log !== "undefined" && _log) _log.recordOperation(qtr(t)) }
-    function tip(level, text) {
+    // With a key (an operation of the page) the tip stands in for that operation's failure
+    // said before; said() takes it away once the operation goes well.
+    function tip(level, text, key) {
         if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-            _globalTipPopup.addGlobalTipPopup(0, level, qtr(text))
+            _globalTipPopup.raiseTip(0, level, qtr(text), key || "")
+    }
+    function said(key) {
+        if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+            _globalTipPopup.withdraw(key)
     }
     function waiting(text) { Singleton.sigWaiting(text === "" ? "" : qtr(text)) }
     function editorMode() {
@@ -222,13 +228,14 @@ Rectangle {
         onAddClicked: {
             var n = editor.getAvailablePointNo()
             if (n < 0) {
-                root.tip(2, "点位数量已达上限，无法新增点")   // every number 0..9999 is taken
+                root.tip(2, "点位数量已达上限，无法新增点", "pointAdd/" + root.pointFileName)   // every number 0..9999 is taken
                 return
             }
             if (editor.addPoint(n, "") < 0) {
-                root.tip(3, "新增点失败")
+                root.tip(3, "新增点失败", "pointAdd/" + root.pointFileName)
                 return
             }
+            root.said("pointAdd/" + root.pointFileName)
             root.insertPointRow(n)
         }
         onLocateClicked: locateDialog.openWith(root.qtr("定位P变量"), root.qtr("序号"), "", 2, "")
@@ -361,9 +368,10 @@ Rectangle {
         onAccepted: {
             if (!isHotModify) {
                 if (values.length !== editor.getPointValuesNumber()) {
-                    root.tip(3, "修改点位失败，编辑数据异常！")
+                    root.tip(3, "修改点位失败，编辑数据异常！", "pointEdit/" + root.pointFileName)
                     return
                 }
+                // The editor's write takes the refusal away once an edit of the file goes in.
                 if (editor.changePoint(values))
                     root.rewriteRow(editor.findPoint(values[0]), editor.getPoint(values[0]))
                 return

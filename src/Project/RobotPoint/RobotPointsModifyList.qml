@@ -28,9 +28,10 @@ Rectangle {
     function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
     function record(t) { if (typeof _log !== "undefined" && _log) _log.recordOperation(qtr(t)) }
     function waiting(text) { Singleton.sigWaiting(text === "" ? "" : qtr(text)) }
-    function tip(level, text) {
+    // With a key the tip stands until that operation goes well (withdraw).
+    function tip(level, text, key) {
         if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-            _globalTipPopup.addGlobalTipPopup(0, level, qtr(text))
+            _globalTipPopup.raiseTip(0, level, qtr(text), key || "")
     }
     // "P[0012]" -> 12, read in base 10; -1 when there are no digits between the brackets.
     function numberOf(name) {
@@ -116,9 +117,11 @@ Rectangle {
             return false
         var from = parseInt(startText, 10), to = parseInt(endText, 10)
         if (from > to) {
-            tip(2, "范围有误，起始值不可以大于结束值")
+            tip(2, "范围有误，起始值不可以大于结束值", "pointRange")
             return false
         }
+        if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+            _globalTipPopup.withdraw("pointRange")
         record("点击 批量点位编辑->范围选取" + from + "-" + to)
         for (var i = 0; i < rows.length; ++i)
             if (rows[i].no >= from && rows[i].no <= to)

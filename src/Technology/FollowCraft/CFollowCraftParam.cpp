@@ -31,8 +31,9 @@ constexpr int MsgBarAndLog = ToPrintInfo | ToLog;
 constexpr int LogAndTip = ToLog | ToTip;
 
 std::string tr(const char *text) { return pendaraTr(text).toStdString(); }
-void warn(const char *text, int flags = MsgBarAndTip) { popWarningMessage(flags, "{}", tr(text)); }
-void fail(const char *text, int flags = MsgBarAndTip) { popErrorMessage(flags, "{}", tr(text)); }
+// Said about the store of the group under way (setParam's scope), when there is one.
+void warn(const char *text, int flags = MsgBarAndTip) { OperationScope::warn(flags, "{}", tr(text)); }
+void fail(const char *text, int flags = MsgBarAndTip) { OperationScope::fail(flags, "{}", tr(text)); }
 void inform(const char *text, int flags) { popInfoMessage(flags, "{}", tr(text)); }
 // A commit that did not reach the controller: the tip says what failed and why.
 void failSaving(const char *text, const CFollowFunc &store)
@@ -41,7 +42,7 @@ void failSaving(const char *text, const CFollowFunc &store)
     if (why.isEmpty())
         fail(text);
     else
-        popErrorMessage(MsgBarAndTip, "{}: {}", tr(text), why.toStdString());
+        OperationScope::fail(MsgBarAndTip, "{}: {}", tr(text), why.toStdString());
 }
 
 bool hasKeys(const QVariantMap &value, std::initializer_list<const char *> keys)
@@ -174,12 +175,13 @@ int CFollowCraft::setBeltEnable(int beltIndex, bool isEnable)
         for (unsigned i = 0; i < 4; ++i)
             enabled += m_store->isBeltEnabled(i) ? 1 : 0;
         if (enabled >= 2) {
-            warn("使能传送带数目超限，最多2个");
+            popWarningMessage(FollowCraftMessages::beltEnable(), MsgBarAndTip, "{}", tr("使能传送带数目超限，最多2个"));
             return -1;
         }
     }
     if (beltIndex < 0 || !m_store->setBeltEnableFlag(unsigned(beltIndex), isEnable))
         return -1;
+    withdrawMessages(FollowCraftMessages::beltEnable());
     if (!isEnable)
         emit sigEnableMonitorChanged(flagList(false), flagList(true));
     return 0;
@@ -193,12 +195,14 @@ int CFollowCraft::setBeltMonitor(int beltIndex, bool isMonitor)
         for (unsigned i = 0; i < 4; ++i)
             monitored += m_store->isBeltMonitored(i) ? 1 : 0;
         if (monitored >= 2) {
-            warn("监控传送带数目超限，最多2个");
+            popWarningMessage(FollowCraftMessages::beltMonitor(), MsgBarAndTip, "{}", tr("监控传送带数目超限，最多2个"));
             return -1;
         }
     }
-    if (beltIndex >= 0)
+    if (beltIndex >= 0) {
         m_store->setBeltMonitorFlag(unsigned(beltIndex), isMonitor);
+        withdrawMessages(FollowCraftMessages::beltMonitor());
+    }
     return 0;
 }
 
@@ -272,6 +276,8 @@ int CFollowCraft::setParam(int paramType, const QVariantMap &value, bool isTip)
     const int gate = changeGate("setParam");
     if (gate != 0)
         return gate;
+    // What the group's checks and its store say stands until the group is stored.
+    const OperationScope group(FollowCraftMessages::group(paramType));
     int rt = 0;
     bool stored = true;
     switch (paramType) {
@@ -295,6 +301,8 @@ int CFollowCraft::setParam(int paramType, const QVariantMap &value, bool isTip)
     const MessageKey said = stored ? FollowCraftMessages::save() : MessageKey();
     if (rt == 0 && stored)
         withdrawMessages(FollowCraftMessages::read());
+    if (rt == 0 && stored)
+        withdrawMessages(group.key());
     if (rt == 0 && isTip)
         popSuccessMessage(said, MsgBarAndTip, "{}", tr("下发成功"));
     else if (rt == 0 && stored)

@@ -190,7 +190,8 @@ int CVisionCalibration::connectCameraWithConfig()
     // The camera would run with settings its file does not hold.
     const int written = writeAllCalibConfig();
     if (written != 0) {
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("标定数据未下发到控制器，未连接相机"));
+        popErrorMessage(VisionCalibMessages::cameraLink(m_func.curCoordNo()), ToPrintInfo | ToLog | ToTip,
+                        pendaraTr("标定数据未下发到控制器，未连接相机"));
         return written;
     }
     return connectCamera();

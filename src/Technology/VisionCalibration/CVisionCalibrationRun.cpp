@@ -97,7 +97,7 @@ int CVisionCalibration::moveToJPosStart(const QVariantList &posValues)
         // Held whatever the answer: a start answered false may have moved, and the release
         // stops it.
         if (!ok)
-            HoldToRunLine::sayStartNotConfirmed(pendaraTr("运动到点"));
+            HoldToRunLine::sayStartNotConfirmed(HoldToRunKey::moveToPoint(), pendaraTr("运动到点"));
     };
     stopMoveToPos();
     m_movePress = HoldToRunLine::instance()->press(std::move(press));

@@ -1970,6 +1970,109 @@ private slots:
         QCOMPARE(stopCalls(control).size(), stops);
         QVERIFY(!controllerHolds(control));
     }
+    // A refusal is said only until the same key's next start or stop is taken.  A start the
+    // controller answered false (or a program start refused in programming mode), or a stop it
+    // refused three times, is the message bar's newest line and a tip; the next press, with
+    // the controller accepting, goes down, and neither the bar nor the tips hold the refusal
+    // any more (the tips stay for minutes here: only the taken start can have taken them
+    // away).  A refused stop gives way to "…已停止", the bar's newest line.
+    void aRefusalGivesWayToTheNextTakenPress_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("refusal");
+        for (const char *control : {"jog", "backZero", "align", "start", "step"}) {
+            if (!drawnHere(control))
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("%1, start answered false").arg(control)))
+                << QString(control) << QStringLiteral("start answered false") << QStringLiteral("控制器未确认");
+            QTest::newRow(qPrintable(QStringLiteral("%1, stop refused").arg(control)))
+                << QString(control) << QStringLiteral("stop refused") << QString();
+        }
+        if (drawnHere("start"))
+            QTest::newRow("start, programming mode") << QStringLiteral("start") << QStringLiteral("programming mode")
+                                                     << QStringLiteral("编程模式下不允许运行");
+    }
+    void aRefusalGivesWayToTheNextTakenPress()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, fault);
+        QFETCH(QString, refusal);
+        QObject *column = ShellTest::find(QStringLiteral("globalTipPopup"));
+        QVERIFY(column);
+        const int lifetime = column->property("infoLifetimeMs").toInt();
+        column->setProperty("infoLifetimeMs", 600000);
+        const auto restore = qScopeGuard([&] {
+            column->setProperty("infoLifetimeMs", lifetime);
+            sim::update([](sim::State &s) { s.debugMode = TarvixBusiness::Debug_Debugging; });
+            sim::flush();
+            while (column->property("tipCount").toInt() > 0)
+                QMetaObject::invokeMethod(column, "removeTip", Q_ARG(QVariant, 0));
+        });
+        QQuickItem *hold = showControl(control);
+        QVERIFY(hold);
+        // A row that fails half-way lets go of what it holds: the next rows start from rest.
+        const auto letGo = qScopeGuard([hold] {
+            if (hold->property("held").toBool())
+                releaseOn(hold);
+        });
+        const bool stopRefused = fault == "stop refused";
+        auto newest = [] { return ShellTest::barLines().value(ShellTest::barLines().size() - 1); };
+        auto count = [](const QStringList &lines, const QString &part) { return lines.filter(part).size(); };
+        const QString tag = QString(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))
+                                .replace(QLatin1Char(','), QString());
+
+        // The press the controller turns down.
+        if (fault == "start answered false")
+            sim::script(startName(control)).failNext(1).writeOutOnFailure();
+        if (fault == "programming mode") {
+            sim::update([](sim::State &s) { s.debugMode = TarvixBusiness::Debug_Programming; });
+            sim::flush();
+        }
+        const QString said = stopRefused ? QStringLiteral("停止未被控制器接受") : refusal;
+        const int before = count(ShellTest::barLines(), said);
+        pressOn(hold);
+        if (stopRefused) {
+            QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+            sim::script(stopName(control)).failNext(3);
+        }
+        if (!stopRefused) {
+            QTRY_VERIFY2_WITH_TIMEOUT(newest().contains(said), qPrintable(ShellTest::barLines().join(" | ")), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(count(ShellTest::tipTexts(), said) > 0, qPrintable(ShellTest::tipTexts().join(" | ")), 10000);
+        }
+        releaseOn(hold);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+        if (stopRefused) {
+            // Taken at the fourth sending: its refusal goes, "…已停止" stands in its place.
+            QTRY_VERIFY2_WITH_TIMEOUT(newest().endsWith(QStringLiteral("已停止")), qPrintable(ShellTest::barLines().join(" | ")),
+                                      10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(count(ShellTest::barLines(), said) <= before, qPrintable(ShellTest::barLines().join(" | ")),
+                                      10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(count(ShellTest::tipTexts(), said) == 0, qPrintable(ShellTest::tipTexts().join(" | ")),
+                                      10000);
+            QVERIFY(ShellTest::pictureWithBar(QStringLiteral("press_refusals/") + tag + QStringLiteral(".png")));
+            return;
+        }
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("press_refusals/") + tag + QStringLiteral("_refused.png")));
+
+        // The same key again, the controller accepting: the start goes down and the refusal goes.
+        sim::update([](sim::State &s) { s.debugMode = TarvixBusiness::Debug_Debugging; });
+        sim::flush();
+        const int starts = startCalls(control);
+        pressOn(hold);
+        QTRY_VERIFY_WITH_TIMEOUT(controllerHolds(control), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(startCalls(control) == starts + 1, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(count(ShellTest::barLines(), said) <= before, qPrintable(ShellTest::barLines().join(" | ")),
+                                  10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(count(ShellTest::tipTexts(), said) == 0, qPrintable(ShellTest::tipTexts().join(" | ")), 10000);
+        releaseOn(hold);
+        QTRY_COMPARE_WITH_TIMEOUT(pendingStops(), 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controllerHolds(control), 5000);
+        QVERIFY2(count(ShellTest::barLines(), said) <= before, qPrintable(ShellTest::barLines().join(" | ")));
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("press_refusals/") + tag + QStringLiteral("_then_taken.png")));
+    }
+
     // Last, since it ends the program's window: the program quits with a key held.  The held
     // press is released and its stop (refused once) taken, the enabling ended, and only then
     // is the link closed.

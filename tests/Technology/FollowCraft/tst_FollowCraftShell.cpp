@@ -21,6 +21,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -234,6 +235,83 @@ private slots:
         QVERIFY2(barLines().filter(QStringLiteral("跟随工艺文件下发控制器失败")).isEmpty(), qPrintable(barLines().join(" | ")));
         QVERIFY2(barLines().filter(QStringLiteral("跟随工艺配置文件不存在")).isEmpty(), qPrintable(barLines().join(" | ")));
         QVERIFY(picture(QStringLiteral("shell_follow_save_again.png")));
+    }
+
+    // A failure stands only until its operation goes well.  Refused (by the controller, or by
+    // the page for a step the operator skipped), the road's failure is the bar's newest line
+    // and a tip; run again as it should be, its success is the newest line (or, for a change
+    // that says nothing, just the absence of the failure), and the tips no longer hold it
+    // (they stay for minutes here: only the success can have taken the failure's away).
+    void aFailureGivesWayToItsSuccess_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("refusing");   // the controller call that refuses, if any
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("success");     // empty: the change says nothing
+        QTest::addColumn<bool>("tipped");         // whether the failure is a tip too
+        QTest::newRow("保存, the belt's commit refused") << "save" << "Technology::Command.1553"
+                                                   << "传送带参数设置通讯失败" << "下发成功" << false;
+        QTest::newRow("监控 before 使能") << "monitor" << "" << "请先使能" << "" << true;
+    }
+    void aFailureGivesWayToItsSuccess()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, refusing);
+        QFETCH(QString, failure);
+        QFETCH(QString, success);
+        QFETCH(bool, tipped);
+        QObject *column = find("globalTipPopup");
+        const int lifetime = column->property("infoLifetimeMs").toInt();
+        column->setProperty("infoLifetimeMs", 600000);
+        const auto restore = qScopeGuard([&] {
+            column->setProperty("infoLifetimeMs", lifetime);
+            if (!refusing.isEmpty())
+                sim::script(refusing.toStdString()).clear();
+            while (column->property("tipCount").toInt() > 0)
+                QMetaObject::invokeMethod(column, "removeTip", Q_ARG(QVariant, 0));
+        });
+        auto newest = [] { return barLines().value(barLines().size() - 1); };
+        auto count = [](const QStringList &lines, const QString &part) { return lines.filter(part).size(); };
+        QObject *dx = find("followCompDX");
+        QVERIFY(dx);
+        double value = 5.0;
+        auto run = [&](bool refused) {
+            if (road == "save") {
+                value += 0.25;
+                return enterText(dx->property("edit").value<QObject *>(), QString::number(value, 'f', 2))
+                       && tap(item("followSave"));
+            }
+            // The belt's monitor flag, refused while the belt is not enabled; enabled first
+            // the second time.
+            if (!refused && !tap(item("followEnable0")))
+                return false;
+            return tap(item("followMonitor0"));
+        };
+        const QString tag = QString(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const int before = count(barLines(), failure);
+
+        if (!refusing.isEmpty())
+            sim::script(refusing.toStdString()).failAlways();
+        QVERIFY(run(true));
+        QTRY_VERIFY2_WITH_TIMEOUT(newest().contains(failure), qPrintable(barLines().join(" | ")), 20000);
+        if (tipped)
+            QTRY_VERIFY2_WITH_TIMEOUT(count(tipTexts(), failure) > 0, qPrintable(tipTexts().join(" | ")), 10000);
+        QVERIFY(pictureWithBar(QStringLiteral("shell_follow_refused_") + tag + QStringLiteral(".png")));
+
+        if (!refusing.isEmpty())
+            sim::script(refusing.toStdString()).clear();
+        QVERIFY(run(false));
+        if (!success.isEmpty())
+            QTRY_VERIFY2_WITH_TIMEOUT(newest() == success, qPrintable(barLines().join(" | ")), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(count(barLines(), failure) <= before, qPrintable(barLines().join(" | ")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(count(tipTexts(), failure) == 0, qPrintable(tipTexts().join(" | ")), 10000);
+        QVERIFY(pictureWithBar(QStringLiteral("shell_follow_then_accepted_") + tag + QStringLiteral(".png")));
+        if (road == "monitor") {
+            // The belt as the other cases expect it.
+            QVERIFY(tap(item("followMonitor0")));
+            QVERIFY(tap(item("followEnable0")));
+            QTRY_VERIFY_WITH_TIMEOUT(!item("followEnable0")->property("checked").toBool(), 10000);
+        }
     }
 
     // The operator ends a slow save from the waiting indicator: one tap on 取消, while the

@@ -11,11 +11,13 @@
 #include <Simulator/Conveyor/Conveyor.h>
 #include <Simulator/FtpStore.h>
 #include <Simulator/Sim.h>
+#include <Simulator/Vision/VisionCamera.h>
 #include <TarvixLog/PrintInfo.h>
 #include <TarvixUtil/Ftp.h>
 
 #include <QQuickItem>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -156,6 +158,67 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(find("calibWizard")->property("currentStep").toInt(), 1, 30000);
         QVERIFY(!said(QStringLiteral("未下发")));
         QCOMPARE(controllerEntryWobj(3), 21);
+    }
+
+    // The camera page of the wizard: a camera the controller cannot reach says so, as the
+    // bar's newest line and as a tip; connected once it can be reached, the success stands
+    // in the failure's place and the tips no longer hold it (they stay for minutes here:
+    // only the success can have taken the failure's away).
+    void aCameraFailureGivesWayToItsSuccess_data()
+    {
+        QTest::addColumn<int>("mode");   // the controller's communication mode: 0 client, 1 server
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("camera unreachable") << 0 << "相机连接失败";
+        QTest::newRow("controller the server") << 1 << "相机连接失败，请确保机器人当前为客户端";
+    }
+    void aCameraFailureGivesWayToItsSuccess()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, failure);
+        QVERIFY(shown(find("calibWizard")));
+        QObject *wizard = find("calibWizard");
+        while (wizard->property("currentStep").toInt() > 0) {
+            const int step = wizard->property("currentStep").toInt();
+            QVERIFY(tap(item("previousButton")));
+            QTRY_COMPARE_WITH_TIMEOUT(wizard->property("currentStep").toInt(), step - 1, 20000);
+        }
+        QObject *column = find("globalTipPopup");
+        const int lifetime = column->property("infoLifetimeMs").toInt();
+        column->setProperty("infoLifetimeMs", 600000);
+        const auto restore = qScopeGuard([&] {
+            column->setProperty("infoLifetimeMs", lifetime);
+            sim::vision::setCameraReachable(true);
+            sim::update([](sim::State &s) { s.visionCamera.communicationMode = 0; });
+            while (column->property("tipCount").toInt() > 0)
+                QMetaObject::invokeMethod(column, "removeTip", Q_ARG(QVariant, 0));
+        });
+        auto newest = [] { return barLines().value(barLines().size() - 1); };
+        auto count = [](const QStringList &lines, const QString &text) { return lines.filter(text).size(); };
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(button = item("cameraConnectButton")), 20000);
+        const int before = count(barLines(), failure);
+
+        sim::vision::setCameraReachable(false);
+        sim::update([mode](sim::State &s) { s.visionCamera.communicationMode = mode; });
+        QVERIFY(tap(button));
+        QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(barLines().join(" | ")), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(count(tipTexts(), failure) > 0, qPrintable(tipTexts().join(" | ")), 10000);
+        QVERIFY(pictureWithBar(QStringLiteral("shell_vision_camera_refused_")
+                               + QString(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png")));
+
+        sim::vision::setCameraReachable(true);
+        sim::update([](sim::State &s) { s.visionCamera.communicationMode = 0; });
+        QVERIFY(tap(button));
+        QTRY_VERIFY2_WITH_TIMEOUT(newest() == QStringLiteral("相机连接成功"), qPrintable(barLines().join(" | ")), 30000);
+        QVERIFY2(count(barLines(), failure) <= before, qPrintable(barLines().join(" | ")));
+        QTRY_VERIFY2_WITH_TIMEOUT(count(tipTexts(), failure) == 0, qPrintable(tipTexts().join(" | ")), 10000);
+        const QString tag = QString(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        QVERIFY(pictureWithBar(QStringLiteral("shell_vision_camera_then_connected_") + tag + QStringLiteral(".png")));
+
+        // Disconnected again, as the next case expects the camera.
+        QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), QStringLiteral("断开连接"), 10000);
+        QVERIFY(tap(button));
+        QTRY_VERIFY2_WITH_TIMEOUT(newest() == QStringLiteral("相机已断开连接"), qPrintable(barLines().join(" | ")), 30000);
     }
 
     // The wizard is open when the link drops and another pendant writes the file: the next

@@ -33,6 +33,11 @@ CFuncSafePasswardProxy::~CFuncSafePasswardProxy()
     m_connection = nullptr;
 }
 
+namespace {
+// What the password check refuses stands until a password is taken.
+MessageKey passwordSaid() { return MessageKey("funcSafetyPassword"); }
+} // namespace
+
 int CFuncSafePasswardProxy::checkSafeParaPassword()
 {
     return m_funcSafety ? m_funcSafety->passwordNeeded() : -1;
@@ -41,7 +46,7 @@ int CFuncSafePasswardProxy::checkSafeParaPassword()
 bool CFuncSafePasswardProxy::online()
 {
     if (m_connection && !m_connection->isOnline()) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("当前离线"));
+        popWarningMessage(passwordSaid(), ToPrintInfo | ToTip, pendaraTr("当前离线"));
         return false;
     }
     return true;
@@ -60,7 +65,7 @@ bool CFuncSafePasswardProxy::lockedOut() const
     const int remaining = lockoutRemainingMs();
     if (remaining <= 0)
         return false;
-    popWarningMessage(ToPrintInfo | ToTip, pendaraTr("密码错误次数过多，请{}秒后再试"), (remaining + 999) / 1000);
+    popWarningMessage(passwordSaid(), ToPrintInfo | ToTip, pendaraTr("密码错误次数过多，请{}秒后再试"), (remaining + 999) / 1000);
     return true;
 }
 
@@ -69,11 +74,12 @@ int CFuncSafePasswardProxy::checked(int answer)
 {
     if (answer == 0) {
         m_wrongAttempts = 0;
+        withdrawMessages(passwordSaid());   // the pages open: the refusals before are past
         return 0;
     }
     ++m_wrongAttempts;
     m_sinceWrong.start();
-    popWarningMessage(ToPrintInfo | ToTip, pendaraTr("密码错误, 请再次输入"));
+    popWarningMessage(passwordSaid(), ToPrintInfo | ToTip, pendaraTr("密码错误, 请再次输入"));
     return answer;
 }
 
@@ -95,7 +101,7 @@ int CFuncSafePasswardProxy::checkSafeParaPasswordText(QString password)
         digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     if (!digitsOnly) {
         // An empty field is no password: it is not sent as 0.
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("请输入数字密码"));
+        popWarningMessage(passwordSaid(), ToPrintInfo | ToTip, pendaraTr("请输入数字密码"));
         return -1;
     }
     if (lockedOut() || !online())

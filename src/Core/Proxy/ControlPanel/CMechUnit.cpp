@@ -162,10 +162,10 @@ HoldToRunLine::Press movePress(QObject *owner, const QString &key, const QString
     press.start = std::move(start);
     press.stop = std::move(stop);
     press.owner = owner;
-    press.answered = [what](bool ok) {
+    press.answered = [key, what](bool ok) {
         if (!ok)
             // Held all the same: the release still sends the stop.
-            HoldToRunLine::sayStartNotConfirmed(what);
+            HoldToRunLine::sayStartNotConfirmed(key, what);
     };
     return press;
 }
@@ -394,17 +394,23 @@ int CMechUnit::pendingStopCount() const
 
 // --- independent axes --------------------------------------------------------------------
 
+namespace {
+// The independent axes' read and reset: what either refused stands until it goes through.
+MessageKey indAxisReadSaid() { return MessageKey("independentAxes/read"); }
+MessageKey indAxisResetSaid() { return MessageKey("independentAxes/reset"); }
+} // namespace
+
 bool CMechUnit::refreshIndAxleDatas()
 {
     if (!m_indAxis)
         return false;
     if (m_indAxis->configAvailable() != 0) {
-        popErrorMessage(ToPrintInfo, pendaraTr("获取独立轴配置信息失败，请重试"));
+        popErrorMessage(indAxisReadSaid(), ToPrintInfo, pendaraTr("获取独立轴配置信息失败，请重试"));
         return false;
     }
     m_indAxis->readConfig(m_indAxisConfig.get(), m_indAxisData.get());
     if (m_indAxis->activeFlags(m_indAxisActive, 14) != 0) {
-        popErrorMessage(ToPrintInfo, pendaraTr("系统繁忙，请重试！"));
+        popErrorMessage(indAxisReadSaid(), ToPrintInfo, pendaraTr("系统繁忙，请重试！"));
         return false;
     }
     return true;
@@ -419,13 +425,14 @@ QVariantList CMechUnit::getIndAxleDatas()
         if (!refreshIndAxleDatas() || !coordinate)
             return false;
         if (!coordinate->currentJointPosition(*joints)) {
-            popErrorMessage(ToPrintInfo, pendaraTr("获取关节角信息失败"));
+            popErrorMessage(indAxisReadSaid(), ToPrintInfo, pendaraTr("获取关节角信息失败"));
             return false;
         }
         return true;
     }, "Wait");
     if (!ok)
         return {};
+    withdrawMessages(indAxisReadSaid());
 
     double record[14];
     std::copy(joints->joint, joints->joint + 8, record);
@@ -455,7 +462,7 @@ void CMechUnit::executeIndAxleReset(QVariantList resetTypes)
     for (const QVariant &type : resetTypes)
         any = any || type.toInt() == 1;
     if (!any) {
-        popErrorMessage(ToPrintInfo | ToTip, pendaraTr("未选择任何独立轴进行复位, 请点击复位方式进行配置"));
+        popErrorMessage(indAxisResetSaid(), ToPrintInfo | ToTip, pendaraTr("未选择任何独立轴进行复位, 请点击复位方式进行配置"));
         return;
     }
     std::array<uint8_t, 14> request{};
@@ -466,6 +473,8 @@ void CMechUnit::executeIndAxleReset(QVariantList resetTypes)
         return;
     TarvixBusiness::IIndAxisService *service = m_indAxis;
     const bool done = runAndWait([service, request] { return service->resetAxes(request.data()) == 0; }, "Wait");
-    if (done)
+    if (done) {
+        withdrawMessages(indAxisResetSaid());
         emit sigResetCombox();
+    }
 }

@@ -68,6 +68,11 @@ void CtrlAuthorityProxy::setStopWaitLimits(int limitMs, int pollMs)
     m_stopPollMs = pollMs;
 }
 
+namespace {
+// A change of the control authority refused stands until a change goes through.
+MessageKey authoritySaid() { return MessageKey("controlAuthority"); }
+} // namespace
+
 int CtrlAuthorityProxy::setCtrlAuthority(int authority, int speed)
 {
     if (!m_authority) {
@@ -77,7 +82,7 @@ int CtrlAuthorityProxy::setCtrlAuthority(int authority, int speed)
     // The remote I/O unit starts programs at this speed: never 0 or out of range.
     const bool remoteIo = authority == TarvixBusiness::RMT_IO || authority == TarvixBusiness::RMT_IO_AUTO;
     if (remoteIo && (speed < 1 || speed > 100)) {
-        popErrorMessage(ToPrintInfo | ToTip, pendaraTr("启动速度须在1到100之间，控制权未切换"));
+        popErrorMessage(authoritySaid(), ToPrintInfo | ToTip, pendaraTr("启动速度须在1到100之间，控制权未切换"));
         return -1;
     }
     TarvixBusiness::IControlAuthority *service = m_authority;
@@ -92,6 +97,8 @@ int CtrlAuthorityProxy::setCtrlAuthority(int authority, int speed)
     --pendara::detail::waitDepth();
     const int result = run.result();
     writeLog<spdlog::level::debug>("func:{}, rt {}", "setCtrlAuthority", result);
+    if (result == 0)
+        withdrawMessages(authoritySaid());
     return result;
 }
 

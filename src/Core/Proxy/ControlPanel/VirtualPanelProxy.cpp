@@ -68,6 +68,12 @@ auto waitForWorker(F work) -> decltype(work())
 namespace {
 // What the enabling's request answers when it failed with the link down (no controller code).
 constexpr int kRefusedForWantOfLink = -91301;
+// A refused or slow enabling or emergency stop is said until the controller takes the wish.
+MessageKey enablingSaid() { return MessageKey("enabling"); }
+MessageKey emergencySaid() { return MessageKey("emergencyStop"); }
+MessageKey unitSwitchSaid() { return MessageKey("mechUnitSwitch"); }
+// A change of the device mode that failed is said until a mode is shown again.
+MessageKey deviceModeSaid() { return MessageKey("deviceMode"); }
 } // namespace
 
 VirtualPanelProxy::VirtualPanelProxy(QObject *parent)
@@ -111,7 +117,12 @@ void VirtualPanelProxy::relayControllerState()
     if (m_monitor) {
         qRegisterMetaType<RunMode>("TarvixBusiness::RunMode");
         qRegisterMetaType<DebugMode>("TarvixBusiness::DebugMode");
-        connect(m_monitor, &IMonitor::enableChanged, this, [this](bool on) { emit sigEnableChanged(on); });
+        connect(m_monitor, &IMonitor::enableChanged, this, [this](bool on) {
+            // The controller holds what the operator wished: what was said against it goes.
+            if (m_enable && m_enable->wanted() == on)
+                withdrawMessages(enablingSaid());
+            emit sigEnableChanged(on);
+        });
         connect(m_monitor, &IMonitor::emergencyChanged, this, &VirtualPanelProxy::onEmergencyChanged);
         connect(m_monitor, &IMonitor::runModeChanged, this, &VirtualPanelProxy::onRunModeChanged);
         connect(m_monitor, &IMonitor::initDataRefreshed, this, &VirtualPanelProxy::onInitDataRefreshed);
@@ -166,11 +177,11 @@ void VirtualPanelProxy::makeSafetyWishes()
     m_emergency = new LatestWish([control](bool on) { return control->setEmergencyStop(on); }, true, this);
     connect(m_enable, &LatestWish::refused, this, &VirtualPanelProxy::onEnableRefused);
     connect(m_enable, &LatestWish::takenAfterRefusal, this,
-            [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
+            [] { popInfoMessage(enablingSaid(), ToPrintInfo | ToLog, pendaraTr("使能已取消")); });
     connect(m_enable, &LatestWish::overdue, this, &VirtualPanelProxy::onEnableOverdue);
     connect(m_emergency, &LatestWish::refused, this, &VirtualPanelProxy::onEmergencyRefused);
     connect(m_emergency, &LatestWish::takenAfterRefusal, this,
-            [] { popInfoMessage(ToPrintInfo | ToLog, pendaraTr("急停已生效")); });
+            [] { popInfoMessage(emergencySaid(), ToPrintInfo | ToLog, pendaraTr("急停已生效")); });
     connect(m_emergency, &LatestWish::overdue, this, &VirtualPanelProxy::onEmergencyOverdue);
 }
 
@@ -224,9 +235,10 @@ void VirtualPanelProxy::onEnableRefused(bool on, int code)
 {
     writeLog<spdlog::level::warn>("VirtualPanelProxy, enable {} refused: {}", on, code);
     if (on)
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
+        popErrorMessage(enablingSaid(), ToPrintInfo | ToLog | ToTip, pendaraTr("Setting enable failed"));
     else if (linkUp() && code != kRefusedForWantOfLink)
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未接受取消使能，机器人可能仍在运动，正在重新发送取消使能"));
+        popErrorMessage(enablingSaid(), ToPrintInfo | ToLog | ToTip,
+                        pendaraTr("控制器未接受取消使能，机器人可能仍在运动，正在重新发送取消使能"));
 }
 
 // The enabling's end not taken either: the emergency stop is the last safe step the pendant
@@ -243,7 +255,7 @@ void VirtualPanelProxy::onEnableOverdue(bool, bool refused)
         return;
     }
     if (!refused) {
-        popWarningMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器回答取消使能较慢，仍在等待"));
+        popWarningMessage(enablingSaid(), ToPrintInfo | ToLog | ToTip, pendaraTr("控制器回答取消使能较慢，仍在等待"));
         return;
     }
     // Refused: the enabling may stay on, the operator must know; nothing moves, so the
@@ -258,11 +270,13 @@ void VirtualPanelProxy::onEmergencyRefused(bool on, int code)
 {
     writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
     if (on && !linkUp())
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("与控制器的连接已断开，急停请求未送达，连接恢复后立即发送"));
+        popErrorMessage(emergencySaid(), ToPrintInfo | ToLog | ToTip,
+                        pendaraTr("与控制器的连接已断开，急停请求未送达，连接恢复后立即发送"));
     else if (on)
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未接受急停，机器人可能仍在运动，正在重新发送急停"));
+        popErrorMessage(emergencySaid(), ToPrintInfo | ToLog | ToTip,
+                        pendaraTr("控制器未接受急停，机器人可能仍在运动，正在重新发送急停"));
     else
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("Setting emergency failed"));
+        popErrorMessage(emergencySaid(), ToPrintInfo | ToLog | ToTip, pendaraTr("Setting emergency failed"));
 }
 
 void VirtualPanelProxy::onEmergencyOverdue(bool, bool refused)
@@ -278,6 +292,8 @@ void VirtualPanelProxy::onEmergencyOverdue(bool, bool refused)
 void VirtualPanelProxy::onEmergencyChanged(bool on)
 {
     m_emergencyHeard = on ? 1 : 0;
+    if (m_emergency && m_emergency->wanted() == on)
+        withdrawMessages(emergencySaid());
     emit sigEmergencyChanged(on);
     // Released at the controller: the pendant's emergency stop holds no more.
     if (!on)
@@ -477,13 +493,13 @@ bool VirtualPanelProxy::setEnable(bool enable)
     // The release is kept even without a link: it goes out as soon as the controller can
     // take it.  A press without a link is refused, and never silently.
     if (!m_enable || (enable && !(m_monitor && linkUp()))) {
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，使能操作未执行"));
+        popErrorMessage(enablingSaid(), ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，使能操作未执行"));
         return false;
     }
     // The enabling was ended because a stop was not taken: not again while it is still not.
     const QStringList overdue = m_line->overdueStops();
     if (enable && !overdue.isEmpty()) {
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("使能未执行: 控制器仍未接受{}停止，机器人可能仍在运动"),
+        popErrorMessage(enablingSaid(), ToPrintInfo | ToLog | ToTip, pendaraTr("使能未执行: 控制器仍未接受{}停止，机器人可能仍在运动"),
                         overdue.join(QStringLiteral("、")));
         return false;
     }
@@ -502,7 +518,7 @@ bool VirtualPanelProxy::setEmergency(bool state)
 {
     // Engaging is kept without a link as well and sent when the controller can take it.
     if (!m_emergency || (!state && !linkUp())) {
-        popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，急停操作未执行"));
+        popErrorMessage(emergencySaid(), ToPrintInfo | ToLog | ToTip, pendaraTr("控制器未连接，急停操作未执行"));
         return false;
     }
     m_emergency->want(state);
@@ -563,7 +579,7 @@ bool VirtualPanelProxy::setModeToManualLow()
         return [this, read, current, set] {
             if (read != 0) {
                 // Without the current mode nothing is known to have changed.
-                popErrorMessage(ToPrintInfo | ToLog, pendaraTr("读取设备模式失败，未切换模式: {}"), read);
+                popErrorMessage(deviceModeSaid(), ToPrintInfo | ToLog, pendaraTr("读取设备模式失败，未切换模式: {}"), read);
                 return;
             }
             if (set != 0) {
@@ -601,7 +617,7 @@ bool VirtualPanelProxy::changeDeviceMode(int target)
     }, "Wait");
     if (answer.read != 0) {
         // Without the current mode nothing is known to have changed: no success.
-        popErrorMessage(ToPrintInfo | ToLog, pendaraTr("读取设备模式失败，未切换模式: {}"), answer.read);
+        popErrorMessage(deviceModeSaid(), ToPrintInfo | ToLog, pendaraTr("读取设备模式失败，未切换模式: {}"), answer.read);
         return false;
     }
     if (answer.current == target)
@@ -645,7 +661,7 @@ int VirtualPanelProxy::controllerParseProject(bool isPrint)
         return parse->triggerProjectParse(folder, &request);
     });
     if (result != 0 && isPrint)
-        popErrorMessage(ToPrintInfo, pendaraTr("切换模式失败"));
+        popErrorMessage(deviceModeSaid(), ToPrintInfo, pendaraTr("切换模式失败"));
     return result;
 }
 
@@ -674,20 +690,20 @@ void VirtualPanelProxy::showDeviceMode(int mode)
     if (mode == TarvixBusiness::DeviceMode_ManualHigh && m_jog)
         m_jog->setJogSpeed(1, 0);
     switch (mode) {
-    case 0: popErrorMessage(ToPrintInfo | ToLog, pendaraTr("未知运行模式: DEV_MODE_UNKNOW")); break;
+    case 0: popErrorMessage(deviceModeSaid(), ToPrintInfo | ToLog, pendaraTr("未知运行模式: DEV_MODE_UNKNOW")); break;
     case 1:
         emit sigModeToManualLow(false);
-        popInfoMessage(ToPrintInfo | ToLog, pendaraTr("手动低速模式"));
+        popInfoMessage(deviceModeSaid(), ToPrintInfo | ToLog, pendaraTr("手动低速模式"));
         break;
     case 2:
-        popInfoMessage(ToPrintInfo | ToLog, pendaraTr("手动高速模式"));
+        popInfoMessage(deviceModeSaid(), ToPrintInfo | ToLog, pendaraTr("手动高速模式"));
         emit sigModeToManualHigh(false);
         break;
     case 3:
-        popInfoMessage(ToPrintInfo | ToLog, pendaraTr("自动模式"));
+        popInfoMessage(deviceModeSaid(), ToPrintInfo | ToLog, pendaraTr("自动模式"));
         emit sigModeToAuto(false);
         break;
-    default: popErrorMessage(ToPrintInfo | ToLog, pendaraTr("未知运行模式: {}"), mode); break;
+    default: popErrorMessage(deviceModeSaid(), ToPrintInfo | ToLog, pendaraTr("未知运行模式: {}"), mode); break;
     }
 }
 
@@ -756,8 +772,8 @@ void VirtualPanelProxy::onKswChangeMode(int mode)
             case 1: emit sigModeToManualLow(true); break;
             case 2: emit sigModeToManualHigh(true); break;
             case 3: emit sigModeToAuto(true); break;
-            case 0: popErrorMessage(ToPrintInfo | ToLog, pendaraTr("未知运行模式: DEV_MODE_UNKNOW")); break;
-            default: popErrorMessage(ToPrintInfo | ToLog, pendaraTr("未知运行模式: {}"), mode); break;
+            case 0: popErrorMessage(deviceModeSaid(), ToPrintInfo | ToLog, pendaraTr("未知运行模式: DEV_MODE_UNKNOW")); break;
+            default: popErrorMessage(deviceModeSaid(), ToPrintInfo | ToLog, pendaraTr("未知运行模式: {}"), mode); break;
             }
         };
     });
@@ -843,13 +859,14 @@ bool VirtualPanelProxy::jogKey(JogKey key, int direction, bool isDown)
         press.owner = this;
         // Kept whatever the answer: a controller that moved and answered false still gets
         // its stop at the release.
-        press.answered = [refusal](bool ok) {
+        const QString pressKey = press.key;
+        press.answered = [refusal, pressKey](bool ok) {
             if (ok)
                 return;
             if (refusal->isEmpty())
-                HoldToRunLine::sayStartNotConfirmed(pendaraTr("点动"));   // the robot moves all the same
+                HoldToRunLine::sayStartNotConfirmed(pressKey, pendaraTr("点动"));   // the robot moves all the same
             else
-                popWarningMessage(ToPrintInfo | ToTip, pendaraTr("点动未执行: {}"), *refusal);
+                HoldToRunLine::sayStartRefused(pressKey, pendaraTr("点动未执行: {}").replace(QStringLiteral("{}"), *refusal));
         };
         const int token = m_line->press(std::move(press));
         if (!token) {
@@ -1019,7 +1036,7 @@ int VirtualPanelProxy::pressRun(bool forward)
         int result = run->recoveryCase;
         if (run->answer != 0) {
             // What the press sent is still held: its release sends the stop.
-            HoldToRunLine::sayStartNotConfirmed(forward ? pendaraTr("单步运行") : pendaraTr("程序运行"));
+            HoldToRunLine::sayStartNotConfirmed(HoldToRunKey::programRun(), forward ? pendaraTr("单步运行") : pendaraTr("程序运行"));
             result = forward ? run->answer : -99;
         }
         emit sigStartAnswered(forward, result);
@@ -1120,7 +1137,7 @@ int VirtualPanelProxy::switchActiveMechUnit()
     if (!m_monitor || !m_connection || !m_mechUnit || !m_control)
         return -1;
     if (!linkUp()) {
-        popWarningMessage(ToPrintInfo | ToTip, pendaraTr("控制器未连接"));
+        popWarningMessage(unitSwitchSaid(), ToPrintInfo | ToTip, pendaraTr("控制器未连接"));
         return -1;
     }
     // One switch at a time: a second press would count from a unit list not yet changed.
@@ -1154,9 +1171,11 @@ int VirtualPanelProxy::switchActiveMechUnit()
         return [this, refusal, activated] {
             m_unitSwitching = false;
             if (!refusal.isEmpty())
-                popWarningMessage(ToPrintInfo | ToTip, "{}", refusal);
+                popWarningMessage(unitSwitchSaid(), ToPrintInfo | ToTip, "{}", refusal);
             else if (!activated)
                 writeLog<spdlog::level::warn>("VirtualPanelProxy::switchActiveMechUnit, the controller did not switch");
+            else
+                withdrawMessages(unitSwitchSaid());
         };
     });
     return 0;

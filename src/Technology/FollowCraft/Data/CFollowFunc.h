@@ -35,6 +35,11 @@ using FtpAccount = ControllerFtpAccount;
 namespace FollowCraftMessages {
 inline MessageKey read() { return MessageKey("followCraft/read"); }
 inline MessageKey save() { return MessageKey("followCraft/save"); }
+// The store of one group of a belt's parameters (setParam's type): its checks and its commit.
+inline MessageKey group(int paramType) { return MessageKey("followCraft/group") / std::to_string(paramType); }
+// The limits on the belts enabled and monitored at once.
+inline MessageKey beltEnable() { return MessageKey("followCraft/beltEnable"); }
+inline MessageKey beltMonitor() { return MessageKey("followCraft/beltMonitor"); }
 } // namespace FollowCraftMessages
 
 class CFollowFunc

@@ -254,12 +254,14 @@ bool OneToMoreControl::saveSlaveControlParam(const QString& masterIP, int partIn
     if (!m_store || !m_mayChange())
         return false;
     const QString address = CameraAddress::normalised(masterIP);
+    // Its refusals and its failure stand until a save of the slave's parameters goes down.
+    const MessageKey said("followCraft/slaveControl");
     if (address.isEmpty()) {
-        popWarningMessage(MsgBarAndTip, "{}", pendaraTr("IP错误").toStdString());
+        popWarningMessage(said, MsgBarAndTip, "{}", pendaraTr("IP错误").toStdString());
         return false;
     }
     if (partIndex < 2 || partIndex > 5) {
-        popWarningMessage(MsgBarAndTip, "{}", pendaraTr("成员索引超出范围(2~5)").toStdString());
+        popWarningMessage(said, MsgBarAndTip, "{}", pendaraTr("成员索引超出范围(2~5)").toStdString());
         return false;
     }
     VisionOneToMorePara p;
@@ -268,10 +270,11 @@ bool OneToMoreControl::saveSlaveControlParam(const QString& masterIP, int partIn
     m_store->setMasterIP(address.toStdString());
     m_store->setOneToMoreDevice(p.DeviceNum, uint8_t(partIndex), p.DeviceType);
     if (m_store->commitBeltParam(CFollowFunc::Group_OneToMore) == 0) {
-        info(MsgBarAndLog, pendaraTr("从站控制参数下发成功！"));
+        popInfoMessage(said, MsgBarAndLog, "{}", pendaraTr("从站控制参数下发成功！").toStdString());
         return true;
     }
-    info(MsgBarAndLog, pendaraTr("从站控制参数下发失败！"));
+    // A failure, said as one: a line in the colour of news would look like a success.
+    popErrorMessage(said, MsgBarAndLog, "{}", pendaraTr("从站控制参数下发失败！").toStdString());
     return false;
 }
 

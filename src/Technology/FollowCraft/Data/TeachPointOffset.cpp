@@ -73,11 +73,17 @@ QVariantList TeachPointOffset::pointTexts(const std::array<PointXY, 9>& points)
     return list;
 }
 
+namespace {
+// What the offset's checks and its calculation say stands until an offset is made.
+MessageKey teachOffsetSaid() { return MessageKey("followCraft/teachOffset"); }
+} // namespace
+
 QVariant TeachPointOffset::setOffset(bool offset, double beltPosition)
 {
+    const OperationScope said(teachOffsetSaid());
     // A position that does not fit the encoder's 64-bit count would be no position at all.
     if (!(beltPosition > -9.2e18 && beltPosition < 9.2e18)) {
-        popWarningMessage(MsgBarAndTip, "{}", pendaraTr("参数错误"));
+        OperationScope::warn(MsgBarAndTip, "{}", pendaraTr("参数错误"));
         refuse();
         return QVariantMap();
     }
@@ -101,9 +107,10 @@ bool TeachPointOffset::refuse()
 
 bool TeachPointOffset::offsetRbtPoints(QVariantMap& out)
 {
+    const OperationScope said(teachOffsetSaid());
     const double ratio = m_store.getEncoderResolutionRatio();
     if (!(std::fabs(ratio) >= kMinResolution) || !std::isfinite(ratio)) {
-        popWarningMessage(MsgBarAndTip, "{}", pendaraTr("编码器分辨率不能为0"));
+        OperationScope::warn(MsgBarAndTip, "{}", pendaraTr("编码器分辨率不能为0"));
         return refuse();
     }
     const int16_t beltType = m_store.getBeltType();
@@ -119,7 +126,7 @@ bool TeachPointOffset::offsetRbtPoints(QVariantMap& out)
         m_notify.offsetValue(BeltCalibration::formatValue(d),
                              beltType == BeltCalibration::DiscBelt ? QStringLiteral("°") : QStringLiteral("mm"));
     if (d < 0) {
-        popWarningMessage(MsgBar, "{}", pendaraTr("偏移量为负值"));
+        OperationScope::warn(MsgBar, "{}", pendaraTr("偏移量为负值"));
         return refuse();
     }
 
@@ -144,6 +151,7 @@ bool TeachPointOffset::offsetRbtPoints(QVariantMap& out)
 
     m_teach.offsetRobotPoints = moved;
     out[QStringLiteral("robotPoints")] = pointTexts(moved);
+    withdrawMessages(said.key());
     if (m_notify.offsetChanged)
         m_notify.offsetChanged(true);
     return true;
@@ -154,21 +162,21 @@ bool TeachPointOffset::turnOnDisc(double angle, int16_t wobjNumber, int count, c
 {
     std::array<double, 6> frame{};
     if (m_store.readUserFrame(wobjNumber, frame) != 0) {
-        popErrorMessage(messageFlags, "{}", pendaraTr("获取工件坐标系参数失败"));
+        OperationScope::fail(messageFlags, "{}", pendaraTr("获取工件坐标系参数失败"));
         return false;
     }
     writeLog<spdlog::level::info>("offsetRbtPoints disc: wobjNo:{} dist:{} UFrame[{},{},{},{},{},{}]", wobjNumber,
                                   angle, frame[0], frame[1], frame[2], frame[3], frame[4], frame[5]);
     Block block = request(BeltCalibration::DiscBelt, angle, count, frame, in);
     if (m_store.offsetRobotPoints(block) != 0) {
-        popErrorMessage(messageFlags, "{}", pendaraTr("点位偏移计算失败"));
+        OperationScope::fail(messageFlags, "{}", pendaraTr("点位偏移计算失败"));
         return false;
     }
     const auto turned = results(block);
     for (int i = 0; i < count; ++i) {
         // An answer that is no number is no point.
         if (!std::isfinite(turned[size_t(i)].X) || !std::isfinite(turned[size_t(i)].Y)) {
-            popErrorMessage(messageFlags, "{}", pendaraTr("点位偏移计算失败"));
+            OperationScope::fail(messageFlags, "{}", pendaraTr("点位偏移计算失败"));
             return false;
         }
     }

@@ -38,7 +38,18 @@ QString textOf(const char (&field)[N])
 }
 
 void warn(int flags, const char* text) { popWarningMessage(flags, "{}", pendaraTr(text).toStdString()); }
-void error(const char* text) { popErrorMessage(MsgBarAndTip, "{}", pendaraTr(text).toStdString()); }
+// Each operation's failure stands until the same operation goes well.
+void warn(const MessageKey& said, const char* text)
+{
+    popWarningMessage(said, MsgBarAndTip, "{}", pendaraTr(text).toStdString());
+}
+void error(const MessageKey& said, const char* text)
+{
+    popErrorMessage(said, MsgBarAndTip, "{}", pendaraTr(text).toStdString());
+}
+MessageKey linkSaid() { return MessageKey("followCraft/vision/link"); }
+MessageKey triggerSaid() { return MessageKey("followCraft/vision/trigger"); }
+MessageKey pointsSaid() { return MessageKey("followCraft/vision/points"); }
 
 // Marks the link busy for one operation: the local event loops of the exchanges let a second
 // click start another operation on the same link, which would interleave with this one.
@@ -69,7 +80,7 @@ int VisionLink::connect(const QVariantMap& params)
     writeLog<spdlog::level::trace>("func:{}", "cameraConnect");
     for (const char* key : {"HeadTcp", "IPAddr", "Data", "PortNum", "Separator", "Terminator"})
         if (!params.contains(QLatin1String(key))) {
-            warn(MsgBarAndTip, "连接参数错误");
+            warn(linkSaid(), "连接参数错误");
             return -1;
         }
     BusyMark mark(m_busy);
@@ -85,12 +96,12 @@ int VisionLink::connect(const QVariantMap& params)
     const int port = params.value("PortNum").toString().trimmed().toInt(&isNumber);
     block.PortNum = isNumber ? port : 0;
     if (block.PortNum < 1025 || block.PortNum > 65535) {
-        warn(MsgBarAndTip, "端口号非法，请输入有效的端口号");
+        warn(linkSaid(), "端口号非法，请输入有效的端口号");
         return -2;
     }
     const QString address = CameraAddress::normalised(params.value("IPAddr").toString());
     if (address.isEmpty()) {
-        warn(MsgBarAndTip, "IP错误");
+        warn(linkSaid(), "IP错误");
         return -3;
     }
     putText(block.IPAddr, address);
@@ -100,7 +111,7 @@ int VisionLink::connect(const QVariantMap& params)
     block.SendRcvFlag = Connect;
     if (m_store.writeVisionCommParam(block) != 0)
         return -5;
-    popSuccessMessage(MsgBarAndTip, "{}", pendaraTr("连接成功").toStdString());
+    popSuccessMessage(linkSaid(), MsgBarAndTip, "{}", pendaraTr("连接成功").toStdString());
     return 0;
 }
 
@@ -114,9 +125,10 @@ int VisionLink::disconnect()
     m_store.getVisionConnectPara(block);
     block.SendRcvFlag = Disconnect;
     if (m_store.writeVisionCommParam(block) != 0) {
-        error("相机断开连接失败");
+        error(linkSaid(), "相机断开连接失败");
         return -1;
     }
+    withdrawMessages(linkSaid());
     return 0;
 }
 
@@ -143,7 +155,7 @@ bool VisionLink::awaitAnswer(const VisionConnectPara& base, const std::function<
         block.SendRcvFlag = Answer;
         if (m_store.readVisionCommParam(block) != 0) {
             if (report)
-                error("读传送到视觉通讯测试数据失败");
+                error(pointsSaid(), "读传送到视觉通讯测试数据失败");
             return false;
         }
         text = textOf(block.Data);
@@ -190,7 +202,7 @@ int VisionLink::trigger()
     // The controller has 64 digital outputs; an output it cannot drive, or an edge that is
     // neither rising nor falling, would pulse nothing.
     if (output < 0 || output >= 64 || (edge != 0 && edge != 1)) {
-        warn(MsgBarAndTip, "相机触发输出口或触发沿无效");
+        warn(triggerSaid(), "相机触发输出口或触发沿无效");
         return -1;
     }
     uint64_t in = 0, out = 0;
@@ -230,10 +242,10 @@ int VisionLink::trigger()
     if (rt == 0 && restored != 0)
         rt = -7;
     if (rt != 0) {
-        error("相机触发失败");
+        error(triggerSaid(), "相机触发失败");
         return rt;
     }
-    popSuccessMessage(MsgBarAndTip, "{}", pendaraTr("触发成功").toStdString());
+    popSuccessMessage(triggerSaid(), MsgBarAndTip, "{}", pendaraTr("触发成功").toStdString());
     return 0;
 }
 
@@ -247,12 +259,12 @@ QVariant VisionLink::visionPoints()
     m_store.getVisionConnectPara(block);
     block.SendRcvFlag = State;
     if (m_store.writeVisionCommParam(block) != 0) {
-        error("获取连接状态失败");
+        error(pointsSaid(), "获取连接状态失败");
         return {};
     }
     block.SendRcvFlag = Send;
     if (m_store.writeVisionCommParam(block) != 0) {
-        error("写传送带视觉通讯测试数据失败");
+        error(pointsSaid(), "写传送带视觉通讯测试数据失败");
         return {};
     }
     const QString head = textOf(block.HeadTcp);
@@ -267,14 +279,14 @@ QVariant VisionLink::visionPoints()
     const VisionAnswer::Points points = VisionAnswer::parse(answer, head, separator, terminator);
     switch (points.outcome) {
     case VisionAnswer::Outcome::HeadMismatch:
-        error("视觉数据格式不正确，帧头不匹配");
+        error(pointsSaid(), "视觉数据格式不正确，帧头不匹配");
         return {};
     case VisionAnswer::Outcome::PartCount:
-        popErrorMessage(MsgBarAndTip, pendaraTr("视觉数据格式不正确，分隔符'{}'数量错误 {}"),
+        popErrorMessage(pointsSaid(), MsgBarAndTip, pendaraTr("视觉数据格式不正确，分隔符'{}'数量错误 {}"),
                         terminator.toStdString(), points.parts);
         return {};
     case VisionAnswer::Outcome::PairFormat:
-        error("视觉数据格式不正确");
+        error(pointsSaid(), "视觉数据格式不正确");
         return QStringList();
     case VisionAnswer::Outcome::Ok:
         break;
@@ -282,6 +294,7 @@ QVariant VisionLink::visionPoints()
     QVariantList list;
     for (const auto& pair : points.pairs)
         list << QVariant(QVariantList{pair.first, pair.second});
+    withdrawMessages(pointsSaid());
     return list;
 }
 

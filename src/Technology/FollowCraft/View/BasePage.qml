@@ -20,9 +20,10 @@ Item {
 
     function qtr(t) { return typeof TR !== "undefined" && TR ? TR.qtr(t) : t }
     function record(t) { if (typeof _log !== "undefined" && _log) _log.recordOperation(qtr(t)) }
-    function tip(t) {
+    // A warning about the operation `key`: its next success takes it away.
+    function tip(t, key) {
         if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-            _globalTipPopup.addGlobalTipPopup(0, 2, qtr(t))
+            _globalTipPopup.raiseTip(0, 2, qtr(t), key)
     }
 
     // A page refuses its save by answering false.

@@ -61,8 +61,12 @@ BasePage {
     // soon as a resolution is set.
     function checkStep() {
         var ok = Number(resolution.text) !== 0
-        if (!ok && typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-            _globalTipPopup.addGlobalTipPopup(0, 2, qtr("编码器分辨率不能为0"))
+        if (typeof _globalTipPopup !== "undefined" && _globalTipPopup) {
+            if (ok)
+                _globalTipPopup.withdraw("followCraft/encoderResolution")
+            else
+                _globalTipPopup.raiseTip(0, 2, qtr("编码器分辨率不能为0"), "followCraft/encoderResolution")
+        }
         if (frame) {
             frame.passNext = ok
             frame.passLast = ok

@@ -39,7 +39,7 @@ BasePage {
                 _follow.beltIndex = row
         } else if (column === 2) {
             if (row !== selectedRow) {
-                tip("请先选中传送带")
+                tip("请先选中传送带", "followCraft/beltEnable")
                 belts.setProperty(row, "enable", !value)
                 return
             }
@@ -50,7 +50,7 @@ BasePage {
             }
         } else if (column === 3) {
             if (!belts.get(row).enable && value) {
-                tip("请先使能")
+                tip("请先使能", "followCraft/beltMonitor")
                 belts.setProperty(row, "monitor", false)
                 return
             }

@@ -3,6 +3,7 @@
 // of one camera point.
 
 #include "CVisionCalibrationFunc.h"
+#include "VisionCalibFile.h"
 
 #include <LogHelper.h>
 #include <PendaraTr.h>
@@ -28,7 +29,7 @@ constexpr int kTriggerOutputCount = 64;   // the bits of the controller's output
 int reported(int rt, const char* text)
 {
     if (rt != 0)
-        popErrorMessage(MsgBarAndLog, pendaraTr(text), rt);
+        OperationScope::fail(MsgBarAndLog, pendaraTr(text), rt);
     return rt;
 }
 } // namespace
@@ -158,7 +159,7 @@ int CVisionCalibrationFunc::triggerCameraByIo(const CameraInfo& info)
     // nor falling, would pulse nothing and still report a trigger.
     if (info.TriggerIoId < 0 || info.TriggerIoId >= kTriggerOutputCount
         || (info.TriggerIoEdge != 0 && info.TriggerIoEdge != 1)) {
-        popErrorMessage(MsgAll, pendaraTr("相机触发输出口{}或触发沿无效，输出口应为0到63"), info.TriggerIoId);
+        OperationScope::fail(MsgAll, pendaraTr("相机触发输出口{}或触发沿无效，输出口应为0到63"), info.TriggerIoId);
         return AcquireRefused;
     }
     const uint64_t bit = uint64_t(1) << info.TriggerIoId;
@@ -229,6 +230,7 @@ bool CVisionCalibrationFunc::cameraConnected()
 
 int CVisionCalibrationFunc::connectCameraTask()
 {
+    const OperationScope said(VisionCalibMessages::cameraLink(m_curCoordNo));
     int rt = writeCameraParams();
     if (rt != 0)
         return rt;
@@ -238,29 +240,30 @@ int CVisionCalibrationFunc::connectCameraTask()
     m_stopWait = false;
     pause(m_timing.settleMs);
     if (cameraConnected()) {
-        popSuccessMessage(MsgAll, pendaraTr("相机连接成功"));
+        popSuccessMessage(said.key(), MsgAll, pendaraTr("相机连接成功"));
         return 0;
     }
     int mode = 0, sub = 0;
     Technology::RCConfig_ReadCommunicationMode(mode, sub);
     if (mode != 0)
-        popErrorMessage(MsgAll, pendaraTr("相机连接失败，请确保机器人当前为客户端"));
+        OperationScope::fail(MsgAll, pendaraTr("相机连接失败，请确保机器人当前为客户端"));
     else
-        popErrorMessage(MsgAll, pendaraTr("相机连接失败"));
+        OperationScope::fail(MsgAll, pendaraTr("相机连接失败"));
     return 0;
 }
 
 int CVisionCalibrationFunc::disconnectCameraTask()
 {
+    const OperationScope said(VisionCalibMessages::cameraLink(m_curCoordNo));
     const int rt = requestCameraDisconnect();
     if (rt != 0)
         return rt;
     m_stopWait = false;
     pause(m_timing.settleMs);
     if (cameraConnected())
-        popWarningMessage(MsgAll, pendaraTr("相机还在连接状态，请稍后尝试断开连接"));
+        popWarningMessage(said.key(), MsgAll, pendaraTr("相机还在连接状态，请稍后尝试断开连接"));
     else
-        popSuccessMessage(MsgAll, pendaraTr("相机已断开连接"));
+        popSuccessMessage(said.key(), MsgAll, pendaraTr("相机已断开连接"));
     return 0;
 }
 
@@ -268,6 +271,7 @@ std::string CVisionCalibrationFunc::testCommunicationTask()
 {
     if (!online())
         return {};
+    const OperationScope said(VisionCalibMessages::cameraTest(m_curCoordNo));
     m_stopWait = false;
     const CameraInfo info = cameraInfo();
     if (triggerCamera(info) != 0)
@@ -292,13 +296,14 @@ std::string CVisionCalibrationFunc::testCommunicationTask()
     if (m_stopWait)
         return {};
     if (state == 1) {
-        popErrorMessage(MsgAll, pendaraTr("通知控制器接受相机数据超时"));
+        OperationScope::fail(MsgAll, pendaraTr("通知控制器接受相机数据超时"));
         return {};
     }
     if (readRt != 0) {
-        popErrorMessage(MsgAll, pendaraTr("读取相机数据超时"));
+        OperationScope::fail(MsgAll, pendaraTr("读取相机数据超时"));
         return {};
     }
+    withdrawMessages(said.key());   // the page shows what the camera sent
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("[hh:mm:ss]"));
     const QString text = reply.empty() ? pendaraTr("控制器接受到的数据为空") : QString::fromStdString(reply);
     return (stamp + QLatin1Char(' ') + text).toStdString();
@@ -308,6 +313,7 @@ int CVisionCalibrationFunc::acquireCameraPoint(int posNo, bool standalone)
 {
     if (!online() || unsigned(posNo) > 8u)
         return AcquireRefused;
+    const OperationScope said(VisionCalibMessages::cameraPoint(m_curCoordNo, posNo));
     const CameraInfo info = cameraInfo();
     const auto finish = [standalone](int rt) {
         if (standalone)
@@ -356,7 +362,7 @@ int CVisionCalibrationFunc::acquireCameraPoint(int posNo, bool standalone)
             break;
     }
     if (state == 1) {
-        popErrorMessage(MsgAll, pendaraTr("通知控制器接受相机数据超时"));
+        OperationScope::fail(MsgAll, pendaraTr("通知控制器接受相机数据超时"));
         return finish(AcquireRecvTimeout);
     }
 
@@ -375,11 +381,11 @@ int CVisionCalibrationFunc::acquireCameraPoint(int posNo, bool standalone)
             break;
     }
     if (readRt != 0) {
-        popErrorMessage(MsgAll, pendaraTr("读取相机数据超时"));
+        OperationScope::fail(MsgAll, pendaraTr("读取相机数据超时"));
         return finish(AcquireReadTimeout);
     }
     if (reply.empty()) {
-        popErrorMessage(MsgAll, pendaraTr("获取到的相机数据为空"));
+        OperationScope::fail(MsgAll, pendaraTr("获取到的相机数据为空"));
         return finish(AcquireEmptyReply);
     }
     double x = 0.0, y = 0.0;
@@ -389,6 +395,7 @@ int CVisionCalibrationFunc::acquireCameraPoint(int posNo, bool standalone)
         std::lock_guard<std::mutex> lock(m_mutex);
         current().ListVisionPoint[size_t(posNo)] = {x, y};
     }
+    withdrawMessages(said.key());
     return finish(0);
 }
 

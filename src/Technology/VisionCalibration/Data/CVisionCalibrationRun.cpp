@@ -10,6 +10,7 @@ CalibrationRun CVisionCalibrationFunc::makeRun()
     CalibrationRun run([this]() -> VisionCoorCfg& { return current(); });
     run.setAcquire([this](int point) { return acquireCameraPoint(point, false); });
     run.setPointLock(&m_mutex);
+    run.setCoordNo([this] { return m_curCoordNo; });
     return run;
 }
 

@@ -1,4 +1,5 @@
 #include "CalibrationRun.h"
+#include "VisionCalibFile.h"
 
 #include <LogHelper.h>
 #include <PendaraTr.h>
@@ -130,7 +131,7 @@ bool CalibrationRun::checkJ6IndependentAxis()
         if (read == 1)
             return true;
         if (read != 0) {
-            popWarningMessage(AllOutputs, "{}",
+            popWarningMessage(runSaid(), AllOutputs, "{}",
                               tr("检查J6轴是否被作为激活的独立轴时，获取机械单元配置数据失败"));
             return false;
         }
@@ -143,7 +144,7 @@ bool CalibrationRun::checkJ6IndependentAxis()
         unsigned char inUse[14] = {};
         int count = 0;
         if (Technology::MechUnit_ReadIndAxisInUsing(inUse, count) != 0) {
-            popErrorMessage(AllOutputs, "{}",
+            popErrorMessage(runSaid(), AllOutputs, "{}",
                             tr("检查J6轴是否被作为激活的独立轴时，读取实时运行的独立轴信息失败"));
             return false;
         }
@@ -152,19 +153,22 @@ bool CalibrationRun::checkJ6IndependentAxis()
         if (noIndependent != 1) {
             // An axis number outside 1..14 names no byte of the table: refused as well.
             if (axes < 1 || axes > 14) {
-                popErrorMessage(AllOutputs, "{}",
+                popErrorMessage(runSaid(), AllOutputs, "{}",
                                 fill("检查J6轴是否被作为激活的独立轴时，发现当前机械单元轴数{}超出上限{}",
                                      {QString::number(axes), QString::number(14)}));
                 return false;
             }
             if (inUse[axes - 1] == 1) {
-                popErrorMessage(AllOutputs, "{}", tr("J6轴为激活的独立轴，不可进行标定"));
+                popErrorMessage(runSaid(), AllOutputs, "{}", tr("J6轴为激活的独立轴，不可进行标定"));
                 return false;
             }
         }
     }
     return Technology::StatusCheck(0x84A400, true);
 }
+
+MessageKey CalibrationRun::runSaid() { return VisionCalibMessages::calibrationRun(m_coordNo()); }
+MessageKey CalibrationRun::resultSaid() { return VisionCalibMessages::calibrationResult(m_coordNo()); }
 
 bool CalibrationRun::isCalibBlocked()
 {
@@ -180,7 +184,7 @@ bool CalibrationRun::checkPointAxisLimits(const tagJPos &joints)
     for (int i = 0; i < axes; ++i) {
         const double v = joints.Joint[i];
         if (v < lower[i] || v > upper[i]) {
-            popErrorMessage(AllOutputs, "{}", fill("九点阵列中, 超限轴J{}", {QString::number(i + 1)}));
+            popErrorMessage(runSaid(), AllOutputs, "{}", fill("九点阵列中, 超限轴J{}", {QString::number(i + 1)}));
             return true;
         }
     }
@@ -220,7 +224,7 @@ bool CalibrationRun::genNineCalibPoints(int method)
     if (method == 2) {
         spacing = e.CentrlDistance;
         if (!(spacing >= 0.000001)) {
-            popWarningMessage(AllOutputs, "{}", tr("请设置合理的标定点位间距"));
+            popWarningMessage(runSaid(), AllOutputs, "{}", tr("请设置合理的标定点位间距"));
             return false;
         }
     }
@@ -237,14 +241,14 @@ bool CalibrationRun::genNineCalibPoints(int method)
     }
     std::array<JointPoint, kCalibPointCount> grid{};
     if (!requestNinePoints(method, base, spacing, grid)) {
-        popErrorMessage(AllOutputs, "{}", tr("九点标定点位计算失败"));
+        popErrorMessage(runSaid(), AllOutputs, "{}", tr("九点标定点位计算失败"));
         return false;
     }
     for (int k = 0; k < kCalibPointCount; ++k) {
         tagJPos j{};
         std::copy(grid[size_t(k)].begin(), grid[size_t(k)].end(), j.Joint);
         if (checkPointAxisLimits(j)) {
-            popErrorMessage(AllOutputs, "{}", fill("托盘点超出机器人限位：{}", {QString::number(k + 1)}));
+            popErrorMessage(runSaid(), AllOutputs, "{}", fill("托盘点超出机器人限位：{}", {QString::number(k + 1)}));
             return false;
         }
     }
@@ -299,14 +303,14 @@ int CalibrationRun::calcCalibResult6Axis(std::array<double, 9> &matrix, std::arr
     // The result is computed in the work object: one that cannot be read would silently
     // give a result in the default frame.
     if (e.WobjNo < 0 || e.WobjNo >= kWobjCount) {
-        popErrorMessage(AllOutputs, "{}", fill("关联的工件坐标系号{}超出范围(0~15)", {QString::number(e.WobjNo)}));
+        popErrorMessage(resultSaid(), AllOutputs, "{}", fill("关联的工件坐标系号{}超出范围(0~15)", {QString::number(e.WobjNo)}));
         return -1;
     }
     _WobjData_ wobj;
     std::memset(&wobj, 0, sizeof wobj);
     wobj.UFProg = 1;
     if (const int rt = Technology::Wobj_GetParam(e.WobjNo, wobj); rt != 0) {
-        popErrorMessage(AllOutputs, "{}",
+        popErrorMessage(resultSaid(), AllOutputs, "{}",
                         fill("读取工件坐标系Wobj{}失败，返回值{}", {QString::number(e.WobjNo), QString::number(rt)}));
         return rt;
     }
@@ -327,12 +331,12 @@ bool CalibrationRun::checkCalibPoints()
     for (int i = 0; i < kCalibPointCount; ++i) {
         for (int j = i + 1; j < kCalibPointCount; ++j) {
             if (!apart(e.ListRobotPoint[size_t(i)], e.ListRobotPoint[size_t(j)])) {
-                popErrorMessage(AllOutputs, "{}", fill("机器人标定点{}与标定点{}相同，请重新示教",
+                popErrorMessage(resultSaid(), AllOutputs, "{}", fill("机器人标定点{}与标定点{}相同，请重新示教",
                                                        {QString::number(i + 1), QString::number(j + 1)}));
                 return false;
             }
             if (!apart(e.ListVisionPoint[size_t(i)], e.ListVisionPoint[size_t(j)])) {
-                popErrorMessage(AllOutputs, "{}", fill("相机标定点{}与标定点{}相同，请重新获取相机坐标",
+                popErrorMessage(resultSaid(), AllOutputs, "{}", fill("相机标定点{}与标定点{}相同，请重新获取相机坐标",
                                                        {QString::number(i + 1), QString::number(j + 1)}));
                 return false;
             }
@@ -358,7 +362,7 @@ bool CalibrationRun::checkCalibPoints()
         off = std::max(off, std::abs(cross) / longest);
     }
     if (off < 1e-3 * std::max(1.0, longest)) {
-        popErrorMessage(AllOutputs, "{}", tr("九个相机标定点在一条直线上，无法计算标定结果"));
+        popErrorMessage(resultSaid(), AllOutputs, "{}", tr("九个相机标定点在一条直线上，无法计算标定结果"));
         return false;
     }
     return true;
@@ -384,9 +388,9 @@ int CalibrationRun::calcCalibResult(std::array<double, 9> &matrix, std::array<do
         return -1;
     }
     if (rt != 0)
-        popErrorMessage(AllOutputs, "{}", tr("标定结果计算失败"));
+        popErrorMessage(resultSaid(), AllOutputs, "{}", tr("标定结果计算失败"));
     else
-        popSuccessMessage(AllOutputs, "{}", tr("标定结果计算完成"));
+        popSuccessMessage(resultSaid(), AllOutputs, "{}", tr("标定结果计算完成"));
     return rt;
 }
 
@@ -507,7 +511,7 @@ int CalibrationRun::runSteps(bool &complete)
                 break;
         }
         if (!finished) {
-            popErrorMessage(BarAndTip, "{}", tr("机器人运动到标定点位超时(60s)，已退出标定"));
+            popErrorMessage(runSaid(), BarAndTip, "{}", tr("机器人运动到标定点位超时(60s)，已退出标定"));
             return fail(MoveTimedOut, true);
         }
 
@@ -529,7 +533,8 @@ int CalibrationRun::runSteps(bool &complete)
     }
     complete = true;
     Technology::Motion_SetIsVisionCalibrating(false);
-    popSuccessMessage(BarAndTip, "{}", tr("标定点数据获取完成"));
+    popSuccessMessage(runSaid(), BarAndTip, "{}", tr("标定点数据获取完成"));
+    withdrawMessages(VisionCalibMessages::cameraPoints(m_coordNo()));   // every camera point was taken
     return 0;
 }
 

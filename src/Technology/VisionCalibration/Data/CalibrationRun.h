@@ -11,6 +11,8 @@
 
 #include "VisionCalibConfig.h"
 
+#include <LogHelper.h>
+
 #include <Techora/Technology.h>
 
 #include <QString>
@@ -64,6 +66,8 @@ public:
     void setBulkRead(BulkFn bulkRead) { m_bulkRead = std::move(bulkRead); }
     // The lock of the entry's robot points, which the page reads while a run writes them.
     void setPointLock(std::mutex *lock) { m_pointLock = lock; }
+    // The number of the coordinate system the entry is, for what the run says about it.
+    void setCoordNo(std::function<int()> coordNo) { m_coordNo = std::move(coordNo); }
 
     // Point moves.  moveToCalibPoint: -1 bad point, the position read's code, -2 refused.
     int moveToCalibPoint(int n);
@@ -121,6 +125,9 @@ public:
     static tagExtraDataIo resultRequest(const VisionCoorCfg &entry, bool sixAxis);
 
 private:
+    // What the run and the result computed from it say is about the current coordinate system.
+    MessageKey runSaid();
+    MessageKey resultSaid();
     int runSteps(bool &complete);
     // Waits ms in polls of the flag: false when the run was stopped meanwhile.
     bool pause(int ms);
@@ -134,6 +141,7 @@ private:
     }
 
     EntryFn m_entry;
+    std::function<int()> m_coordNo = [] { return 0; };
     std::mutex *m_pointLock = nullptr;
     RunClock m_clock;
     AcquireFn m_acquire;

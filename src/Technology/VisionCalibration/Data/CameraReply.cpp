@@ -49,7 +49,7 @@ int parseCameraCoord(const std::string& reply, const CameraReplyFormat& format, 
     const std::string coords = reply.substr(start, end - start);
 
     if (sep.empty() || coords.find(sep) == std::string::npos) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("未发现有效的分隔符，原字符串{}"), reply);
+        OperationScope::fail(MsgBarAndLog, pendaraTr("未发现有效的分隔符，原字符串{}"), reply);
         return ReplyNoSeparator;
     }
     std::vector<std::string> pieces;
@@ -64,11 +64,11 @@ int parseCameraCoord(const std::string& reply, const CameraReplyFormat& format, 
         from = at + sep.size();
     }
     if (pieces.size() != 2) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("解析出的相机坐标数据个数异常，原字符串{}"), reply);
+        OperationScope::fail(MsgBarAndLog, pendaraTr("解析出的相机坐标数据个数异常，原字符串{}"), reply);
         return ReplyWrongCount;
     }
     if (!isPlainNumber(pieces[0]) || !isPlainNumber(pieces[1])) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("解析出的相机坐标数据不是纯数字，原字符串{}"), reply);
+        OperationScope::fail(MsgBarAndLog, pendaraTr("解析出的相机坐标数据不是纯数字，原字符串{}"), reply);
         return ReplyNotNumeric;
     }
     x = readNumber(pieces[0]);

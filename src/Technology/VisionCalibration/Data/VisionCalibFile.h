@@ -48,4 +48,15 @@ public:
 namespace VisionCalibMessages {
 inline MessageKey read() { return MessageKey("visionCalibration/read"); }
 inline MessageKey save() { return MessageKey("visionCalibration/save"); }
+// The camera of one calibration coordinate system: its link (connect, disconnect), the
+// communication test, and the acquisition of each camera point.
+inline MessageKey camera(int coord) { return MessageKey("visionCalibration/camera") / std::to_string(coord); }
+inline MessageKey cameraLink(int coord) { return camera(coord) / "link"; }
+inline MessageKey cameraTest(int coord) { return camera(coord) / "test"; }
+inline MessageKey cameraPoints(int coord) { return camera(coord) / "point"; }
+inline MessageKey cameraPoint(int coord, int point) { return cameraPoints(coord) / std::to_string(point); }
+// The nine-point run of one coordinate system (its checks, its points, its moves) and the
+// result computed from it.
+inline MessageKey calibrationRun(int coord) { return MessageKey("visionCalibration/run") / std::to_string(coord); }
+inline MessageKey calibrationResult(int coord) { return MessageKey("visionCalibration/result") / std::to_string(coord); }
 } // namespace VisionCalibMessages
