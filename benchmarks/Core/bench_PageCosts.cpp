@@ -342,7 +342,11 @@ bool everyPageLetGo()
     QObject *body = ShellTest::proxy("_body");
     QSignalSpy givenBack(body, SIGNAL(sigPageMemoryGivenBack()));
     QMetaObject::invokeMethod(body, "pagesReleased");
-    return givenBack.wait(10000) && nextFrame();
+    if (!givenBack.wait(10000) || !nextFrame())
+        return false;
+    // What that frame asked of the GUI thread (the heap trim after the glyph caches' programs).
+    QCoreApplication::processEvents();
+    return true;
 }
 
 void goHome()

@@ -12,8 +12,10 @@
 
 #include "GlyphCaches.h"
 
+#include "PageMemory.h"
 #include "QtInternals.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
@@ -129,12 +131,14 @@ void markOnRenderThread(QQuickWindow *window)
         growth.marked.insert(found.cache, found.cache->coords.size());
 }
 
-void releaseOnRenderThread(QQuickWindow *window)
+// True when it deleted a program.
+bool releaseOnRenderThread(QQuickWindow *window)
 {
     QSGDefaultRenderContext *context = glContextOf(window);
     if (!context)
-        return;
+        return false;
     Growth &growth = growthOf(context);
+    bool deleted = false;
     for (const FoundCache &found : glyphCachesOf(window)) {
         QOpenGLTextureGlyphCache *cache = found.cache;
         if (!growth.marked.isEmpty() && cache->coords.size() > growth.marked.value(cache, 0))
@@ -142,10 +146,12 @@ void releaseOnRenderThread(QQuickWindow *window)
         if (growth.growing.contains(cache))
             continue;
         QOpenGLShaderProgram *&program = cache->*member(BlitProgram{});
+        deleted = deleted || program;
         delete program;
         program = nullptr;
     }
     growth.marked.clear();
+    return deleted;
 }
 
 // Runs the work on the render thread at that stage of the window's next frame, which it asks
@@ -174,7 +180,13 @@ void releaseGlyphCachePrograms(QQuickWindow *window)
     if (!runningQtIsBuiltAgainst())
         return;
     // After the sync: the caches grow only in a sync, on the render thread.
-    atNextFrame(window, QQuickWindow::AfterSynchronizingStage, [window] { releaseOnRenderThread(window); });
+    // The programs' compiled code is freed on the render thread after the page give-back's
+    // trim: the GUI thread trims once more, as soon as it is idle (never the render thread,
+    // whose next frames would slow down).
+    atNextFrame(window, QQuickWindow::AfterSynchronizingStage, [window] {
+        if (releaseOnRenderThread(window) && QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { trimHeap(); }, Qt::QueuedConnection);
+    });
 }
 
 std::future<std::vector<GlyphCacheState>> glyphCacheStates(QQuickWindow *window)

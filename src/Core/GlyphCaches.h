@@ -12,8 +12,8 @@ namespace Pendara {
 // its program anew, tens of milliseconds of a slow core: the caches that grew between a mark
 // and the release after it keep theirs from then on. Works on the render thread at the
 // window's next frame, which it asks for; nothing without an OpenGL scene graph. The heap is
-// not trimmed here (a trim on the render thread slows its next frames, a message flood's first
-// ones by some milliseconds): the next page give-back's trim takes it with the rest.
+// not trimmed on the render thread (a trim there slows its next frames, a message flood's
+// first ones by some milliseconds): when a program went, the GUI thread trims it once idle.
 // These reach into Qt's internals: on a Qt other than the one built against they do nothing
 // (QtInternals.h), and the states read are none.
 void releaseGlyphCachePrograms(QQuickWindow *window);

@@ -32,10 +32,15 @@ void giveBackPageMemory(QQmlEngine *engine)
     }
     if (runningQtIsBuiltAgainst())
         QQuickPixmap::purgeCache();
+    trimHeap();
+    releaseApplicationFontPages();
+}
+
+void trimHeap()
+{
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
-    releaseApplicationFontPages();
 }
 
 } // namespace Pendara

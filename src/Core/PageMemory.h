@@ -15,4 +15,9 @@ bool mayReleasePagesNow();
 // The pixmaps stay on a Qt other than the one built against (QtInternals.h).
 void giveBackPageMemory(QQmlEngine *engine);
 
+// Gives the heap's free pages back to the system, those of every thread's heap (about a
+// millisecond of the calling thread). For memory freed after a give-back, such as that of work
+// done on the render thread.
+void trimHeap();
+
 } // namespace Pendara

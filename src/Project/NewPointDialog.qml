@@ -43,13 +43,20 @@ Item {
         modal: true
         closePolicy: C.Popup.NoAutoClose
         padding: 0
-        width: root.width
-        height: root.height
-        background: Item {}
-        C.Overlay.modal: Rectangle { color: "#60000000" }
+        // The whole window, dimmed by its own background: a dimmer from Overlay.modal would
+        // be made at every opening, with a context kept as long as the dialog.
+        dim: false
+        x: root.parent ? -root.x : 0
+        y: root.parent ? -root.y : 0
+        width: root.parent ? root.parent.width : root.width
+        height: root.parent ? root.parent.height : root.height
+        background: Rectangle { color: "#60000000" }
 
         Rectangle {
-            anchors.fill: parent
+            x: root.x
+            y: root.y
+            width: root.width
+            height: root.height
             radius: 8
             color: GColor.gray1
             Text {

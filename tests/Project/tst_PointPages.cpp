@@ -1372,6 +1372,21 @@ private slots:
         js(dialog.get(), "finish", 2);
         QCOMPARE(closed.at(1).at(0).toInt(), 2);
         QCOMPARE(closed.at(1).at(1).toInt(), 7);
+        // Opened again and again, the dialog makes nothing that stays with it (a modal
+        // dimmer's context would, one an opening).
+        QObject *popup = nullptr;
+        for (QObject *child : dialog->findChildren<QObject *>())
+            popup = child->inherits("QQuickPopup") ? child : popup;
+        QVERIFY(popup);
+        const auto contexts = [popup] { return popup->findChildren<QQmlContext *>().size(); };
+        const int before = contexts();
+        for (int i = 0; i < 3; ++i) {
+            js(dialog.get(), "openWith", 0, i, QString());
+            QVERIFY(QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 5000));
+            js(dialog.get(), "finish", 0);
+            QVERIFY(QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 5000));
+        }
+        QCOMPARE(contexts(), before);
     }
 };
 
