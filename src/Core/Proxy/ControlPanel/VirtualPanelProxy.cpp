@@ -258,6 +258,10 @@ void VirtualPanelProxy::onEnableOverdue(bool, bool refused)
 void VirtualPanelProxy::onEmergencyRefused(bool on, int code)
 {
     writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
+    // The key still shows the controller's state: with nothing else under way, the next tap
+    // acts on that, not on the wish refused.
+    if (!emergencyRequestPending())
+        m_emergencyHeard = m_emergencyReported;
     if (on && !linkUp())
         popErrorMessage(ToPrintInfo | ToLog | ToTip, pendaraTr("与控制器的连接已断开，急停请求未送达，连接恢复后立即发送"));
     else if (on)
@@ -278,7 +282,7 @@ void VirtualPanelProxy::onEmergencyOverdue(bool, bool refused)
 
 void VirtualPanelProxy::onEmergencyChanged(bool on)
 {
-    m_emergencyHeard = on ? 1 : 0;
+    m_emergencyHeard = m_emergencyReported = on ? 1 : 0;
     emit sigEmergencyChanged(on);
     // Released at the controller: the pendant's emergency stop holds no more.
     if (!on)
@@ -425,7 +429,12 @@ void VirtualPanelProxy::showAlarm()
 
 bool VirtualPanelProxy::safetyRequestPending() const
 {
-    return (m_enable && m_enable->pending()) || (m_emergency && m_emergency->pending());
+    return (m_enable && m_enable->pending()) || emergencyRequestPending();
+}
+
+bool VirtualPanelProxy::emergencyRequestPending() const
+{
+    return m_emergency && m_emergency->pending();
 }
 
 void VirtualPanelProxy::onLinkChanged(bool up, int ended)
@@ -698,7 +707,7 @@ void VirtualPanelProxy::onInitDataRefreshed(bool)
         return;
     emit sigEnableChanged(m_monitor->isEnabled());
     const bool emergency = m_monitor->isEmergencyStop();
-    m_emergencyHeard = emergency ? 1 : 0;
+    m_emergencyHeard = m_emergencyReported = emergency ? 1 : 0;
     emit sigEmergencyChanged(emergency);
     onRunModeChanged(m_monitor->runMode());
 }
