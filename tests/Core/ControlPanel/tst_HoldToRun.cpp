@@ -566,28 +566,45 @@ private slots:
         sim::script("IControlService::setEnable").clear();
     }
 
-    // Each tap on the emergency stop toggles it, the controller answering slowly or not.
+    // Each tap on the emergency stop acts on what the key shows, the controller answering
+    // slowly or not: a release the controller refused leaves the key engaged, and the next
+    // tap releases.
     void everyEmergencyTapCounts_data()
     {
         QTest::addColumn<int>("answerMs");
-        QTest::newRow("normal controller") << 0;
-        QTest::newRow("300 ms controller") << 300;
+        QTest::addColumn<int>("refusedTap");   // the tap whose request is refused; -1: none
+        QTest::addColumn<QString>("states");   // the emergency stop after each tap
+        QTest::newRow("normal controller") << 0 << -1 << "1010";
+        QTest::newRow("300 ms controller") << 300 << -1 << "1010";
+        QTest::newRow("a refused release, then one tap releases") << 0 << 1 << "110";
     }
     PENDARA_PC_LAYOUT_ONLY void everyEmergencyTapCounts()
     {
         QFETCH(int, answerMs);
+        QFETCH(int, refusedTap);
+        QFETCH(QString, states);
         if (answerMs)
             sim::script("IControlService::setEmergencyStop").delay(answerMs);
         QQuickItem *key = item("emergencyArea");
         QVERIFY(settleLayout());
-        for (bool on : {true, false, true, false}) {
+        QStringList sent;
+        bool shown = false;
+        for (int tap = 0; tap < states.size(); ++tap) {
+            const bool on = states[tap] == QLatin1Char('1');
+            Tips tips;
+            if (tap == refusedTap)
+                sim::script("IControlService::setEmergencyStop").failNext(1);
+            sent << (shown ? QStringLiteral("0") : QStringLiteral("1"));
             clickOn(key);
             QVERIFY(!key->property("pressed").toBool());
             QTRY_VERIFY_WITH_TIMEOUT(!panelProxy()->safetyRequestPending(), 30000);
+            if (tap == refusedTap)
+                QTRY_VERIFY_WITH_TIMEOUT(tips.contain(QStringLiteral("Setting emergency failed")), 5000);
             QCOMPARE(sim::state().emergencyStop, on);
             QTRY_COMPARE_WITH_TIMEOUT(item("virtualPanel")->property("emergencyOn").toBool(), on, 5000);
+            shown = on;
         }
-        QCOMPARE(argsOf("IControlService::setEmergencyStop"), (QStringList{"1", "0", "1", "0"}));
+        QCOMPARE(argsOf("IControlService::setEmergencyStop"), sent);
         sim::script("IControlService::setEmergencyStop").clear();
     }
 

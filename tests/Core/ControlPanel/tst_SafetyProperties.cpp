@@ -340,6 +340,8 @@ public:
                     wishEnable(false, now);
             }
         });
+        m_connections << QObject::connect(g.panel, &VirtualPanelProxy::sigEmergencyChanged, g.panel,
+                                          [this](bool on) { m_emergencyShown = on, m_tapAfterReport = false; });
     }
     ~Road()
     {
@@ -619,8 +621,9 @@ private:
             return;
         notePendantEngage();
         const Ms at = sim::now();
+        const bool engaged = g.panel->emergencyRequestPending() ? m_emergencyWish : keyState();
         // The pendant's own emergency stop is not released by one tap while a stop is overdue.
-        const bool holds = m_emergencyWish && m_pendantEngaged && !g.line->overdueStops().isEmpty();
+        const bool holds = engaged && m_pendantEngaged && !g.line->overdueStops().isEmpty();
         bool changed = false;
         timed("emergency key", [&changed] { changed = g.panel->toggleEmergency(); });
         if (holds) {
@@ -632,9 +635,26 @@ private:
         }
         if (!changed)
             return;   // refused, and said (a release without the link)
-        m_emergencyWish = !m_emergencyWish;
+        m_emergencyWish = !engaged;
         m_pendantEngaged = false;
         m_emergencyWishes.push_back({at, m_emergencyWish});
+        m_tapAt = at;
+        m_tapWish = m_emergencyWish;
+        m_tapAfterReport = true;
+    }
+
+    // What a tap acts on when no emergency request is under way: what the key shows (the
+    // controller's last report), or the last tap's wish when the controller took it and has
+    // not reported since.  A refused wish falls back to the key.
+    bool keyState() const
+    {
+        if (!m_tapAt || !m_tapAfterReport)
+            return m_emergencyShown;
+        std::optional<bool> taken;
+        for (const sim::Call &c : sim::calls())
+            if (c.msecs >= *m_tapAt && !c.signal && c.name == "IControlService::setEmergencyStop")
+                taken = c.taken;
+        return taken && *taken ? m_tapWish : m_emergencyShown;
     }
 
     void quit()
@@ -990,6 +1010,10 @@ private:
     bool m_enableWish = false;
     std::vector<Wish> m_emergencyWishes;
     bool m_emergencyWish = false;
+    bool m_emergencyShown = false;   // the key's look: released after the clean-up
+    std::optional<Ms> m_tapAt;       // the last emergency tap that sent a wish, and the wish
+    bool m_tapWish = false;
+    bool m_tapAfterReport = false;   // and no report came after it
     bool m_pendantEngaged = false;
     std::vector<Ms> m_pendantEngages;
     std::vector<Ms> m_heldTaps;
@@ -1080,6 +1104,13 @@ TEST(SafetyProperties, aHangingStopEscalatesToTheEmergencyStopThatOneTapKeeps)
                      Step{Act::Behave, 0, 0, 2, Kind::Hangs}, Step{Act::Behave, 0, 0, 12, Kind::Hangs},
                      Step{Act::Release, XPlus}, Step{Act::Wait, 0, 2600}, Step{Act::EmergencyTap},
                      Step{Act::Wait, 0, 300}});
+}
+
+// The release refused: the key still shows the emergency stop engaged, and one tap releases.
+TEST(SafetyProperties, aRefusedReleaseThenOneTapReleases)
+{
+    expectRoadHolds({Step{Act::EmergencyTap}, Step{Act::Wait, 0, 300}, Step{Act::Behave, 0, 100, 15, Kind::RefusesOnce},
+                     Step{Act::EmergencyTap}, Step{Act::Wait, 0, 600}, Step{Act::EmergencyTap}, Step{Act::Wait, 0, 300}});
 }
 
 // A stop due while a slow start runs and another start waits: the stop goes first.

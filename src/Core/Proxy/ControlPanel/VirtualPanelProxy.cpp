@@ -269,6 +269,10 @@ void VirtualPanelProxy::onEnableOverdue(bool, bool refused)
 void VirtualPanelProxy::onEmergencyRefused(bool on, int code)
 {
     writeLog<spdlog::level::warn>("VirtualPanelProxy, emergency stop {} refused: {}", on, code);
+    // The key still shows the controller's state: with nothing else under way, the next tap
+    // acts on that, not on the wish refused.
+    if (!emergencyRequestPending())
+        m_emergencyHeard = m_emergencyReported;
     if (on && !linkUp())
         popErrorMessage(emergencySaid(), ToPrintInfo | ToLog | ToTip,
                         pendaraTr("与控制器的连接已断开，急停请求未送达，连接恢复后立即发送"));
@@ -291,7 +295,7 @@ void VirtualPanelProxy::onEmergencyOverdue(bool, bool refused)
 
 void VirtualPanelProxy::onEmergencyChanged(bool on)
 {
-    m_emergencyHeard = on ? 1 : 0;
+    m_emergencyHeard = m_emergencyReported = on ? 1 : 0;
     if (m_emergency && m_emergency->wanted() == on)
         withdrawMessages(emergencySaid());
     emit sigEmergencyChanged(on);
@@ -440,7 +444,12 @@ void VirtualPanelProxy::showAlarm()
 
 bool VirtualPanelProxy::safetyRequestPending() const
 {
-    return (m_enable && m_enable->pending()) || (m_emergency && m_emergency->pending());
+    return (m_enable && m_enable->pending()) || emergencyRequestPending();
+}
+
+bool VirtualPanelProxy::emergencyRequestPending() const
+{
+    return m_emergency && m_emergency->pending();
 }
 
 void VirtualPanelProxy::onLinkChanged(bool up, int ended)
@@ -713,7 +722,7 @@ void VirtualPanelProxy::onInitDataRefreshed(bool)
         return;
     emit sigEnableChanged(m_monitor->isEnabled());
     const bool emergency = m_monitor->isEmergencyStop();
-    m_emergencyHeard = emergency ? 1 : 0;
+    m_emergencyHeard = m_emergencyReported = emergency ? 1 : 0;
     emit sigEmergencyChanged(emergency);
     onRunModeChanged(m_monitor->runMode());
 }

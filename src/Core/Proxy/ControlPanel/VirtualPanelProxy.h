@@ -123,6 +123,8 @@ public:
     int pendingStopCount() const;
     // An enabling or emergency-stop request still under way or to be sent again.
     bool safetyRequestPending() const;
+    // An emergency-stop request still under way or to be sent again.
+    bool emergencyRequestPending() const;
     // The end of the program, before the link closes: every held press and the enabling are
     // released and their stops waited for up to `ms`; what the controller did not take is
     // written to the log.
@@ -240,6 +242,8 @@ private:
     // the emergency stop, last wished); -1: not known.
     bool m_linkHeard = false;
     int m_emergencyHeard = -1;
+    // The emergency stop as the controller last reported it (what the key shows); -1: not known.
+    int m_emergencyReported = -1;
     LatestWish *m_enable = nullptr;
     LatestWish *m_emergency = nullptr;
     HoldToRunLine *m_line = nullptr;
