@@ -97,6 +97,7 @@ QVariantList CJointPointEditor::readPoints(const QString &name)
     }, "");
     if (!loaded.ok)
         return rows;
+    PointFileSave::reportRead(name);
     rows.reserve(int(loaded.points.size()));
     for (const JointPointRecord &p : loaded.points) {
         const QStringList row = PointRules::jointRow(p);
@@ -367,5 +368,7 @@ bool CJointPointEditor::isLabelExisted(const QString &label)
 
 void CJointPointEditor::showLabelExisted()
 {
-    popWarningMessage(5, ProjectPage::tr("存在同名标签"));
+    // Said about the point's edit: the edit the controller takes next ends it.
+    popWarningMessage(PointFileSave::pointEditKey(ControllerText::fromController(m_fileName)), 5,
+                      ProjectPage::tr("存在同名标签"));
 }

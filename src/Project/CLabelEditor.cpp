@@ -183,6 +183,7 @@ bool CLabelEditor::setLabel(int labelType, int absolute, const QString &label)
     if (absolute < 0 || m_labels->setItemLabel(labelType, absolute, toController(label)) != 0)
         return false;
     setModified(true);
+    withdrawMessages(OperationKeys::labelEdit(m_project->activeProjectName()));   // a label taken ends a refusal
     return true;
 }
 
@@ -243,5 +244,6 @@ bool CLabelEditor::isLabelExisted(QString label)
 
 void CLabelEditor::showLabelExisted()
 {
-    popWarningMessage(5, tr("存在同名标签"));
+    popWarningMessage(OperationKeys::labelEdit(m_project ? m_project->activeProjectName() : std::string()), 5,
+                      tr("存在同名标签"));
 }

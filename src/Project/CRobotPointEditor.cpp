@@ -140,6 +140,7 @@ bool CRobotPointEditor::loadFile(const QString &name, bool isAlwaysFromFile, std
         emit modifiedChanged();   // read afresh: no unsaved edits
     if (!loaded.ok)
         return false;
+    PointFileSave::reportRead(name);
     labels.clear();
     labels.reserve(loaded.points.size());
     for (size_t i = 0; i < loaded.points.size(); ++i)
@@ -506,7 +507,9 @@ bool CRobotPointEditor::isLabelExisted(const QString &label)
 
 void CRobotPointEditor::showLabelExisted()
 {
-    popWarningMessage(5, ProjectPage::tr("存在同名标签"));
+    // Said about the point's edit: the edit the controller takes next ends it.
+    popWarningMessage(PointFileSave::pointEditKey(ControllerText::fromController(m_fileName)), 5,
+                      ProjectPage::tr("存在同名标签"));
 }
 
 bool CRobotPointEditor::checkEditMode()

@@ -26,6 +26,8 @@ inline MessageKey jointPointSave(const std::string &project, const std::string &
 // The label editor's and the user warning editor's saves, each of its own.
 inline MessageKey labelSave(const std::string &project) { return MessageKey("labelSave") / project; }
 inline MessageKey warningSave(const std::string &project) { return MessageKey("warningSave") / project; }
+// A label typed into the label editor's table (refused when another item holds it).
+inline MessageKey labelEdit(const std::string &project) { return MessageKey("labelEdit") / project; }
 // New, paste, rename and delete of the project's programs or robot point files.
 inline MessageKey fileChange(const std::string &project, const std::string &kind)
 {

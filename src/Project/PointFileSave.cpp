@@ -25,17 +25,24 @@ void reportBlocked(const QString &file, const MessageKey &key)
                     file.toStdString());
 }
 
+namespace {
+// The reading of `file` from the controller, which a drop or a reopening needs.
+MessageKey pointReadKey(const QString &file) { return MessageKey("pointRead") / file.toStdString(); }
+} // namespace
+
 void reportDropNotReached(const QString &file)
 {
-    popWarningMessage(5, ProjectPage::tr("未能从控制器读回{}：放弃的修改已不显示，也不会下发。控制器恢复后重新打开该文件").toStdString(),
+    popWarningMessage(pointReadKey(file), 5, ProjectPage::tr("未能从控制器读回{}：放弃的修改已不显示，也不会下发。控制器恢复后重新打开该文件").toStdString(),
                       file.toStdString());
 }
 
 void reportStillUnread(const QString &file)
 {
-    popErrorMessage(5, ProjectPage::tr("仍未能从控制器读取{}，无法显示控制器中的点位。请检查与控制器的连接后重新打开").toStdString(),
+    popErrorMessage(pointReadKey(file), 5, ProjectPage::tr("仍未能从控制器读取{}，无法显示控制器中的点位。请检查与控制器的连接后重新打开").toStdString(),
                     file.toStdString());
 }
+
+void reportRead(const QString &file) { withdrawMessages(pointReadKey(file)); }
 
 MessageKey pointEditKey(const QString &file) { return MessageKey("pointEdit") / file.toStdString(); }
 

@@ -29,6 +29,9 @@ void reportDropNotReached(const QString &file);
 // A reopening of a dropped `file` that still cannot read the controller's file: the table
 // stays empty rather than show the dropped edits as the controller's.
 void reportStillUnread(const QString &file);
+// `file` was read from the controller after all: the two words above leave the message bar
+// and the tips.
+void reportRead(const QString &file);
 
 // A point write from the edit panel: a refusal (a remark over the controller's byte limit, a
 // value out of range) is said, so the operator knows the point kept its old values, until

@@ -199,6 +199,8 @@ bool dropViewAndTell(Files *files, const std::string &file, Names &behind, RunOn
     const bool reached = dropView(files, file, behind, std::move(runOnWorker));
     if (!reached && !wasDropped)
         PointFileSave::reportDropNotReached(QString::fromStdString(file));
+    else if (reached)
+        PointFileSave::reportRead(QString::fromStdString(file));
     return reached;
 }
 

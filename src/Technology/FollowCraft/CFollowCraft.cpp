@@ -153,7 +153,7 @@ void warnOutcome(BeltCalibration::Outcome o)
 {
     const QString text = BeltCalibration::outcomeText(o);
     if (!text.isEmpty())
-        popWarningMessage(5, "{}", pendaraTr(text.toUtf8().constData()).toStdString());
+        OperationScope::warn(5, "{}", pendaraTr(text.toUtf8().constData()).toStdString());
 }
 
 } // namespace
@@ -161,10 +161,11 @@ void warnOutcome(BeltCalibration::Outcome o)
 int CFollowCraft::calEncoderRatio(const QVariant &point1, const QVariant &point2)
 {
     writeLog<spdlog::level::trace>("func:{}", "calEncoderRatio");
+    const OperationScope said(FollowCraftMessages::calibration("encoderRatio"));
     const auto p1 = BeltCalibration::parseTaughtPoint(point1);
     const auto p2 = BeltCalibration::parseTaughtPoint(point2);
     if (!p1 || !p2) {
-        popErrorMessage(5, "{}", pendaraTr("参数长度错误").toStdString());
+        OperationScope::fail(5, "{}", pendaraTr("参数长度错误").toStdString());
         return -1;
     }
     m_store->setEncoderPoints({toEncoderPoint(*p1), toEncoderPoint(*p2)});
@@ -182,6 +183,7 @@ int CFollowCraft::calEncoderRatio(const QVariant &point1, const QVariant &point2
         return 0;
     }
     m_store->setEncoderResolutionRatio(r.ratio);
+    withdrawMessages(said.key());
     emit sigchangeEncoderDirection(r.forward());
     emit sigEncoderResValue(BeltCalibration::formatValue(r.forward() ? r.ratio : -r.ratio));
     return 0;
@@ -190,10 +192,11 @@ int CFollowCraft::calEncoderRatio(const QVariant &point1, const QVariant &point2
 int CFollowCraft::calEncoderVerification(const QVariant &point1, const QVariant &point2)
 {
     writeLog<spdlog::level::trace>("func:{}", "calEncoderVerification");
+    const OperationScope said(FollowCraftMessages::calibration("encoderVerification"));
     const auto p1 = BeltCalibration::parseTaughtPoint(point1);
     const auto p2 = BeltCalibration::parseTaughtPoint(point2);
     if (!p1 || !p2) {
-        popErrorMessage(5, "{}", pendaraTr("参数长度错误").toStdString());
+        OperationScope::fail(5, "{}", pendaraTr("参数长度错误").toStdString());
         return -1;
     }
     EncoderPara stored;
@@ -208,6 +211,7 @@ int CFollowCraft::calEncoderVerification(const QVariant &point1, const QVariant 
         // Parallel chords leave the disc centre unknown: shown as the number 0.
         emit sigEncoderVerValue(formatValue(r.resolution), formatValue(r.error),
                                 r.deviation ? QVariant(formatValue(*r.deviation)) : QVariant(0.0));
+        withdrawMessages(said.key());
         return 0;
     case BeltCalibration::Outcome::PageChordDegenerate:
     case BeltCalibration::Outcome::StoredChordDegenerate:

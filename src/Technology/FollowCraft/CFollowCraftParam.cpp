@@ -273,11 +273,11 @@ void CFollowCraft::refreshBasicProperties()
 int CFollowCraft::setParam(int paramType, const QVariantMap &value, bool isTip)
 {
     writeLog<spdlog::level::info>("paramType:{}({})", paramType, "setParam");
+    // What the group's gate, checks and store say stands until the group is stored.
+    const OperationScope group(FollowCraftMessages::group(paramType));
     const int gate = changeGate("setParam");
     if (gate != 0)
         return gate;
-    // What the group's checks and its store say stands until the group is stored.
-    const OperationScope group(FollowCraftMessages::group(paramType));
     int rt = 0;
     bool stored = true;
     switch (paramType) {

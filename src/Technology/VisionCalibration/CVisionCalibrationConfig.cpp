@@ -44,8 +44,8 @@ bool finiteValue(const QVariant& v, const QString& field, double& out)
     out = v.toDouble(&ok);
     if (ok && std::isfinite(out))
         return true;
-    popErrorMessage(MsgBarAndLog, pendaraTr("{}的数值无效，未保存：{}"), field.toStdString(),
-                    v.toString().toStdString());
+    OperationScope::fail(MsgBarAndLog, pendaraTr("{}的数值无效，未保存：{}"), field.toStdString(),
+                         v.toString().toStdString());
     return false;
 }
 
@@ -55,8 +55,8 @@ bool wholeValue(const QVariant& v, const QString& field, int& out)
     if (!finiteValue(v, field, d))
         return false;
     if (d < double(INT_MIN) || d > double(INT_MAX)) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("{}的数值无效，未保存：{}"), field.toStdString(),
-                        v.toString().toStdString());
+        OperationScope::fail(MsgBarAndLog, pendaraTr("{}的数值无效，未保存：{}"), field.toStdString(),
+                             v.toString().toStdString());
         return false;
     }
     out = v.toInt();
@@ -233,10 +233,12 @@ void CVisionCalibration::setCameraInfo(const QVariantList& v)
         return;
     }
     CameraInfo c;
+    const OperationScope said(VisionCalibMessages::value("camera"));
     if (!wholeValue(v[2], pendaraTr("端口号"), c.Port) || !wholeValue(v[3], pendaraTr("相机触发方式"), c.TriggerType)
         || !wholeValue(v[5], pendaraTr("输出I/O号"), c.TriggerIoId)
         || !wholeValue(v[6], pendaraTr("触发沿"), c.TriggerIoEdge))
         return;
+    withdrawMessages(said.key());
     c.Name = TarvixUtil::convertBetween(v[0].toString().toStdString(), "GB2312", "UTF-8");
     c.Ip = v[1].toString().toStdString();
     c.TcpTrigger = v[4].toString().toStdString();
@@ -275,13 +277,16 @@ QVariantList CVisionCalibration::getBasePoint(int ptNo)
 void CVisionCalibration::setBasePoint(int ptNo, const QVariantList& ptValues)
 {
     JointPoint p{};
+    const OperationScope said(VisionCalibMessages::value("basePoint", ptNo));
     bool finite = true;
     if (!fromList(ptValues, p, finite, [ptNo](int i) { return jointField("基准点", ptNo, i); })) {
         popErrorMessage(ToLog, pendaraTr("基准点设置失败，数据个数超限"));
         return;
     }
-    if (finite)
+    if (finite) {
         m_func.setBasePoint(ptNo, p);
+        withdrawMessages(said.key());
+    }
 }
 
 bool CVisionCalibration::getAutoCameraPointState() { return m_func.getAutoCameraPointState(); }
@@ -297,6 +302,7 @@ QVariantList CVisionCalibration::getCameraPos(int posNo)
 void CVisionCalibration::setCameraPos(int posNo, const QVariantList& posValues)
 {
     CameraPoint p{};
+    const OperationScope said(VisionCalibMessages::value("cameraPoint", posNo));
     bool finite = true;
     const auto field = [posNo](int i) {
         return pendaraTr("相机示教点") + QString::number(posNo + 1) + QLatin1Char(' ')
@@ -306,8 +312,10 @@ void CVisionCalibration::setCameraPos(int posNo, const QVariantList& posValues)
         popErrorMessage(ToLog, pendaraTr("相机示教点设置失败，数据个数超限"));
         return;
     }
-    if (finite)
+    if (finite) {
         m_func.setCameraPos(posNo, p);
+        withdrawMessages(said.key());
+    }
 }
 
 QVariantList CVisionCalibration::getRobotPos(int posNo)
@@ -320,21 +328,27 @@ QVariantList CVisionCalibration::getRobotPos(int posNo)
 void CVisionCalibration::setRobotPos(int posNo, const QVariantList& posValues)
 {
     JointPoint p{};
+    const OperationScope said(VisionCalibMessages::value("robotPoint", posNo));
     bool finite = true;
     if (!fromList(posValues, p, finite, [posNo](int i) { return jointField("机器人示教点", posNo, i); })) {
         popErrorMessage(ToLog, pendaraTr("机器人示教点设置失败，数据个数超限"));
         return;
     }
-    if (finite)
+    if (finite) {
         m_func.setRobotPos(posNo, p);
+        withdrawMessages(said.key());
+    }
 }
 
 double CVisionCalibration::getPosDistance() { return m_func.getPosDistance(); }
 void CVisionCalibration::setPosDistance(double distance)
 {
     double d = 0.0;
-    if (finiteValue(distance, pendaraTr("点阵列间距"), d))
+    const OperationScope said(VisionCalibMessages::value("distance"));
+    if (finiteValue(distance, pendaraTr("点阵列间距"), d)) {
         m_func.setPosDistance(d);
+        withdrawMessages(said.key());
+    }
 }
 
 QVariantList CVisionCalibration::getNineCameraPos()

@@ -91,6 +91,11 @@ QStringList CMotionControl::getMotionParam()
     return texts;
 }
 
+namespace {
+// A refused step stands until steps are stored.
+MessageKey stepSizesSaid() { return MessageKey("jogStepSizes"); }
+} // namespace
+
 bool CMotionControl::setMotionParam(QVariantList paramList)
 {
     if (paramList.size() < 3)
@@ -101,10 +106,8 @@ bool CMotionControl::setMotionParam(QVariantList paramList)
         steps[i] = paramList.at(i).toDouble(&ok);
         // A text that is no number is refused here rather than sent as a step of 0; a
         // number outside the step range is refused here too, not only by the keypad.
-        if (!ok || !std::isfinite(steps[i]))
-            return false;
-        if (steps[i] < kMinStep - 1e-9 || steps[i] > kMaxStep + 1e-9) {
-            popWarningMessage(ToPrintInfo | ToTip, pendaraTr("步长须在0.010到10.000之间"));
+        if (!ok || !std::isfinite(steps[i]) || steps[i] < kMinStep - 1e-9 || steps[i] > kMaxStep + 1e-9) {
+            popWarningMessage(stepSizesSaid(), ToPrintInfo | ToTip, pendaraTr("步长须在0.010到10.000之间"));
             return false;
         }
     }
@@ -112,7 +115,12 @@ bool CMotionControl::setMotionParam(QVariantList paramList)
         return false;
     TarvixBusiness::IJogService *jog = m_jog;
     const double joint = steps[0], pos = steps[1], orient = steps[2];
-    return runAndWait([jog, joint, pos, orient] { return jog->setStepSizes(joint, pos, orient); }, "Wait");
+    const bool stored = runAndWait([jog, joint, pos, orient] { return jog->setStepSizes(joint, pos, orient); }, "Wait");
+    if (stored)
+        withdrawMessages(stepSizesSaid());
+    else
+        popErrorMessage(stepSizesSaid(), ToPrintInfo | ToTip, pendaraTr("步长未保存：控制器未接受"));
+    return stored;
 }
 
 void CMotionControl::moveStepGradeChangedSlot(TarvixBusiness::MoveStepGrade grade)

@@ -99,6 +99,8 @@ int CtrlAuthorityProxy::setCtrlAuthority(int authority, int speed)
     writeLog<spdlog::level::debug>("func:{}, rt {}", "setCtrlAuthority", result);
     if (result == 0)
         withdrawMessages(authoritySaid());
+    else
+        popErrorMessage(authoritySaid(), ToPrintInfo | ToTip, pendaraTr("控制权未切换：控制器未接受，返回值{}"), result);
     return result;
 }
 
@@ -193,8 +195,11 @@ int CtrlAuthorityProxy::stopRunningAndWait()
     --pendara::detail::waitDepth();
     cancelled->store(true);
     const int result = run.isFinished() ? run.result() : -2;
+    // Both end the switch that asked for the stop: said about it, until a switch goes through.
     if (result == -2)
-        popErrorMessage(ToPrintInfo | ToTip, pendaraTr("等待停止运动超时"));
+        popErrorMessage(authoritySaid(), ToPrintInfo | ToTip, pendaraTr("等待停止运动超时"));
+    else if (result != 0)
+        popErrorMessage(authoritySaid(), ToPrintInfo | ToTip, pendaraTr("控制权未切换：停止运行失败，返回值{}"), result);
     writeLog<spdlog::level::debug>("func:{}, rt {}", "stopRunningAndWait", result);
     return result;
 }

@@ -803,7 +803,7 @@ int CFollowFunc::calibrateBelt(const std::array<double, 36>& points, std::array<
 {
     const int rt = runAndWait([&] { return m_link.calibrateBelt(points, result); });
     if (rt != 0)
-        popErrorMessage(MsgBarAndLog, pendaraTr("读取标定矩阵和误差失败,错误码{}"), rt);
+        OperationScope::fail(MsgBarAndLog, pendaraTr("读取标定矩阵和误差失败,错误码{}"), rt);
     return rt;
 }
 
@@ -811,7 +811,7 @@ int CFollowFunc::readVisionCommParam(VisionConnectPara& block)
 {
     const int rt = runAndWait([&] { return m_link.readVisionCommParam(block); });
     if (rt != 0)
-        popErrorMessage(MsgBarAndLog, pendaraTr("传送带视觉通讯参数读取失败,错误码{}"), rt);
+        OperationScope::fail(MsgBarAndLog, pendaraTr("传送带视觉通讯参数读取失败,错误码{}"), rt);
     return rt;
 }
 
@@ -819,7 +819,7 @@ int CFollowFunc::writeVisionCommParam(const VisionConnectPara& block)
 {
     const int rt = runAndWait([&] { return m_link.writeVisionCommParam(block); });
     if (rt != 0)
-        popErrorMessage(MsgBarAndLog, pendaraTr("传送带视觉通讯参数设置失败,错误码{}"), rt);
+        OperationScope::fail(MsgBarAndLog, pendaraTr("传送带视觉通讯参数设置失败,错误码{}"), rt);
     return rt;
 }
 
@@ -833,7 +833,7 @@ int CFollowFunc::readForcedIo(uint64_t& w0, uint64_t& w1, uint64_t& w2, uint64_t
     std::array<uint64_t, 4> w{};
     const int rt = runAndWait([&] { return m_link.readForcedIo(w); });
     if (rt != 0) {
-        popErrorMessage(MsgBarAndLog, pendaraTr("读强制I/O状态失败,错误码{}"), rt);
+        OperationScope::fail(MsgBarAndLog, pendaraTr("读强制I/O状态失败,错误码{}"), rt);
         return rt;
     }
     w0 = w[0]; w1 = w[1]; w2 = w[2]; w3 = w[3];
@@ -845,7 +845,7 @@ int CFollowFunc::writeForcedIo(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w
     const std::array<uint64_t, 4> w{{w0, w1, w2, w3}};
     const int rt = runAndWait([&] { return m_link.writeForcedIo(w); });
     if (rt != 0)
-        popErrorMessage(MsgBarAndLog, pendaraTr("强制I/O设置失败,错误码{}"), rt);
+        OperationScope::fail(MsgBarAndLog, pendaraTr("强制I/O设置失败,错误码{}"), rt);
     return rt;
 }
 
@@ -853,7 +853,7 @@ int CFollowFunc::readIoData(uint64_t& w0, uint64_t& w1)
 {
     const int rt = runAndWait([&] { return m_link.readIoData(w0, w1); });
     if (rt != 0)
-        popErrorMessage(MsgBarAndLog, pendaraTr("读I/O数据失败,错误码{}"), rt);
+        OperationScope::fail(MsgBarAndLog, pendaraTr("读I/O数据失败,错误码{}"), rt);
     return rt;
 }
 

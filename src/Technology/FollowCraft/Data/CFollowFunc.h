@@ -40,6 +40,10 @@ inline MessageKey group(int paramType) { return MessageKey("followCraft/group") 
 // The limits on the belts enabled and monitored at once.
 inline MessageKey beltEnable() { return MessageKey("followCraft/beltEnable"); }
 inline MessageKey beltMonitor() { return MessageKey("followCraft/beltMonitor"); }
+// One step of the calibration pages (a position taken, a value computed, the calibration).
+inline MessageKey calibration(const char* step) { return MessageKey("followCraft/calibration") / step; }
+// The recount of the workpieces beyond a belt's boundary.
+inline MessageKey recount() { return MessageKey("followCraft/recount"); }
 } // namespace FollowCraftMessages
 
 class CFollowFunc

@@ -22,8 +22,23 @@ constexpr int MsgBarAndTip = ToPrintInfo | ToTip;
 constexpr const char* kPoseFailed = "获取机器人当前位置失败";
 constexpr const char* kEncoderFailed = "获取当前编码器位置失败";
 
-void error(int flags, const char* text) { popErrorMessage(flags, "{}", pendaraTr(text)); }
-void warning(int flags, const char* text) { popWarningMessage(flags, "{}", pendaraTr(text)); }
+// Said about the step running (its OperationScope): the step's next success takes it away.
+void error(int flags, const char* text) { OperationScope::fail(flags, "{}", pendaraTr(text)); }
+void warning(int flags, const char* text) { OperationScope::warn(flags, "{}", pendaraTr(text)); }
+
+MessageKey stepSaid(const char* step) { return FollowCraftMessages::calibration(step); }
+MessageKey stepSaid(const char* step, int index)
+{
+    return FollowCraftMessages::calibration(step) / std::to_string(index);
+}
+
+// The step went well: what it said before is past.
+template <class Value>
+Value done(const OperationScope& step, Value value)
+{
+    withdrawMessages(step.key());
+    return value;
+}
 } // namespace
 
 CalibrationSession::CalibrationSession(CFollowFunc& store, TeachPointState& teach, TeachPointOffset& offset)
@@ -47,6 +62,7 @@ bool CalibrationSession::readPose(double& x, double& y, double& z, double& a, co
 
 QVariantList CalibrationSession::conveyorPosition()
 {
+    const OperationScope step(stepSaid("conveyorPosition"));
     int64_t count = 0;
     if (m_store.readBeltEncoder(count) != 0) {
         error(MsgBarAndTip, kEncoderFailed);
@@ -55,12 +71,13 @@ QVariantList CalibrationSession::conveyorPosition()
     double x, y, z, a;
     if (!readPose(x, y, z, a, kPoseFailed))
         return {};
-    return {formatValue(x), formatValue(y), formatValue(z), qlonglong(count)};
+    return done(step, QVariantList{formatValue(x), formatValue(y), formatValue(z), qlonglong(count)});
 }
 
 QStringList CalibrationSession::accuracy(const QVariant& point1, const QVariant& point2)
 {
     writeLog<spdlog::level::trace>("func:{}", "calAccuracy");
+    const OperationScope step(stepSaid("accuracy"));
     const auto photo = BeltCalibration::parseTaughtPoint(point1);
     const auto teach = BeltCalibration::parseTaughtPoint(point2);
     if (!photo || !teach) {
@@ -86,22 +103,25 @@ QStringList CalibrationSession::accuracy(const QVariant& point1, const QVariant&
         warning(MsgBarAndTip, "编码器分辨率未设置，无法计算");
         return {};
     }
-    return {formatValue(converted[0]), formatValue(converted[1]), formatValue(converted[2]),
-            formatValue(r.move), formatValue(r.error[0]), formatValue(r.error[1]), formatValue(r.error[2])};
+    return done(step, QStringList{formatValue(converted[0]), formatValue(converted[1]), formatValue(converted[2]),
+                                  formatValue(r.move), formatValue(r.error[0]), formatValue(r.error[1]),
+                                  formatValue(r.error[2])});
 }
 
 QStringList CalibrationSession::photoPosition()
 {
+    const OperationScope step(stepSaid("photoPosition"));
     int64_t count = 0;
     if (m_store.readBeltEncoder(count) != 0) {
         warning(MsgBarAndTip, kEncoderFailed);
         return {};
     }
-    return {QString::number(count)};
+    return done(step, QStringList{QString::number(count)});
 }
 
 QStringList CalibrationSession::teachPosition()
 {
+    const OperationScope step(stepSaid("teachPosition"));
     int64_t count = 0;
     if (m_store.readBeltEncoder(count) != 0) {
         warning(MsgBarAndTip, kEncoderFailed);
@@ -110,28 +130,31 @@ QStringList CalibrationSession::teachPosition()
     double x, y, z, a;
     if (!readPose(x, y, z, a, kPoseFailed))
         return {};
-    return {formatValue(x), formatValue(y), formatValue(a), QString::number(count)};
+    return done(step, QStringList{formatValue(x), formatValue(y), formatValue(a), QString::number(count)});
 }
 
 QStringList CalibrationSession::takeTeachPosition()
 {
+    const OperationScope step(stepSaid("takeTeachPosition"));
     double x, y, z, a;
     if (!readPose(x, y, z, a, kPoseFailed))
         return {};
     int64_t count = 0;
+    const QStringList position{formatValue(x), formatValue(y), formatValue(a)};
     if (m_store.readBeltEncoder(count) != 0) {
         // The position stands; without its count no detect position can follow from it.
         m_teach.teachEncoderRead = false;
         error(MsgBarAndLog, "获取当前传送带位置失败");
-    } else {
-        m_teach.teachEncoder = count;
-        m_teach.teachEncoderRead = true;
+        return position;
     }
-    return {formatValue(x), formatValue(y), formatValue(a)};
+    m_teach.teachEncoder = count;
+    m_teach.teachEncoderRead = true;
+    return done(step, position);
 }
 
 QStringList CalibrationSession::detectPosition(const QVariant& teachPos)
 {
+    const OperationScope step(stepSaid("detectPosition"));
     const auto taught = BeltCalibration::parseValues3(teachPos);
     if (!taught) {
         warning(MsgBarAndTip, "参数长度错误");
@@ -147,9 +170,12 @@ QStringList CalibrationSession::detectPosition(const QVariant& teachPos)
         error(MsgBarAndTip, "传感器未正常进行触发");
         return {};
     }
-    if (int16_t(triggers) > 1)
+    const bool severalTriggers = int16_t(triggers) > 1;
+    if (severalTriggers)
         error(MsgBarAndTip, "传感器触发次数>1");
     if (!m_teach.teachEncoderRead) {
+        // The count the teach position did not get: taking the teach position again mends it.
+        const OperationScope teachStep(stepSaid("takeTeachPosition"));
         error(MsgBarAndTip, "获取当前传送带位置失败");
         return {};
     }
@@ -163,7 +189,9 @@ QStringList CalibrationSession::detectPosition(const QVariant& teachPos)
     if (!m_offset.offsetPoint(*travel, m_store.getBeltType(), m_store.getWobjCoorId(),
                               {(*taught)[0], (*taught)[1]}, detect))
         return {};
-    return {formatValue(detect.X), formatValue(detect.Y), formatValue((*taught)[2])};
+    const QStringList detected{formatValue(detect.X), formatValue(detect.Y), formatValue((*taught)[2])};
+    // A caution about this very result stands with it.
+    return severalTriggers ? detected : done(step, detected);
 }
 
 QStringList CalibrationSession::takeRobotPoint(int index)
@@ -171,15 +199,17 @@ QStringList CalibrationSession::takeRobotPoint(int index)
     writeLog<spdlog::level::trace>("idx:{}({})", index, "getCurPointXY");
     if (unsigned(index) > 8u)
         return {};
+    const OperationScope step(stepSaid("robotPoint", index));
     double x, y, z, a;
     if (!readPose(x, y, z, a, kPoseFailed))
         return {};
     m_teach.robotPoints[size_t(index)] = {x, y};
-    return {formatValue(x), formatValue(y)};
+    return done(step, QStringList{formatValue(x), formatValue(y)});
 }
 
 QVariant CalibrationSession::calibrate()
 {
+    const OperationScope step(stepSaid("calibrate"));
     // Calibrating writes the belt's matrix into the controller.
     if (ControlRights::check("calibrate") != 0)
         return {};
@@ -211,20 +241,21 @@ QVariant CalibrationSession::calibrate()
 
     std::array<double, 9> stored{};
     if (m_store.getCaliMat(stored) == 0 && BeltCalibration::matrixUnchanged(stored, matrix)) {
-        popInfoMessage(MsgBarAndTip, "{}", pendaraTr("标定结果无变化"));
+        popInfoMessage(step.key(), MsgBarAndTip, "{}", pendaraTr("标定结果无变化"));
         return {};
     }
     m_store.setCaliMat(matrix);
     m_store.setCaliErr(errors);
-    return result;
+    return done(step, QVariant(result));
 }
 
 QString CalibrationSession::currentHeight()
 {
+    const OperationScope step(stepSaid("currentHeight"));
     double x, y, z, a;
     if (!readPose(x, y, z, a, "取当前高度失败"))
         return {};
-    return formatValue(z);
+    return done(step, formatValue(z));
 }
 
 QString CalibrationSession::catchHeight(int index)
@@ -239,14 +270,15 @@ QStringList CalibrationSession::boundaryPosition(int type)
 {
     if (type < 0 || type > 3)
         return {};
+    const OperationScope step(stepSaid("boundary", type));
     double x, y, z, a;
     if (!readPose(x, y, z, a, kPoseFailed))
         return {};
     switch (type) {
     case 0:
-        return {formatValue(x)};
+        return done(step, QStringList{formatValue(x)});
     case 1:
-        return {formatValue(x), formatValue(y)};
+        return done(step, QStringList{formatValue(x), formatValue(y)});
     case 2: {
         PointXY p3, p4;
         m_store.getTiltPoint(3, p3);
@@ -256,10 +288,10 @@ QStringList CalibrationSession::boundaryPosition(int type)
             warning(MsgBarAndTip, "下边界第3点与第4点的Y坐标相同，无法计算拾取下界偏移");
             return {};
         }
-        return {formatValue(*offset)};
+        return done(step, QStringList{formatValue(*offset)});
     }
     default:
-        return {formatValue(CFollowFunc::angleOf(x, y))};
+        return done(step, QStringList{formatValue(CFollowFunc::angleOf(x, y))});
     }
 }
 

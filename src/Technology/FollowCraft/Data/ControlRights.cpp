@@ -16,13 +16,13 @@ int ControlRights::check(const char *action)
     constexpr int MsgAll = ToPrintInfo | ToTip;
     if (!Technology::Device_IsOnline()) {
         writeLog<spdlog::level::warn>("{} refused: controller not connected", action);
-        popWarningMessage(MsgAll, "{}", pendaraTr("控制器未连接").toStdString());
+        OperationScope::warn(MsgAll, "{}", pendaraTr("控制器未连接").toStdString());
         return -1;
     }
     const int mode = Technology::User_GetCurrentMode();
     if (mode < 3 || !granted()) {
         writeLog<spdlog::level::warn>("{} refused: user mode {}, control not granted or taken", action, mode);
-        popWarningMessage(MsgAll, "{}", pendaraTr("当前用户不包含此操作权限").toStdString());
+        OperationScope::warn(MsgAll, "{}", pendaraTr("当前用户不包含此操作权限").toStdString());
         return -1;
     }
     // The model library tells the operator itself why the state refuses.

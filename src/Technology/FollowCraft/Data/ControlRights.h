@@ -18,6 +18,8 @@ public:
     // user mode is 3 or more and control is granted ("当前用户不包含此操作权限"; each shown on
     // the message bar and as a tip), and the controller's state allows the change (the model
     // library shows its own tip).  0 passes; -1 offline or no rights; -2 the state refuses.
+    // The refusal is said about the operation running (OperationScope), whose next success
+    // takes it away.
     static int check(const char *action);
 
     // check(action) == 0.

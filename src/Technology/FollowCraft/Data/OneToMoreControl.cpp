@@ -222,18 +222,28 @@ void OneToMoreControl::disconnectAllSlave()
         info(ToPrintInfo, pendaraTr("当前无从控连接，无法断开连接"));
         return;
     }
+    const OperationScope said(MessageKey("followCraft/slaveDisconnect"));
     if (!m_mayChange())
         return;
-    m_store->cmdDisconnectAllSlave();
+    if (m_store->cmdDisconnectAllSlave() == 0)
+        withdrawMessages(said.key());
 }
 
 bool OneToMoreControl::disOrConnectToMaster(bool connect)
 {
-    if (!stateAllows() || !m_mayChange())
+    if (!stateAllows())
+        return false;
+    // A refusal of the rights stands until the link to the master changes as asked.
+    const OperationScope said(MessageKey("followCraft/masterLink"));
+    if (!m_mayChange())
         return false;
     uint8_t state = 0;
-    if (!connect)
-        return m_store->readMasterSlaveState(0, state) == 0;
+    if (!connect) {
+        const bool done = m_store->readMasterSlaveState(0, state) == 0;
+        if (done)
+            withdrawMessages(said.key());
+        return done;
+    }
     m_store->readMasterSlaveState(1, state);
     // The master takes the connection in its own time: ask until it reports it, within a
     // limit, rather than once after a fixed pause.
@@ -243,6 +253,8 @@ bool OneToMoreControl::disOrConnectToMaster(bool connect)
         state = 0;
         if (m_store->readMasterSlaveState(2, state) != 0)
             state = 0;
+        if (state > 0)
+            withdrawMessages(said.key());
         if (state > 0 || clock.elapsed() >= ConnectLimitMs)
             return state > 0;
         pause(ConnectPollMs);
@@ -251,11 +263,12 @@ bool OneToMoreControl::disOrConnectToMaster(bool connect)
 
 bool OneToMoreControl::saveSlaveControlParam(const QString& masterIP, int partIndex)
 {
+    // Its refusals and its failure stand until a save of the slave's parameters goes down.
+    const MessageKey said("followCraft/slaveControl");
+    const OperationScope saving(said);
     if (!m_store || !m_mayChange())
         return false;
     const QString address = CameraAddress::normalised(masterIP);
-    // Its refusals and its failure stand until a save of the slave's parameters goes down.
-    const MessageKey said("followCraft/slaveControl");
     if (address.isEmpty()) {
         popWarningMessage(said, MsgBarAndTip, "{}", pendaraTr("IP错误").toStdString());
         return false;

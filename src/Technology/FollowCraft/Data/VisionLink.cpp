@@ -37,7 +37,6 @@ QString textOf(const char (&field)[N])
     return QString::fromLocal8Bit(field, int(strnlen(field, N)));
 }
 
-void warn(int flags, const char* text) { popWarningMessage(flags, "{}", pendaraTr(text).toStdString()); }
 // Each operation's failure stands until the same operation goes well.
 void warn(const MessageKey& said, const char* text)
 {
@@ -50,6 +49,8 @@ void error(const MessageKey& said, const char* text)
 MessageKey linkSaid() { return MessageKey("followCraft/vision/link"); }
 MessageKey triggerSaid() { return MessageKey("followCraft/vision/trigger"); }
 MessageKey pointsSaid() { return MessageKey("followCraft/vision/points"); }
+MessageKey testSaid() { return MessageKey("followCraft/vision/test"); }
+MessageKey statusSaid() { return MessageKey("followCraft/vision/status"); }
 
 // Marks the link busy for one operation: the local event loops of the exchanges let a second
 // click start another operation on the same link, which would interleave with this one.
@@ -78,6 +79,8 @@ void VisionLink::pause(int ms)
 int VisionLink::connect(const QVariantMap& params)
 {
     writeLog<spdlog::level::trace>("func:{}", "cameraConnect");
+    // The store's and the exchange's failures deep in the calls are the link's too.
+    const OperationScope said(linkSaid());
     for (const char* key : {"HeadTcp", "IPAddr", "Data", "PortNum", "Separator", "Terminator"})
         if (!params.contains(QLatin1String(key))) {
             warn(linkSaid(), "连接参数错误");
@@ -118,6 +121,7 @@ int VisionLink::connect(const QVariantMap& params)
 int VisionLink::disconnect()
 {
     writeLog<spdlog::level::trace>("func:{}", "cameraDisconnect");
+    const OperationScope said(linkSaid());
     BusyMark mark(m_busy);
     if (!mark.taken() || !m_mayChange())
         return -1;
@@ -137,9 +141,17 @@ int VisionLink::connectStatus()
     VisionConnectPara block;
     m_store.getVisionConnectPara(block);
     block.SendRcvFlag = State;
+    // Polled while the page shows: one standing line however many polls fail, gone with the
+    // first poll that reads again.
+    const OperationScope said(statusSaid());
     if (m_store.readVisionCommParam(block) != 0) {
-        warn(ToPrintInfo, "获取连接状态失败");
+        popWarningMessage(said.key(), ToPrintInfo, "{}", pendaraTr("获取连接状态失败").toStdString());
+        m_statusUnread = true;
         return -1;
+    }
+    if (m_statusUnread) {
+        m_statusUnread = false;
+        withdrawMessages(said.key());
     }
     return block.TcpState;
 }
@@ -168,6 +180,7 @@ bool VisionLink::awaitAnswer(const VisionConnectPara& base, const std::function<
 QVariant VisionLink::test()
 {
     writeLog<spdlog::level::trace>("func:{}", "cameraTest");
+    const OperationScope said(testSaid());
     BusyMark mark(m_busy);
     if (!mark.taken() || !m_mayChange())
         return {};
@@ -188,12 +201,14 @@ QVariant VisionLink::test()
     }, text, false);
     if (!read || text.isEmpty())
         return {};
+    withdrawMessages(said.key());
     return text;
 }
 
 int VisionLink::trigger()
 {
     writeLog<spdlog::level::trace>("func:{}", "trigCamera");
+    const OperationScope said(triggerSaid());
     BusyMark mark(m_busy);
     if (!mark.taken() || !m_mayChange())
         return -1;
@@ -252,6 +267,7 @@ int VisionLink::trigger()
 QVariant VisionLink::visionPoints()
 {
     writeLog<spdlog::level::trace>("func:{}", "getVisionPoints");
+    const OperationScope said(pointsSaid());
     BusyMark mark(m_busy);
     if (!mark.taken() || !m_mayChange())
         return {};

@@ -66,6 +66,7 @@ private:
     std::function<bool()> m_mayChange;
     Limits m_limits;
     bool m_busy = false;
+    bool m_statusUnread = false;   // the last status poll failed and said so
 };
 
 } // namespace FollowCraft

@@ -94,10 +94,17 @@ int CFollowCondition::recount()
     writeLog<spdlog::level::trace>("{}", "recount");
     if (m_beltIndex < 0 || !m_store)
         return -1;
+    // A refusal or a failure stands until a recount goes through.
+    const OperationScope said(FollowCraftMessages::recount());
     const int allowed = ControlRights::check("recount");
     if (allowed != 0)
         return allowed;
-    return m_store->clearWorkpieceBeyondBoundaryNum(unsigned(m_beltIndex));
+    const int rt = m_store->clearWorkpieceBeyondBoundaryNum(unsigned(m_beltIndex));
+    if (rt != 0)
+        OperationScope::fail(ToPrintInfo | ToTip, pendaraTr("重新计数失败，错误码{}"), rt);
+    else
+        withdrawMessages(said.key());
+    return rt;
 }
 
 void CFollowCondition::setRefresh(bool enable)

@@ -59,4 +59,8 @@ inline MessageKey cameraPoint(int coord, int point) { return cameraPoints(coord)
 // result computed from it.
 inline MessageKey calibrationRun(int coord) { return MessageKey("visionCalibration/run") / std::to_string(coord); }
 inline MessageKey calibrationResult(int coord) { return MessageKey("visionCalibration/result") / std::to_string(coord); }
+// The store of one of the page's values (a point, the camera's settings, the spacing) into
+// the configuration: a value refused stands until that value is stored.
+inline MessageKey value(const char* what) { return MessageKey("visionCalibration/value") / what; }
+inline MessageKey value(const char* what, int no) { return value(what) / std::to_string(no); }
 } // namespace VisionCalibMessages
