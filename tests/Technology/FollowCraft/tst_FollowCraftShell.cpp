@@ -242,6 +242,10 @@ private slots:
     // and a tip; run again as it should be, its success is the newest line (or, for a change
     // that says nothing, just the absence of the failure), and the tips no longer hold it
     // (they stay for minutes here: only the success can have taken the failure's away).
+    // Roads on a sub-page open it first and close it after: 精度验证 from the home page, the
+    // vision link's page as the wizard's 通讯配置 opens it.  The link's status is polled while
+    // its page shows: the road is the page itself, and however many polls fail the bar holds
+    // one line of it.
     void aFailureGivesWayToItsSuccess_data()
     {
         QTest::addColumn<QString>("road");
@@ -252,6 +256,14 @@ private slots:
         QTest::newRow("保存, the belt's commit refused") << "save" << "Technology::Command.1553"
                                                    << "传送带参数设置通讯失败" << "下发成功" << false;
         QTest::newRow("监控 before 使能") << "monitor" << "" << "请先使能" << "" << true;
+        QTest::newRow("精度验证 拍照位置, the belt's position unread")
+            << "photo" << "Technology::Command.1554" << "获取当前编码器位置失败" << "" << true;
+        QTest::newRow("精度验证 示教位置, the belt's position unread")
+            << "teach" << "Technology::Command.1554" << "获取当前编码器位置失败" << "" << true;
+        QTest::newRow("相机通讯测试, the block's write refused")
+            << "test" << "Technology::BulkWrite.1559" << "传送带视觉通讯参数设置失败" << "" << false;
+        QTest::newRow("视觉通讯配置, the link's status unread")
+            << "status" << "Technology::BulkRead.1559" << "获取连接状态失败" << "" << false;
     }
     void aFailureGivesWayToItsSuccess()
     {
@@ -275,7 +287,50 @@ private slots:
         QObject *dx = find("followCompDX");
         QVERIFY(dx);
         double value = 5.0;
+        const bool onVisionPage = road == "test" || road == "status";
+        const char *subPage = road == "photo" || road == "teach" ? "accuracyVerification"
+                              : onVisionPage                     ? "visionCommunicationPage"
+                                                                 : nullptr;
+        // A camera the controller plays as linked, answering the test.
+        if (onVisionPage)
+            sim::update([](sim::State &s) { s.conveyor.cameraConnected = true; });
+        const auto homeAgain = qScopeGuard([&] {
+            if (onVisionPage)
+                sim::update([](sim::State &s) { s.conveyor.cameraConnected = false; });
+            if (subPage && shown(find(subPage)))
+                QMetaObject::invokeMethod(find("followCraftPage"), "closeSubPage", Q_ARG(QVariant, 0));
+        });
+        if (subPage) {
+            if (onVisionPage)
+                QVERIFY(QMetaObject::invokeMethod(find("followCraftPage"), "showSubPage", Q_ARG(QVariant, 4)));
+            else
+                QVERIFY(tap(item("followAccuracy")));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(find(subPage)), 20000);
+        }
+        auto onSubPage = [&](const char *name) {
+            return tap(qobject_cast<QQuickItem *>(findIn(find(subPage), QLatin1String(name))));
+        };
+        // The status polls of the page since `from`.
+        auto polls = [](size_t from) {
+            const std::vector<sim::Call> all = sim::calls();
+            int n = 0;
+            for (size_t i = from; i < all.size(); ++i)
+                n += all[i].name == "Technology::BulkRead.1559" ? 1 : 0;
+            return n;
+        };
+        size_t pollsFrom = 0;
         auto run = [&](bool refused) {
+            if (road == "photo")
+                return onSubPage("takePhoto");
+            if (road == "teach")
+                return onSubPage("takeTeach");
+            if (road == "test")
+                return onSubPage("visionTestButton");
+            if (road == "status") {
+                // Three polls answered as the road wants (the page polls every 800 ms).
+                pollsFrom = sim::calls().size();
+                return QTest::qWaitFor([&] { return polls(pollsFrom) >= 3; }, 20000);
+            }
             if (road == "save") {
                 value += 0.25;
                 return enterText(dx->property("edit").value<QObject *>(), QString::number(value, 'f', 2))
@@ -296,6 +351,8 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(newest().contains(failure), qPrintable(barLines().join(" | ")), 20000);
         if (tipped)
             QTRY_VERIFY2_WITH_TIMEOUT(count(tipTexts(), failure) > 0, qPrintable(tipTexts().join(" | ")), 10000);
+        // One standing line of the failure, however often it was said.
+        QVERIFY2(count(barLines(), failure) == before + 1, qPrintable(barLines().join(" | ")));
         QVERIFY(pictureWithBar(QStringLiteral("shell_follow_refused_") + tag + QStringLiteral(".png")));
 
         if (!refusing.isEmpty())
