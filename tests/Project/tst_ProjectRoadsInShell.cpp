@@ -447,11 +447,19 @@ private slots:
 
         // Readable again: the reopening shows the controller's P[0003]; the next save of
         // P[0005] leaves P[0003] as the controller held it.
+        const QString stillUnread = QStringLiteral("仍未能从控制器读取tray.pts");
+        QVERIFY2(anyStartsWith(barLines(), stillUnread), qPrintable(barLines().join(" | ")));
         QVERIFY(writeStore(QStringLiteral("points/tray.pts"), tray));
         QCOMPARE(sim::projects::robotPointFiles("Demo"), listed);
         page = openPointFile(QStringLiteral("tray.pts"), 60);
         QVERIFY(page);
         QCOMPARE(rowOf(page, 2).value("x").toString().toDouble(), x3);
+        // Read again: the words that it could not be read leave the bar and the tips.
+        for (const QString &unread : {QStringLiteral("未能从控制器读回tray.pts"), stillUnread}) {
+            QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(barLines(), unread), qPrintable(barLines().join(" | ")), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), unread), qPrintable(tipTexts().join(" | ")), 10000);
+        }
+        QVERIFY(picture(QStringLiteral("read_again")));
         QVERIFY(editX(page, 4, QStringLiteral("555")));
         messages.clear();
         QVERIFY(tap(item("robotPointSaveButton")));
@@ -545,6 +553,9 @@ private slots:
         QTest::newRow("程序 导出, refused") << "export" << "IProgramFiles::exportFiles" << "导出失败，返回值-1001" << "导出成功" << true;
         QTest::newRow("新建工程, refused") << "create" << "IProject::newProject" << "新建工程失败：控制器拒绝写入" << "新建成功"
                                        << false;
+        // The page's own refusal: the label P[0001] holds, then one nobody holds (the write
+        // says nothing; the failure just goes).
+        QTest::newRow("点位编辑, a label another point holds") << "label" << "" << "存在同名标签" << "" << false;
     }
     void aFailureGivesWayToItsSuccess()
     {
@@ -560,9 +571,15 @@ private slots:
         // The stick as the other cases' dialogs expect it, whatever this one finds.
         const auto restore = qScopeGuard([&] {
             tips->setProperty("infoLifetimeMs", lifetime);
-            sim::script(refusing.toStdString()).clear();
+            if (!refusing.isEmpty())
+                sim::script(refusing.toStdString()).clear();
             QFile::remove(stick + QStringLiteral("main.pro"));
             QFile::remove(stick + QStringLiteral("retry.pts"));
+            if (road == "label") {
+                if (shown(item("robotPointSetting")))
+                    tap(item("pointSettingCancel"));
+                closeRobotTabs();   // the label typed is dropped
+            }
         });
         QFile::remove(stick + QStringLiteral("main.pro"));
         QFile imported(stick + QStringLiteral("retry.pts"));
@@ -577,8 +594,21 @@ private slots:
             QVERIFY((page = showSubPage(QStringLiteral("位置点文件"), "robotPointListPage")));
         } else if (road == "export") {
             QVERIFY((page = selectInSubPage(QStringLiteral("程序"), "programListPage", QStringLiteral("main.pro"))));
+        } else if (road == "label") {
+            QVERIFY((page = openPointFile(QStringLiteral("P.pts"), 240)));
+            QVERIFY(PointTableInShell::selectRow(itemIn(page, QStringLiteral("robotPointTable")), 1));
+            QVERIFY(tap(itemIn(page, QStringLiteral("pointEditButton"))));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(item("robotPointSetting")), 10000);
         }
+        bool refused = true;
         auto run = [&] {
+            if (road == "label") {
+                // The panel stays open on the refusal: the second label is typed into it.
+                QQuickItem *panel = item("robotPointSetting");
+                return enterText(item("pointLabelField"), refused ? QStringLiteral("pick_1") : QStringLiteral("pick_2b"))
+                       && tap(item("pointSettingOk"))
+                       && (refused || QTest::qWaitFor([&] { return !shown(panel); }, 10000));
+            }
             if (road == "tasks")
                 return saveTasks();
             if (road == "points")
@@ -594,21 +624,26 @@ private slots:
 
         // Lines of earlier cases may say the same of other operations: they stay as they are.
         const int before = countStartingWith(barLines(), failure);
-        sim::script(refusing.toStdString()).failAlways();
+        if (!refusing.isEmpty())
+            sim::script(refusing.toStdString()).failAlways();
         QVERIFY(run());
         QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(barLines().join(" | ")), 20000);
         QTRY_VERIFY2_WITH_TIMEOUT(anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
         QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/refused_") + tag + QStringLiteral(".png")));
 
-        sim::script(refusing.toStdString()).clear();
+        if (!refusing.isEmpty())
+            sim::script(refusing.toStdString()).clear();
+        refused = false;
         QVERIFY(run());
-        if (successOnBar)
+        if (success.isEmpty())
+            ;   // nothing said: the failure's going below is the answer
+        else if (successOnBar)
             QTRY_VERIFY2_WITH_TIMEOUT(newest() == success, qPrintable(barLines().join(" | ")), 20000);
         else
             QTRY_VERIFY2_WITH_TIMEOUT(tipTexts().contains(success), qPrintable(tipTexts().join(" | ")), 20000);
         QTRY_VERIFY2_WITH_TIMEOUT(countStartingWith(barLines(), failure) <= before, qPrintable(barLines().join(" | ")), 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(tipTexts(), failure), qPrintable(tipTexts().join(" | ")), 10000);
-        QVERIFY(tipTexts().contains(success));
+        QVERIFY(success.isEmpty() || tipTexts().contains(success));
         QVERIFY(ShellTest::pictureWithBar(QStringLiteral("roads/then_accepted_") + tag + QStringLiteral(".png")));
     }
 
