@@ -10,6 +10,7 @@
 
 #include "Proxy/ControlPanel/CFuncSafePasswardProxy.h"
 #include "Proxy/ControlPanel/CMechUnit.h"
+#include "Proxy/ControlPanel/CtrlAuthorityProxy.h"
 
 #include <Simulator/PanelState.h>
 #include <QQmlComponent>
@@ -58,6 +59,10 @@ class TestPanelProxies : public QObject
         return result;
     }
     static QObject *authorityNotice() { return item("ctrlAuthorityDialog")->findChild<QObject *>("authorityNotice"); }
+    static bool anyStartsWith(const QStringList &texts, const QString &start)
+    {
+        return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
+    }
 
 private slots:
     void initTestCase()
@@ -210,26 +215,56 @@ private slots:
         setAuthority(0, 0);
     }
 
-    // Step sizes outside 0.010 to 10.000 are refused by the proxy itself, not only the keypad.
+    // Step sizes outside 0.010 to 10.000, or no number at all, are refused by the proxy itself,
+    // not only the keypad, and said; so is a step size the controller did not take.  The
+    // refusal stands on the message bar and among the tips until steps are stored.
     void stepSizesAreRangeChecked_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("in range") << QStringList{"0.010", "10.000", "5"} << true;
-        QTest::newRow("below") << QStringList{"0.005", "1", "1"} << false;
-        QTest::newRow("above") << QStringList{"1", "10.5", "1"} << false;
-        QTest::newRow("zero") << QStringList{"1", "1", "0"} << false;
-        QTest::newRow("negative") << QStringList{"-1", "1", "1"} << false;
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("said");
+        const QString range = QStringLiteral("步长须在0.010到10.000之间");
+        QTest::newRow("in range") << QStringList{"0.010", "10.000", "5"} << true << true << QString();
+        QTest::newRow("below") << QStringList{"0.005", "1", "1"} << false << false << range;
+        QTest::newRow("above") << QStringList{"1", "10.5", "1"} << false << false << range;
+        QTest::newRow("zero") << QStringList{"1", "1", "0"} << false << false << range;
+        QTest::newRow("negative") << QStringList{"-1", "1", "1"} << false << false << range;
+        QTest::newRow("emptied field") << QStringList{"1", "", "1"} << false << false << range;
+        QTest::newRow("not taken") << QStringList{"1", "2", "3"} << true << false << QStringLiteral("步长未保存：控制器未接受");
     }
     void stepSizesAreRangeChecked()
     {
         QFETCH(QStringList, steps);
         QFETCH(bool, sent);
-        bool done = !sent;
-        QVERIFY(QMetaObject::invokeMethod(contextObject("_motionControl"), "setMotionParam", Q_RETURN_ARG(bool, done),
-                                          Q_ARG(QVariantList, QVariant(steps).toList())));
-        QCOMPARE(done, sent);
+        QFETCH(bool, taken);
+        QFETCH(QString, said);
+        QObject *tips = ShellTest::find(QStringLiteral("globalTipPopup"));
+        const int lifetime = tips->property("infoLifetimeMs").toInt();
+        tips->setProperty("infoLifetimeMs", 600000);
+        const auto restore = qScopeGuard([&] {
+            tips->setProperty("infoLifetimeMs", lifetime);
+            sim::script("IJogService::setStepSizes").clear();
+        });
+        if (sent && !taken)
+            sim::script("IJogService::setStepSizes").failAlways();
+        auto store = [](const QStringList &values) {
+            bool done = false;
+            QMetaObject::invokeMethod(contextObject("_motionControl"), "setMotionParam", Q_RETURN_ARG(bool, done),
+                                      Q_ARG(QVariantList, QVariant(values).toList()));
+            return done;
+        };
+        QCOMPARE(store(steps), taken);
         QCOMPARE(sim::callCount("IJogService::setStepSizes"), sent ? 1 : 0);
+        if (said.isEmpty())
+            return;
+        QTRY_VERIFY2_WITH_TIMEOUT(ShellTest::barLines().value(ShellTest::barLines().size() - 1) == said, qPrintable(ShellTest::barLines().join(" | ")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ShellTest::tipTexts().contains(said), qPrintable(ShellTest::tipTexts().join(" | ")), 10000);
+        // Steps the controller takes end it.
+        sim::script("IJogService::setStepSizes").clear();
+        QVERIFY(store({"0.5", "0.5", "0.5"}));
+        QTRY_VERIFY2_WITH_TIMEOUT(!ShellTest::barLines().contains(said), qPrintable(ShellTest::barLines().join(" | ")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!ShellTest::tipTexts().contains(said), qPrintable(ShellTest::tipTexts().join(" | ")), 10000);
     }
 
     void modeSetterFailsWhenItsQueryFails()
@@ -361,6 +396,88 @@ private slots:
                                           Q_ARG(int, 2), Q_ARG(int, 0)));
         QCOMPARE(result, 0);
         QCOMPARE(sim::state().authority, 2);
+    }
+
+    // A switch of the control authority that does not go through says why, as the bar's
+    // newest line and as a tip: the controller refused it, the running program's stop was
+    // refused, or the robot did not stand within the wait.  Tapped again with the controller
+    // taking everything, the switch goes through and neither the bar nor the tips hold the
+    // refusal any more (the tips stay for minutes here: only the switch can take it away).
+    void aRefusedSwitchGivesWayToTheSwitch_data()
+    {
+        QTest::addColumn<QString>("refusing");   // the controller call that refuses, if any
+        QTest::addColumn<bool>("running");        // a program runs: the switch stops it first
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("switch refused") << "IControlAuthority::setAuthority" << false
+                                        << "控制权未切换：控制器未接受";
+        QTest::newRow("stop refused") << "IDebuger::stopDebugRun" << true << "控制权未切换：停止运行失败";
+        QTest::newRow("robot still moving at the limit") << "" << true << "等待停止运动超时";
+    }
+    void aRefusedSwitchGivesWayToTheSwitch()
+    {
+        QFETCH(QString, refusing);
+        QFETCH(bool, running);
+        QFETCH(QString, failure);
+        QObject *tips = ShellTest::find(QStringLiteral("globalTipPopup"));
+        const int lifetime = tips->property("infoLifetimeMs").toInt();
+        tips->setProperty("infoLifetimeMs", 600000);
+        auto *authority = qobject_cast<CtrlAuthorityProxy *>(contextObject("_authority"));
+        QVERIFY(authority);
+        QQuickItem *dialog = item("ctrlAuthorityDialog");
+        const auto restore = qScopeGuard([&] {
+            tips->setProperty("infoLifetimeMs", lifetime);
+            if (!refusing.isEmpty())
+                sim::script(refusing.toStdString()).clear();
+            authority->setStopWaitLimits(60000, 100);
+            QMetaObject::invokeMethod(dialog, "close");
+            setAuthority(0, 0);
+        });
+        const bool stuck = refusing.isEmpty();
+        // The wait for the robot to stand, shortened; a robot that stands only after it.
+        authority->setStopWaitLimits(400, 20);
+        auto runProgram = [&](int stopMs) {
+            sim::update([stopMs](sim::State &s) {
+                s.programRunning = true;
+                s.debugMode = TarvixBusiness::Debug_Debugging;
+                s.stopTimeMs = stopMs;
+            });
+        };
+        auto newest = [] { return ShellTest::barLines().value(ShellTest::barLines().size() - 1); };
+        auto switchToEthernet = [&] {
+            if (!dialog->isVisible()) {
+                QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
+                QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+            }
+            clickOn(item("authorityChoice1"));
+            clickOn(item("switchAuthority"));
+            if (!running)
+                return;
+            QQuickItem *question = item("stopQuestion");
+            QTRY_VERIFY_WITH_TIMEOUT(ShellTest::shown(question), 5000);
+            clickOn(ShellTest::itemIn(question, QStringLiteral("okButton")));
+        };
+
+        if (running)
+            runProgram(stuck ? 5000 : 50);
+        if (!stuck)
+            sim::script(refusing.toStdString()).failAlways();
+        switchToEthernet();
+        QTRY_VERIFY2_WITH_TIMEOUT(newest().startsWith(failure), qPrintable(ShellTest::barLines().join(" | ")), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(anyStartsWith(ShellTest::tipTexts(), failure), qPrintable(ShellTest::tipTexts().join(" | ")), 10000);
+        QCOMPARE(sim::state().authority, 0);
+        QVERIFY(ShellTest::pictureWithBar(QStringLiteral("authority_refused_") + QString(QTest::currentDataTag()).replace(' ', '_')
+                                          + QStringLiteral(".png")));
+
+        if (!stuck)
+            sim::script(refusing.toStdString()).clear();
+        if (stuck)
+            QTRY_VERIFY_WITH_TIMEOUT(moving() == 0, 20000);   // the robot stood at last
+        if (running)
+            runProgram(50);
+        switchToEthernet();
+        QTRY_COMPARE_WITH_TIMEOUT(sim::state().authority, 2, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(ShellTest::barLines(), failure), qPrintable(ShellTest::barLines().join(" | ")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!anyStartsWith(ShellTest::tipTexts(), failure), qPrintable(ShellTest::tipTexts().join(" | ")), 10000);
     }
 
     // The refused "robot running" check reaches the operator as a tip.
