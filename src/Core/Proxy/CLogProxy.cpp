@@ -171,11 +171,14 @@ int CLogProxy::clearLog(int type, int startIndex, int count)
         TarvixBusiness::IWarnInfo *warnInfo = m_warnInfo;
         result = runAndWait([warnInfo]() { return warnInfo->clearAll(); });
     }
+    // A clear that failed stands until the same log is cleared.
+    const MessageKey said = MessageKey("logClear") / std::to_string(type);
     if (result != 0) {
-        popErrorMessage(ToPrintInfo | ToTip | ToLog,
+        popErrorMessage(said, ToPrintInfo | ToTip | ToLog,
                         type == 1 ? pendaraTr("清空操作日志失败") : pendaraTr("清空报警日志失败"));
         return -1;
     }
+    withdrawMessages(said);
     return 0;
 }
 

@@ -168,7 +168,10 @@ QStringList CVersionProxy::getControllerAndTeachPadVersion()
             showWaitingMessage("");
             // The reading's own flag, not the future's: Qt's future hands the end over under
             // Qt's locks, which do not order the reading's entries for the race checker.
+            // A reading that timed out stands until a reading ends in time.
+            const MessageKey said("controllerVersionRead");
             if (reading->finished) {
+                withdrawMessages(said);
                 m_pendingReading.reset();
                 const std::string pendant = m_entries[0];
                 m_entries = reading->entries;
@@ -179,7 +182,7 @@ QStringList CVersionProxy::getControllerAndTeachPadVersion()
                 }
             } else {
                 m_pendingReading = reading;
-                popWarningMessage(ToPrintInfo | ToLog, pendaraTr("读取控制器版本超时"));
+                popWarningMessage(said, ToPrintInfo | ToLog, pendaraTr("读取控制器版本超时"));
             }
         }
     } else {
