@@ -200,28 +200,33 @@ private slots:
 
     // A value that is not a finite number is refused at the setter with its field named,
     // and the stored value stays: the controller's file never gets a null or an infinity.
+    // The refusal stands until a value of the same setter is stored; a value stored by
+    // another setter leaves it.
     void nonFiniteRefused_data()
     {
         QTest::addColumn<QString>("setter");
         QTest::addColumn<QString>("getter");
         QTest::addColumn<QString>("field");
-        QTest::newRow("spacing NaN") << "setPosDistance(NaN)" << "getPosDistance()" << "点阵列间距";
-        QTest::newRow("spacing infinite") << "setPosDistance(-Infinity)" << "getPosDistance()" << "点阵列间距";
+        QTest::addColumn<QString>("stored");   // a finite value of the same setter
+        QTest::newRow("spacing NaN") << "setPosDistance(NaN)" << "getPosDistance()" << "点阵列间距" << "setPosDistance(3)";
+        QTest::newRow("spacing infinite") << "setPosDistance(-Infinity)" << "getPosDistance()" << "点阵列间距"
+                                          << "setPosDistance(4)";
         QTest::newRow("robot point NaN") << "setRobotPos(2, [1, 2, NaN, 4, 5, 6])" << "getRobotPos(2)"
-                                         << "机器人示教点3 J3";
+                                         << "机器人示教点3 J3" << "setRobotPos(2, [1, 2, 3, 4, 5, 6])";
         QTest::newRow("robot point 1e400") << "setRobotPos(0, [1, 2, 3, 4, 5, '1e400'])" << "getRobotPos(0)"
-                                           << "机器人示教点1 J6";
+                                           << "机器人示教点1 J6" << "setRobotPos(0, [1, 2, 3, 4, 5, 6])";
         QTest::newRow("base point infinite") << "setBasePoint(1, [Infinity, 2, 3, 4, 5, 6])" << "getBasePoint(1)"
-                                             << "基准点2 J1";
+                                             << "基准点2 J1" << "setBasePoint(1, [1, 2, 3, 4, 5, 6])";
         QTest::newRow("camera point NaN") << "setCameraPos(4, [1.5, 0/0])" << "getCameraPos(4)"
-                                          << "相机示教点5 相机Y";
+                                          << "相机示教点5 相机Y" << "setCameraPos(4, [1.5, 2])";
         QTest::newRow("camera point text") << "setCameraPos(4, ['inf', 2])" << "getCameraPos(4)"
-                                           << "相机示教点5 相机X";
+                                           << "相机示教点5 相机X" << "setCameraPos(4, [1.5, 2])";
         QTest::newRow("camera port NaN") << "setCameraInfo(['c', '10.0.0.1', parseInt(''), 1, '', 0, 0, '', '', ''])"
-                                         << "getCameraInfo()" << "端口号";
+                                         << "getCameraInfo()" << "端口号"
+                                         << "setCameraInfo(['c', '10.0.0.1', 2000, 1, '', 0, 0, '', '', ''])";
         QTest::newRow("trigger output infinite")
             << "setCameraInfo(['c', '10.0.0.1', 2000, 0, '', Infinity, 0, '', '', ''])" << "getCameraInfo()"
-            << "输出I/O号";
+            << "输出I/O号" << "setCameraInfo(['c', '10.0.0.1', 2000, 0, '', 3, 0, '', '', ''])";
     }
 
     void nonFiniteRefused()
@@ -229,6 +234,31 @@ private slots:
         QFETCH(QString, setter);
         QFETCH(QString, getter);
         QFETCH(QString, field);
+        QFETCH(QString, stored);
+        using TarvixLog::PrintInfo;
+        QString refusedUnder;
+        QStringList withdrawn;
+        const QString refusal = field + QStringLiteral("的数值无效，未保存");
+        const QMetaObject::Connection said = connect(
+            PrintInfo::getInstance(), &PrintInfo::printInfoSignal, this,
+            [&](PrintInfo::InfoType, const std::string &text, const std::string &key) {
+                if (QString::fromStdString(text).startsWith(refusal))
+                    refusedUnder = QString::fromStdString(key);
+            });
+        const QMetaObject::Connection gone = connect(
+            PrintInfo::getInstance(), &PrintInfo::printInfoWithdrawnSignal, this,
+            [&](const std::string &key) { withdrawn << QString::fromStdString(key); });
+        const auto disconnectBoth = qScopeGuard([&] {
+            disconnect(said);
+            disconnect(gone);
+        });
+        // Whether the refusal left the bar: its key, or an operation that takes it in, withdrawn.
+        auto refusalWithdrawn = [&] {
+            for (const QString &key : withdrawn)
+                if (refusedUnder == key || refusedUnder.startsWith(key + QLatin1Char('/')))
+                    return true;
+            return false;
+        };
         call("setCurCoordNo", 9);
         qml("_calib.setPosDistance(12.5)");
         qml("_calib.setRobotPos(2, [7, 7, 7, 7, 7, 7])");
@@ -237,7 +267,20 @@ private slots:
         m_fx.messages.clear();
         qml("_calib." + setter);
         QCOMPARE(qml("JSON.stringify(_calib." + getter + ")").toString(), before);
-        QVERIFY2(m_fx.waitSaid(field + QStringLiteral("的数值无效，未保存")), qPrintable(m_fx.messages.join('|')));
+        QVERIFY2(m_fx.waitSaid(refusal), qPrintable(m_fx.messages.join('|')));
+        QVERIFY2(!refusedUnder.isEmpty(), "the refusal is said about no operation");
+
+        // Another setter's value leaves it; the same setter's finite value takes it away.
+        withdrawn.clear();
+        qml(setter.startsWith(QLatin1String("setPosDistance")) ? QStringLiteral("_calib.setRobotPos(2, [7, 7, 7, 7, 7, 7])")
+                                                               : QStringLiteral("_calib.setPosDistance(12.5)"));
+        // The channel delivers in order: once a marker's withdrawal has arrived, so has
+        // anything the other setter withdrew.
+        PrintInfo::getInstance()->withdrawMessages("\x01marker");
+        QTRY_VERIFY_WITH_TIMEOUT(withdrawn.contains(QStringLiteral("\x01marker")), 10000);
+        QVERIFY2(!refusalWithdrawn(), qPrintable(withdrawn.join('|')));
+        qml("_calib." + stored);
+        QTRY_VERIFY2_WITH_TIMEOUT(refusalWithdrawn(), qPrintable(refusedUnder + " : " + withdrawn.join('|')), 10000);
         call("setCurCoordNo", 0);
     }
 
