@@ -15,6 +15,7 @@
 #include <TarvixLog/PrintInfo.h>
 
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -233,6 +234,33 @@ private slots:
         QVERIFY(ticks.wait(kLong));
         QCOMPARE(data.count(), 0);
         QCOMPARE(sim::callCount("Technology::BulkRead.1555") > 0, fails);
+    }
+
+    // Reads of the working data that fail leave the values as they were and say so in one
+    // standing line, however many fail; the first read that answers again takes it away.
+    void failedReadsSayItOnceUntilAReadAnswers()
+    {
+        const QString unread = QStringLiteral("工况数据读取失败");
+        QStringList withdrawn;
+        const QMetaObject::Connection gone = connect(
+            PrintInfo::getInstance(), &PrintInfo::printInfoWithdrawnSignal, this,
+            [&](const std::string &key) { withdrawn << QString::fromStdString(key); });
+        const auto disconnectIt = qScopeGuard([&] { disconnect(gone); });
+        sim::script("Technology::BulkRead.1555").failAlways(0x55);
+        m_monitor->setBeltIndex(3);
+        QSignalSpy data(m_monitor.get(), &CFollowCondition::sigMonitorDataChanged);
+        m_monitor->setRefresh(true);
+        QVERIFY(sim::waitForCall("Technology::BulkRead.1555", kLong, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.filter(unread).size(), 1, kLong);
+        QVERIFY(sim::waitForCall("Technology::BulkRead.1555", kLong, 5));
+        QCOMPARE(m_messages.filter(unread).size(), 1);
+        QCOMPARE(data.count(), 0);
+        QVERIFY(withdrawn.isEmpty());
+
+        sim::script("Technology::BulkRead.1555").clear();
+        QVERIFY(data.wait(kLong));
+        QTRY_VERIFY_WITH_TIMEOUT(withdrawn.contains(QStringLiteral("followCraft/workingData")), kLong);
+        QCOMPARE(m_messages.filter(unread).size(), 1);
     }
 
     // The vision callbacks only pass the news on: with the controller held in the middle of
@@ -496,6 +524,17 @@ private slots:
         QCOMPARE(sim::conveyor::exchanges(1556).size(), size_t(expected == 0 ? 1 : 0));
         if (!message.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(said(message), kLong);
+        if (message.isEmpty() || !online)
+            return;
+        // The refusal stands until a recount goes through.
+        QStringList withdrawn;
+        const QMetaObject::Connection gone = connect(
+            PrintInfo::getInstance(), &PrintInfo::printInfoWithdrawnSignal, this,
+            [&](const std::string &key) { withdrawn << QString::fromStdString(key); });
+        const auto disconnectIt = qScopeGuard([&] { disconnect(gone); });
+        sim::update([](sim::State& s) { s.userMode = 3; });
+        QCOMPARE(m_monitor->recount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(withdrawn.contains(QStringLiteral("followCraft/recount")), kLong);
     }
 
     // Started, stopped and destroyed while reads run and events arrive from another thread:

@@ -44,6 +44,8 @@ inline MessageKey beltMonitor() { return MessageKey("followCraft/beltMonitor"); 
 inline MessageKey calibration(const char* step) { return MessageKey("followCraft/calibration") / step; }
 // The recount of the workpieces beyond a belt's boundary.
 inline MessageKey recount() { return MessageKey("followCraft/recount"); }
+// The working data the monitor page reads while it shows.
+inline MessageKey workingData() { return MessageKey("followCraft/workingData"); }
 } // namespace FollowCraftMessages
 
 class CFollowFunc

@@ -134,8 +134,20 @@ void CFollowCondition::onWorkingData(int belt, quint64 ticket, bool ok, const QV
     if (ticket == m_ticket)
         m_reading = false;
     // An answer for another belt, or one that arrives after the refresh stopped, is old news.
-    if (!ok || !m_refresh || belt != m_beltIndex)
+    if (!m_refresh || belt != m_beltIndex)
         return;
+    // Reads that fail leave the values shown as they were: one standing line says so, until
+    // a read answers again.
+    if (!ok) {
+        if (!m_dataUnread)
+            popWarningMessage(FollowCraftMessages::workingData(), ToPrintInfo, "{}", pendaraTr("工况数据读取失败"));
+        m_dataUnread = true;
+        return;
+    }
+    if (m_dataUnread) {
+        m_dataUnread = false;
+        withdrawMessages(FollowCraftMessages::workingData());
+    }
     emit sigMonitorDataChanged(data);
 }
 

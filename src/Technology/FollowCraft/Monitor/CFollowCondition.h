@@ -76,6 +76,7 @@ private:
     // tells a current answer from one of an earlier refresh, the vision generation.
     Monitor::MonitorReader* m_reader = nullptr;
     bool m_reading = false;
+    bool m_dataUnread = false;   // the last read of the working data failed and said so
     quint64 m_ticket = 0;
     quint64 m_generation = 0;
     bool m_visionSubscribed = false;
