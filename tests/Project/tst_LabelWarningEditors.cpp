@@ -21,8 +21,10 @@
 #include <Simulator/Sim.h>
 #include <TarvixBusiness/IProject.h>
 #include <TarvixLog/Knobs.h>
+#include <TarvixLog/PrintInfo.h>
 
 #include <QQmlComponent>
+#include <QScopeGuard>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -340,8 +342,15 @@ private slots:
         QVERIFY(!find("labelCloseBox")->property("visible").toBool());
     }
 
+    // ... and said, until a label is taken.
     void aRepeatedLabelIsUndoneOnThePage()
     {
+        MessageRecorder messages;
+        QStringList withdrawn;
+        const QMetaObject::Connection gone = connect(
+            TarvixLog::PrintInfo::getInstance(), &TarvixLog::PrintInfo::printInfoWithdrawnSignal, this,
+            [&](const std::string &key) { withdrawn << QString::fromStdString(key); });
+        const auto disconnectIt = qScopeGuard([&] { disconnect(gone); });
         QObject *page = openLabelTab(0);
         QVERIFY(page);
         QObject *in = find("inView");
@@ -349,6 +358,15 @@ private slots:
         js(page, "cellEdited", QVariant::fromValue(in), 5, 1, QStringLiteral("gripper"));   // DO[0]'s label
         QVERIFY(!m_labels->property("modified").toBool());
         QCOMPARE(storedLabels().count({0, 5}), 0u);
+        QVERIFY(messages.settleBar());
+        QVERIFY(std::any_of(messages.bar.begin(), messages.bar.end(),
+                            [](const auto &m) { return m.second == "存在同名标签"; }));
+        QVERIFY2(withdrawn.filter(QStringLiteral("labelEdit/")).isEmpty(), qPrintable(withdrawn.join('|')));
+        // A label nobody holds is taken: the refusal goes.
+        js(page, "cellEdited", QVariant::fromValue(in), 5, 1, QStringLiteral("clamp5"));
+        QVERIFY(m_labels->property("modified").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!withdrawn.filter(QStringLiteral("labelEdit/")).isEmpty(), 10000);
+        QVERIFY(QMetaObject::invokeMethod(m_labels, "readAllLabels"));   // the edit dropped
         details()->setProperty("labelViewVisible", false);
     }
 
