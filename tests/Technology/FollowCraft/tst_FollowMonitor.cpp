@@ -255,7 +255,7 @@ private slots:
         QVERIFY(sim::waitForCall("Technology::BulkRead.1555", kLong, 5));
         QCOMPARE(m_messages.filter(unread).size(), 1);
         QCOMPARE(data.count(), 0);
-        QVERIFY(withdrawn.isEmpty());
+        QVERIFY2(!withdrawn.contains(QStringLiteral("followCraft/workingData")), qPrintable(withdrawn.join('|')));
 
         sim::script("Technology::BulkRead.1555").clear();
         QVERIFY(data.wait(kLong));

@@ -268,7 +268,8 @@ private slots:
         qml("_calib." + setter);
         QCOMPARE(qml("JSON.stringify(_calib." + getter + ")").toString(), before);
         QVERIFY2(m_fx.waitSaid(refusal), qPrintable(m_fx.messages.join('|')));
-        QVERIFY2(!refusedUnder.isEmpty(), "the refusal is said about no operation");
+        // Queued to this thread after the fixture's own record of it.
+        QTRY_VERIFY2_WITH_TIMEOUT(!refusedUnder.isEmpty(), "the refusal is said about no operation", 10000);
 
         // Another setter's value leaves it; the same setter's finite value takes it away.
         withdrawn.clear();
