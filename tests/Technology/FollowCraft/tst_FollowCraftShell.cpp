@@ -362,6 +362,9 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(newest() == success, qPrintable(barLines().join(" | ")), 20000);
         QTRY_VERIFY2_WITH_TIMEOUT(count(barLines(), failure) <= before, qPrintable(barLines().join(" | ")), 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(count(tipTexts(), failure) == 0, qPrintable(tipTexts().join(" | ")), 10000);
+        if (road == "test")   // the camera's answer is what went well
+            QTRY_COMPARE_WITH_TIMEOUT(findIn(find(subPage), QStringLiteral("visionAnswer"))->property("text").toString(),
+                                      QString::fromStdString(sim::state().conveyor.cameraReply), 10000);
         QVERIFY(pictureWithBar(QStringLiteral("shell_follow_then_accepted_") + tag + QStringLiteral(".png")));
         if (road == "monitor") {
             // The belt as the other cases expect it.
