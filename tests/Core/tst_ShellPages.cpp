@@ -550,7 +550,6 @@ private slots:
         QTRY_VERIFY(!shown(dialog));
     }
 
-    // The password fields open the digit keyboard, the backup password field the full one.
     // The keyboard is made when a field first wants it and let go of once hidden as long as a
     // page out of sight (shortened here); made anew, it takes up the field tapped and types.
     void theKeyboardIsMadeWhenWantedAndLetGoOnceHidden()
@@ -595,6 +594,7 @@ private slots:
         QTRY_VERIFY(!shown(dialog));
     }
 
+    // The password fields open the digit keyboard, the backup password field the full one.
     void loginFieldsOpenTheirKeyboard()
     {
         QObject *context = keyboardContext();
