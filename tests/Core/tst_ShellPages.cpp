@@ -156,6 +156,21 @@ class TestShellPages : public QObject
         });
     }
 
+    // The login dialog opened on the password of a mode that asks for one. The keyboard
+    // follows the focus of the active window.
+    static void openLoginPassword(QObject *dialog, QObject **password)
+    {
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QMetaObject::invokeMethod(find("mainView"), "openLogin");
+        QTRY_VERIFY(shown(dialog));
+        QVERIFY(tap(findIn(dialog, "switchUserButton")));
+        QTRY_COMPARE(dialog->property("page").toInt(), 1);
+        findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
+        *password = findIn(dialog, "loginPassword");
+        QTRY_VERIFY(shown(*password));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -560,16 +575,11 @@ private slots:
         QObject *panel = find("SoftKeyboard");
         QVERIFY(panel);
         const auto made = [panel] { return panel->property("item").value<QObject *>() != nullptr; };
-        window()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
         QObject *dialog = find("loginFrame");
-        QMetaObject::invokeMethod(find("mainView"), "openLogin");
-        QTRY_VERIFY(shown(dialog));
-        QVERIFY(tap(findIn(dialog, "switchUserButton")));
-        QTRY_COMPARE(dialog->property("page").toInt(), 1);
-        findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
-        QObject *password = findIn(dialog, "loginPassword");
-        QTRY_VERIFY(shown(password));
+        QObject *password = nullptr;
+        openLoginPassword(dialog, &password);
+        if (QTest::currentTestFailed())
+            return;
         QObject *field = findIn(password, "passwordInput");
         QVERIFY(field);
         QTRY_VERIFY_WITH_TIMEOUT(!made(), 10000);
@@ -599,17 +609,11 @@ private slots:
     {
         QObject *context = keyboardContext();
         QVERIFY(context);
-        // The keyboard follows the focus of the active window.
-        window()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
         QObject *dialog = find("loginFrame");
-        QMetaObject::invokeMethod(find("mainView"), "openLogin");
-        QTRY_VERIFY(shown(dialog));
-        QVERIFY(tap(findIn(dialog, "switchUserButton")));
-        QTRY_COMPARE(dialog->property("page").toInt(), 1);
-        findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
-        QObject *password = findIn(dialog, "loginPassword");
-        QTRY_VERIFY(shown(password));
+        QObject *password = nullptr;
+        openLoginPassword(dialog, &password);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(tap(findIn(password, "passwordInput")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
         QTRY_COMPARE(context->property("digitKeyboard").toBool(), true);
