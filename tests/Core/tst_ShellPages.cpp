@@ -156,6 +156,21 @@ class TestShellPages : public QObject
         });
     }
 
+    // The login dialog opened on the password of a mode that asks for one. The keyboard
+    // follows the focus of the active window.
+    static void openLoginPassword(QObject *dialog, QObject **password)
+    {
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QMetaObject::invokeMethod(find("mainView"), "openLogin");
+        QTRY_VERIFY(shown(dialog));
+        QVERIFY(tap(findIn(dialog, "switchUserButton")));
+        QTRY_COMPARE(dialog->property("page").toInt(), 1);
+        findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
+        *password = findIn(dialog, "loginPassword");
+        QTRY_VERIFY(shown(*password));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -550,22 +565,55 @@ private slots:
         QTRY_VERIFY(!shown(dialog));
     }
 
+    // The keyboard is made when a field first wants it and let go of once hidden as long as a
+    // page out of sight (shortened here); made anew, it takes up the field tapped and types.
+    void theKeyboardIsMadeWhenWantedAndLetGoOnceHidden()
+    {
+        QObject *frame = find("bodyFrame");
+        const QVariant releaseAfter = frame->property("releaseAfterMs");
+        frame->setProperty("releaseAfterMs", 300);
+        QObject *panel = find("SoftKeyboard");
+        QVERIFY(panel);
+        const auto made = [panel] { return panel->property("item").value<QObject *>() != nullptr; };
+        QObject *dialog = find("loginFrame");
+        QObject *password = nullptr;
+        openLoginPassword(dialog, &password);
+        if (QTest::currentTestFailed())
+            return;
+        QObject *field = findIn(password, "passwordInput");
+        QVERIFY(field);
+        QTRY_VERIFY_WITH_TIMEOUT(!made(), 10000);
+        QVERIFY(enterText(password, QStringLiteral("135")));
+        QVERIFY(made());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("135"));
+        QTRY_VERIFY(!shown(panel));
+        // Let go of, then made by the next tap: its copy starts as the field's text.
+        QTRY_VERIFY_WITH_TIMEOUT(!made(), 10000);
+        QVERIFY(tap(field));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(panel), 5000);
+        QObject *digits = findIn(panel, "digitKeyboard");
+        QVERIFY(digits && shown(digits));
+        QTRY_COMPARE(digits->property("textInput").value<QObject *>()->property("text").toString(), QStringLiteral("135"));
+        QGuiApplication::inputMethod()->hide();
+        QTRY_VERIFY(!shown(panel));
+        QVERIFY(enterText(password, QStringLiteral("2468")));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("2468"));
+        frame->setProperty("releaseAfterMs", releaseAfter);
+        window()->contentItem()->forceActiveFocus();
+        QVERIFY(tap(findIn(dialog, "loginClose")));
+        QTRY_VERIFY(!shown(dialog));
+    }
+
     // The password fields open the digit keyboard, the backup password field the full one.
     void loginFieldsOpenTheirKeyboard()
     {
         QObject *context = keyboardContext();
         QVERIFY(context);
-        // The keyboard follows the focus of the active window.
-        window()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
         QObject *dialog = find("loginFrame");
-        QMetaObject::invokeMethod(find("mainView"), "openLogin");
-        QTRY_VERIFY(shown(dialog));
-        QVERIFY(tap(findIn(dialog, "switchUserButton")));
-        QTRY_COMPARE(dialog->property("page").toInt(), 1);
-        findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
-        QObject *password = findIn(dialog, "loginPassword");
-        QTRY_VERIFY(shown(password));
+        QObject *password = nullptr;
+        openLoginPassword(dialog, &password);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(tap(findIn(password, "passwordInput")));
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("SoftKeyboard")), 5000);
         QTRY_COMPARE(context->property("digitKeyboard").toBool(), true);

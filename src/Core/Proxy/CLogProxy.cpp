@@ -28,6 +28,11 @@ QString sourceFile()
     return QFileInfo(QStringLiteral(__FILE__)).fileName();
 }
 
+QString timeText(qint64 msecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
 QString cleanFolder(const QString &path)
 {
     QString cleaned = QDir::cleanPath(QDir(path).absolutePath());
@@ -40,6 +45,7 @@ QString cleanFolder(const QString &path)
 
 CLogProxy::CLogProxy(QObject *parent)
     : GProxyBase(parent)
+    , m_operations(kMaxOperations)
 {
     m_title = pendaraTr("日志");
     m_titleName = pendaraTr("日志");
@@ -68,14 +74,21 @@ void CLogProxy::recordOperation(QString str)
 {
     if (auto log = TarvixLog::logger(TarvixLog::LOG_OPERATION))
         log->info("用户操作: {}", str.toStdString());
-    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    m_operations.prepend({1, time, str});
-    while (m_operations.size() > kMaxOperations) {
-        m_operations.removeLast();
-        if (m_currentType == 1)
-            emit removeEndOperation();
-    }
-    emit sigAddOperation(time, pendaraTr("用户操作:") + str);
+    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+    m_newestOperation = (m_newestOperation + 1) % kMaxOperations;
+    Operation &slot = m_operations[size_t(m_newestOperation)];
+    slot.msecs = msecs;
+    slot.describe = str;
+    if (m_operationCount < kMaxOperations)
+        ++m_operationCount;
+    else if (m_currentType == 1)
+        emit removeEndOperation();   // the oldest was written over
+    emit sigAddOperation(timeText(msecs), pendaraTr("用户操作:") + str);
+}
+
+const CLogProxy::Operation &CLogProxy::operationAt(int i) const
+{
+    return m_operations[size_t((m_newestOperation - i + kMaxOperations) % kMaxOperations)];
 }
 
 void CLogProxy::onRecordOperation(std::string info)
@@ -112,10 +125,10 @@ QVariantList CLogProxy::getLogList(int type, int startIndex, int count)
             times << QString::fromLocal8Bit(record.time.c_str());
         }
     } else if (type == 1) {
-        const int n = qMin(qMax(count, 0), m_operations.size());
+        const int n = qMin(qMax(count, 0), m_operationCount);
         for (int i = 0; i < n; ++i) {
-            describes << m_operations.at(i).describe;
-            times << m_operations.at(i).time;
+            describes << operationAt(i).describe;
+            times << timeText(operationAt(i).msecs);
         }
     }
     m_updated = false;
@@ -150,7 +163,10 @@ int CLogProxy::clearOperationLog()
         if (!TarvixUtil::DirectoryDelete(folder.toStdString()))
             return -1;
     }
-    m_operations.clear();
+    for (Operation &operation : m_operations)
+        operation = Operation();
+    m_newestOperation = -1;
+    m_operationCount = 0;
     return 0;
 }
 

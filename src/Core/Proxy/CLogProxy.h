@@ -6,11 +6,11 @@
 #include <CPluginBase.h>
 #include <GProxyBase.h>
 
-#include <QList>
 #include <QString>
 #include <QVariantList>
 
 #include <string>
+#include <vector>
 
 namespace TarvixBusiness {
 class IUser;
@@ -54,17 +54,24 @@ public slots:
     void onRecordOperation(std::string info);
 
 private:
+    // The time is kept as a number and written out when read: an entry made while a page is
+    // being made holds one piece of the heap (its text), not three, among the page's pieces,
+    // which then stay in use between the ones the page gives back.
     struct Operation {
-        int type = 1;
-        QString time;
+        qint64 msecs = 0;
         QString describe;
     };
 
     int clearOperationLog();
+    // The i-th operation, newest first (i < m_operationCount).
+    const Operation &operationAt(int i) const;
 
     bool m_updated = true;
     int m_currentType = 1;
-    QList<Operation> m_operations; // newest first
+    // A ring of kMaxOperations entries made at once; the newest at m_newestOperation.
+    std::vector<Operation> m_operations;
+    int m_newestOperation = -1;
+    int m_operationCount = 0;
     TarvixBusiness::IWarnInfo *m_warnInfo = nullptr; // not owned
     bool m_pageVisible = false;
     TarvixBusiness::IUser *m_user = nullptr;          // not owned

@@ -127,14 +127,44 @@ Item {
         onSigKswAndDevModeSame: frame.onKswAndDevModeSame()
     }
 
-    // The keyboard panel sits in the window's content item, where the window looks for it.
-    GInputPanel {
+    // The keyboard panel sits in the window's content item, where the window looks for it
+    // and hands it the keys. It is made when the input method first shows and, once hidden,
+    // let go of as a page out of sight is: its keys are a third of the home page's items.
+    Loader {
         id: keyboard
+        objectName: "SoftKeyboard"
         parent: mainWindow.contentItem
+        active: false
         visible: Qt.inputMethod.visible
         x: mainWindow.windowWidth - mainWindow.rightMargin - width
         y: mainWindow.windowHeight - mainWindow.bottomMargin - height
         z: 1000011
+        Keys.forwardTo: item ? [item] : []
+        sourceComponent: Component { GInputPanel {} }
+        onVisibleChanged: {
+            if (visible) {
+                keyboardRelease.stop()
+                active = true
+            } else if (active) {
+                keyboardRelease.restart()
+            }
+        }
+        Timer {
+            id: keyboardRelease
+            readonly property var body: mainView.bodyLoader.item
+            interval: body ? Math.max(body.releaseAfterMs, 1) : 30000
+            onTriggered: {
+                if (keyboard.visible || typeof _body === "undefined" || !_body)
+                    return
+                // Not below a wait, where a handler of the keyboard may still be running.
+                if (!_body.mayReleasePages()) {
+                    restart()
+                    return
+                }
+                keyboard.active = false
+                _body.pagesReleased()
+            }
+        }
     }
 
     Loader {

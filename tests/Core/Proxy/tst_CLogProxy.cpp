@@ -59,6 +59,39 @@ private slots:
         QVERIFY(describes(other).isEmpty());
     }
 
+    // The log written over more than twice, then cleared while full and written again: the
+    // newest thousand in order with their times, then only what came after the clear.
+    void keepsTheNewestThousandOverManyRounds()
+    {
+        sim::update([](sim::State &s) { s.userMode = 4; });
+        m_log->setCurrentLogType(1);
+        QSignalSpy removed(m_log.get(), &CLogProxy::removeEndOperation);
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+        for (int i = 0; i < 2500; ++i)
+            m_log->recordOperation(QStringLiteral("round %1").arg(i));
+        const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
+        const QVariantList lists = m_log->getLogList(1);
+        const QStringList all = describes(lists);
+        QCOMPARE(all.size(), 1000);
+        QCOMPARE(all.first(), QStringLiteral("round 2499"));
+        QCOMPARE(all.last(), QStringLiteral("round 1500"));
+        QVERIFY(removed.count() >= 1500);
+        const QStringList times = lists.value(1).toStringList();
+        QCOMPARE(times.size(), 1000);
+        const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+        for (const QString &text : {times.first(), times.last()}) {
+            const QDateTime time = QDateTime::fromString(text, format);
+            QVERIFY2(time.isValid() && time >= before && time <= after, qPrintable(text));
+        }
+        QVERIFY(QDateTime::fromString(times.first(), format) >= QDateTime::fromString(times.last(), format));
+
+        QCOMPARE(m_log->clearLog(1), 0);
+        QVERIFY(describes(m_log->getLogList(1)).isEmpty());
+        m_log->recordOperation(QStringLiteral("after the clear"));
+        m_log->recordOperation(QStringLiteral("and another"));
+        QCOMPARE(describes(m_log->getLogList(1)), (QStringList{"and another", "after the clear"}));
+    }
+
     void alarmsComeFromTheWarningService()
     {
         QSignalSpy live(m_log.get(), &CLogProxy::sigAddWarning);

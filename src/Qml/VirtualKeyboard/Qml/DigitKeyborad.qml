@@ -56,24 +56,27 @@ Rectangle {
     border.color: GColor.gray5
     Keys.forwardTo: [input]
 
+    // Takes up the field being edited, when this face is the one shown.
+    function takeFocusInput() {
+        if (!face.visible)
+            return
+        var p = face.mapToItem(null, 0, 0)
+        VKInputContext.setKeyboardRectangle(Qt.rect(p.x, p.y, face.width, face.height))
+        titleText.text = VKInputContext.getKeyboardTitle()
+        rangeText.text = VKInputContext.getKeyboardRange()
+        Actions.load(input, VKInputContext)
+        face.hasValidator = input.validator !== null
+        face.readKeys(input.validator)
+        if (face.hasValidator)
+            VKInputContext.validate(input.text)
+        else
+            face.enterEnabled = true
+        Actions.selectAllIfWanted(input, VKInputContext)
+    }
+
     Connections {
         target: VKInputContext
-        function onFocusInputChanged() {
-            if (!face.visible)
-                return
-            var p = face.mapToItem(null, 0, 0)
-            VKInputContext.setKeyboardRectangle(Qt.rect(p.x, p.y, face.width, face.height))
-            titleText.text = VKInputContext.getKeyboardTitle()
-            rangeText.text = VKInputContext.getKeyboardRange()
-            Actions.load(input, VKInputContext)
-            face.hasValidator = input.validator !== null
-            face.readKeys(input.validator)
-            if (face.hasValidator)
-                VKInputContext.validate(input.text)
-            else
-                face.enterEnabled = true
-            Actions.selectAllIfWanted(input, VKInputContext)
-        }
+        function onFocusInputChanged() { face.takeFocusInput() }
         function onEnterStatusChanged(status) {
             face.enterEnabled = status
         }

@@ -27,4 +27,11 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
     }
+
+    // Made when the input method shows, after the field being edited was announced: the
+    // face shown takes it up now.
+    Component.onCompleted: {
+        full.takeFocusInput()
+        digit.takeFocusInput()
+    }
 }

@@ -33,17 +33,20 @@ Rectangle {
     color: GColor.grayB3
     Keys.forwardTo: [input]
 
+    // Takes up the field being edited, when this face is the one shown.
+    function takeFocusInput() {
+        if (!face.visible)
+            return
+        var p = face.mapToItem(null, 0, 0)
+        VKInputContext.setKeyboardRectangle(Qt.rect(p.x, p.y, face.width, face.height))
+        face.layoutType = VKInputContext.getLayoutType()
+        Actions.load(input, VKInputContext)
+        Actions.selectAllIfWanted(input, VKInputContext)
+    }
+
     Connections {
         target: VKInputContext
-        function onFocusInputChanged() {
-            if (!face.visible)
-                return
-            var p = face.mapToItem(null, 0, 0)
-            VKInputContext.setKeyboardRectangle(Qt.rect(p.x, p.y, face.width, face.height))
-            face.layoutType = VKInputContext.getLayoutType()
-            Actions.load(input, VKInputContext)
-            Actions.selectAllIfWanted(input, VKInputContext)
-        }
+        function onFocusInputChanged() { face.takeFocusInput() }
     }
 
     Rectangle {
