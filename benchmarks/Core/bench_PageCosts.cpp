@@ -941,15 +941,19 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QML_DISK_CACHE_PATH"))
         qputenv("QML_DISK_CACHE_PATH", (qEnvironmentVariable("PENDARA_SANDBOX") + QStringLiteral("/qml-cache")).toLocal8Bit());
     // The controller's FTP service, as the pendant has it (a real server over the simulated
-    // controller's store): both plug-ins read their configuration files from it whenever
-    // their page shows. Without it every read fails and says so, which the pendant never does.
+    // controller's store): both plug-ins read their configuration files from it when their
+    // page first shows. Without it every such read fails and says so, which costs the show
+    // what the pendant's does not.
     FtpTestServer ftpServer;
     {
         const QString store = qEnvironmentVariable("PENDARA_SANDBOX") + QStringLiteral("/controller/ftp");
         if (qEnvironmentVariableIsEmpty("PENDARA_FTP_PASSWORD"))
             qputenv("PENDARA_FTP_PASSWORD", "123456");
-        if (!QDir().mkpath(store + QStringLiteral("/TecParameter")) || !seedBeltFile(store)
-            || !ftpServer.start(store, QStringLiteral("robot"), qEnvironmentVariable("PENDARA_FTP_PASSWORD"))) {
+        if (!QDir().mkpath(store + QStringLiteral("/TecParameter")) || !seedBeltFile(store)) {
+            std::fprintf(stderr, "the controller's store could not be set up in %s\n", qPrintable(store));
+            return 1;
+        }
+        if (!ftpServer.start(store, QStringLiteral("robot"), qEnvironmentVariable("PENDARA_FTP_PASSWORD"))) {
             std::fprintf(stderr, "the controller's FTP service did not start: %s\n", qPrintable(ftpServer.error()));
             return 1;
         }
