@@ -613,7 +613,6 @@ Rectangle {
         function box() { active = true; return item }
         sourceComponent: Component {
             GMessageBox {
-                id: made
                 objectName: "deleteBox"
                 onClosed: {
                     if (btnId !== delete_Btn)
@@ -642,7 +641,6 @@ Rectangle {
         function box() { active = true; return item }
         sourceComponent: Component {
             ExportReplaceBox {
-                id: made
                 objectName: "projectExportReplaceBox"
                 property string name: ""
                 onConfirmed: {
@@ -658,7 +656,6 @@ Rectangle {
         function box() { active = true; return item }
         sourceComponent: Component {
             GMessageBox {
-                id: made
                 objectName: "replaceBox"
                 title: root.qtr("提示")
                 content1: root.qtr("存在同名工程，继续导入会删除控制器原有工程，是否继续?")
@@ -679,7 +676,6 @@ Rectangle {
         function box() { active = true; return item }
         sourceComponent: Component {
             GMessageBox {
-                id: made
                 objectName: "refreshBox"
                 title: root.qtr("提示")
                 content1: root.qtr("检测到工程有修改，是否执行工程刷新?")
@@ -701,7 +697,6 @@ Rectangle {
         function box() { active = true; return item }
         sourceComponent: Component {
             GMessageBox {
-                id: made
                 objectName: "saveBox"
                 title: root.qtr("提示")
                 content1: root.qtr("检测到工程有修改，是否执行保存?")
