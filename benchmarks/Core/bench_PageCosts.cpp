@@ -1,8 +1,10 @@
 // What each page of the menu costs, in a copy of the program set up as its main() sets itself
 // up (its fonts, default font and text rendering, its input method, its QML modules and
 // compiled QML cache, the application class, the main window and its proxies, both plug-ins,
-// the simulated controller) and started in the program's own folder: for every first-level
-// page and every page of a group, the time from asking for it to the first frame that shows
+// the simulated controller with its FTP service on a real server, pyftpdlib, and the belt file
+// a controller set up for conveyors holds) and started in a working folder laid out as the
+// program's own (in the sandbox, linked to the build): for every first-level page and every
+// page of a group, the time from asking for it to the first frame that shows
 // it, made from nothing (a page a group's first show made in the background is let go of,
 // with every other, before its own show), and the memory its opening adds to the process
 // (RSS and PSS once every load it started has ended); then, after going home, the time to
@@ -38,6 +40,8 @@
 #include "BenchProcess.h"
 #include "ProgramFontRegions.h"
 #include "CMainWindow.h"
+#include "FollowCraftFile.h"
+#include "FtpTestServer.h"
 #include "InitLog.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
@@ -50,6 +54,7 @@
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
+#include <TarvixUtil/FileSystem.h>
 #include <TarvixLog/Knobs.h>
 
 #include <QApplication>
@@ -640,6 +645,39 @@ int runPass(int argc, char **argv)
     return ok ? 0 : 1;
 }
 
+// The program's working folder in the sandbox, laid out as scripts/run-pendant.sh lays it
+// out: the layout files and the technology plug-ins linked from `programFolder`. The
+// plug-ins keep their copies of the controller's files below it, where the sandbox lets them
+// write. Its path, or empty.
+QString makeWorkingFolder(const QString &programFolder, const QString &sandbox)
+{
+    const QString work = sandbox + QStringLiteral("/work");
+    if (!QDir().mkpath(work + QStringLiteral("/static_config")))
+        return {};
+    for (const QString &linked : {QStringLiteral("static_config/layout"), QStringLiteral("libMarlish.so"),
+                                  QStringLiteral("libTernoval.so")}) {
+        QFile::remove(work + QLatin1Char('/') + linked);
+        if (!QFile::link(programFolder + QLatin1Char('/') + linked, work + QLatin1Char('/') + linked))
+            return {};
+    }
+    return work;
+}
+
+// The conveyor's belt file in the controller's store, as a controller set up for it holds
+// one (sixteen belts with their defaults), unless it is there already.
+bool seedBeltFile(const QString &store)
+{
+    const QString path = store + QStringLiteral("/TecParameter/FollowCraftCaliCfg.dat");
+    if (QFile::exists(path))
+        return true;
+    std::vector<FollowCraft::FollowCoorCfg> belts(16);
+    for (size_t i = 0; i < belts.size(); ++i)
+        belts[i].CoorId = int(i);
+    const int32_t version[3] = {4, 24, 6};
+    const std::string text = FollowCraft::FollowCraftFile::BuildText(belts, "VR6", "V4R24C1", TarvixUtil::tagFileInfo{}, version);
+    return !text.empty() && TarvixUtil::WriteAllTextToFile(path.toStdString(), text);
+}
+
 // A CPU cgroup limited to `percent` of one processor; its folder, or empty.
 QString makeCpuGroup(int percent)
 {
@@ -887,17 +925,41 @@ int main(int argc, char **argv)
     const int passes = argc > 3 ? std::max(3, atoi(argv[3])) : 3;
     qputenv("PENDARA_BENCH_PASSES", QByteArray::number(passes));
     // The program reads its layout files and plug-ins from its working folder.
-    const QString workingFolder = bench::programWorkingFolder(PENDARA_BENCH_BIN_DIR);
-    if (workingFolder.isEmpty())
+    const QString programFolder = bench::programWorkingFolder(PENDARA_BENCH_BIN_DIR);
+    if (programFolder.isEmpty())
         return 1;
-    QDir::setCurrent(workingFolder);
     if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-pages");
     QDir().mkpath(qEnvironmentVariable("PENDARA_SANDBOX"));
+    const QString workingFolder = makeWorkingFolder(programFolder, qEnvironmentVariable("PENDARA_SANDBOX"));
+    if (workingFolder.isEmpty() || !QDir::setCurrent(workingFolder)) {
+        std::fprintf(stderr, "no working folder could be made in the sandbox\n");
+        return 1;
+    }
     // The program keeps its compiled QML from one start to the next (the pendant's first start
     // after an update compiles it, the others read it): the copies do the same in the sandbox.
     if (qEnvironmentVariableIsEmpty("QML_DISK_CACHE_PATH"))
         qputenv("QML_DISK_CACHE_PATH", (qEnvironmentVariable("PENDARA_SANDBOX") + QStringLiteral("/qml-cache")).toLocal8Bit());
+    // The controller's FTP service, as the pendant has it (a real server over the simulated
+    // controller's store): both plug-ins read their configuration files from it when their
+    // page first shows. Without it every such read fails and says so, which costs the show
+    // what the pendant's does not.
+    FtpTestServer ftpServer;
+    {
+        const QString store = qEnvironmentVariable("PENDARA_SANDBOX") + QStringLiteral("/controller/ftp");
+        if (qEnvironmentVariableIsEmpty("PENDARA_FTP_PASSWORD"))
+            qputenv("PENDARA_FTP_PASSWORD", "123456");
+        if (!QDir().mkpath(store + QStringLiteral("/TecParameter")) || !seedBeltFile(store)) {
+            std::fprintf(stderr, "the controller's store could not be set up in %s\n", qPrintable(store));
+            return 1;
+        }
+        if (!ftpServer.start(store, QStringLiteral("robot"), qEnvironmentVariable("PENDARA_FTP_PASSWORD"))) {
+            std::fprintf(stderr, "the controller's FTP service did not start: %s\n", qPrintable(ftpServer.error()));
+            return 1;
+        }
+        qputenv("PENDARA_FTP_ROOT", store.toLocal8Bit());
+        qputenv("PENDARA_FTP_PORT_MAP", "7777=" + QByteArray::number(ftpServer.port()));
+    }
     QString group;
     if (percent > 0) {
         group = makeCpuGroup(percent);

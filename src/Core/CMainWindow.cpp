@@ -1,5 +1,6 @@
 #include "CMainWindow.h"
 #include "GlyphCaches.h"
+#include "PageModules.h"
 #include "AppFonts.h"
 
 #include "Proxy/CBodyProxy.h"
@@ -226,6 +227,7 @@ void CMainWindow::processAfterGlyphWarmUp()
 {
     Pendara::releaseApplicationFontPages();
     Pendara::releaseGlyphCachePrograms(quickWindow());
+    Pendara::loadPageModules(m_engine);
 }
 
 // The first uses of the fonts' faces during the boot (the content's first frame, the first

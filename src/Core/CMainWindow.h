@@ -48,7 +48,7 @@ public:
     // The glyph warm-up after the boot has drawn its last line: the fonts' pages it read are
     // let go too (the glyphs it made stay in the glyph caches). The caches give back the
     // programs they grew with, but for those the warm-up grew: the messages' fonts, which grow
-    // again with new messages.
+    // again with new messages. Then the modules only some pages import are loaded.
     Q_INVOKABLE void processAfterGlyphWarmUp();
     // Just before the warm-up's first line: the glyph caches' glyph counts are marked.
     Q_INVOKABLE void processBeforeGlyphWarmUp();

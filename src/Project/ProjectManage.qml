@@ -32,9 +32,12 @@ Rectangle {
     // details are made (they hold the operator's edits), the project holds unsaved changes or
     // a name is being typed.
     function holdsUnsavedWork() {
-        return detailsLoader.item !== null || m_projectDetails.isModified() || createDialog.visible
-            || renameDialog.visible || pasteDialog.visible
+        return detailsLoader.item !== null || m_projectDetails.isModified() || shown(createDialog)
+            || shown(renameDialog) || shown(pasteDialog)
     }
+    // The dialogs and questions below are made when they are first opened, and then kept:
+    // most visits to the page open none of them. box() makes one; shown() asks without.
+    function shown(dialog) { return dialog.item !== null && dialog.item.visible }
     function refreshList() {
         var reply = m_projectManage.readProjectList(sortType)
         showList(reply)
@@ -95,8 +98,9 @@ Rectangle {
         if (m_projectDetails.isModified() && name !== activeName) {
             // The save sends every point file's working copy: the files with unsaved edits
             // are named, as before a change of mode.
-            saveBox.content2 = m_projectDetails.saveQuestionDetail(qtr("取消将会丢失已修改的内容"))
-            saveBox.open()
+            var box = saveBox.box()
+            box.content2 = m_projectDetails.saveQuestionDetail(qtr("取消将会丢失已修改的内容"))
+            box.open()
             return
         }
         openProject(name)
@@ -132,7 +136,7 @@ Rectangle {
             return
         importPath = path
         if (m_projectManage.checkPathProExisted(path)) {
-            replaceBox.open()
+            replaceBox.box().open()
             return
         }
         importAndShow(path)
@@ -230,7 +234,7 @@ Rectangle {
                 iconSource: "qrc:/resource/new.png"
                 onClicked: {
                     root.record("点击 工程管理->新建")
-                    createDialog.openWith(root.qtr("新建工程"), root.qtr("名称"), m_projectManage.getDefaultName(), 10, "")
+                    createDialog.box().openWith(root.qtr("新建工程"), root.qtr("名称"), m_projectManage.getDefaultName(), 10, "")
                 }
             }
             ToolButton {
@@ -355,7 +359,7 @@ Rectangle {
                     refreshButton.enabled = false
                     root.refreshList()
                     if (m_projectDetails.isModified())
-                        refreshBox.open()
+                        refreshBox.box().open()
                     else
                         root.synchronise()
                     refreshButton.enabled = Qt.binding(function () { return root.projectNumber !== 0 })
@@ -377,13 +381,14 @@ Rectangle {
             m_projectManage.copyProject(selectedName)
             pasteEnabled = true
         } else if (index === 1) {
-            pasteDialog.openWith(qtr("粘贴工程"), qtr("名称"),
-                                 m_projectManage.getDefaultName(m_projectManage.getCopiedProjectName() + "_"), 10, "")
+            pasteDialog.box().openWith(qtr("粘贴工程"), qtr("名称"),
+                                       m_projectManage.getDefaultName(m_projectManage.getCopiedProjectName() + "_"), 10, "")
         } else if (index === 2) {
-            renameDialog.openWith(qtr("重命名工程"), qtr("名称"), selectedName, 10, "")
+            renameDialog.box().openWith(qtr("重命名工程"), qtr("名称"), selectedName, 10, "")
         } else {
-            deleteBox.openWith(qtr("提示"), qtr("确定删除") + selectedName + qtr("工程？"),
-                               qtr("删除将清空工程下的所有程序文件，确认删除吗？"), deleteBox.level_Warning, deleteBox.type_Delete)
+            var box = deleteBox.box()
+            box.openWith(qtr("提示"), qtr("确定删除") + selectedName + qtr("工程？"),
+                         qtr("删除将清空工程下的所有程序文件，确认删除吗？"), box.level_Warning, box.type_Delete)
         }
     }
     // The name checks every name dialog makes before it acts; false reopens the dialog.
@@ -518,145 +523,197 @@ Rectangle {
     }
 
     // --- dialogs ------------------------------------------------------------------------------
-    GSimpleEditDialog {
+    Loader {
         id: createDialog
-        objectName: "createDialog"
-        maxLen: 18
-        onClosed: {
-            if (btnId !== btnType_Ok)
-                return
-            root.record("点击 工程管理->新建->确认")
-            if (!root.nameAccepted(createDialog, value))
-                return
-            root.waiting(root.qtr("正在创建工程"))
-            var created = m_projectManage.createProject(value)
-            root.waiting("")
-            if (!created)
-                return
-            // Said as a new program file says it.
-            if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
-                _globalTipPopup.addGlobalTipPopup(0, 1, root.qtr("新建成功"))
-            root.refreshList()
-            var row = m_projectManage.projectIndex(value)
-            if (row >= 0) {
-                list.jumpToRow(row)
-                root.selectRow(row)
+        active: false
+        function box() { active = true; return item }
+        sourceComponent: Component {
+            GSimpleEditDialog {
+                id: made
+                objectName: "createDialog"
+                maxLen: 18
+                onClosed: {
+                    if (btnId !== btnType_Ok)
+                        return
+                    root.record("点击 工程管理->新建->确认")
+                    if (!root.nameAccepted(made, value))
+                        return
+                    root.waiting(root.qtr("正在创建工程"))
+                    var created = m_projectManage.createProject(value)
+                    root.waiting("")
+                    if (!created)
+                        return
+                    // Said as a new program file says it.
+                    if (typeof _globalTipPopup !== "undefined" && _globalTipPopup)
+                        _globalTipPopup.addGlobalTipPopup(0, 1, root.qtr("新建成功"))
+                    root.refreshList()
+                    var row = m_projectManage.projectIndex(value)
+                    if (row >= 0) {
+                        list.jumpToRow(row)
+                        root.selectRow(row)
+                    }
+                }
             }
         }
     }
-    GSimpleEditDialog {
+    Loader {
         id: renameDialog
-        objectName: "renameDialog"
-        maxLen: 18
-        onClosed: {
-            if (btnId !== btnType_Ok)
-                return
-            root.record("点击 工程管理->重命名->确认")
-            if (!root.nameAccepted(renameDialog, value))
-                return
-            var old = root.selectedName
-            var wasActive = old === m_projectManage.getActiveProjectName()
-            if (!m_projectManage.renameProject(old, value))
-                return
-            if (wasActive) {
-                root.activeName = root.detailsName()
-                root.waiting(root.qtr("正在执行控制器编译工程"))
-                m_projectManage.waitControllerParseProjcet()
-                root.waiting("")
+        active: false
+        function box() { active = true; return item }
+        sourceComponent: Component {
+            GSimpleEditDialog {
+                id: made
+                objectName: "renameDialog"
+                maxLen: 18
+                onClosed: {
+                    if (btnId !== btnType_Ok)
+                        return
+                    root.record("点击 工程管理->重命名->确认")
+                    if (!root.nameAccepted(made, value))
+                        return
+                    var old = root.selectedName
+                    var wasActive = old === m_projectManage.getActiveProjectName()
+                    if (!m_projectManage.renameProject(old, value))
+                        return
+                    if (wasActive) {
+                        root.activeName = root.detailsName()
+                        root.waiting(root.qtr("正在执行控制器编译工程"))
+                        m_projectManage.waitControllerParseProjcet()
+                        root.waiting("")
+                    }
+                    root.refreshList()
+                }
             }
-            root.refreshList()
         }
     }
-    GSimpleEditDialog {
+    Loader {
         id: pasteDialog
-        objectName: "pasteDialog"
-        maxLen: 18
-        onClosed: {
-            if (btnId !== btnType_Ok)
-                return
-            root.record("点击 工程管理->粘贴->确认")
-            if (!root.nameAccepted(pasteDialog, value))
-                return
-            if (m_projectManage.pasteProject(value))
-                root.refreshList()
+        active: false
+        function box() { active = true; return item }
+        sourceComponent: Component {
+            GSimpleEditDialog {
+                id: made
+                objectName: "pasteDialog"
+                maxLen: 18
+                onClosed: {
+                    if (btnId !== btnType_Ok)
+                        return
+                    root.record("点击 工程管理->粘贴->确认")
+                    if (!root.nameAccepted(made, value))
+                        return
+                    if (m_projectManage.pasteProject(value))
+                        root.refreshList()
+                }
+            }
         }
     }
-    GMessageBox {
+    Loader {
         id: deleteBox
-        objectName: "deleteBox"
-        onClosed: {
-            if (btnId !== delete_Btn)
-                return
-            root.record("点击 工程管理->删除->确认")
-            if (m_projectManage.delProject(root.selectedName))
-                root.refreshList()
+        active: false
+        function box() { active = true; return item }
+        sourceComponent: Component {
+            GMessageBox {
+                objectName: "deleteBox"
+                onClosed: {
+                    if (btnId !== delete_Btn)
+                        return
+                    root.record("点击 工程管理->删除->确认")
+                    if (m_projectManage.delProject(root.selectedName))
+                        root.refreshList()
+                }
+            }
         }
     }
     // An export that would replace the project's file in the folder asks first, as an
     // import asks before it replaces the controller's project.
     function exportTo(name, folder) {
         if (m_projectManage.exportWouldReplace(name, folder)) {
-            exportReplaceBox.name = name
-            exportReplaceBox.ask(folder, name + ".prj")
+            var box = exportReplaceBox.box()
+            box.name = name
+            box.ask(folder, name + ".prj")
             return
         }
         m_projectManage.exportProject(name, folder)
     }
-    ExportReplaceBox {
+    Loader {
         id: exportReplaceBox
-        objectName: "projectExportReplaceBox"
-        property string name: ""
-        onConfirmed: {
-            root.record("点击 工程管理->导出->覆盖")
-            m_projectManage.exportProject(name, folder)
-        }
-    }
-    GMessageBox {
-        id: replaceBox
-        objectName: "replaceBox"
-        title: root.qtr("提示")
-        content1: root.qtr("存在同名工程，继续导入会删除控制器原有工程，是否继续?")
-        level: level_Warning
-        type: type_Ok
-        onClosed: {
-            if (btnId !== ok_Btn)
-                return
-            root.record("点击 工程管理->替换工程->确认")
-            root.importAndShow(root.importPath)
-        }
-    }
-    GMessageBox {
-        id: refreshBox
-        objectName: "refreshBox"
-        title: root.qtr("提示")
-        content1: root.qtr("检测到工程有修改，是否执行工程刷新?")
-        content2: root.qtr("若继续执行刷新，本地修改将丢失")
-        level: level_Warning
-        type: type_Ok
-        onClosed: {
-            if (btnId !== ok_Btn)
-                return
-            root.record("点击 工程管理->工程刷新->确认")
-            root.synchronise()
-        }
-    }
-    GMessageBox {
-        id: saveBox
-        objectName: "saveBox"
-        title: root.qtr("提示")
-        content1: root.qtr("检测到工程有修改，是否执行保存?")
-        level: level_Warning
-        type: type_Ok
-        onClosed: {
-            if (btnId === ok_Btn) {
-                root.record("点击 工程管理->工程保存->确认")
-                Singleton.sigWaitingUndelay(root.qtr("正在保存工程"))
-                var saved = m_projectDetails.saveProject()
-                Singleton.sigWaitingUndelay("")
-                if (saved !== 0)
-                    return
+        active: false
+        function box() { active = true; return item }
+        sourceComponent: Component {
+            ExportReplaceBox {
+                objectName: "projectExportReplaceBox"
+                property string name: ""
+                onConfirmed: {
+                    root.record("点击 工程管理->导出->覆盖")
+                    m_projectManage.exportProject(name, folder)
+                }
             }
-            root.openProject(root.pendingOpen)
+        }
+    }
+    Loader {
+        id: replaceBox
+        active: false
+        function box() { active = true; return item }
+        sourceComponent: Component {
+            GMessageBox {
+                objectName: "replaceBox"
+                title: root.qtr("提示")
+                content1: root.qtr("存在同名工程，继续导入会删除控制器原有工程，是否继续?")
+                level: level_Warning
+                type: type_Ok
+                onClosed: {
+                    if (btnId !== ok_Btn)
+                        return
+                    root.record("点击 工程管理->替换工程->确认")
+                    root.importAndShow(root.importPath)
+                }
+            }
+        }
+    }
+    Loader {
+        id: refreshBox
+        active: false
+        function box() { active = true; return item }
+        sourceComponent: Component {
+            GMessageBox {
+                objectName: "refreshBox"
+                title: root.qtr("提示")
+                content1: root.qtr("检测到工程有修改，是否执行工程刷新?")
+                content2: root.qtr("若继续执行刷新，本地修改将丢失")
+                level: level_Warning
+                type: type_Ok
+                onClosed: {
+                    if (btnId !== ok_Btn)
+                        return
+                    root.record("点击 工程管理->工程刷新->确认")
+                    root.synchronise()
+                }
+            }
+        }
+    }
+    Loader {
+        id: saveBox
+        active: false
+        function box() { active = true; return item }
+        sourceComponent: Component {
+            GMessageBox {
+                objectName: "saveBox"
+                title: root.qtr("提示")
+                content1: root.qtr("检测到工程有修改，是否执行保存?")
+                level: level_Warning
+                type: type_Ok
+                onClosed: {
+                    if (btnId === ok_Btn) {
+                        root.record("点击 工程管理->工程保存->确认")
+                        Singleton.sigWaitingUndelay(root.qtr("正在保存工程"))
+                        var saved = m_projectDetails.saveProject()
+                        Singleton.sigWaitingUndelay("")
+                        if (saved !== 0)
+                            return
+                    }
+                    root.openProject(root.pendingOpen)
+                }
+            }
         }
     }
 

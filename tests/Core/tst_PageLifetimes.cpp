@@ -513,11 +513,13 @@ private slots:
             << Step([](QObject *page) { return page->setProperty("currentPage", 10); });
         QTest::newRow("project name being typed") << QStringLiteral("工程管理")
             << Step([](QObject *page) {
-                   QObject *dialog = findIn(page, QStringLiteral("createDialog"));
-                   if (!dialog)
+                   // Made when 新建 opens it.
+                   QObject *button = findIn(page, QStringLiteral("newButton"));
+                   if (!button || !Operator::tap(button))
                        return false;
-                   call(dialog, "open");
-                   return dialog->setProperty("editText", QStringLiteral("typed_name"));
+                   QObject *dialog = findIn(page, QStringLiteral("createDialog"));
+                   return dialog && dialog->property("visible").toBool()
+                       && dialog->setProperty("editText", QStringLiteral("typed_name"));
                })
             << Step([](QObject *page) {
                    QObject *dialog = findIn(page, QStringLiteral("createDialog"));

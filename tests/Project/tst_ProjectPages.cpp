@@ -320,7 +320,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, created);
-        QObject *dialog = find("createDialog");
+        // Made when 新建 opens it.
+        QVERIFY(Operator::tap(find("newButton")));
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = find("createDialog")) && dialog->property("visible").toBool());
         const auto before = storeFiles();
         dialog->setProperty("editText", name);
         QMetaObject::invokeMethod(dialog, "finish", Q_ARG(QVariant, 1));
@@ -364,7 +367,13 @@ private slots:
         QVERIFY(row >= 0);
         QMetaObject::invokeMethod(page, "selectRow", Q_ARG(QVariant, row));
         sim::update([](sim::State &s) { s.parseTimeMs = 400; });
-        QObject *dialog = find("renameDialog");
+        // Made when 操作 -> 重命名 opens it.
+        QVERIFY(Operator::tap(find("operateButton")));
+        QObject *entry = nullptr;
+        QTRY_VERIFY((entry = Operator::itemInWindow(qobject_cast<QQuickWindow *>(m_window.get()), QStringLiteral("menuItem_重命名"))));
+        QVERIFY(Operator::tap(entry));
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = find("renameDialog")) && dialog->property("visible").toBool());
         dialog->setProperty("editText", QStringLiteral("DemoCell"));
         QMetaObject::invokeMethod(dialog, "finish", Q_ARG(QVariant, 1));
         QCOMPARE(calls("IParseService::waitProjectParsed"), 1);
@@ -399,7 +408,7 @@ private slots:
         QCOMPARE(sim::projects::programs("Imported").size(), std::size_t(2));
         // The same file again: the page asks before it replaces.
         QVERIFY(Operator::tap(find("importButton")));
-        QTRY_VERIFY(find("replaceBox")->property("visible").toBool());
+        QTRY_VERIFY(find("replaceBox") && find("replaceBox")->property("visible").toBool());
         QMetaObject::invokeMethod(find("replaceBox"), "finish", Q_ARG(QVariant, 1));
         QCOMPARE(calls("IProject::importProjectFile"), 2);
     }
@@ -1008,7 +1017,7 @@ private slots:
         QCOMPARE(int(points->listFilePoints("tray.pts").size()), 5);
         m_shell.nextFile = usb + "/Demo.prj";
         QVERIFY(Operator::tap(find("importButton")));
-        QTRY_VERIFY(find("replaceBox")->property("visible").toBool());
+        QTRY_VERIFY(find("replaceBox") && find("replaceBox")->property("visible").toBool());
         QMetaObject::invokeMethod(find("replaceBox"), "finish", Q_ARG(QVariant, 1));
         QTRY_COMPARE(int(sim::projects::robotPoints("Demo", "tray.pts").size()), 60);
         QCOMPARE(int(points->listFilePoints("tray.pts").size()), 60);   // what the details page shows

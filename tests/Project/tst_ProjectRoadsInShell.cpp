@@ -315,8 +315,8 @@ class tst_ProjectRoadsInShell : public QObject
         if (!QTest::qWaitFor([&] { return shown(manager) && !shown(item("projectDetailsPage")); }, 20000) || !noOverlay()
             || !tap(itemIn(manager, QStringLiteral("newButton"))))
             return false;
-        QQuickItem *dialog = item("createDialog");
-        return QTest::qWaitFor([&] { return shown(dialog); }, 10000)
+        QQuickItem *dialog = nullptr;   // made when 新建 opens it
+        return QTest::qWaitFor([&] { return (dialog = item("createDialog")) && shown(dialog); }, 10000)
                && enterText(itemIn(dialog, QStringLiteral("editField")), name) && tap(itemIn(dialog, QStringLiteral("okButton")))
                && QTest::qWaitFor([&] { return !shown(dialog); }, 10000) && noOverlay() && tap(item("activeBar"))
                && QTest::qWaitFor([] { return shown(item("projectDetailsPage")); }, 20000) && noOverlay();
@@ -704,8 +704,8 @@ private slots:
         QQuickItem *cell = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((cell = switchCellOf(QStringLiteral("Other"))) != nullptr, 10000);
         QVERIFY(tap(cell));
-        QQuickItem *box = itemIn(manager, QStringLiteral("saveBox"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QQuickItem *box = nullptr;   // made when it is first asked
+        QTRY_VERIFY_WITH_TIMEOUT((box = itemIn(manager, QStringLiteral("saveBox"))) && shown(box), 10000);
         QCOMPARE(box->property("content1").toString(), QStringLiteral("检测到工程有修改，是否执行保存?"));
         QCOMPARE(box->property("content2").toString(),
                  QStringLiteral("以下点位文件有未保存的修改，保存工程将一并下发到控制器：\nP.pts\n取消将会丢失已修改的内容"));
@@ -1399,8 +1399,8 @@ private slots:
         QQuickItem *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shownFileDialog(window()->contentItem())) != nullptr, 10000);
         QVERIFY(tap(itemIn(dialog, QStringLiteral("okButton"))));
-        QQuickItem *box = item("projectExportReplaceBox");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(box), 10000);
+        QQuickItem *box = nullptr;   // made when it is first asked
+        QTRY_VERIFY_WITH_TIMEOUT((box = item("projectExportReplaceBox")) && shown(box), 10000);
         QVERIFY(picture(QStringLiteral("project_export_asks")));
         QVERIFY(tap(itemIn(box, QStringLiteral("cancelButton"))));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(box), 10000);

@@ -86,21 +86,30 @@ T.ComboBox {
         }
     }
 
-    indicator: Canvas {
+    // A "V" of two strokes: plain items, no painted picture per box.
+    indicator: Item {
         x: control.width - width * 2
         y: (control.height - height) / 2
         width: 12
         height: 8
-        onPaint: {
-            var ctx = getContext("2d")
-            ctx.reset()
-            ctx.strokeStyle = GColor.grayB8
-            ctx.lineWidth = 1.5
-            ctx.beginPath()
-            ctx.moveTo(1, 1)
-            ctx.lineTo(width / 2, height - 1)
-            ctx.lineTo(width - 1, 1)
-            ctx.stroke()
+        // Each stroke runs from a top corner, (1, 1) or (11, 1), to the bottom point (6, 7).
+        Rectangle {
+            x: 3.5 - width / 2
+            y: 4 - height / 2
+            width: 8.8
+            height: 1.5
+            antialiasing: true
+            rotation: 50.2
+            color: GColor.grayB8
+        }
+        Rectangle {
+            x: 8.5 - width / 2
+            y: 4 - height / 2
+            width: 8.8
+            height: 1.5
+            antialiasing: true
+            rotation: -50.2
+            color: GColor.grayB8
         }
     }
 
@@ -122,12 +131,23 @@ T.ComboBox {
         x: (control.rightEdgeSpacing < 1000 && wanted - control.width > control.rightEdgeSpacing)
            ? -(wanted - control.width - control.rightEdgeSpacing) : 0
         implicitHeight: Math.min(control.maxHeight, list.contentHeight + topPadding + bottomPadding)
+        // The entries are made when the list first opens, and then kept: most boxes are
+        // never opened while their page is up.
+        property bool listMade: false
+        onAboutToShow: {
+            if (listMade)
+                return
+            listMade = true
+            list.forceLayout()
+        }
 
         // Measured by a function: writing a TextMetrics' text inside the binding re-enters it.
         FontMetrics { id: metrics; font: control.font }
         QtObject {
             id: widest
             readonly property real longest: {
+                if (!pop.listMade)
+                    return 0
                 var w = 0
                 var picture = control.imageModel.length > 0 ? 24 : 0
                 for (var i = 0; i < control.count; ++i)
@@ -141,7 +161,7 @@ T.ComboBox {
             clip: true
             spacing: 2
             implicitHeight: contentHeight
-            model: control.delegateModel
+            model: pop.listMade ? control.delegateModel : undefined
             currentIndex: control.highlightedIndex
             T.ScrollBar.vertical: T.ScrollBar {
                 policy: T.ScrollBar.AlwaysOn

@@ -15,12 +15,44 @@ TestCase {
     Component { id: multi; GCheckBoxMulti {} }
     Component { id: label; GLabel {} }
     Component { id: checkBox; GCheckBox { text: "c"; tristate: true } }
+    Component {
+        id: comboBox
+        GComboBox {
+            width: 120
+            maxHeight: 120
+            model: ["一", "二", "三", "四", "五", "六", "七", "八", "一个很长很长的选项名称", "十"]
+        }
+    }
 
     function child(item, name) {
         for (var i = 0; i < item.children.length; ++i)
             if (item.children[i].objectName === name)
                 return item.children[i]
         return null
+    }
+
+    // The list's entries are made when it first opens, and the list opens as it did when they
+    // were made with the box: as tall as they allow, as wide as the longest, scrolled to the
+    // chosen entry; a second opening keeps them.
+    function test_combo_list_made_when_first_opened() {
+        var box = createTemporaryObject(comboBox, this, { currentIndex: 8 })
+        var list = box.popup.contentItem
+        compare(list.count, 0)
+        box.popup.open()
+        tryCompare(box.popup, "opened", true)
+        compare(list.count, 10)
+        compare(box.popup.height, 120)
+        verify(box.popup.width > box.width, "as wide as its longest entry: " + box.popup.width)
+        verify(list.contentY > 0, "scrolled to the chosen entry")
+        var shown = list.itemAtIndex(8)
+        verify(shown !== null)
+        verify(shown.y + shown.height > list.contentY && shown.y < list.contentY + list.height, "entry 8 in view")
+        box.popup.close()
+        tryCompare(box.popup, "visible", false)
+        box.popup.open()
+        tryCompare(box.popup, "opened", true)
+        compare(list.count, 10)
+        box.popup.close()
     }
 
     // What each edit type lets through, as the operator types it.
