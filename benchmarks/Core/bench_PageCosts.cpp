@@ -19,10 +19,14 @@
 // them of the RSS and of the C heap's bytes in use. Each figure is the median over the runs,
 // offscreen with the software scene graph and again on an X server under xvfb-run when that
 // is installed (QT_QPA_PLATFORM set by the caller keeps only that platform). With a CPU
-// limit, the copies of the program run in a CPU cgroup limited to that share of one
-// processor, in short periods so that it behaves as a slower core rather than a core that
+// limit, the copies of the program run on one processor, in a CPU cgroup limited to that
+// share of it, in short periods so that it behaves as a slower core rather than a core that
 // stops for long stretches (cgroup v2 "cpu.max" or v1 "cpu.cfs_quota_us"; needs root); the
-// floor runs unlimited. Goals: every first show and show again at most 100 ms at half a core;
+// floor runs unlimited. One processor: spread over all of this machine's, the copy's threads
+// (the software OpenGL's rasterizer threads, one a processor, above all) would spend the one
+// share together, in parallel, and its hand-overs between them, which a slow core does not
+// have; PENDARA_BENCH_ALL_CPUS set keeps them spread, to weigh the two side by side. Goals:
+// every first show and show again at most 100 ms at half a core on X and 80 ms offscreen;
 // after a pass at most 2.1 x the floor offscreen and 1.7 x on X; over ten passes or more, at
 // most 0.02 MiB of growth a pass. Exits non-zero when a goal is missed. Run by hand from the
 // build folder:
@@ -85,6 +89,7 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -92,7 +97,8 @@ using namespace paneltest;
 
 namespace {
 
-constexpr double kGoalMs = 100;
+// The longest a show may take, on X and offscreen.
+constexpr double kShowGoalX = 100, kShowGoalOffscreen = 80;
 constexpr double kGoalOffscreen = 2.1, kGoalX = 1.7;
 // The most the memory after a pass, every page let go of, may grow from one pass to the next.
 constexpr double kGoalGrowthMiB = 0.02;
@@ -709,7 +715,8 @@ QString makeCpuGroup(int percent)
 struct Platform {
     QString name;
     QString wrapper;   // empty: the copy is started directly
-    double goal;
+    double goal;       // the memory after a pass, in floors
+    double showGoalMs;
 };
 
 // One run's output of a copy of the program, or of the floor.
@@ -843,14 +850,15 @@ bool report(const Platform &platform, const std::vector<Run> &program, const std
         const double firstMs = medianOfPage(program, title, 0), againMs = medianOfPage(program, title, 3);
         std::printf("  %-20s first show %7.1f ms (CPU %6.1f ms)  adds %6.2f MiB RSS %6.2f MiB PSS   shown again %7.1f ms%s\n",
                     qPrintable(title), firstMs, medianOfPage(program, title, 4), medianOfPage(program, title, 1),
-                    medianOfPage(program, title, 2), againMs, std::max(firstMs, againMs) > kGoalMs ? "  (over 100 ms)" : "");
-        overGoal += std::max(firstMs, againMs) > kGoalMs ? 1 : 0;
+                    medianOfPage(program, title, 2), againMs,
+                    std::max(firstMs, againMs) > platform.showGoalMs ? qPrintable(QStringLiteral("  (over %1 ms)").arg(platform.showGoalMs)) : "");
+        overGoal += std::max(firstMs, againMs) > platform.showGoalMs ? 1 : 0;
         firsts.push_back(firstMs);
         agains.push_back(againMs);
     }
     std::printf("  %zu pages; first show median %.1f ms, worst %.1f ms; shown again median %.1f ms, worst %.1f ms, "
                 "%d over %.0f ms\n", firsts.size(), bench::median(firsts), *std::max_element(firsts.begin(), firsts.end()),
-                bench::median(agains), *std::max_element(agains.begin(), agains.end()), overGoal, kGoalMs);
+                bench::median(agains), *std::max_element(agains.begin(), agains.end()), overGoal, platform.showGoalMs);
     std::printf("  floor (minimal window linking only Qt, same attributes): %.1f MiB RSS, %.1f MiB PSS\n", floorRss, floorPss);
     bool met = overGoal == 0;
     int passes = program.front().passes;
@@ -916,6 +924,16 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "could not join the CPU group %s\n", group.constData());
                 return 1;
             }
+            // On the processor it runs on now, before any thread of its own is started.
+            if (qEnvironmentVariableIsEmpty("PENDARA_BENCH_ALL_CPUS")) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(sched_getcpu(), &one);
+                if (sched_setaffinity(0, sizeof one, &one) != 0) {
+                    std::fprintf(stderr, "could not keep the copy on one processor\n");
+                    return 1;
+                }
+            }
         }
         return runPass(argc, argv);
     }
@@ -971,12 +989,13 @@ int main(int argc, char **argv)
     std::vector<Platform> platforms;
     const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
     if (asked.isEmpty() || asked == "offscreen")
-        platforms.push_back({QStringLiteral("offscreen"), QString(), kGoalOffscreen});
+        platforms.push_back({QStringLiteral("offscreen"), QString(), kGoalOffscreen, kShowGoalOffscreen});
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if ((asked.isEmpty() || asked == "xcb") && !xvfb.isEmpty())
-        platforms.push_back({QStringLiteral("X (xvfb-run)"), xvfb, kGoalX});
+        platforms.push_back({QStringLiteral("X (xvfb-run)"), xvfb, kGoalX, kShowGoalX});
     std::printf("each page's cost in a copy of the program, %d runs of %d passes%s; compiled QML in %s\n", runs, passes,
-                percent > 0 ? qPrintable(QStringLiteral(", the program limited to %1 % of one processor").arg(percent)) : "",
+                percent > 0 ? qPrintable(QStringLiteral(", the program limited to %1 % of %2").arg(percent)
+                                                     .arg(qEnvironmentVariableIsEmpty("PENDARA_BENCH_ALL_CPUS") ? QStringLiteral("one processor") : QStringLiteral("one processor's time, on all of them"))) : "",
                 qPrintable(qEnvironmentVariable("QML_DISK_CACHE_PATH")));
     bench::printLoadAverage("before");
     bool allRan = true, met = true;
