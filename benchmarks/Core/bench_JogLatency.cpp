@@ -22,6 +22,7 @@
 #include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
 #include "QmlScriptEngine.h"
+#include "TextureAtlas.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
@@ -272,6 +273,7 @@ int main(int argc, char **argv)
     // As the program starts: its scripts interpreted, its attributes, then its fonts and its
     // text rendering.
     Pendara::useQmlInterpreter();
+    Pendara::useSmallTextureAtlas();
     Pendara::setApplicationAttributes();
     QApplication app(argc, argv);
     Pendara::setUpApplicationText(nullptr);
