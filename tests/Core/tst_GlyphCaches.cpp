@@ -49,6 +49,16 @@ QString glyphs(char16_t from, int count)
     return text;
 }
 
+// Whether the picture holds a dark pixel: text drawn black on white.
+bool hasInk(const QImage &picture)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
 struct GlyphCacheCount
 {
     int caches = 0;
@@ -173,12 +183,7 @@ void tst_GlyphCaches::programsGoAndTextStillDraws()
     const int relinked = count().programs;
     QVERIFY(relinked >= 1);
     QCOMPARE(grab("first"), before);
-    const QImage second = grab("second");
-    bool drawn = false;
-    for (int y = 0; y < second.height() && !drawn; ++y)
-        for (int x = 0; x < second.width() && !drawn; ++x)
-            drawn = qGray(second.pixel(x, y)) < 128;
-    QVERIFY2(drawn, "the new text shows");
+    QVERIFY2(hasInk(grab("second")), "the new text shows");
 }
 
 // As after the warm-up: the messages' cache grew after the mark and keeps its program, at
@@ -248,12 +253,7 @@ void tst_GlyphCaches::cachesKeepingTheirsShareOne()
     QCOMPARE(grab("first"), first);
     QCOMPARE(grab("messages").copy(0, 0, messages.width(), messages.height() / 2),
              messages.copy(0, 0, messages.width(), messages.height() / 2));
-    const QImage second = grab("second");
-    bool drawn = false;
-    for (int y = 0; y < second.height() && !drawn; ++y)
-        for (int x = 0; x < second.width() && !drawn; ++x)
-            drawn = qGray(second.pixel(x, y)) < 128;
-    QVERIFY2(drawn, "the new text shows");
+    QVERIFY2(hasInk(grab("second")), "the new text shows");
 
     m_view->hide();
     QVERIFY(QTest::qWaitFor([this] { return !m_view->isExposed(); }, 10000));
