@@ -230,7 +230,8 @@ int main(int argc, char **argv)
     g_clock.start();
     const QByteArray mode = qgetenv("BENCH_CHILD");
     if (!mode.isEmpty()) {
-        // As the program starts: its input context, its modules, its texture atlas, its attributes.
+        // As the program starts: its input context, its modules, its texture atlas, its
+        // attributes.
         qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
         Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
         Pendara::useSmallTextureAtlas();

@@ -270,8 +270,8 @@ int main(int argc, char **argv)
     bench::useBuildTreeQmlDefaults();
     if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
-    // As the program starts: its scripts interpreted, its attributes, then its fonts and its
-    // text rendering.
+    // As the program starts: its scripts interpreted, its texture atlas, its attributes, then
+    // its fonts and its text rendering.
     Pendara::useQmlInterpreter();
     Pendara::useSmallTextureAtlas();
     Pendara::setApplicationAttributes();

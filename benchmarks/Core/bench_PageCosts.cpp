@@ -2,10 +2,10 @@
 // up (its fonts, default font and text rendering, its input method, its QML modules and
 // compiled QML cache, its texture atlas, the application class, the main window and its
 // proxies, both plug-ins, the simulated controller with its FTP service on a real server,
-// pyftpdlib, and the belt file
-// a controller set up for conveyors holds) and started in a working folder laid out as the
-// program's own (in the sandbox, linked to the build): for every first-level page and every
-// page of a group, the time from asking for it to the first frame that shows
+// pyftpdlib, and the belt file a controller set up for conveyors holds) and started in a
+// working folder laid out as the program's own (in the sandbox, linked to the build): for
+// every first-level page and every page of a group, the time from asking for it to the first
+// frame that shows
 // it, made from nothing (a page a group's first show made in the background is let go of,
 // with every other, before its own show), and the memory its opening adds to the process
 // (RSS and PSS once every load it started has ended); then, after going home, the time to
