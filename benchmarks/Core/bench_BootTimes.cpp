@@ -17,6 +17,7 @@
 #include "InitLog.h"
 #include "ProgramFolders.h"
 #include "Resources.h"
+#include "TextureAtlas.h"
 
 #include <Ambrel/GlobalContext.h>
 #include <Simulator/Sim.h>
@@ -229,9 +230,11 @@ int main(int argc, char **argv)
     g_clock.start();
     const QByteArray mode = qgetenv("BENCH_CHILD");
     if (!mode.isEmpty()) {
-        // As the program starts: its input context, its modules, its attributes.
+        // As the program starts: its input context, its modules, its texture atlas, its
+        // attributes.
         qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
         Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
+        Pendara::useSmallTextureAtlas();
         Pendara::setApplicationAttributes();
         QApplication app(argc, argv);
         return runOnce();

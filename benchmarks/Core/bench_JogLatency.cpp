@@ -22,6 +22,7 @@
 #include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
 #include "QmlScriptEngine.h"
+#include "TextureAtlas.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
@@ -269,9 +270,10 @@ int main(int argc, char **argv)
     bench::useBuildTreeQmlDefaults();
     if (qEnvironmentVariableIsEmpty("PENDARA_SANDBOX"))
         qputenv("PENDARA_SANDBOX", "/tmp/pendara-bench-jog");
-    // As the program starts: its scripts interpreted, its attributes, then its fonts and its
-    // text rendering.
+    // As the program starts: its scripts interpreted, its texture atlas, its attributes, then
+    // its fonts and its text rendering.
     Pendara::useQmlInterpreter();
+    Pendara::useSmallTextureAtlas();
     Pendara::setApplicationAttributes();
     QApplication app(argc, argv);
     Pendara::setUpApplicationText(nullptr);

@@ -21,6 +21,7 @@
 #include "ApplicationAttributes.h"
 #include "BenchEnvironment.h"
 #include "QmlScriptEngine.h"
+#include "TextureAtlas.h"
 #include "LoadAverage.h"
 #include "LogLevelFile.h"
 #include "PanelWindow.h"
@@ -321,6 +322,7 @@ int main(int argc, char **argv)
         // and kept.
         qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
         Pendara::useQmlInterpreter();
+        Pendara::useSmallTextureAtlas();
         Pendara::setApplicationAttributes();
         QApplication app(argc, argv);
         Pendara::setUpApplicationText(nullptr);

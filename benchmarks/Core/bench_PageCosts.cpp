@@ -1,10 +1,11 @@
 // What each page of the menu costs, in a copy of the program set up as its main() sets itself
 // up (its fonts, default font and text rendering, its input method, its QML modules and
-// compiled QML cache, the application class, the main window and its proxies, both plug-ins,
-// the simulated controller with its FTP service on a real server, pyftpdlib, and the belt file
-// a controller set up for conveyors holds) and started in a working folder laid out as the
-// program's own (in the sandbox, linked to the build): for every first-level page and every
-// page of a group, the time from asking for it to the first frame that shows
+// compiled QML cache, its texture atlas, the application class, the main window and its
+// proxies, both plug-ins, the simulated controller with its FTP service on a real server,
+// pyftpdlib, and the belt file a controller set up for conveyors holds) and started in a
+// working folder laid out as the program's own (in the sandbox, linked to the build): for
+// every first-level page and every page of a group, the time from asking for it to the first
+// frame that shows
 // it, made from nothing (a page a group's first show made in the background is let go of,
 // with every other, before its own show), and the memory its opening adds to the process
 // (RSS and PSS once every load it started has ended); then, after going home, the time to
@@ -52,6 +53,7 @@
 #include "PageMemory.h"
 #include "PanelWindow.h"
 #include "QmlScriptEngine.h"
+#include "TextureAtlas.h"
 #include "ProgramFolders.h"
 #include "QmlDiskCache.h"
 #include "Resources.h"
@@ -544,6 +546,7 @@ int runPass(int argc, char **argv)
     Pendara::useProgramQmlCache();
     Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
     Pendara::useQmlInterpreter();
+    Pendara::useSmallTextureAtlas();
     Pendara::setApplicationAttributes();
     // PENDARA_BENCH_RENDER_LOOP, when set, gives the copy that scene graph render loop (the
     // floor keeps Qt's own choice).

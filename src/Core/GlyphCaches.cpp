@@ -5,7 +5,11 @@
 //   cache by the OpenGL context, its format and the window's scale, and the caches are still
 //   QOpenGLTextureGlyphCache, made on the render thread;
 // - QOpenGLTextureGlyphCache::m_blitProgram is still the copy program alone, linked anew when
-//   null as the texture grows and deleted with the cache (never kept elsewhere);
+//   null as the texture grows and deleted with the cache (never kept elsewhere), its
+//   attributes bound to fixed places and its texture unit set before each copy (so that the
+//   caches may use one program);
+// - QQuickWindow::sceneGraphAboutToStop is still emitted on the render thread before the
+//   render context deletes the glyph caches (when the window hides or goes);
 // - QTextureGlyphCache::coords still holds one entry per glyph of the cache;
 // - QQuickWindowPrivate::context is still the window's render context;
 // then run tst_GlyphCaches_xvfb and tst_ShellGlyphCaches_xvfb.
@@ -104,20 +108,66 @@ private:
 };
 
 // What the marks found, by render context: the caches' glyph counts at the last mark, and the
-// caches seen growing after one, which keep their programs. Render thread only; a context's
-// entry goes with its caches when it is invalidated.
+// caches seen growing after one, which keep a program: one for them all, the program of the
+// first of them, which the others point at (`sharing`). Render thread only; a context's entry
+// goes with its caches when it is invalidated.
 struct Growth
 {
     QHash<QOpenGLTextureGlyphCache *, int> marked;
     QSet<QOpenGLTextureGlyphCache *> growing;
+    QOpenGLShaderProgram *shared = nullptr;
+    QList<QOpenGLTextureGlyphCache *> sharing;
 };
-Growth &growthOf(QSGDefaultRenderContext *context)
+QHash<QSGDefaultRenderContext *, Growth> &growthByContext()
 {
     static QHash<QSGDefaultRenderContext *, Growth> growth;
-    if (!growth.contains(context))
+    return growth;
+}
+
+// Each cache deletes its program with itself: before the scene graph deletes the caches, the
+// program goes back to its own cache alone. Render thread; no OpenGL call.
+void stopSharing(Growth &growth)
+{
+    for (QOpenGLTextureGlyphCache *cache : qAsConst(growth.sharing))
+        cache->*member(BlitProgram{}) = nullptr;
+    growth.sharing.clear();
+    growth.shared = nullptr;
+}
+
+Growth &growthOf(QQuickWindow *window, QSGDefaultRenderContext *context)
+{
+    QHash<QSGDefaultRenderContext *, Growth> &growth = growthByContext();
+    if (!growth.contains(context)) {
         QObject::connect(context, &QSGRenderContext::invalidated, context,
-                         [context] { growth.remove(context); }, Qt::DirectConnection);
+                         [context] { growthByContext().remove(context); }, Qt::DirectConnection);
+        // Emitted on the render thread before the scene graph lets go of its caches (a hidden
+        // window, its end).
+        QObject::connect(window, &QQuickWindow::sceneGraphAboutToStop, context, [context] {
+            auto found = growthByContext().find(context);
+            if (found != growthByContext().end())
+                stopSharing(*found);
+        }, Qt::DirectConnection);
+    }
     return growth[context];
+}
+
+// The caches that keep a program use one: the copy program is the same for every cache, which
+// sets what it uses of it (its texture unit) before each copy.
+void shareProgram(Growth &growth, const QList<FoundCache> &caches)
+{
+    for (const FoundCache &found : caches) {
+        QOpenGLTextureGlyphCache *cache = found.cache;
+        QOpenGLShaderProgram *&program = cache->*member(BlitProgram{});
+        if (!growth.growing.contains(cache) || !program || program == growth.shared)
+            continue;
+        if (!growth.shared) {
+            growth.shared = program;   // stays with this cache, which deletes it
+            continue;
+        }
+        delete program;
+        program = growth.shared;
+        growth.sharing << cache;
+    }
 }
 
 void markOnRenderThread(QQuickWindow *window)
@@ -125,7 +175,7 @@ void markOnRenderThread(QQuickWindow *window)
     QSGDefaultRenderContext *context = glContextOf(window);
     if (!context)
         return;
-    Growth &growth = growthOf(context);
+    Growth &growth = growthOf(window, context);
     growth.marked.clear();
     for (const FoundCache &found : glyphCachesOf(window))
         growth.marked.insert(found.cache, found.cache->coords.size());
@@ -137,9 +187,10 @@ bool releaseOnRenderThread(QQuickWindow *window)
     QSGDefaultRenderContext *context = glContextOf(window);
     if (!context)
         return false;
-    Growth &growth = growthOf(context);
+    Growth &growth = growthOf(window, context);
     bool deleted = false;
-    for (const FoundCache &found : glyphCachesOf(window)) {
+    const QList<FoundCache> caches = glyphCachesOf(window);
+    for (const FoundCache &found : caches) {
         QOpenGLTextureGlyphCache *cache = found.cache;
         if (!growth.marked.isEmpty() && cache->coords.size() > growth.marked.value(cache, 0))
             growth.growing.insert(cache);
@@ -151,7 +202,9 @@ bool releaseOnRenderThread(QQuickWindow *window)
         program = nullptr;
     }
     growth.marked.clear();
-    return deleted;
+    const int shared = growth.sharing.size();
+    shareProgram(growth, caches);
+    return deleted || growth.sharing.size() > shared;
 }
 
 // Runs the work on the render thread at that stage of the window's next frame, which it asks
@@ -199,9 +252,11 @@ std::future<std::vector<GlyphCacheState>> glyphCacheStates(QQuickWindow *window)
     }
     const bool scheduled = atNextFrame(window, QQuickWindow::AfterSynchronizingStage, [window, read] {
         std::vector<GlyphCacheState> states;
-        for (const FoundCache &found : glyphCachesOf(window))
+        for (const FoundCache &found : glyphCachesOf(window)) {
+            QOpenGLShaderProgram *program = found.cache->*member(BlitProgram{});
             states.push_back({found.cache, found.engine->fontDef.pixelSize, int(found.cache->coords.size()),
-                              found.cache->*member(BlitProgram{}) != nullptr});
+                              program != nullptr, program});
+        }
         read->set_value(std::move(states));
     });
     if (!scheduled)

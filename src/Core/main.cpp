@@ -9,6 +9,7 @@
 #include "ProgramFolders.h"
 #include "QmlDiskCache.h"
 #include "QmlScriptEngine.h"
+#include "TextureAtlas.h"
 #include "QuitSignals.h"
 #include "Resources.h"
 #include "SingleInstance.h"
@@ -84,6 +85,7 @@ int main(int argc, char* argv[])
     qputenv("QT_IM_MODULE", QByteArrayLiteral("tpvirtualkeyboard"));
     Pendara::useProgramQmlCache();
     Pendara::useQmlInterpreter();
+    Pendara::useSmallTextureAtlas();
     Pendara::useModulesBesideProgram(Pendara::programFolder(argv[0]));
 
     Pendara::setApplicationAttributes();

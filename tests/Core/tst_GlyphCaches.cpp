@@ -1,7 +1,7 @@
 // The glyph caches of the window's text (drawn natively, as the program draws it) give back
 // the programs that copy them when they grow, and keep working: text drawn before still shows
-// as it did, text drawn after grows the cache again. Caches that grew after a mark keep their
-// programs. On an X server with the OpenGL scene graph, where the caches and their programs
+// as it did, text drawn after grows the cache again. Caches that grew after a mark keep a
+// program, one for them all. On an X server with the OpenGL scene graph, where the caches and their programs
 // are (the suite runs there only).
 
 #include "GlyphCaches.h"
@@ -49,10 +49,21 @@ QString glyphs(char16_t from, int count)
     return text;
 }
 
+// Whether the picture holds a dark pixel: text drawn black on white.
+bool hasInk(const QImage &picture)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
 struct GlyphCacheCount
 {
     int caches = 0;
     int programs = 0;
+    QSet<const void *> programObjects;
 };
 
 } // namespace
@@ -66,6 +77,7 @@ private slots:
     void cleanup();
     void programsGoAndTextStillDraws();
     void cachesGrowingAfterTheMarkKeepTheirs();
+    void cachesKeepingTheirsShareOne();
     void anotherRunningQtLeavesThemAlone();
 
 private:
@@ -122,13 +134,15 @@ GlyphCacheCount tst_GlyphCaches::count(double pixelSize)
         return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }, 10000);
     if (!ready)
-        return {-1, -1};
+        return {-1, -1, {}};
     GlyphCacheCount count;
     for (const GlyphCacheState &state : read.get()) {
         if (pixelSize > 0 && state.pixelSize != pixelSize)
             continue;
         count.caches += 1;
         count.programs += state.program ? 1 : 0;
+        if (state.programObject)
+            count.programObjects.insert(state.programObject);
     }
     return count;
 }
@@ -169,12 +183,7 @@ void tst_GlyphCaches::programsGoAndTextStillDraws()
     const int relinked = count().programs;
     QVERIFY(relinked >= 1);
     QCOMPARE(grab("first"), before);
-    const QImage second = grab("second");
-    bool drawn = false;
-    for (int y = 0; y < second.height() && !drawn; ++y)
-        for (int x = 0; x < second.width() && !drawn; ++x)
-            drawn = qGray(second.pixel(x, y)) < 128;
-    QVERIFY2(drawn, "the new text shows");
+    QVERIFY2(hasInk(grab("second")), "the new text shows");
 }
 
 // As after the warm-up: the messages' cache grew after the mark and keeps its program, at
@@ -206,6 +215,58 @@ void tst_GlyphCaches::cachesGrowingAfterTheMarkKeepTheirs()
     QVERIFY(release());
     QCOMPARE(count(17).programs, 0);
     QCOMPARE(count(23).programs, messages.programs);
+}
+
+// The caches of both sizes grew after the mark: they keep one program between them, and grow
+// with it without linking another, their texts drawn as before; once the window has hidden
+// (where the scene graph stops), each links its own again and they share anew. The window's
+// end deletes the program once (the address sanitizer's run of the suite sees it).
+void tst_GlyphCaches::cachesKeepingTheirsShareOne()
+{
+    QVERIFY2(m_view->openglContext(), "no OpenGL scene graph: the suite runs on an X server with it");
+    QQuickItem *root = m_view->rootObject();
+    for (const char *text : {"first", "messages"})
+        root->setProperty(text, glyphs(u'A', 58));
+    QVERIFY(frame());
+    QVERIFY(frameAfter([this] { markGlyphCaches(m_view); }));
+    for (const char *text : {"first", "messages"}) {
+        root->setProperty(text, root->property(text).toString() + glyphs(0xc0, 60));
+        QVERIFY(frame());
+        root->setProperty(text, root->property(text).toString() + glyphs(0x410, 64));
+        QVERIFY(frame());
+    }
+    const GlyphCacheCount grown = count();
+    QVERIFY2(count(17).programs >= 1 && count(23).programs >= 1, "both sizes' caches grew");
+    QVERIFY2(grown.programObjects.size() >= 2, "each cache linked its own");
+
+    QVERIFY(release());
+    const GlyphCacheCount shared = count();
+    QCOMPARE(shared.programs, grown.programs);
+    QCOMPARE(shared.programObjects.size(), 1);
+    const QImage first = grab("first");
+    const QImage messages = grab("messages");
+
+    root->setProperty("second", glyphs(0x180, 200));
+    root->setProperty("messages", root->property("messages").toString() + glyphs(0x100, 120));
+    QVERIFY(frame());
+    QCOMPARE(count().programObjects, shared.programObjects);
+    QCOMPARE(grab("first"), first);
+    QCOMPARE(grab("messages").copy(0, 0, messages.width(), messages.height() / 2),
+             messages.copy(0, 0, messages.width(), messages.height() / 2));
+    QVERIFY2(hasInk(grab("second")), "the new text shows");
+
+    m_view->hide();
+    QVERIFY(QTest::qWaitFor([this] { return !m_view->isExposed(); }, 10000));
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    QVERIFY(frame());
+    root->setProperty("first", root->property("first").toString() + glyphs(0x4e00, 300));
+    root->setProperty("messages", root->property("messages").toString() + glyphs(0x4f00, 300));
+    QVERIFY(frame());
+    QVERIFY(release());
+    const GlyphCacheCount again = count();
+    QVERIFY(again.programs >= 1);
+    QCOMPARE(again.programObjects.size(), 1);
 }
 
 // Run on another Qt than the one built against, the caches' programs are left as they are:
