@@ -71,6 +71,10 @@ private slots:
         QFETCH(uint, init);
         QCOMPARE(TarvixUtil::Crc32().FromString(text.toStdString(), init),
                  zlibCrc(init ^ 0xFFFFFFFFu, text));
+        // Over a part of a longer text, as the file readers take the JSON after the header.
+        const QByteArray framed = "head" + text + "tail";
+        QCOMPARE(TarvixUtil::Crc32().FromBytes(framed.constData() + 4, size_t(text.size()), init),
+                 zlibCrc(init ^ 0xFFFFFFFFu, text));
     }
 
     void doubleToString_data()
