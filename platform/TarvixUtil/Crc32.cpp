@@ -1,30 +1,29 @@
 #include <TarvixUtil/Crc32.h>
 
-#include <array>
+#include <zlib.h>
+
+#include <limits>
 
 namespace TarvixUtil {
 
-namespace {
-std::array<uint32_t, 256> makeTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-} // namespace
-
 uint32_t Crc32::FromString(const std::string& text, uint32_t init) const
 {
-    static const std::array<uint32_t, 256> table = makeTable();
-    uint32_t crc = init;
-    for (unsigned char byte : text)
-        crc = table[(crc ^ byte) & 0xFFu] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return FromBytes(text.data(), text.size(), init);
+}
+
+uint32_t Crc32::FromBytes(const char* data, size_t size, uint32_t init) const
+{
+    // zlib's crc32() takes and gives the register XORed with 0xFFFFFFFF; it reads several
+    // bytes a step, several times faster than a byte-wise table over a belt file.
+    uLong crc = init ^ 0xFFFFFFFFu;
+    const auto* bytes = reinterpret_cast<const Bytef*>(data);
+    while (size > 0) {
+        const uInt step = size > std::numeric_limits<uInt>::max() ? std::numeric_limits<uInt>::max() : uInt(size);
+        crc = crc32(crc, bytes, step);
+        bytes += step;
+        size -= step;
+    }
+    return uint32_t(crc);
 }
 
 } // namespace TarvixUtil

@@ -48,6 +48,24 @@ private slots:
         QCOMPARE(TarvixUtil::Crc32().FromString(text.toStdString(), 0xFFFFFFFF), crc);
     }
 
+    // Another start value, worked out bit by bit from the definition in Crc32.h (the register
+    // starts at the value, the result is XORed with 0xFFFFFFFF).
+    void crcFromOtherStarts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<uint>("init");
+        QTest::addColumn<uint>("crc");
+        QTest::newRow("start 0") << QByteArray("123456789") << 0u << 0xD202D277u;
+        QTest::newRow("start 0x12345678") << QByteArray("abc") << 0x12345678u << 0xA22D50B2u;
+    }
+    void crcFromOtherStarts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(uint, init);
+        QFETCH(uint, crc);
+        QCOMPARE(TarvixUtil::Crc32().FromString(text.toStdString(), init), crc);
+    }
+
     void crcEqualsZlib_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -70,6 +88,10 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(uint, init);
         QCOMPARE(TarvixUtil::Crc32().FromString(text.toStdString(), init),
+                 zlibCrc(init ^ 0xFFFFFFFFu, text));
+        // Over a part of a longer text, as the file readers take the JSON after the header.
+        const QByteArray framed = "head" + text + "tail";
+        QCOMPARE(TarvixUtil::Crc32().FromBytes(framed.constData() + 4, size_t(text.size()), init),
                  zlibCrc(init ^ 0xFFFFFFFFu, text));
     }
 

@@ -6,8 +6,8 @@
 
 #include <cjson/cJSON.h>
 
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace FollowCraft {
@@ -73,6 +73,18 @@ cJSON* numbers(const C& list)
         cJSON_AddItemToArray(a, cJSON_CreateNumber(v));
     return a;
 }
+
+// The names of the vision one-to-more sharing table's entries and of their five rates (the
+// table is read for every belt, so the names are not formatted each time).
+const char* const kAllocateKeys[17] = {
+    "AllocateINF_SUB00", "AllocateINF_SUB01", "AllocateINF_SUB02", "AllocateINF_SUB03",
+    "AllocateINF_SUB04", "AllocateINF_SUB05", "AllocateINF_SUB06", "AllocateINF_SUB07",
+    "AllocateINF_SUB08", "AllocateINF_SUB09", "AllocateINF_SUB10", "AllocateINF_SUB11",
+    "AllocateINF_SUB12", "AllocateINF_SUB13", "AllocateINF_SUB14", "AllocateINF_SUB15",
+    "AllocateINF_SUB16"};
+const char* const kRateKeys[5] = {"Rate1", "Rate2", "Rate3", "Rate4", "Rate5"};
+static_assert(std::tuple_size<decltype(VisionOneToMorePara::AllocateINF)>::value == std::size(kAllocateKeys));
+static_assert(std::tuple_size<decltype(AllocateRates::Rate)>::value == std::size(kRateKeys));
 
 cJSON* recordToJson(const FollowCoorCfg& r)
 {
@@ -186,14 +198,9 @@ cJSON* recordToJson(const FollowCoorCfg& r)
     num(otm, "WorkPieceType", m.WorkPieceType);
     cJSON* inf = child(otm, "AllocateINF");
     for (size_t i = 0; i < m.AllocateINF.size(); ++i) {
-        char key[24];
-        std::snprintf(key, sizeof key, "AllocateINF_SUB%02zu", i);
-        cJSON* sub = child(inf, key);
-        for (size_t k = 0; k < 5; ++k) {
-            char rate[8];
-            std::snprintf(rate, sizeof rate, "Rate%zu", k + 1);
-            num(sub, rate, m.AllocateINF[i].Rate[k]);
-        }
+        cJSON* sub = child(inf, kAllocateKeys[i]);
+        for (size_t k = 0; k < 5; ++k)
+            num(sub, kRateKeys[k], m.AllocateINF[i].Rate[k]);
     }
     return o;
 }
@@ -407,15 +414,10 @@ void readOneToMore(const cJSON* o, VisionOneToMorePara& m)
         return;
     std::array<AllocateRates, 17> rates{};
     for (size_t i = 0; i < rates.size(); ++i) {
-        char key[24];
-        std::snprintf(key, sizeof key, "AllocateINF_SUB%02zu", i);
-        const cJSON* sub = obj(inf, key);
-        for (size_t k = 0; k < 5; ++k) {
-            char rate[8];
-            std::snprintf(rate, sizeof rate, "Rate%zu", k + 1);
-            if (!sub || !u8(sub, rate, rates[i].Rate[k]))
+        const cJSON* sub = obj(inf, kAllocateKeys[i]);
+        for (size_t k = 0; k < 5; ++k)
+            if (!sub || !u8(sub, kRateKeys[k], rates[i].Rate[k]))
                 return;
-        }
     }
     m.AllocateINF = rates;
 }
@@ -508,14 +510,14 @@ int FollowCraftFile::ReadText(const std::string& text, std::vector<FollowCoorCfg
     const size_t at = text.find(kMarker);
     if (at == std::string::npos)
         return Unreadable;
-    const std::string json = text.substr(at + kMarker.size());
+    const size_t from = at + kMarker.size();
     if (info.MajorVersion != 1 || info.MinorVersion > 2)
         return BadVersion;
-    const bool crcOk = TarvixUtil::Crc32().FromString(json, 0xFFFFFFFFu) == header.Crc;
+    const bool crcOk = TarvixUtil::Crc32().FromBytes(text.data() + from, text.size() - from, 0xFFFFFFFFu) == header.Crc;
     info.CrcValid = crcOk ? 1 : 0;
     if (!crcOk)
         return CrcMismatch;
-    Tree root(TarvixUtil::StrSerJson::FromStr(json));
+    Tree root(TarvixUtil::StrSerJson::FromStr(text.substr(from)));
     if (!root)
         return NoJson;
     const cJSON* list = arr(root.get(), "CoorCfgList");

@@ -21,9 +21,13 @@ BasePage {
             showDefaultTable()
             return
         }
-        belts.clear()
+        var rows = []
         for (var i = 0; i < 4; ++i)
-            belts.append({number: i, select: i === selectedRow, enable: !!enables[i], monitor: !!monitors[i]})
+            rows.push({number: i, select: i === selectedRow, enable: !!enables[i], monitor: !!monitors[i]})
+        // Made anew (a box the operator ticked shows the model's value again), in one
+        // insertion: the table makes its four rows and lays them out once.
+        belts.clear()
+        belts.append(rows)
     }
     // A click on a cell with its new value; the cell is put back when the change is refused.
     function cellClicked(row, column, value) {
