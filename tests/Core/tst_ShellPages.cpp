@@ -635,13 +635,13 @@ private slots:
 
     void logPageShowsAndClearsOperations()
     {
-        QObject *view = find("mainView");
-        QObject *page = find("logPage");
         QObject *log = proxy("_log");
         for (int i = 0; i < 3; ++i)
             QMetaObject::invokeMethod(log, "recordOperation", Q_ARG(QString, QStringLiteral("点击 测试->%1").arg(i)));
-        QMetaObject::invokeMethod(view, "showLog");
-        QTRY_VERIFY(shown(page));
+        // Made when first opened: found once the header's log key has opened it.
+        QVERIFY(tap(find("headerLog")));
+        QObject *page = nullptr;
+        QTRY_VERIFY((page = find("logPage")) && shown(page));
         page->setProperty("currentIndex", 1);
         QMetaObject::invokeMethod(page, "refresh");
         QObject *operations = findIn(page, "operationList");
