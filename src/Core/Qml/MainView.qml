@@ -304,8 +304,16 @@ Item {
         }
     }
 
-    LoginFrame {
+    // The login dialog, made when first opened and kept from then on.
+    Loader {
         id: loginFrame
+        objectName: "loginLoader"
+        active: false
+        sourceComponent: Component { LoginFrame {} }
+        function open() {
+            active = true
+            item.open()
+        }
     }
 
     // The control panel slides over the body area; the control-authority dialog and the
