@@ -244,7 +244,7 @@ void printHidden(const QString &title, const std::vector<QObject *> &objects)
         hiddenLine += ' ' + parts[i].second + '=' + QByteArray::number(parts[i].first);
     std::fprintf(stderr, "hidden %-20s %d items:%s\n", qPrintable(title), hiddenItems, hiddenLine.constData());
 }
-// Every item of the window, hidden or shown, the popups' included.
+// Every item in the window's tree, hidden or shown (a closed pop-up's items hang in none).
 void printHiddenInWindow(const QString &title)
 {
     std::vector<QObject *> items;
