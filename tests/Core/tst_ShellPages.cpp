@@ -75,8 +75,9 @@ class TestShellPages : public QObject
         if (!key || !tap(key))
             return nullptr;
         QObject *dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = find("loginFrame")) && shown(dialog); }, 5000);
-        return dialog && shown(dialog) ? dialog : nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = find("loginFrame")) && shown(dialog); }, 5000))
+            return nullptr;
+        return dialog;
     }
     // Through the login dialog, as the operator does: switch user, mode, password typed, confirm.
     void loginThroughTheDialog(int mode, const QString &password)

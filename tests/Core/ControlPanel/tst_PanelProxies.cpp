@@ -66,8 +66,9 @@ class TestPanelProxies : public QObject
         if (!key || !Operator::tap(key))
             return nullptr;
         QQuickItem *dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = item("ctrlAuthorityDialog")) && dialog->isVisible(); }, 5000);
-        return dialog && dialog->isVisible() ? dialog : nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = item("ctrlAuthorityDialog")) && dialog->isVisible(); }, 5000))
+            return nullptr;
+        return dialog;
     }
     static bool anyStartsWith(const QStringList &texts, const QString &start)
     {
@@ -167,7 +168,9 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(gate, "open"));
         root->setContextProperty(QStringLiteral("_funcSafePassward"), proxy);
         QCOMPARE(opened.count(), 0);
-        QVERIFY(!gate->property("dialog").value<QObject *>()->property("visible").toBool());
+        // No password dialog either (it is made when first needed).
+        const QObject *dialog = gate->property("dialog").value<QObject *>();
+        QVERIFY(!dialog || !dialog->property("visible").toBool());
     }
 
     // The remote I/O unit's start speed: 1 to 100, never sent as 0.
