@@ -34,7 +34,7 @@
 //   PENDARA_SANDBOX=/tmp/bench ./benchmarks/bench_PageCosts [runs] [cpu percent of one core] [passes]
 // With PENDARA_BENCH_OBJECTS set, each copy also prints on standard error, for every show, the
 // objects it made by class, the frames drawn meanwhile and the parts of the page made but out
-// of sight ("made", "hidden").
+// of sight ("made", "hidden"), and those of the whole window at the home page.
 // PENDARA_BENCH_KEPT gives the copies that number of pages kept made out of sight, and
 // PENDARA_BENCH_RENDER_LOOP that scene graph render loop (the floor keeps Qt's own), to
 // weigh either against the program's own in runs side by side. PENDARA_BENCH_PAGES keeps only
@@ -215,6 +215,51 @@ double startedAt = 0;
 // The frames drawn since start(), counted on the render thread.
 std::atomic<int> frames{0};
 QMetaObject::Connection counting;
+// The parts of these objects made but out of sight: the topmost hidden item of each, with the
+// items below it.
+void printHidden(const QString &title, const std::vector<QObject *> &objects)
+{
+    QMap<QByteArray, int> hidden;
+    int hiddenItems = 0;
+    for (QObject *object : objects) {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        if (!item || item->isVisible())
+            continue;
+        ++hiddenItems;
+        if (item->parentItem() && !item->parentItem()->isVisible())
+            continue;
+        QByteArray name = item->metaObject()->className();
+        const int cut = name.indexOf("_QML");
+        if (cut > 0)
+            name.truncate(cut);
+        if (!item->objectName().isEmpty())
+            name += '(' + item->objectName().toUtf8() + ')';
+        int below = 0;
+        std::function<void(QQuickItem *)> countBelow = [&](QQuickItem *i) {
+            ++below;
+            for (QQuickItem *child : i->childItems())
+                countBelow(child);
+        };
+        countBelow(item);
+        hidden[name] += below;
+    }
+    std::vector<std::pair<int, QByteArray>> parts;
+    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it)
+        parts.emplace_back(it.value(), it.key());
+    std::sort(parts.rbegin(), parts.rend());
+    QByteArray hiddenLine;
+    for (size_t i = 0; i < parts.size() && i < 16; ++i)
+        hiddenLine += ' ' + parts[i].second + '=' + QByteArray::number(parts[i].first);
+    std::fprintf(stderr, "hidden %-20s %d items:%s\n", qPrintable(title), hiddenItems, hiddenLine.constData());
+}
+// Every item in the window's tree, hidden or shown (a closed pop-up's items hang in none).
+void printHiddenInWindow(const QString &title)
+{
+    std::vector<QObject *> items;
+    for (QQuickItem *item : allItems(rootWindow()->contentItem()))
+        items.push_back(item);
+    printHidden(title, items);
+}
 bool wanted() { return qEnvironmentVariableIsSet("PENDARA_BENCH_OBJECTS"); }
 void start()
 {
@@ -262,39 +307,7 @@ void print(const QString &title)
         line += ' ' + rows[i].second + '=' + QByteArray::number(rows[i].first);
     std::fprintf(stderr, "made %-20s %.6f %.6f %6zu objects, %d frames:%s\n", qPrintable(title), startedAt,
                  monotonicSeconds(), seen->size(), frames.load(), line.constData());
-    // The parts made but out of sight: the topmost hidden item of each, with the items below it.
-    QMap<QByteArray, int> hidden;
-    int hiddenItems = 0;
-    for (QObject *object : *seen) {
-        auto *item = qobject_cast<QQuickItem *>(object);
-        if (!item || item->isVisible())
-            continue;
-        ++hiddenItems;
-        if (item->parentItem() && !item->parentItem()->isVisible())
-            continue;
-        QByteArray name = item->metaObject()->className();
-        const int cut = name.indexOf("_QML");
-        if (cut > 0)
-            name.truncate(cut);
-        if (!item->objectName().isEmpty())
-            name += '(' + item->objectName().toUtf8() + ')';
-        int below = 0;
-        std::function<void(QQuickItem *)> countBelow = [&](QQuickItem *i) {
-            ++below;
-            for (QQuickItem *child : i->childItems())
-                countBelow(child);
-        };
-        countBelow(item);
-        hidden[name] += below;
-    }
-    std::vector<std::pair<int, QByteArray>> parts;
-    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it)
-        parts.emplace_back(it.value(), it.key());
-    std::sort(parts.rbegin(), parts.rend());
-    QByteArray hiddenLine;
-    for (size_t i = 0; i < parts.size() && i < 16; ++i)
-        hiddenLine += ' ' + parts[i].second + '=' + QByteArray::number(parts[i].first);
-    std::fprintf(stderr, "hidden %-20s %d items:%s\n", qPrintable(title), hiddenItems, hiddenLine.constData());
+    printHidden(title, std::vector<QObject *>(seen->begin(), seen->end()));
     delete seen;
 }
 } // namespace made
@@ -586,6 +599,8 @@ int runPass(int argc, char **argv)
         nextFrame();
     }
     printMemory("home");
+    if (made::wanted())
+        made::printHiddenInWindow(QStringLiteral("home"));
     QStringList titles = pageTitles();
     titles.removeAll(QStringLiteral("功能安全"));   // opens only through its password check
     // PENDARA_BENCH_PAGES, when set, keeps only the pages of those titles (comma-separated), to

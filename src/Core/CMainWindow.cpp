@@ -1,5 +1,6 @@
 #include "CMainWindow.h"
 #include "GlyphCaches.h"
+#include "PageMemory.h"
 #include "PageModules.h"
 #include "AppFonts.h"
 
@@ -228,6 +229,9 @@ void CMainWindow::processAfterGlyphWarmUp()
     Pendara::releaseApplicationFontPages();
     Pendara::releaseGlyphCachePrograms(quickWindow());
     Pendara::loadPageModules(m_engine);
+    // What the strip and the modules' compilation let go of goes back before the operator
+    // starts.
+    Pendara::trimHeap();
 }
 
 // The first uses of the fonts' faces during the boot (the content's first frame, the first

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -109,7 +110,7 @@ private slots:
     {
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         QTRY_VERIFY_WITH_TIMEOUT(find("bootFrame"), 5000);
-        QObject *boot = find("bootFrame");
+        const QPointer<QObject> boot = find("bootFrame");
         QVERIFY(shown(boot));
         QObject *status = find("bootStatus");
         QVERIFY(status);
@@ -130,22 +131,32 @@ private slots:
             QCOMPARE(bootPicture.size(), QSize(800, 480) * window()->devicePixelRatio());
             QVERIFY(colourCount(bootPicture) > 20);
         }
+        // What the boot screen says as it hides, before it is let go.
+        int code = -1;
+        qreal progressAtEnd = -1;
+        auto *bootItem = qobject_cast<QQuickItem *>(boot.data());
+        QVERIFY(bootItem);
+        connect(bootItem, &QQuickItem::visibleChanged, this, [&code, &progressAtEnd, bootItem] {
+            if (bootItem->isVisible())
+                return;
+            code = bootItem->property("code").toInt();
+            progressAtEnd = bootItem->property("progressValue").toReal();
+        });
         sim::update([](sim::State &s) { s.neverConnect = false; });
 
         // All pages loaded, the controller connected, and one second later the main item.
         QObject *frame = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((frame = find("bodyFrame")) && frame->property("allLoaded").toBool(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(find("mainItem")), 15000);
-        QVERIFY(!shown(boot));
+        // The boot screen is let go once the main item shows.
+        QTRY_VERIFY(boot.isNull());
         QVERIFY(everyPictureLoaded());   // the home page
-        // The pictures of the start and of the boot screen are let go once they have hidden.
-        for (const char *picture : {"startPicture", "bootPicture", "bootLogo"}) {
-            QObject *image = find(picture);
-            QVERIFY2(image, picture);
-            QTRY_COMPARE(image->property("status").toInt(), 0); // Image.Null: no picture held
-        }
-        QCOMPARE(boot->property("code").toInt(), 1);
-        QCOMPARE(boot->property("progressValue").toReal(), 100.0);
+        // The start picture is let go once it has hidden (the boot screen's went with it).
+        QObject *image = find("startPicture");
+        QVERIFY(image);
+        QTRY_COMPARE(image->property("status").toInt(), 0); // Image.Null: no picture held
+        QCOMPARE(code, 1);
+        QCOMPARE(progressAtEnd, 100.0);
         QCOMPARE(sim::state().link, 2);
 
         // The body shows a page of a settings group.

@@ -67,12 +67,23 @@ class TestShellPages : public QObject
         QCOMPARE(result, 0);
         QTRY_COMPARE_WITH_TIMEOUT(sim::state().userMode, 1, 5000);
     }
+    // The login dialog as the operator opens it, by the header's user key: it is made on the
+    // first opening.
+    static QObject *openLoginDialog()
+    {
+        QObject *key = find("headerUser");
+        if (!key || !tap(key))
+            return nullptr;
+        QObject *dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = find("loginFrame")) && shown(dialog); }, 5000))
+            return nullptr;
+        return dialog;
+    }
     // Through the login dialog, as the operator does: switch user, mode, password typed, confirm.
     void loginThroughTheDialog(int mode, const QString &password)
     {
-        QObject *dialog = find("loginFrame");
-        QMetaObject::invokeMethod(find("mainView"), "openLogin");
-        QTRY_VERIFY(shown(dialog));
+        QObject *dialog = openLoginDialog();
+        QVERIFY(dialog);
         QTRY_VERIFY(shown(findIn(dialog, "switchUserButton")));
         QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
@@ -158,12 +169,12 @@ class TestShellPages : public QObject
 
     // The login dialog opened on the password of a mode that asks for one. The keyboard
     // follows the focus of the active window.
-    static void openLoginPassword(QObject *dialog, QObject **password)
+    static void openLoginPassword(QObject **opened, QObject **password)
     {
         window()->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window()));
-        QMetaObject::invokeMethod(find("mainView"), "openLogin");
-        QTRY_VERIFY(shown(dialog));
+        QObject *dialog = *opened = openLoginDialog();
+        QVERIFY(dialog);
         QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
         findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
@@ -198,8 +209,10 @@ private slots:
     {
         QGuiApplication::inputMethod()->hide();
         window()->contentItem()->forceActiveFocus();
-        QMetaObject::invokeMethod(find("loginFrame"), "close");
-        QTRY_VERIFY(!find("loginPopup")->property("visible").toBool());
+        if (QObject *login = find("loginFrame")) {
+            QMetaObject::invokeMethod(login, "close");
+            QTRY_VERIFY(!findIn(login, "loginPopup")->property("visible").toBool());
+        }
         QObject *view = find("mainView");
         QMetaObject::invokeMethod(view, "closeNavigation");
         call(view, "openPage", QStringLiteral("首页"));
@@ -371,10 +384,8 @@ private slots:
     void loginDialogSwitchesModeAndRecoversPassword()
     {
         QObject *view = find("mainView");
-        QObject *dialog = find("loginFrame");
+        QObject *dialog = openLoginDialog();
         QVERIFY(dialog);
-        QMetaObject::invokeMethod(view, "openLogin");
-        QTRY_VERIFY(shown(dialog));
         QTRY_VERIFY(shown(findIn(dialog, "switchUserButton")));
         QVERIFY(picture(QStringLiteral("login-mode")));
 
@@ -442,9 +453,8 @@ private slots:
     // the view (login, functional-safety password, edit dialog). Real taps in the window.
     void dialogsTakeNoTapsDuringAWait()
     {
-        QObject *view = find("mainView");
-        QObject *dialog = find("loginFrame");
-        QMetaObject::invokeMethod(view, "openLogin");
+        QObject *dialog = openLoginDialog();
+        QVERIFY(dialog);
         QTRY_VERIFY(shown(findIn(dialog, "switchUserButton")));
         QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
@@ -536,9 +546,8 @@ private slots:
         logOut();
         if (refused)
             sim::script("IUser::readStoredPassword").failNext(1);
-        QObject *dialog = find("loginFrame");
-        QMetaObject::invokeMethod(find("mainView"), "openLogin");
-        QTRY_VERIFY(shown(dialog));
+        QObject *dialog = openLoginDialog();
+        QVERIFY(dialog);
         QVERIFY(tap(findIn(dialog, "switchUserButton")));
         QTRY_COMPARE(dialog->property("page").toInt(), 1);
         findIn(dialog, "modeBox")->setProperty("currentIndex", 2);
@@ -575,9 +584,9 @@ private slots:
         QObject *panel = find("SoftKeyboard");
         QVERIFY(panel);
         const auto made = [panel] { return panel->property("item").value<QObject *>() != nullptr; };
-        QObject *dialog = find("loginFrame");
+        QObject *dialog = nullptr;
         QObject *password = nullptr;
-        openLoginPassword(dialog, &password);
+        openLoginPassword(&dialog, &password);
         if (QTest::currentTestFailed())
             return;
         QObject *field = findIn(password, "passwordInput");
@@ -609,9 +618,9 @@ private slots:
     {
         QObject *context = keyboardContext();
         QVERIFY(context);
-        QObject *dialog = find("loginFrame");
+        QObject *dialog = nullptr;
         QObject *password = nullptr;
-        openLoginPassword(dialog, &password);
+        openLoginPassword(&dialog, &password);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(tap(findIn(password, "passwordInput")));
@@ -635,13 +644,13 @@ private slots:
 
     void logPageShowsAndClearsOperations()
     {
-        QObject *view = find("mainView");
-        QObject *page = find("logPage");
         QObject *log = proxy("_log");
         for (int i = 0; i < 3; ++i)
             QMetaObject::invokeMethod(log, "recordOperation", Q_ARG(QString, QStringLiteral("点击 测试->%1").arg(i)));
-        QMetaObject::invokeMethod(view, "showLog");
-        QTRY_VERIFY(shown(page));
+        // Made when first opened: found once the header's log key has opened it.
+        QVERIFY(tap(find("headerLog")));
+        QObject *page = nullptr;
+        QTRY_VERIFY((page = find("logPage")) && shown(page));
         page->setProperty("currentIndex", 1);
         QMetaObject::invokeMethod(page, "refresh");
         QObject *operations = findIn(page, "operationList");

@@ -309,7 +309,6 @@ Item {
 
     Connections {
         target: dialog.hasProxy ? _authority : null
-        function onSigCtrlAuthorityChanged(authority) { Singleton.curCtrlAuthority = authority }
         function onSigRunModeChanged(mode) { dialog.showDeviceMode(mode === 2 ? 3 : 1) }
     }
 }

@@ -76,7 +76,8 @@ Rectangle {
         projectCard.describe = count >= 0 ? TR.qtr("工程数量：") + count : TR.qtr("工程数未知")
     }
     function openMore(title, list) {
-        more.initData(title, list)
+        more.active = true
+        more.item.initData(title, list)
         stack.currentIndex = 1
         _body.setBackPageIdx(1)
     }
@@ -261,10 +262,16 @@ Rectangle {
             }
         }
 
-        More {
+        // Made when first opened and kept from then on.
+        Loader {
             id: more
-            onGoback: stack.currentIndex = 0
-            onSigMenuSwitch: root.sigMenuSwitch(name)
+            active: false
+            sourceComponent: Component {
+                More {
+                    onGoback: stack.currentIndex = 0
+                    onSigMenuSwitch: root.sigMenuSwitch(name)
+                }
+            }
         }
     }
 

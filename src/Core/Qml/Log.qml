@@ -13,6 +13,7 @@ Rectangle {
     property alias currentIndex: typeBox.currentIndex
     property var models: [alarmModel, operationModel]
 
+    // The holder hides the page.
     signal sigGoBack()
 
     function record(text) { _log.recordOperation(text) }
@@ -30,7 +31,7 @@ Rectangle {
     height: DEF.SCREEN_H - DEF.HEADER_H
     color: GColor.bGray1
 
-    onVisibleChanged: {
+    function shownChanged() {
         if (visible) {
             _log.setVisible(true)
             _log.setCurrentLogType(currentIndex)
@@ -39,6 +40,9 @@ Rectangle {
             _log.setVisible(false)
         }
     }
+    onVisibleChanged: shownChanged()
+    // Made when it first shows.
+    Component.onCompleted: if (visible) shownChanged()
 
     component LogTab: Item {
         id: tab
@@ -103,7 +107,6 @@ Rectangle {
             bgColor: "transparent"
             onClicked: {
                 root.record(TR.qtr("日志->返回"))
-                root.visible = false
                 root.sigGoBack()
             }
         }

@@ -11,7 +11,6 @@ Item {
     objectName: "mainView"
 
     readonly property bool waitIsOpen: waiting.isOpened
-    readonly property alias bootFrame: boot
     readonly property alias bodyLoader: bodyLoader
     readonly property alias header: header
     readonly property alias printInfoBar: printInfoBar
@@ -81,16 +80,44 @@ Item {
     width: DEF.SCREEN_W
     height: DEF.SCREEN_H
 
-    BootFrame {
+    // The boot screen shows once: it is let go once the main item shows, after its own
+    // handlers of the change have run.
+    Loader {
         id: boot
-        visible: view.page === 0
-        onVisibleChanged: {
-            if (!visible && typeof _mainWindow !== "undefined" && _mainWindow)
-                _mainWindow.processAfterBootScreen()
+        objectName: "bootFrameLoader"
+        function setprogressValue(val) { if (item) item.setprogressValue(val) }
+        function setLoaded() { if (item) item.setLoaded() }
+        sourceComponent: Component {
+            BootFrame {
+                visible: view.page === 0
+                onVisibleChanged: {
+                    if (visible)
+                        return
+                    if (typeof _mainWindow !== "undefined" && _mainWindow)
+                        _mainWindow.processAfterBootScreen()
+                    bootRelease.start()
+                }
+                onSigSkip: {
+                    view.page = 1
+                    view.showHome()
+                }
+            }
         }
-        onSigSkip: {
-            view.page = 1
-            view.showHome()
+        Timer {
+            id: bootRelease
+            interval: 0
+            onTriggered: {
+                var body = typeof _body !== "undefined" ? _body : null
+                // Not below a wait, where a handler of the boot screen may still be running.
+                if (body && !body.mayReleasePages()) {
+                    interval = 1000
+                    restart()
+                    return
+                }
+                boot.active = false
+                if (body)
+                    body.pagesReleased()
+            }
         }
     }
 
@@ -240,11 +267,19 @@ Item {
         y: { void view.x; void view.y; return view.mapToItem(null, 0, 0).y }
     }
 
-    Log {
+    // The log page, made when it first shows and kept from then on.
+    Loader {
         id: logPage
+        objectName: "logPageLoader"
         y: DEF.HEADER_H
         visible: false
-        onVisibleChanged: positionBar.visible = !visible && view.contentPage === 1
+        active: false
+        sourceComponent: Component { Log { onSigGoBack: logPage.visible = false } }
+        onVisibleChanged: {
+            if (visible)
+                active = true
+            positionBar.visible = !visible && view.contentPage === 1
+        }
     }
 
     Drawer {
@@ -269,8 +304,16 @@ Item {
         }
     }
 
-    LoginFrame {
+    // The login dialog, made when first opened and kept from then on.
+    Loader {
         id: loginFrame
+        objectName: "loginLoader"
+        active: false
+        sourceComponent: Component { LoginFrame {} }
+        function open() {
+            active = true
+            item.open()
+        }
     }
 
     // The control panel slides over the body area; the control-authority dialog and the
@@ -283,9 +326,21 @@ Item {
         height: parent.height - DEF.HEADER_H
         visible: false
     }
-    CtrlAuthority {
+    // Made when first opened and kept from then on.
+    Loader {
         id: ctrlAuthority
-        objectName: "ctrlAuthorityDialog"
+        objectName: "ctrlAuthorityLoader"
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component { CtrlAuthority {} }
+        function open() {
+            active = true
+            item.open()
+        }
+    }
+    Connections {
+        target: typeof _authority !== "undefined" && _authority ? _authority : null
+        function onSigCtrlAuthorityChanged(authority) { Singleton.curCtrlAuthority = authority }
     }
     FuncSafePassward {
         id: funcSafeGate

@@ -30,74 +30,78 @@ Item {
     function hasPanel() { return typeof m_VPanel !== "undefined" && m_VPanel }
     function hasDetails() { return typeof m_projectDetails !== "undefined" && m_projectDetails }
 
-    // PC frame
-    Rectangle {
-        objectName: "pcFrame"
-        visible: frame.isPC
+    // PC frame: the PC layout's only.
+    Loader {
         anchors.fill: parent
-        radius: 10
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#615E5E" }
-            GradientStop { position: 1; color: "#3A3A3A" }
-        }
-        Rectangle {
-            x: mainWindow.leftMargin - 2
-            y: mainWindow.topMargin - 2
-            width: mainWindow.viewWidth + 4
-            height: mainWindow.viewHeight + 4
-            radius: 2
-            gradient: Gradient {
-                GradientStop { position: 0; color: "#424242" }
-                GradientStop { position: 1; color: "#181818" }
-            }
-        }
-        Rectangle {
-            x: parent.width - width
-            y: 32
-            width: 207
-            height: 2
-            color: "#424242"
-        }
-        Text {
-            objectName: "windowTitle"
-            x: 12
-            height: 32
-            verticalAlignment: Text.AlignVCenter
-            text: "Pendara"
-            font.pixelSize: 12
-            color: GColor.gray1
-        }
-        Button {
-            id: closeButton
-            objectName: "closeButton"
-            x: parent.width - 12 - width
-            y: 0
-            width: 32
-            height: 32
-            icon.source: "qrc:/resource/win_close.svg"
-            background: Rectangle {
-                radius: 2
-                color: closeButton.pressed ? GColor.gray7 : closeButton.hovered ? GColor.gray6 : "transparent"
-            }
-            onClicked: {
-                frame.record("点击关闭窗口")
-                Qt.quit()
-            }
-        }
-        Button {
-            id: minimizeButton
-            objectName: "minimizeButton"
-            x: closeButton.x - 8 - width
-            width: 32
-            height: 32
-            icon.source: "qrc:/resource/win_minimize.svg"
-            background: Rectangle {
-                radius: 2
-                color: minimizeButton.pressed ? GColor.gray7 : minimizeButton.hovered ? GColor.gray6 : "transparent"
-            }
-            onClicked: {
-                frame.record("点击 最小化")
-                mainWindow.showMinimized()
+        active: frame.isPC
+        sourceComponent: Component {
+            Rectangle {
+                objectName: "pcFrame"
+                radius: 10
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "#615E5E" }
+                    GradientStop { position: 1; color: "#3A3A3A" }
+                }
+                Rectangle {
+                    x: mainWindow.leftMargin - 2
+                    y: mainWindow.topMargin - 2
+                    width: mainWindow.viewWidth + 4
+                    height: mainWindow.viewHeight + 4
+                    radius: 2
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "#424242" }
+                        GradientStop { position: 1; color: "#181818" }
+                    }
+                }
+                Rectangle {
+                    x: parent.width - width
+                    y: 32
+                    width: 207
+                    height: 2
+                    color: "#424242"
+                }
+                Text {
+                    objectName: "windowTitle"
+                    x: 12
+                    height: 32
+                    verticalAlignment: Text.AlignVCenter
+                    text: "Pendara"
+                    font.pixelSize: 12
+                    color: GColor.gray1
+                }
+                Button {
+                    id: closeButton
+                    objectName: "closeButton"
+                    x: parent.width - 12 - width
+                    y: 0
+                    width: 32
+                    height: 32
+                    icon.source: "qrc:/resource/win_close.svg"
+                    background: Rectangle {
+                        radius: 2
+                        color: closeButton.pressed ? GColor.gray7 : closeButton.hovered ? GColor.gray6 : "transparent"
+                    }
+                    onClicked: {
+                        frame.record("点击关闭窗口")
+                        Qt.quit()
+                    }
+                }
+                Button {
+                    id: minimizeButton
+                    objectName: "minimizeButton"
+                    x: closeButton.x - 8 - width
+                    width: 32
+                    height: 32
+                    icon.source: "qrc:/resource/win_minimize.svg"
+                    background: Rectangle {
+                        radius: 2
+                        color: minimizeButton.pressed ? GColor.gray7 : minimizeButton.hovered ? GColor.gray6 : "transparent"
+                    }
+                    onClicked: {
+                        frame.record("点击 最小化")
+                        mainWindow.showMinimized()
+                    }
+                }
             }
         }
     }
@@ -426,31 +430,44 @@ Item {
         trajectoryBox.openWith(TR.qtr("提示"), content, items, trajectoryBox.level_Warning)
     }
 
-    SelectMessageBox {
+    // Made when first asked and kept from then on.
+    Loader {
         id: trajectoryBox
-        objectName: "trajectoryBox"
+        readonly property int level_Warning: 2
         parent: mainView
-        onClosed: {
-            if (btnId !== ok_Btn)
-                return
-            var mode = frame.trajectoryRecoveryMode
-            var recover = false
-            var text = ""
-            if (mode === 1 && selectIndex === 0) {
-                recover = true
-                text = "已选择轨迹恢复，再次点击启动或者单步时会执行轨迹恢复"
-            } else if (mode === 1 || mode === 2) {
-                text = "已放弃轨迹恢复，再次点击启动或者单步时不会执行轨迹恢复"
-            } else if (mode === 3) {
-                recover = true
-                text = "已确定再次启动或者单步以蓝色光标对应目标点运动"
-            } else {
-                return
-            }
-            if (frame.hasPanel() && m_VPanel.setTrajectoryRecoveryCmd(recover) === 0) {
-                infoBox.content1 = TR.qtr(text)
-                infoBox.content2 = ""
-                infoBox.open()
+        anchors.fill: parent
+        z: 1000
+        active: false
+        function openWith(title, content, items, level) {
+            active = true
+            item.openWith(title, content, items, level)
+        }
+        sourceComponent: Component {
+            SelectMessageBox {
+                objectName: "trajectoryBox"
+                onClosed: {
+                    if (btnId !== ok_Btn)
+                        return
+                    var mode = frame.trajectoryRecoveryMode
+                    var recover = false
+                    var text = ""
+                    if (mode === 1 && selectIndex === 0) {
+                        recover = true
+                        text = "已选择轨迹恢复，再次点击启动或者单步时会执行轨迹恢复"
+                    } else if (mode === 1 || mode === 2) {
+                        text = "已放弃轨迹恢复，再次点击启动或者单步时不会执行轨迹恢复"
+                    } else if (mode === 3) {
+                        recover = true
+                        text = "已确定再次启动或者单步以蓝色光标对应目标点运动"
+                    } else {
+                        return
+                    }
+                    if (frame.hasPanel() && m_VPanel.setTrajectoryRecoveryCmd(recover) === 0) {
+                        infoBox.content1 = TR.qtr(text)
+                        infoBox.content2 = ""
+                        infoBox.open()
+                    }
+                }
             }
         }
     }

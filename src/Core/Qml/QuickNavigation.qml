@@ -119,105 +119,117 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
-    Text {
-        x: 16
-        y: 16
-        text: TR.qtr("最近打开")
-        font.pixelSize: 14
-        color: GColor.gray8
-    }
-    Column {
-        id: recent
-        x: 16
-        y: 42
-        Repeater {
-            model: 3
-            delegate: Rectangle {
-                objectName: "recentRow" + index
-                width: 386
-                height: 36
-                color: index < root.latestPagePathName.length && root.selectedPage !== ""
-                       && root.latestPagePathName[index] === root.selectedPage ? GColor.b2 : "#F8F8FB"
+    // The rows and the shortcuts, made when the drawer first opens and kept from then on; the
+    // recent pages are recorded from the start.
+    Loader {
+        id: content
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component {
+            Item {
                 Text {
-                    textFormat: Text.PlainText
-                    x: 8
-                    width: parent.width - 40
-                    anchors.verticalCenter: parent.verticalCenter
-                    elide: Text.ElideRight
+                    x: 16
+                    y: 16
+                    text: TR.qtr("最近打开")
                     font.pixelSize: 14
                     color: GColor.gray8
-                    text: index < root.latestPagePathName.length ? root.latestPagePathName[index] : TR.qtr("无")
                 }
-                Image {
-                    objectName: "recentArrow" + index
-                    // Only a page that a tap leads to shows the way there; "无" leads nowhere.
-                    visible: index < root.latestPagePathName.length
-                    anchors.right: parent.right
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 16
-                    height: 16
-                    source: ":/../../resource/right_arrow.png"
+                Column {
+                    id: recent
+                    x: 16
+                    y: 42
+                    Repeater {
+                        model: 3
+                        delegate: Rectangle {
+                            objectName: "recentRow" + index
+                            width: 386
+                            height: 36
+                            color: index < root.latestPagePathName.length && root.selectedPage !== ""
+                                   && root.latestPagePathName[index] === root.selectedPage ? GColor.b2 : "#F8F8FB"
+                            Text {
+                                textFormat: Text.PlainText
+                                x: 8
+                                width: parent.width - 40
+                                anchors.verticalCenter: parent.verticalCenter
+                                elide: Text.ElideRight
+                                font.pixelSize: 14
+                                color: GColor.gray8
+                                text: index < root.latestPagePathName.length ? root.latestPagePathName[index] : TR.qtr("无")
+                            }
+                            Image {
+                                objectName: "recentArrow" + index
+                                // Only a page that a tap leads to shows the way there; "无" leads nowhere.
+                                visible: index < root.latestPagePathName.length
+                                anchors.right: parent.right
+                                anchors.rightMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                source: ":/../../resource/right_arrow.png"
+                            }
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: 1
+                                color: GColor.gray3
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: {
+                                    if (index < root.latestPagePathName.length)
+                                        root.selectedPage = root.latestPagePathName[index]
+                                    root.switchToDestinePage(index)
+                                }
+                            }
+                        }
+                    }
                 }
-                Rectangle {
+                Text {
+                    id: shortcutTitle
+                    x: 16
+                    anchors.top: recent.bottom
+                    anchors.topMargin: 13
+                    text: TR.qtr("快捷入口")
+                    font.pixelSize: 14
+                    color: GColor.gray8
+                }
+                ScrollView {
+                    x: 16
+                    anchors.top: shortcutTitle.bottom
+                    anchors.topMargin: 8
                     anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 1
-                    color: GColor.gray3
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: {
-                        if (index < root.latestPagePathName.length)
-                            root.selectedPage = root.latestPagePathName[index]
-                        root.switchToDestinePage(index)
+                    anchors.bottomMargin: 8
+                    width: parent.width - 32
+                    clip: true
+                    Grid {
+                        columns: Cfg.get("navigation", "navCols")
+                        spacing: 8
+                        Repeater {
+                            model: Math.min(root.entryList.length, root.maxEntryCount)
+                            delegate: GButtonIcon {
+                                objectName: "shortcut" + index
+                                width: Cfg.get("navigation", "navBtnW")
+                                height: Cfg.get("navigation", "navBtnH")
+                                iconH: Cfg.get("navigation", "navIconW")
+                                iconW: Cfg.get("navigation", "navIconH")
+                                isHorizontal: false
+                                enabled: !(index === 11 && root.isFuncSafe)
+                                text: root.entryList[index]
+                                iconSource: root.iconSourceList[index]
+                                bgColor: GColor.bGray1
+                                onClicked: {
+                                    _body.setBackPageIdx(0)
+                                    Singleton.sigEveryThing(1, text, "navigation", "mechunit")
+                                    root.sigChangedToSubPage(text)
+                                }
+                            }
+                        }
                     }
                 }
             }
         }
     }
-    Text {
-        id: shortcutTitle
-        x: 16
-        anchors.top: recent.bottom
-        anchors.topMargin: 13
-        text: TR.qtr("快捷入口")
-        font.pixelSize: 14
-        color: GColor.gray8
-    }
-    ScrollView {
-        x: 16
-        anchors.top: shortcutTitle.bottom
-        anchors.topMargin: 8
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 8
-        width: parent.width - 32
-        clip: true
-        Grid {
-            columns: Cfg.get("navigation", "navCols")
-            spacing: 8
-            Repeater {
-                model: Math.min(root.entryList.length, root.maxEntryCount)
-                delegate: GButtonIcon {
-                    objectName: "shortcut" + index
-                    width: Cfg.get("navigation", "navBtnW")
-                    height: Cfg.get("navigation", "navBtnH")
-                    iconH: Cfg.get("navigation", "navIconW")
-                    iconW: Cfg.get("navigation", "navIconH")
-                    isHorizontal: false
-                    enabled: !(index === 11 && root.isFuncSafe)
-                    text: root.entryList[index]
-                    iconSource: root.iconSourceList[index]
-                    bgColor: GColor.bGray1
-                    onClicked: {
-                        _body.setBackPageIdx(0)
-                        Singleton.sigEveryThing(1, text, "navigation", "mechunit")
-                        root.sigChangedToSubPage(text)
-                    }
-                }
-            }
-        }
-    }
+    onVisibleChanged: if (visible) content.active = true
 
     Connections {
         target: Singleton

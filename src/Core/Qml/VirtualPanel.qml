@@ -6,7 +6,9 @@ import "ControlPanel"
 
 // The virtual key panel at the right of the PC window: mode keys, enabling key, emergency
 // stop, jog keys, program keys and custom keys.  On the pendant it exists hidden and the
-// pendant's program keys ("m_device") press its keys, so both behave alike.
+// pendant's program keys ("m_device") press its keys, so both behave alike. The keys are
+// made when the panel first shows (the PC layout): on the pendant only its state and its
+// handlers exist.
 //
 // The jog keys, the enabling key, start and forward are hold-to-run: their stop goes out on
 // every road a press can end (HoldToRun).  No handler calls the controller itself or waits:
@@ -33,9 +35,6 @@ Item {
     property bool enableOn: false
     property bool emergencyOn: false
     readonly property bool hasPanel: typeof m_VPanel !== "undefined" && m_VPanel
-    readonly property alias startArea: startKey.area
-    readonly property alias forwardArea: forwardKey.area
-    readonly property alias enableArea: enableHold
 
     signal sigSwitchToAutoMode()
     signal sigSwitchToManualLowMode()
@@ -87,152 +86,14 @@ Item {
         record(true, "停止")
     }
     function selectMode(mode) { selectedMode = mode }
+    function openControlPanel() {
+        record(true, "控制面板")
+        if (typeof _controlPanel !== "undefined" && _controlPanel)
+            _controlPanel.setVisible()
+    }
 
     width: 207
     height: 496
-
-    // ---- mode keys, enabling key, emergency stop ------------------------------------------
-
-    Item {
-        id: topArea
-        x: (parent.width - width) / 2
-        y: 13
-        width: 170
-        height: 68
-
-        Row {
-            width: 90
-            height: 28
-            Repeater {
-                model: [[3, panel.mode_auto_image, "自动模式"], [1, panel.mode_mannual_low_image, "手动低速模式"],
-                        [2, panel.mode_mannual_high_image, "手动高速模式"]]
-                Image {
-                    objectName: "modeKey" + modelData[0]
-                    width: 30
-                    height: 28
-                    source: panel.imageRoot + modelData[1][panel.selectedMode === modelData[0] ? 1 : 0]
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: {
-                            panel.record(true, modelData[2])
-                            // The mode as the panel last heard it: the key asks the controller nothing.
-                            if (!panel.hasPanel || panel.selectedMode === modelData[0])
-                                return
-                            if (modelData[0] === 3)
-                                panel.sigSwitchToAutoMode()
-                            else if (modelData[0] === 1)
-                                m_VPanel.setModeToManualLow()
-                            else
-                                panel.sigSwitchToManualHighMode()
-                        }
-                    }
-                }
-            }
-        }
-
-        Image {
-            objectName: "enableKey"
-            y: 68 - height
-            width: 90
-            height: 26
-            source: panel.imageRoot + (panel.foreign ? panel.foreign_enable_btn : panel.chinese_enable_btn)[panel.enableOn ? 1 : 0]
-            // Hold to run: enabled while held, never latched.
-            HoldToRun {
-                id: enableHold
-                objectName: "enableHold"
-                anchors.fill: parent
-                onStarted: {
-                    panel.record(true, "使能")
-                    if (panel.hasPanel)
-                        m_VPanel.setEnable(true)
-                }
-                onStopped: {
-                    if (panel.hasPanel)
-                        m_VPanel.setEnable(false)
-                    panel.record(false, "使能")
-                }
-            }
-        }
-
-        Image {
-            objectName: "emergencyKey"
-            x: parent.width - width
-            width: 68
-            height: 68
-            source: panel.imageRoot + (panel.foreign ? panel.foreign_emergency_btn : panel.chinese_emergency_btn)[panel.emergencyOn ? 1 : 0]
-            // The request goes out without waiting (the proxy keeps the latest wish), so
-            // the release is seen and the next tap counts: it toggles the operator's last
-            // wish while a request is under way.
-            MouseArea {
-                objectName: "emergencyArea"
-                anchors.fill: parent
-                // The request first, the operation log after it (the log writes a file).
-                onPressed: {
-                    if (panel.hasPanel)
-                        m_VPanel.toggleEmergency()
-                    panel.record(true, "快速停机")
-                }
-            }
-        }
-    }
-
-    // ---- jog keys -----------------------------------------------------------------------
-
-    Column {
-        id: jogArea
-        objectName: "jogArea"
-        x: (parent.width - 168) / 2
-        y: topArea.y + topArea.height + 22
-        spacing: 8
-        Repeater {
-            model: [["J1-/X-", "moveXReverse", "J1+/X+", "moveXPostive"], ["J2-/Y-", "moveYReverse", "J2+/Y+", "moveYPostive"],
-                    ["J3-/Z-", "moveZReverse", "J3+/Z+", "moveZPostive"], ["J4-/RZ-", "moveAReverse", "J4+/RZ+", "moveAPostive"],
-                    ["J5-/RY-", "moveBReverse", "J5+/RY+", "moveBPostive"], ["J6-/RX-", "moveCReverse", "J6+/RX+", "moveCPostive"]]
-            Row {
-                readonly property var keys: modelData
-                spacing: 8
-                Repeater {
-                    model: 2
-                    Rectangle {
-                        readonly property string label: keys[index * 2]
-                        readonly property string method: keys[index * 2 + 1]
-                        objectName: "jogKey_" + method
-                        width: 80
-                        height: 32
-                        radius: 4
-                        color: hold.held ? GColor.brandColor10 : GColor.bGray8
-                        border.color: GColor.bGray6
-                        Text {
-                            textFormat: Text.PlainText
-                            anchors.centerIn: parent
-                            text: parent.label
-                            font.pixelSize: 14
-                            color: GColor.gray1
-                        }
-                        HoldToRun {
-                            id: hold
-                            objectName: "jogHold_" + parent.method
-                            anchors.fill: parent
-                            // The command first, the operation log after it: the log
-                            // writes a file and must not delay the stop.
-                            onStarted: {
-                                if (panel.hasPanel)
-                                    m_VPanel[parent.method](true)
-                                panel.record(true, parent.label)
-                            }
-                            onStopped: {
-                                if (panel.hasPanel)
-                                    m_VPanel[parent.method](false)
-                                panel.record(false, parent.label)
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    // ---- program keys ---------------------------------------------------------------------
 
     component PictureKey: Image {
         property string normal
@@ -243,106 +104,252 @@ Item {
         source: panel.imageRoot + (down ? pressedImage : normal)
     }
 
-    Grid {
-        id: programArea
-        x: (parent.width - 160) / 2
-        y: customArea.y - 16 - 72
-        columns: 3
-        spacing: 8
-        PictureKey {
-            objectName: "backKey"
-            normal: "key_back.png"
-            MouseArea {
-                anchors.fill: parent
-                onPressed: panel.record(true, "后退")
-                onReleased: panel.record(false, "后退")
-            }
-        }
-        PictureKey {
-            id: forwardKey
-            objectName: "forwardKey"
-            readonly property alias area: forwardHold
-            normal: "key_forward.png"
-            down: forwardHold.held
-            HoldToRun {
-                id: forwardHold
-                objectName: "forwardHold"
-                anchors.fill: parent
-                onStarted: panel.forwardPressed()
-                onStopped: panel.forwardReleased()
-            }
-        }
-        PictureKey {
-            objectName: "mechUnitKey"
-            normal: "key_mechunit_normal.png"
-            MouseArea {
-                anchors.fill: parent
-                onClicked: {
-                    panel.record(true, "机械单元")
-                    if (panel.hasPanel)
-                        m_VPanel.switchActiveMechUnit()
+    // The keys, made when the panel first shows and kept from then on.
+    Loader {
+        id: keys
+        objectName: "virtualPanelKeys"
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component {
+            Item {
+                // ---- mode keys, enabling key, emergency stop ------------------------------------
+
+                Item {
+                    id: topArea
+                    x: (parent.width - width) / 2
+                    y: 13
+                    width: 170
+                    height: 68
+
+                    Row {
+                        width: 90
+                        height: 28
+                        Repeater {
+                            model: [[3, panel.mode_auto_image, "自动模式"], [1, panel.mode_mannual_low_image, "手动低速模式"],
+                                    [2, panel.mode_mannual_high_image, "手动高速模式"]]
+                            Image {
+                                objectName: "modeKey" + modelData[0]
+                                width: 30
+                                height: 28
+                                source: panel.imageRoot + modelData[1][panel.selectedMode === modelData[0] ? 1 : 0]
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: {
+                                        panel.record(true, modelData[2])
+                                        // The mode as the panel last heard it: the key asks the controller nothing.
+                                        if (!panel.hasPanel || panel.selectedMode === modelData[0])
+                                            return
+                                        if (modelData[0] === 3)
+                                            panel.sigSwitchToAutoMode()
+                                        else if (modelData[0] === 1)
+                                            m_VPanel.setModeToManualLow()
+                                        else
+                                            panel.sigSwitchToManualHighMode()
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    Image {
+                        objectName: "enableKey"
+                        y: 68 - height
+                        width: 90
+                        height: 26
+                        source: panel.imageRoot + (panel.foreign ? panel.foreign_enable_btn : panel.chinese_enable_btn)[panel.enableOn ? 1 : 0]
+                        // Hold to run: enabled while held, never latched.
+                        HoldToRun {
+                            id: enableHold
+                            objectName: "enableHold"
+                            anchors.fill: parent
+                            onStarted: {
+                                panel.record(true, "使能")
+                                if (panel.hasPanel)
+                                    m_VPanel.setEnable(true)
+                            }
+                            onStopped: {
+                                if (panel.hasPanel)
+                                    m_VPanel.setEnable(false)
+                                panel.record(false, "使能")
+                            }
+                        }
+                    }
+
+                    Image {
+                        objectName: "emergencyKey"
+                        x: parent.width - width
+                        width: 68
+                        height: 68
+                        source: panel.imageRoot + (panel.foreign ? panel.foreign_emergency_btn : panel.chinese_emergency_btn)[panel.emergencyOn ? 1 : 0]
+                        // The request goes out without waiting (the proxy keeps the latest wish), so
+                        // the release is seen and the next tap counts: it toggles the operator's last
+                        // wish while a request is under way.
+                        MouseArea {
+                            objectName: "emergencyArea"
+                            anchors.fill: parent
+                            // The request first, the operation log after it (the log writes a file).
+                            onPressed: {
+                                if (panel.hasPanel)
+                                    m_VPanel.toggleEmergency()
+                                panel.record(true, "快速停机")
+                            }
+                        }
+                    }
+                }
+
+                // ---- jog keys -------------------------------------------------------------------
+
+                Column {
+                    id: jogArea
+                    objectName: "jogArea"
+                    x: (parent.width - 168) / 2
+                    y: topArea.y + topArea.height + 22
+                    spacing: 8
+                    Repeater {
+                        model: [["J1-/X-", "moveXReverse", "J1+/X+", "moveXPostive"], ["J2-/Y-", "moveYReverse", "J2+/Y+", "moveYPostive"],
+                                ["J3-/Z-", "moveZReverse", "J3+/Z+", "moveZPostive"], ["J4-/RZ-", "moveAReverse", "J4+/RZ+", "moveAPostive"],
+                                ["J5-/RY-", "moveBReverse", "J5+/RY+", "moveBPostive"], ["J6-/RX-", "moveCReverse", "J6+/RX+", "moveCPostive"]]
+                        Row {
+                            readonly property var keys: modelData
+                            spacing: 8
+                            Repeater {
+                                model: 2
+                                Rectangle {
+                                    readonly property string label: keys[index * 2]
+                                    readonly property string method: keys[index * 2 + 1]
+                                    objectName: "jogKey_" + method
+                                    width: 80
+                                    height: 32
+                                    radius: 4
+                                    color: hold.held ? GColor.brandColor10 : GColor.bGray8
+                                    border.color: GColor.bGray6
+                                    Text {
+                                        textFormat: Text.PlainText
+                                        anchors.centerIn: parent
+                                        text: parent.label
+                                        font.pixelSize: 14
+                                        color: GColor.gray1
+                                    }
+                                    HoldToRun {
+                                        id: hold
+                                        objectName: "jogHold_" + parent.method
+                                        anchors.fill: parent
+                                        // The command first, the operation log after it: the log
+                                        // writes a file and must not delay the stop.
+                                        onStarted: {
+                                            if (panel.hasPanel)
+                                                m_VPanel[parent.method](true)
+                                            panel.record(true, parent.label)
+                                        }
+                                        onStopped: {
+                                            if (panel.hasPanel)
+                                                m_VPanel[parent.method](false)
+                                            panel.record(false, parent.label)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // ---- program keys ---------------------------------------------------------------
+
+                Grid {
+                    id: programArea
+                    x: (parent.width - 160) / 2
+                    y: customArea.y - 16 - 72
+                    columns: 3
+                    spacing: 8
+                    PictureKey {
+                        objectName: "backKey"
+                        normal: "key_back.png"
+                        MouseArea {
+                            anchors.fill: parent
+                            onPressed: panel.record(true, "后退")
+                            onReleased: panel.record(false, "后退")
+                        }
+                    }
+                    PictureKey {
+                        objectName: "forwardKey"
+                        normal: "key_forward.png"
+                        down: forwardHold.held
+                        HoldToRun {
+                            id: forwardHold
+                            objectName: "forwardHold"
+                            anchors.fill: parent
+                            onStarted: panel.forwardPressed()
+                            onStopped: panel.forwardReleased()
+                        }
+                    }
+                    PictureKey {
+                        objectName: "mechUnitKey"
+                        normal: "key_mechunit_normal.png"
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
+                                panel.record(true, "机械单元")
+                                if (panel.hasPanel)
+                                    m_VPanel.switchActiveMechUnit()
+                            }
+                        }
+                    }
+                    PictureKey {
+                        objectName: "startKey"
+                        normal: "key_start_normal.png"
+                        pressedImage: "key_start_press.png"
+                        down: startHold.held
+                        HoldToRun {
+                            id: startHold
+                            objectName: "startHold"
+                            anchors.fill: parent
+                            onStarted: panel.startPressed()
+                            onStopped: panel.startReleased()
+                        }
+                    }
+                    PictureKey {
+                        objectName: "stopKey"
+                        normal: "key_stop_normal.png"
+                        pressedImage: "key_stop_press.png"
+                        down: stopArea.pressed
+                        MouseArea {
+                            id: stopArea
+                            anchors.fill: parent
+                            onPressed: panel.stopPressed()
+                        }
+                    }
+                    PictureKey {
+                        objectName: "controlPanelKey"
+                        normal: "key_control_panel_normal.png"
+                        pressedImage: "key_control_panel_press.png"
+                        down: controlPanelArea.pressed
+                        MouseArea {
+                            id: controlPanelArea
+                            anchors.fill: parent
+                            onClicked: panel.openControlPanel()
+                        }
+                    }
+                }
+
+                Row {
+                    id: customArea
+                    x: (parent.width - width) / 2
+                    y: parent.height - 10 - 32
+                    spacing: 8
+                    Repeater {
+                        model: 4
+                        Image {
+                            width: 36
+                            height: 32
+                            source: panel.imageRoot + "key_custom" + (index + 1) + ".png"
+                        }
+                    }
                 }
             }
         }
-        PictureKey {
-            id: startKey
-            objectName: "startKey"
-            readonly property alias area: startHold
-            normal: "key_start_normal.png"
-            pressedImage: "key_start_press.png"
-            down: startHold.held
-            HoldToRun {
-                id: startHold
-                objectName: "startHold"
-                anchors.fill: parent
-                onStarted: panel.startPressed()
-                onStopped: panel.startReleased()
-            }
-        }
-        PictureKey {
-            objectName: "stopKey"
-            normal: "key_stop_normal.png"
-            pressedImage: "key_stop_press.png"
-            down: stopArea.pressed
-            MouseArea {
-                id: stopArea
-                anchors.fill: parent
-                onPressed: panel.stopPressed()
-            }
-        }
-        PictureKey {
-            id: controlPanelKey
-            objectName: "controlPanelKey"
-            normal: "key_control_panel_normal.png"
-            pressedImage: "key_control_panel_press.png"
-            down: controlPanelArea.pressed
-            function click() {
-                panel.record(true, "控制面板")
-                if (typeof _controlPanel !== "undefined" && _controlPanel)
-                    _controlPanel.setVisible()
-            }
-            MouseArea {
-                id: controlPanelArea
-                anchors.fill: parent
-                onClicked: controlPanelKey.click()
-            }
-        }
     }
-
-    Row {
-        id: customArea
-        x: (parent.width - width) / 2
-        y: parent.height - 10 - 32
-        spacing: 8
-        Repeater {
-            model: 4
-            Image {
-                width: 36
-                height: 32
-                source: panel.imageRoot + "key_custom" + (index + 1) + ".png"
-            }
-        }
-    }
+    onVisibleChanged: if (visible) keys.active = true
+    Component.onCompleted: if (visible) keys.active = true
 
     // ---- the proxy and the pendant's program keys ------------------------------------------
 
@@ -373,7 +380,7 @@ Item {
     Connections {
         target: typeof m_device !== "undefined" ? m_device : null
         ignoreUnknownSignals: true
-        function onKeyControlPanel() { controlPanelKey.click() }
+        function onKeyControlPanel() { panel.openControlPanel() }
         function onKeyStart(state) {
             if (state === 1 && !panel.hardStart) { panel.hardStart = true; panel.startPressed() }
             else if (state !== 1 && panel.hardStart) { panel.hardStart = false; panel.startReleased() }

@@ -97,8 +97,8 @@ class TestHoldToRun : public QObject
             {"enable", "enableHold", "IControlService::setEnable", "IControlService::setEnable", "^0$", Control::Enabled},
             {"start", "startHold", "IDebuger::startDebugRun", "IDebuger::stopDebugRun", "", Control::ProgramRuns},
             {"step", "forwardHold", "IDebuger::step", "IDebuger::stopDebugRun", "", Control::ProgramRuns},
-            // The virtual key the pendant's hardware key drives.
-            {"hardware start", "startHold", "IDebuger::startDebugRun", "IDebuger::stopDebugRun", "", Control::ProgramRuns},
+            // The pendant's hardware key, which the key panel takes (drawn or not).
+            {"hardware start", "virtualPanel", "IDebuger::startDebugRun", "IDebuger::stopDebugRun", "", Control::ProgramRuns},
             {"backZero", "backZeroHold", "IJogService::backToZeroStart", "IJogService::backToZeroStop", "", Control::Moving},
             {"align", "alignHold", "IJogService::alignStart", "IJogService::alignEnd", "", Control::Moving},
         };

@@ -59,6 +59,17 @@ class TestPanelProxies : public QObject
         return result;
     }
     static QObject *authorityNotice() { return item("ctrlAuthorityDialog")->findChild<QObject *>("authorityNotice"); }
+    // The dialog as the operator opens it: the header's control key (it is made on the first).
+    static QQuickItem *openAuthorityDialog()
+    {
+        QQuickItem *key = item("headerControl");
+        if (!key || !Operator::tap(key))
+            return nullptr;
+        QQuickItem *dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = item("ctrlAuthorityDialog")) && dialog->isVisible(); }, 5000))
+            return nullptr;
+        return dialog;
+    }
     static bool anyStartsWith(const QStringList &texts, const QString &start)
     {
         return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); });
@@ -157,7 +168,9 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(gate, "open"));
         root->setContextProperty(QStringLiteral("_funcSafePassward"), proxy);
         QCOMPARE(opened.count(), 0);
-        QVERIFY(!gate->property("dialog").value<QObject *>()->property("visible").toBool());
+        // No password dialog either (it is made when first needed).
+        const QObject *dialog = gate->property("dialog").value<QObject *>();
+        QVERIFY(!dialog || !dialog->property("visible").toBool());
     }
 
     // The remote I/O unit's start speed: 1 to 100, never sent as 0.
@@ -190,9 +203,8 @@ private slots:
     void authorityDialogNeedsAValidStartSpeed()
     {
         sim::script("IControlAuthority::remoteDefaultSpeed").failAlways();
-        QQuickItem *dialog = item("ctrlAuthorityDialog");
-        QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+        QQuickItem *dialog = openAuthorityDialog();
+        QVERIFY(dialog);
         QCOMPARE(item("speedField")->property("text").toString(), QString());
         const QString line = item("authorityLine")->property("text").toString();
         QVERIFY2(line.contains(QStringLiteral("示教器")), qPrintable(line));
@@ -423,13 +435,14 @@ private slots:
         tips->setProperty("infoLifetimeMs", 600000);
         auto *authority = qobject_cast<CtrlAuthorityProxy *>(contextObject("_authority"));
         QVERIFY(authority);
-        QQuickItem *dialog = item("ctrlAuthorityDialog");
+        QQuickItem *dialog = nullptr;
         const auto restore = qScopeGuard([&] {
             tips->setProperty("infoLifetimeMs", lifetime);
             if (!refusing.isEmpty())
                 sim::script(refusing.toStdString()).clear();
             authority->setStopWaitLimits(60000, 100);
-            QMetaObject::invokeMethod(dialog, "close");
+            if (dialog)
+                dialog->setVisible(false);
             setAuthority(0, 0);
         });
         const bool stuck = refusing.isEmpty();
@@ -444,9 +457,9 @@ private slots:
         };
         auto newest = [] { return ShellTest::barLines().value(ShellTest::barLines().size() - 1); };
         auto switchToEthernet = [&] {
-            if (!dialog->isVisible()) {
-                QVERIFY(QMetaObject::invokeMethod(dialog, "open"));
-                QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 5000);
+            if (!dialog || !dialog->isVisible()) {
+                dialog = openAuthorityDialog();
+                QVERIFY(dialog);
             }
             clickOn(item("authorityChoice1"));
             clickOn(item("switchAuthority"));
@@ -584,7 +597,7 @@ private slots:
         }
         QVERIFY(QMetaObject::invokeMethod(panel, "close"));
         QTRY_VERIFY(!panel->isVisible());
-        QMetaObject::invokeMethod(item("ctrlAuthorityDialog"), "open");
+        QVERIFY(openAuthorityDialog());
         grab("authority_dialog");
         // The remote I/O entry clicked: its speed field and radio choices; the line still
         // names the authority in force.
