@@ -6,9 +6,9 @@ import "ControlPanel"
 
 // The virtual key panel at the right of the PC window: mode keys, enabling key, emergency
 // stop, jog keys, program keys and custom keys.  On the pendant it exists hidden and the
-// pendant's program keys ("m_device") press its keys, so both behave alike. The keys are
-// made when the panel first shows (the PC layout): on the pendant only its state and its
-// handlers exist.
+// pendant's program keys ("m_device") call the handlers its keys call, so both behave alike.
+// The keys are made when the panel first shows (the PC layout): on the pendant only its
+// state and its handlers exist.
 //
 // The jog keys, the enabling key, start and forward are hold-to-run: their stop goes out on
 // every road a press can end (HoldToRun).  No handler calls the controller itself or waits:
